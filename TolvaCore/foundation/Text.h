@@ -1,0 +1,63 @@
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text helpers shared across the module. All work on bytes; callers that need Unicode
+// classes use foundation/Unicode.h.
+namespace tolva::text {
+
+// Splits at every occurrence of `separator`, keeping empty pieces ("/a" gives "", "a").
+inline std::vector<std::string> splitKeepingEmpty(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        pieces.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return pieces;
+}
+
+// Splits at every character of `separators`, dropping empty pieces.
+inline std::vector<std::string> splitDroppingEmpty(std::string_view text, std::string_view separators) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = text.find_first_of(separators, start);
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        if (stop > start) pieces.emplace_back(text.substr(start, stop - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return pieces;
+}
+
+inline std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {
+    std::string result;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) result.append(separator);
+        result.append(pieces[i]);
+    }
+    return result;
+}
+
+inline std::string lowercasedASCII(std::string_view text) {
+    std::string result(text);
+    std::ranges::transform(result, result.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    });
+    return result;
+}
+
+inline bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && lowercasedASCII(a) == lowercasedASCII(b);
+}
+
+inline bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool isASCIIDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace tolva::text

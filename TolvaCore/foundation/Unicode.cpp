@@ -1,0 +1,80 @@
+#include "foundation/Unicode.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace tolva::unicode {
+namespace {
+
+// Calls `test` on every code point; false as soon as one fails or the text is empty.
+template <class Test>
+bool everyCodePoint(std::string_view text, Test test) {
+    if (text.empty()) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        UChar32 c;
+        U8_NEXT(bytes, offset, length, c);
+        if (c < 0 || !test(static_cast<char32_t>(c))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isNumeric(char32_t codePoint) {
+    return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+bool isAllNumeric(std::string_view text) { return everyCodePoint(text, isNumeric); }
+
+bool startsWithNumeric(std::string_view text) {
+    if (text.empty()) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t offset = 0;
+    UChar32 c;
+    U8_NEXT(bytes, offset, static_cast<int32_t>(text.size()), c);
+    return c >= 0 && isNumeric(static_cast<char32_t>(c));
+}
+
+bool isAllLowercaseLetters(std::string_view text) {
+    return everyCodePoint(text, [](char32_t c) { return u_islower(static_cast<UChar32>(c)) != 0; });
+}
+
+std::string_view trimmingWhitespace(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(bytes, 0, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+std::size_t codePointCount(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::size_t count = 0;
+    int32_t offset = 0;
+    while (offset < length) {
+        UChar32 c;
+        U8_NEXT(bytes, offset, length, c);
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace tolva::unicode

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string_view>
+
+namespace tolva::unicode {
+
+// Character classes over the code points of UTF-8 text. Invalid UTF-8 counts as neither.
+
+// A code point with a numeric value in Unicode (numeric type decimal, digit or numeric), so
+// Arabic-Indic digits, superscripts and vulgar fractions count as well as 0-9.
+bool isNumeric(char32_t codePoint);
+
+// True when `text` is not empty and every code point is numeric.
+bool isAllNumeric(std::string_view text);
+// True when the first code point of `text` is numeric.
+bool startsWithNumeric(std::string_view text);
+// True when `text` is not empty and every code point is a lowercase letter.
+bool isAllLowercaseLetters(std::string_view text);
+// `text` without white space and line breaks (the Unicode White_Space property) at both ends.
+std::string_view trimmingWhitespace(std::string_view text);
+// Number of code points in `text` (invalid bytes count one each).
+std::size_t codePointCount(std::string_view text);
+
+}  // namespace tolva::unicode

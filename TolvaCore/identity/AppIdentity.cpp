@@ -1,0 +1,79 @@
+#include "identity/AppIdentity.h"
+
+#include <array>
+
+#include "foundation/Hashing.h"
+#include "foundation/Text.h"
+#include "foundation/Unicode.h"
+#include "identity/IdentityNormalizer.h"
+#include "json/JSONCoding.h"
+
+namespace tolva {
+
+const AppIdentity AppIdentity::unknown{std::nullopt, std::nullopt, "unknown", false, false};
+
+std::string AppIdentity::appKey() const {
+    if (signingID) return teamID.value_or("apple") + ":" + IdentityNormalizer::parentBundleKey(*signingID);
+    return "path:" + IdentityNormalizer::normalizedPath(path);
+}
+
+std::string AppIdentity::displayName() const {
+    // Folders that say where a program lives rather than what it is.
+    static constexpr std::array<std::string_view, 4> genericFolders = {"versions", "bin", "libexec", "current"};
+
+    auto pieces = text::splitDroppingEmpty(path, "/");
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
+        if (it->ends_with(".app")) return it->substr(0, it->size() - 4);
+    }
+
+    std::string candidate;
+    if (!pieces.empty()) {
+        candidate = pieces.back();
+        pieces.pop_back();
+    }
+    while (!candidate.empty()) {
+        const bool generic = unicode::startsWithNumeric(candidate) ||
+                             std::ranges::find(genericFolders, candidate) != genericFolders.end();
+        if (!generic || pieces.empty()) return candidate;
+        candidate = pieces.back();
+        pieces.pop_back();
+    }
+    return signingID.value_or(path);
+}
+
+JSON::Value JSON::Coding<AppIdentity>::encode(const AppIdentity& identity) {
+    return ObjectWriter()
+        .setIfPresent("signingID", identity.signingID)
+        .setIfPresent("teamID", identity.teamID)
+        .set("path", identity.path)
+        .set("isPlatformBinary", identity.isPlatformBinary)
+        .set("signatureInvalid", identity.signatureInvalid)
+        .take();
+}
+
+std::expected<AppIdentity, JSON::Error> JSON::Coding<AppIdentity>::decode(const Value& value) {
+    return decoding([&] {
+        const ObjectReader object(value);
+        return AppIdentity{
+            object.optional<std::string>("signingID"),
+            object.optional<std::string>("teamID"),
+            object.required<std::string>("path"),
+            object.required<bool>("isPlatformBinary"),
+            object.required<bool>("signatureInvalid"),
+        };
+    });
+}
+
+}  // namespace tolva
+
+TOLVA_JSON_INSTANTIATE(tolva::AppIdentity);
+
+std::size_t std::hash<tolva::AppIdentity>::operator()(const tolva::AppIdentity& identity) const noexcept {
+    std::size_t seed = 0;
+    tolva::hashCombine(seed, identity.signingID);
+    tolva::hashCombine(seed, identity.teamID);
+    tolva::hashCombine(seed, identity.path);
+    tolva::hashCombine(seed, identity.isPlatformBinary);
+    tolva::hashCombine(seed, identity.signatureInvalid);
+    return seed;
+}

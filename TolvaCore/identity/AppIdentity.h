@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "json/JSON.h"
+
+namespace tolva {
+
+// What the system knows about the program behind a flow: its signing identity and the path of
+// its executable. `appKey()` is the text that stands for the app in rules, prompts and
+// statistics; updates of the same program keep the same key.
+struct AppIdentity {
+    std::optional<std::string> signingID;
+    std::optional<std::string> teamID;
+    std::string path;
+    bool isPlatformBinary = false;
+    bool signatureInvalid = false;
+
+    // No identity known: keyed "path:unknown", shown as an unnamed app.
+    static const AppIdentity unknown;
+
+    // Team identifier (or "apple" without one), ":", then the signing identifier with a helper
+    // suffix removed; unsigned code is "path:" and its folded executable path.
+    std::string appKey() const;
+    // The innermost ".app" bundle name, else the last meaningful path component.
+    std::string displayName() const;
+
+    friend bool operator==(const AppIdentity&, const AppIdentity&) = default;
+};
+
+template <>
+struct JSON::Coding<AppIdentity> {
+    static Value encode(const AppIdentity& identity);
+    static std::expected<AppIdentity, Error> decode(const Value& value);
+};
+
+}  // namespace tolva
+
+template <>
+struct std::hash<tolva::AppIdentity> {
+    std::size_t operator()(const tolva::AppIdentity& identity) const noexcept;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+// The one JSON form of every record that crosses a process boundary or rests in the database.
+// This header stays light (nlohmann's forward declarations only): records declare their coding
+// here and define it in their .cpp file with the helpers of json/JSONCoding.h.
+
+#include <cstdint>
+#include <expected>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tolva::JSON {
+
+using Value = nlohmann::ordered_json;
+using Bytes = std::vector<std::uint8_t>;
+
+// Why a value could not be encoded or decoded.
+struct Error {
+    std::string message;
+};
+
+// The coding of one type. Records specialise it next to their declaration:
+//   template <> struct JSON::Coding<Rule> {
+//       static JSON::Value encode(const Rule&);
+//       static std::expected<Rule, JSON::Error> decode(const JSON::Value&);
+//   };
+// Text, numbers, Booleans, Date, UUID, text enumerations, optionals, vectors and sets are
+// coded by json/JSONCoding.h.
+template <class T>
+struct Coding;
+
+// The bytes of `value`, or an error (a non-finite number cannot be written).
+template <class T>
+std::expected<Bytes, Error> encodeOrError(const T& value);
+// The value held by `bytes`, or why it could not be read.
+template <class T>
+std::expected<T, Error> decodeOrError(std::span<const std::uint8_t> bytes);
+
+// Silent forms: an empty buffer when encoding fails, nothing when decoding fails.
+template <class T>
+Bytes encode(const T& value) {
+    auto bytes = encodeOrError(value);
+    return bytes ? std::move(*bytes) : Bytes{};
+}
+template <class T>
+std::optional<T> decode(std::span<const std::uint8_t> bytes) {
+    auto value = decodeOrError<T>(bytes);
+    return value ? std::optional<T>(std::move(*value)) : std::nullopt;
+}
+
+inline std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+inline std::string textOf(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace tolva::JSON

@@ -1,0 +1,50 @@
+#include "json/JSONCoding.h"
+
+namespace tolva::JSON {
+
+CaseReader readSingleCase(const Value& value, std::initializer_list<std::string_view> caseNames) {
+    if (!value.is_object()) fail("Expected to decode a keyed object but found another type.");
+    const Value* payload = nullptr;
+    std::string_view name;
+    int found = 0;
+    for (const auto& [key, member] : value.items()) {
+        for (const std::string_view caseName : caseNames) {
+            if (key == caseName) {
+                ++found;
+                name = caseName;
+                payload = &member;
+            }
+        }
+    }
+    if (found != 1) fail("Invalid number of keys found, expected one.");
+    return CaseReader{name, ObjectReader(*payload)};
+}
+
+Value writeCase(std::string_view name, Value payload) {
+    Value object = Value::object();
+    object[std::string(name)] = std::move(payload);
+    return object;
+}
+
+Bytes dump(const Value& value) {
+    const std::string text = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return Bytes(text.begin(), text.end());
+}
+
+std::expected<Value, Error> parse(std::span<const std::uint8_t> bytes) {
+    Value value = Value::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::unexpected(Error{"The given data was not valid JSON."});
+    return value;
+}
+
+bool holdsOnlyFiniteNumbers(const Value& value) {
+    if (value.is_number_float()) return std::isfinite(value.get<double>());
+    if (value.is_structured()) {
+        for (const auto& element : value) {
+            if (!holdsOnlyFiniteNumbers(element)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tolva::JSON

@@ -1,0 +1,300 @@
+#pragma once
+
+// Helpers for writing a record's JSON coding. Include only from .cpp files: it pulls in the
+// whole of nlohmann/json.
+//
+// Inside a decoder, the helpers report a failure by throwing JSON::DecodingFailure; `decoding`
+// turns it into the std::expected that Coding<T>::decode returns, so no exception leaves a
+// record's coding.
+
+#include <cmath>
+#include <concepts>
+#include <exception>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "foundation/Date.h"
+#include "foundation/RawValue.h"
+#include "foundation/UUID.h"
+#include "json/JSON.h"
+
+namespace tolva::JSON {
+
+class DecodingFailure : public std::exception {
+public:
+    explicit DecodingFailure(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+[[noreturn]] inline void fail(std::string message) { throw DecodingFailure(std::move(message)); }
+
+// Runs a decoding body; a DecodingFailure or a library error becomes the returned error.
+template <class F>
+auto decoding(F&& body) -> std::expected<decltype(body()), Error> {
+    try {
+        return body();
+    } catch (const DecodingFailure& failure) {
+        return std::unexpected(Error{failure.what()});
+    } catch (const nlohmann::json::exception& error) {
+        return std::unexpected(Error{error.what()});
+    }
+}
+
+// Decodes a value of type T or throws DecodingFailure.
+template <class T>
+T decodeValue(const Value& value) {
+    auto decoded = Coding<T>::decode(value);
+    if (!decoded) fail(std::move(decoded.error().message));
+    return std::move(*decoded);
+}
+
+template <class T>
+Value encodeValue(const T& value) {
+    return Coding<T>::encode(value);
+}
+
+// ---- Primitive codings ----
+
+template <>
+struct Coding<bool> {
+    static Value encode(bool value) { return value; }
+    static std::expected<bool, Error> decode(const Value& value) {
+        if (!value.is_boolean()) return std::unexpected(Error{"Expected to decode Bool but found another type."});
+        return value.get<bool>();
+    }
+};
+
+template <std::integral T>
+    requires(!std::same_as<T, bool>)
+struct Coding<T> {
+    static Value encode(T value) { return value; }
+    static std::expected<T, Error> decode(const Value& value) {
+        const auto outOfRange = [] { return std::unexpected(Error{"Number does not fit the integer type."}); };
+        if (value.is_number_unsigned()) {
+            const auto n = value.get<std::uint64_t>();
+            if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return outOfRange();
+            return static_cast<T>(n);
+        }
+        if (value.is_number_integer()) {
+            const auto n = value.get<std::int64_t>();
+            if (!std::in_range<T>(n)) return outOfRange();
+            return static_cast<T>(n);
+        }
+        if (value.is_number_float()) {
+            // A number written with a fraction part is accepted only when it is a whole number.
+            const double n = value.get<double>();
+            if (!std::isfinite(n) || std::trunc(n) != n) return std::unexpected(Error{"Number is not a whole number."});
+            if (n < static_cast<double>(std::numeric_limits<T>::min()) ||
+                n >= std::ldexp(1.0, std::numeric_limits<T>::digits))
+                return outOfRange();
+            return static_cast<T>(n);
+        }
+        return std::unexpected(Error{"Expected to decode an integer but found another type."});
+    }
+};
+
+template <>
+struct Coding<double> {
+    // Whole numbers are written without a fraction part (60, not 60.0). Non-finite numbers are
+    // written as they are and refused by encodeOrError.
+    static Value encode(double value) {
+        if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 0x1p53)
+            return static_cast<std::int64_t>(value);
+        return value;
+    }
+    static std::expected<double, Error> decode(const Value& value) {
+        if (!value.is_number()) return std::unexpected(Error{"Expected to decode Double but found another type."});
+        return value.get<double>();
+    }
+};
+
+template <>
+struct Coding<std::string> {
+    static Value encode(const std::string& value) { return value; }
+    static std::expected<std::string, Error> decode(const Value& value) {
+        if (!value.is_string()) return std::unexpected(Error{"Expected to decode String but found another type."});
+        return value.get<std::string>();
+    }
+};
+
+template <>
+struct Coding<Date> {
+    static Value encode(const Date& date) { return Coding<double>::encode(date.timeIntervalSinceReferenceDate()); }
+    static std::expected<Date, Error> decode(const Value& value) {
+        const auto seconds = Coding<double>::decode(value);
+        if (!seconds) return std::unexpected(seconds.error());
+        return Date::fromReferenceInterval(*seconds);
+    }
+};
+
+template <>
+struct Coding<UUID> {
+    static Value encode(const UUID& id) { return id.uuidString(); }
+    static std::expected<UUID, Error> decode(const Value& value) {
+        const auto text = Coding<std::string>::decode(value);
+        if (!text) return std::unexpected(text.error());
+        if (auto id = UUID::parse(*text)) return *id;
+        return std::unexpected(Error{"Attempted to decode UUID from invalid UUID string."});
+    }
+};
+
+template <RawTextEnum E>
+struct Coding<E> {
+    static Value encode(E value) { return std::string(rawValue(value)); }
+    static std::expected<E, Error> decode(const Value& value) {
+        const auto text = Coding<std::string>::decode(value);
+        if (!text) return std::unexpected(text.error());
+        if (auto parsed = fromRawValue<E>(*text)) return *parsed;
+        return std::unexpected(Error{"Cannot initialize from invalid String value " + *text});
+    }
+};
+
+template <class T>
+struct Coding<std::vector<T>> {
+    static Value encode(const std::vector<T>& values) {
+        Value array = Value::array();
+        for (const auto& v : values) array.push_back(encodeValue(v));
+        return array;
+    }
+    static std::expected<std::vector<T>, Error> decode(const Value& value) {
+        return decoding([&] {
+            if (!value.is_array()) fail("Expected to decode Array but found another type.");
+            std::vector<T> values;
+            values.reserve(value.size());
+            for (const auto& element : value) values.push_back(decodeValue<T>(element));
+            return values;
+        });
+    }
+};
+
+template <class T>
+struct Coding<std::set<T>> {
+    static Value encode(const std::set<T>& values) {
+        Value array = Value::array();
+        for (const auto& v : values) array.push_back(encodeValue(v));
+        return array;
+    }
+    static std::expected<std::set<T>, Error> decode(const Value& value) {
+        return decoding([&] {
+            if (!value.is_array()) fail("Expected to decode Array but found another type.");
+            std::set<T> values;
+            for (const auto& element : value) values.insert(decodeValue<T>(element));
+            return values;
+        });
+    }
+};
+
+// ---- Objects ----
+
+// Reads the keys of one JSON object. Required keys must be present and not null; optional keys
+// may be missing or null. Keys nobody asks for are ignored.
+class ObjectReader {
+public:
+    explicit ObjectReader(const Value& value) : object_(value) {
+        if (!value.is_object()) fail("Expected to decode a keyed object but found another type.");
+    }
+
+    template <class T>
+    T required(std::string_view key) const {
+        const Value* value = find(key);
+        if (!value) fail("No value associated with key \"" + std::string(key) + "\".");
+        if (value->is_null()) fail("Expected a value for key \"" + std::string(key) + "\" but found null.");
+        return decodeKey<T>(key, *value);
+    }
+
+    template <class T>
+    std::optional<T> optional(std::string_view key) const {
+        const Value* value = find(key);
+        if (!value || value->is_null()) return std::nullopt;
+        return decodeKey<T>(key, *value);
+    }
+
+    const Value* find(std::string_view key) const {
+        const auto it = object_.find(key);
+        return it == object_.end() ? nullptr : &*it;
+    }
+
+private:
+    template <class T>
+    static T decodeKey(std::string_view key, const Value& value) {
+        auto decoded = Coding<T>::decode(value);
+        if (!decoded) fail(std::string(key) + ": " + decoded.error().message);
+        return std::move(*decoded);
+    }
+
+    const Value& object_;
+};
+
+// Writes the keys of one JSON object in the order they are set.
+class ObjectWriter {
+public:
+    template <class T>
+    ObjectWriter& set(std::string_view key, const T& value) {
+        object_[std::string(key)] = encodeValue(value);
+        return *this;
+    }
+    template <class T>
+    ObjectWriter& setIfPresent(std::string_view key, const std::optional<T>& value) {
+        if (value) set(key, *value);
+        return *this;
+    }
+    Value take() { return std::move(object_); }
+
+private:
+    Value object_ = Value::object();
+};
+
+// ---- Enumerations with payloads: an object with exactly one key, the case name ----
+
+struct CaseReader {
+    std::string_view name;
+    ObjectReader payload;
+};
+
+// Finds the one key of `value` that names a case; keys naming no case are ignored. Zero or
+// several case keys fail with the coder's own message.
+CaseReader readSingleCase(const Value& value, std::initializer_list<std::string_view> caseNames);
+
+// The object {name: payload}; a case without payload has an empty payload object.
+Value writeCase(std::string_view name, Value payload = Value::object());
+
+// ---- Bytes ----
+
+Bytes dump(const Value& value);
+std::expected<Value, Error> parse(std::span<const std::uint8_t> bytes);
+bool holdsOnlyFiniteNumbers(const Value& value);
+
+template <class T>
+std::expected<Bytes, Error> encodeOrError(const T& value) {
+    try {
+        const Value encoded = Coding<T>::encode(value);
+        if (!holdsOnlyFiniteNumbers(encoded)) return std::unexpected(Error{"Unable to encode a non-finite number."});
+        return dump(encoded);
+    } catch (const nlohmann::json::exception& error) {
+        return std::unexpected(Error{error.what()});
+    }
+}
+
+template <class T>
+std::expected<T, Error> decodeOrError(std::span<const std::uint8_t> bytes) {
+    const auto value = parse(bytes);
+    if (!value) return std::unexpected(value.error());
+    return Coding<T>::decode(*value);
+}
+
+}  // namespace tolva::JSON
+
+// Emits the byte-level coder for `Type` once, in the .cpp file that defines its Coding, so that
+// callers that include only json/JSON.h can link against it.
+#define TOLVA_JSON_INSTANTIATE(Type)                                                                      \
+    template std::expected<::tolva::JSON::Bytes, ::tolva::JSON::Error> tolva::JSON::encodeOrError<Type>( \
+        const Type&);                                                                                     \
+    template std::expected<Type, ::tolva::JSON::Error> tolva::JSON::decodeOrError<Type>(                 \
+        std::span<const std::uint8_t>)

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+
+#include "json/JSON.h"
+
+namespace tolva {
+
+// How long a rule lives.
+class Lifetime {
+public:
+    // This connection only.
+    struct Once {
+        friend bool operator==(const Once&, const Once&) = default;
+    };
+    // While the process with this id runs.
+    struct UntilAppQuits {
+        std::int32_t pid = 0;
+        friend bool operator==(const UntilAppQuits&, const UntilAppQuits&) = default;
+    };
+    struct UntilRestart {
+        friend bool operator==(const UntilRestart&, const UntilRestart&) = default;
+    };
+    struct Forever {
+        friend bool operator==(const Forever&, const Forever&) = default;
+    };
+    using Case = std::variant<Once, UntilAppQuits, UntilRestart, Forever>;
+    enum class Kind { once, untilAppQuits, untilRestart, forever };
+
+    static Lifetime once() { return Lifetime(Once{}); }
+    static Lifetime untilAppQuits(std::int32_t pid) { return Lifetime(UntilAppQuits{pid}); }
+    static Lifetime untilRestart() { return Lifetime(UntilRestart{}); }
+    static Lifetime forever() { return Lifetime(Forever{}); }
+
+    Kind kind() const { return static_cast<Kind>(case_.index()); }
+    const Case& value() const { return case_; }
+    // The process id of an `untilAppQuits` lifetime.
+    std::optional<std::int32_t> pid() const;
+
+    friend bool operator==(const Lifetime&, const Lifetime&) = default;
+
+private:
+    explicit Lifetime(Case value) : case_(value) {}
+
+    Case case_;
+};
+
+template <>
+struct JSON::Coding<Lifetime> {
+    static Value encode(const Lifetime& lifetime);
+    static std::expected<Lifetime, Error> decode(const Value& value);
+};
+
+}  // namespace tolva
+
+template <>
+struct std::hash<tolva::Lifetime> {
+    std::size_t operator()(const tolva::Lifetime& lifetime) const noexcept;
+};

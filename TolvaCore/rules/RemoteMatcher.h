@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "json/JSON.h"
+
+namespace tolva {
+
+// The destination a rule applies to. The text is kept as written; the rule engine lower-cases
+// names and parses addresses when it compiles rules.
+class RemoteMatcher {
+public:
+    struct Any {
+        friend bool operator==(const Any&, const Any&) = default;
+    };
+    struct Host {
+        std::string name;
+        friend bool operator==(const Host&, const Host&) = default;
+    };
+    // A domain and every name below it.
+    struct Domain {
+        std::string name;
+        friend bool operator==(const Domain&, const Domain&) = default;
+    };
+    struct IP {
+        std::string address;
+        friend bool operator==(const IP&, const IP&) = default;
+    };
+    // Address, "/", prefix length.
+    struct CIDR {
+        std::string range;
+        friend bool operator==(const CIDR&, const CIDR&) = default;
+    };
+    using Case = std::variant<Any, Host, Domain, IP, CIDR>;
+    // Case numbers in declared order (also the variant index).
+    enum class Kind { any, host, domain, ip, cidr };
+
+    static RemoteMatcher any() { return RemoteMatcher(Any{}); }
+    static RemoteMatcher host(std::string name) { return RemoteMatcher(Host{std::move(name)}); }
+    static RemoteMatcher domain(std::string name) { return RemoteMatcher(Domain{std::move(name)}); }
+    static RemoteMatcher ip(std::string address) { return RemoteMatcher(IP{std::move(address)}); }
+    static RemoteMatcher cidr(std::string range) { return RemoteMatcher(CIDR{std::move(range)}); }
+
+    Kind kind() const { return static_cast<Kind>(case_.index()); }
+    const Case& value() const { return case_; }
+    // The name, address or range text; empty for `any`.
+    const std::string& text() const;
+
+    friend bool operator==(const RemoteMatcher&, const RemoteMatcher&) = default;
+
+private:
+    explicit RemoteMatcher(Case value) : case_(std::move(value)) {}
+
+    Case case_;
+};
+
+template <>
+struct JSON::Coding<RemoteMatcher> {
+    static Value encode(const RemoteMatcher& remote);
+    static std::expected<RemoteMatcher, Error> decode(const Value& value);
+};
+
+}  // namespace tolva
+
+template <>
+struct std::hash<tolva::RemoteMatcher> {
+    std::size_t operator()(const tolva::RemoteMatcher& remote) const noexcept;
+};

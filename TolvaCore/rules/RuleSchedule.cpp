@@ -1,0 +1,55 @@
+#include "rules/RuleSchedule.h"
+
+#include "foundation/Hashing.h"
+#include "json/JSONCoding.h"
+
+namespace tolva {
+
+const RuleSchedule RuleSchedule::night{1320, 420, {}};
+const RuleSchedule RuleSchedule::evening{1080, 1320, {}};
+const RuleSchedule RuleSchedule::workHours{540, 1080, {2, 3, 4, 5, 6}};
+const RuleSchedule RuleSchedule::weekends{0, 1440, {1, 7}};
+
+bool RuleSchedule::isActive(Date date, const Calendar& calendar) const {
+    const auto now = calendar.components(date);
+    const std::int64_t minute = now.hour * 60 + now.minute;
+    const int previousDay = now.weekday == 1 ? 7 : now.weekday - 1;
+    const auto qualifies = [this](int day) { return weekdays.empty() || weekdays.contains(day); };
+
+    if (start < end) return start <= minute && minute < end && qualifies(now.weekday);
+    if (start > end) {
+        if (minute >= start) return qualifies(now.weekday);
+        // Still inside the window that opened the evening before.
+        if (minute < end) return qualifies(previousDay);
+        return false;
+    }
+    return qualifies(now.weekday);
+}
+
+JSON::Value JSON::Coding<RuleSchedule>::encode(const RuleSchedule& schedule) {
+    return ObjectWriter().set("start", schedule.start).set("end", schedule.end).set("weekdays", schedule.weekdays).take();
+}
+
+std::expected<RuleSchedule, JSON::Error> JSON::Coding<RuleSchedule>::decode(const Value& value) {
+    return decoding([&] {
+        const ObjectReader object(value);
+        return RuleSchedule{
+            object.required<std::int64_t>("start"),
+            object.required<std::int64_t>("end"),
+            object.required<std::set<std::int64_t>>("weekdays"),
+        };
+    });
+}
+
+}  // namespace tolva
+
+TOLVA_JSON_INSTANTIATE(tolva::RuleSchedule);
+
+std::size_t std::hash<tolva::RuleSchedule>::operator()(const tolva::RuleSchedule& schedule) const noexcept {
+    std::size_t seed = 0;
+    tolva::hashCombine(seed, schedule.start);
+    tolva::hashCombine(seed, schedule.end);
+    // The set is ordered, so the same days always hash alike.
+    for (const auto day : schedule.weekdays) tolva::hashCombine(seed, day);
+    return seed;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+
+#include "foundation/Calendar.h"
+#include "foundation/Date.h"
+#include "json/JSON.h"
+
+namespace tolva {
+
+// A daily time window, optionally limited to some weekdays, outside which a rule does not apply.
+// A start later than the end runs over midnight; a start equal to the end is the whole day.
+struct RuleSchedule {
+    std::int64_t start = 0;           // minute of the day the window opens
+    std::int64_t end = 0;             // minute of the day it closes (not included)
+    std::set<std::int64_t> weekdays;  // 1 Sunday … 7 Saturday; empty means every day
+
+    static const RuleSchedule night;      // 22:00–07:00 every day
+    static const RuleSchedule evening;    // 18:00–22:00 every day
+    static const RuleSchedule workHours;  // 09:00–18:00 Monday to Friday
+    static const RuleSchedule weekends;   // all of Saturday and Sunday
+
+    bool isActive(Date date, const Calendar& calendar) const;
+
+    friend bool operator==(const RuleSchedule&, const RuleSchedule&) = default;
+};
+
+template <>
+struct JSON::Coding<RuleSchedule> {
+    static Value encode(const RuleSchedule& schedule);
+    static std::expected<RuleSchedule, Error> decode(const Value& value);
+};
+
+}  // namespace tolva
+
+template <>
+struct std::hash<tolva::RuleSchedule> {
+    std::size_t operator()(const tolva::RuleSchedule& schedule) const noexcept;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+#include "foundation/Hashing.h"
+#include "json/JSON.h"
+
+namespace tolva {
+
+// A point on the globe, in degrees.
+struct Coord {
+    double lat = 0;
+    double lon = 0;
+
+    // Floating-point equality: a NaN equals nothing, +0 equals -0.
+    friend bool operator==(const Coord&, const Coord&) = default;
+};
+
+template <>
+struct JSON::Coding<Coord> {
+    static Value encode(const Coord& coord);
+    static std::expected<Coord, Error> decode(const Value& value);
+};
+
+}  // namespace tolva
+
+template <>
+struct std::hash<tolva::Coord> {
+    std::size_t operator()(const tolva::Coord& coord) const noexcept {
+        // +0 and -0 are equal, so they must hash alike.
+        std::size_t seed = 0;
+        tolva::hashCombine(seed, coord.lat == 0 ? 0.0 : coord.lat);
+        tolva::hashCombine(seed, coord.lon == 0 ? 0.0 : coord.lon);
+        return seed;
+    }
+};
