@@ -1,6 +1,9 @@
 #include "foundation/Unicode.h"
 
+#include <algorithm>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 namespace tolva::unicode {
@@ -62,6 +65,21 @@ std::string_view trimmingWhitespace(std::string_view text) {
         end = previous;
     }
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+}
+
+std::string lowercased(std::string_view text) {
+    const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+        }
+        return result;
+    }
+    auto unicodeText = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string result;
+    unicodeText.toLower(icu::Locale::getRoot()).toUTF8String(result);
+    return result;
 }
 
 std::size_t codePointCount(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tolva::unicode {
@@ -18,6 +19,8 @@ bool startsWithNumeric(std::string_view text);
 bool isAllLowercaseLetters(std::string_view text);
 // `text` without white space and line breaks (the Unicode White_Space property) at both ends.
 std::string_view trimmingWhitespace(std::string_view text);
+// Unicode default lower-case mapping (root locale); plain ASCII text takes a fast path.
+std::string lowercased(std::string_view text);
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 

@@ -156,40 +156,29 @@ struct Coding<E> {
     }
 };
 
-template <class T>
-struct Coding<std::vector<T>> {
-    static Value encode(const std::vector<T>& values) {
+// Arrays: a vector keeps its order; a set collapses repeats (and writes in its own order).
+template <class Container>
+struct ArrayCoding {
+    using Element = typename Container::value_type;
+    static Value encode(const Container& values) {
         Value array = Value::array();
         for (const auto& v : values) array.push_back(encodeValue(v));
         return array;
     }
-    static std::expected<std::vector<T>, Error> decode(const Value& value) {
+    static std::expected<Container, Error> decode(const Value& value) {
         return decoding([&] {
             if (!value.is_array()) fail("Expected to decode Array but found another type.");
-            std::vector<T> values;
-            values.reserve(value.size());
-            for (const auto& element : value) values.push_back(decodeValue<T>(element));
+            Container values;
+            for (const auto& element : value) values.insert(values.end(), decodeValue<Element>(element));
             return values;
         });
     }
 };
 
 template <class T>
-struct Coding<std::set<T>> {
-    static Value encode(const std::set<T>& values) {
-        Value array = Value::array();
-        for (const auto& v : values) array.push_back(encodeValue(v));
-        return array;
-    }
-    static std::expected<std::set<T>, Error> decode(const Value& value) {
-        return decoding([&] {
-            if (!value.is_array()) fail("Expected to decode Array but found another type.");
-            std::set<T> values;
-            for (const auto& element : value) values.insert(decodeValue<T>(element));
-            return values;
-        });
-    }
-};
+struct Coding<std::vector<T>> : ArrayCoding<std::vector<T>> {};
+template <class T>
+struct Coding<std::set<T>> : ArrayCoding<std::set<T>> {};
 
 // ---- Objects ----
 

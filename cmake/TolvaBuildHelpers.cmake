@@ -1,0 +1,20 @@
+# Warnings and sanitizers applied to every target of ours (never to dependencies).
+add_library(tolva_options INTERFACE)
+target_compile_options(tolva_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
+
+if(TOLVA_SANITIZE)
+  target_compile_options(tolva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tolva_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Adds every direct subfolder of the current source folder that has a CMakeLists.txt, so that a
+# new area folder needs no edit of its parent.
+macro(tolva_add_area_folders)
+  file(GLOB _tolva_areas LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _tolva_areas)
+  foreach(_tolva_area IN LISTS _tolva_areas)
+    if(IS_DIRECTORY ${_tolva_area} AND EXISTS ${_tolva_area}/CMakeLists.txt)
+      add_subdirectory(${_tolva_area})
+    endif()
+  endforeach()
+endmacro()
