@@ -19,6 +19,8 @@ bool startsWithNumeric(std::string_view text);
 bool isAllLowercaseLetters(std::string_view text);
 // `text` without white space and line breaks (the Unicode White_Space property) at both ends.
 std::string_view trimmingWhitespace(std::string_view text);
+// `text` without space separators (general category Zs) and tabs at both ends; line breaks stay.
+std::string_view trimmingSpaces(std::string_view text);
 // Unicode default lower-case mapping (root locale); plain ASCII text takes a fast path.
 std::string lowercased(std::string_view text);
 // Number of code points in `text` (invalid bytes count one each).
