@@ -36,6 +36,35 @@ inline std::vector<std::string> splitDroppingEmpty(std::string_view text, std::s
     return pieces;
 }
 
+// Calls `visit` with every non-empty line of `text`, in order, without copying. Lines end at LF,
+// VT, FF, CR (CR LF counts once), NEL (U+0085), LINE SEPARATOR (U+2028) and PARAGRAPH SEPARATOR
+// (U+2029); a last line without a break is kept.
+template <class Visit>
+void forEachNonEmptyLine(std::string_view text, Visit&& visit) {
+    std::size_t start = 0;
+    std::size_t i = 0;
+    const auto endLine = [&](std::size_t breakLength) {
+        if (i > start) visit(text.substr(start, i - start));
+        i += breakLength;
+        start = i;
+    };
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            endLine(2);
+        } else if (c == '\n' || c == '\v' || c == '\f' || c == '\r') {
+            endLine(1);
+        } else if (c == 0xC2 && text.substr(i).starts_with("\u0085")) {
+            endLine(2);
+        } else if (c == 0xE2 && (text.substr(i).starts_with("\u2028") || text.substr(i).starts_with("\u2029"))) {
+            endLine(3);
+        } else {
+            ++i;
+        }
+    }
+    if (i > start) visit(text.substr(start));
+}
+
 inline std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {
     std::string result;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

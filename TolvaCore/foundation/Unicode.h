@@ -23,6 +23,8 @@ std::string_view trimmingWhitespace(std::string_view text);
 std::string_view trimmingSpaces(std::string_view text);
 // Unicode default lower-case mapping (root locale); plain ASCII text takes a fast path.
 std::string lowercased(std::string_view text);
+// True when `text` is well-formed UTF-8 (no stray, overlong or surrogate sequences).
+bool isValidUTF8(std::string_view text);
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 
