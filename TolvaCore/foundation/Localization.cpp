@@ -1,7 +1,60 @@
 #include "foundation/Localization.h"
 
+#include <charconv>
+#include <cstddef>
+#include <vector>
+
 namespace tolva {
 
 std::string localized(std::string_view englishKey) { return std::string(englishKey); }
+
+namespace {
+
+// Length of the conversion that starts after a "%" at `position` ("@", "ld", "2$@", ...), or 0.
+std::size_t placeholderLength(std::string_view format, std::size_t position, std::size_t& argumentIndex) {
+    std::size_t i = position;
+    std::size_t digitsEnd = i;
+    while (digitsEnd < format.size() && format[digitsEnd] >= '0' && format[digitsEnd] <= '9') ++digitsEnd;
+    if (digitsEnd > i && digitsEnd < format.size() && format[digitsEnd] == '$') {
+        std::size_t position1 = 0;
+        std::from_chars(format.data() + i, format.data() + digitsEnd, position1);
+        argumentIndex = position1 - 1;  // "%0$@" or an overflow names no argument
+        i = digitsEnd + 1;
+    }
+    for (const std::string_view conversion : {"@", "lld", "llu", "ld", "lu", "d", "u"}) {
+        if (format.substr(i).starts_with(conversion)) return i + conversion.size() - position;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string localizedFormat(std::string_view englishKey, std::initializer_list<std::string_view> arguments) {
+    const std::string format = localized(englishKey);
+    const std::vector<std::string_view> values(arguments);
+    std::string result;
+    std::size_t nextArgument = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            result.push_back(format[i]);
+            continue;
+        }
+        if (format[i + 1] == '%') {
+            result.push_back('%');
+            ++i;
+            continue;
+        }
+        std::size_t argument = nextArgument;
+        const std::size_t length = placeholderLength(format, i + 1, argument);
+        if (length == 0) {
+            result.push_back('%');
+            continue;
+        }
+        if (argument < values.size()) result.append(values[argument]);
+        nextArgument = argument + 1;
+        i += length;
+    }
+    return result;
+}
 
 }  // namespace tolva

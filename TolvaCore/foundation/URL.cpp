@@ -1,0 +1,97 @@
+#include "foundation/URL.h"
+
+#include <charconv>
+#include <curl/curl.h>
+#include <memory>
+
+namespace tolva {
+namespace {
+
+struct URLHandleDeleter {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using URLHandle = std::unique_ptr<CURLU, URLHandleDeleter>;
+
+std::optional<std::string> part(CURLU* handle, CURLUPart which) {
+    char* value = nullptr;
+    if (curl_url_get(handle, which, &value, 0) != CURLUE_OK || value == nullptr) return std::nullopt;
+    std::string text(value);
+    curl_free(value);
+    return text;
+}
+
+bool isUnreserved(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+template <class Allowed>
+std::string percentEncoded(std::string_view text, Allowed allowed) {
+    static constexpr char hexDigits[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (isUnreserved(c) || allowed(c)) {
+            encoded.push_back(byte);
+        } else {
+            encoded.push_back('%');
+            encoded.push_back(hexDigits[c >> 4]);
+            encoded.push_back(hexDigits[c & 0x0F]);
+        }
+    }
+    return encoded;
+}
+
+bool isSubDelimiter(unsigned char c) { return std::string_view("!$&'()*+,;=").find(static_cast<char>(c)) != std::string_view::npos; }
+
+}  // namespace
+
+std::optional<URL> URL::parse(std::string_view text) {
+    URLHandle handle(curl_url());
+    if (!handle) return std::nullopt;
+    const std::string input(text);
+    // Any scheme is a URL here, not only the ones curl can fetch; nothing is guessed or added.
+    if (curl_url_set(handle.get(), CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+
+    URL url;
+    url.text_ = input;
+    url.scheme_ = part(handle.get(), CURLUPART_SCHEME).value_or("");
+    url.host_ = part(handle.get(), CURLUPART_HOST);
+    if (url.host_ && url.host_->size() >= 2 && url.host_->front() == '[' && url.host_->back() == ']') {
+        url.host_ = url.host_->substr(1, url.host_->size() - 2);
+    }
+    if (url.host_ && url.host_->empty()) url.host_.reset();
+    if (const auto port = part(handle.get(), CURLUPART_PORT)) {
+        std::uint16_t number = 0;
+        const auto [end, error] = std::from_chars(port->data(), port->data() + port->size(), number);
+        if (error != std::errc{} || end != port->data() + port->size()) return std::nullopt;
+        url.port_ = number;
+    }
+    url.path_ = part(handle.get(), CURLUPART_PATH).value_or("/");
+    url.query_ = part(handle.get(), CURLUPART_QUERY);
+    url.fragment_ = part(handle.get(), CURLUPART_FRAGMENT);
+    return url;
+}
+
+std::string URL::withoutQuery() const {
+    std::string text = scheme_ + "://";
+    if (host_) text += host_->find(':') == std::string::npos ? *host_ : "[" + *host_ + "]";
+    if (port_) text += ":" + std::to_string(*port_);
+    return text + path_;
+}
+
+namespace url {
+
+std::string percentEncodedQueryValue(std::string_view text) {
+    return percentEncoded(text, [](unsigned char c) {
+        return std::string_view(":@/?!$'()*,;").find(static_cast<char>(c)) != std::string_view::npos;
+    });
+}
+
+std::string percentEncodedHost(std::string_view text) {
+    return percentEncoded(text, [](unsigned char c) { return isSubDelimiter(c) || c == ':' || c == '[' || c == ']'; });
+}
+
+}  // namespace url
+}  // namespace tolva

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "foundation/ByteCount.h"
+#include "foundation/Localization.h"
+
+namespace tolva {
+namespace {
+
+TEST(ByteCount, FileSizesUseDecimalUnitsWithAdaptiveFractionDigits) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "Zero KB"},
+        {1, "1 byte"},
+        {999, "999 bytes"},
+        {1'000, "1 KB"},
+        {1'499, "1 KB"},
+        {999'999, "1 MB"},
+        {2'000'001, "2 MB"},
+        {12'345'678, "12.3 MB"},
+        {1'234'567'890, "1.23 GB"},
+        {5'000'000'000'000, "5 TB"},
+        {UINT64_MAX, "18.45 EB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(fileSizeText(bytes), text) << bytes;
+}
+
+TEST(Localization, FormatsPutArgumentsInTheirPlaceholders) {
+    EXPECT_EQ(localizedFormat("Listed by %ld threat feeds (%@)", {"2", "Malware"}), "Listed by 2 threat feeds (Malware)");
+    EXPECT_EQ(localizedFormat("%2$@ then %1$@", {"a", "b"}), "b then a");
+    EXPECT_EQ(localizedFormat("100%% of %@ and %@", {"x"}), "100% of x and ");
+    EXPECT_EQ(localizedFormat("a trailing %", {}), "a trailing %");
+}
+
+}  // namespace
+}  // namespace tolva
