@@ -1,6 +1,7 @@
 #include "foundation/URL.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <curl/curl.h>
 #include <memory>
 
@@ -72,6 +73,12 @@ std::optional<URL> URL::parse(std::string_view text) {
     url.query_ = part(handle.get(), CURLUPART_QUERY);
     url.fragment_ = part(handle.get(), CURLUPART_FRAGMENT);
     return url;
+}
+
+URL URL::fixed(std::string_view text) {
+    auto url = parse(text);
+    if (!url) std::abort();
+    return std::move(*url);
 }
 
 std::string URL::withoutQuery() const {

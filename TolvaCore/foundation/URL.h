@@ -14,6 +14,9 @@ public:
     // The URL written in `text`, or nothing when the text is not an absolute URL with a scheme
     // (relative references, blanks and malformed hosts or ports are refused).
     static std::optional<URL> parse(std::string_view text);
+    // A URL written in the program itself (a service's fixed address). Such a text that does not
+    // parse is a programming error and stops the process.
+    static URL fixed(std::string_view text);
 
     // The text the URL was parsed from.
     const std::string& string() const { return text_; }

@@ -1,5 +1,7 @@
 #include "json/JSONCoding.h"
 
+#include <algorithm>
+
 namespace tolva::JSON {
 
 CaseReader readSingleCase(const Value& value, std::initializer_list<std::string_view> caseNames) {
@@ -24,6 +26,22 @@ Value writeCase(std::string_view name, Value payload) {
     Value object = Value::object();
     object[std::string(name)] = std::move(payload);
     return object;
+}
+
+const Value* member(const Value& value, std::string_view key) {
+    if (!value.is_object()) return nullptr;
+    const auto it = value.find(key);
+    return it == value.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> stringMember(const Value& value, std::string_view key) {
+    const Value* text = member(value, key);
+    if (!text || !text->is_string()) return std::nullopt;
+    return text->get<std::string>();
+}
+
+bool isArrayOfObjects(const Value& value) {
+    return value.is_array() && std::ranges::all_of(value, [](const Value& element) { return element.is_object(); });
 }
 
 Bytes dump(const Value& value) {

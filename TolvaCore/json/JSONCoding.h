@@ -254,6 +254,15 @@ CaseReader readSingleCase(const Value& value, std::initializer_list<std::string_
 // The object {name: payload}; a case without payload has an empty payload object.
 Value writeCase(std::string_view name, Value payload = Value::object());
 
+// ---- Tolerant reading of outside documents (feeds, web-service answers) ----
+
+// The member `key` of `value` when `value` is an object that holds it; otherwise nullptr.
+const Value* member(const Value& value, std::string_view key);
+// The member `key` when it is a text; otherwise nothing.
+std::optional<std::string> stringMember(const Value& value, std::string_view key);
+// An array whose every element is an object (the empty array included).
+bool isArrayOfObjects(const Value& value);
+
 // ---- Bytes ----
 
 Bytes dump(const Value& value);

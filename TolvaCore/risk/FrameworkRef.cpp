@@ -1,7 +1,6 @@
 #include "risk/FrameworkRef.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "foundation/Hashing.h"
 #include "foundation/Localization.h"
@@ -14,15 +13,8 @@ constexpr const char* atlasSite = "https://atlas.mitre.org";
 constexpr const char* owaspSite = "https://owasp.org";
 constexpr const char* cnilSite = "https://www.cnil.fr";
 
-// The catalogue's links are fixed texts; one that does not parse is a programming error.
-URL fixedURL(const std::string& text) {
-    auto url = URL::parse(text);
-    if (!url) std::abort();
-    return *url;
-}
-
 FrameworkRef reference(std::string framework, std::string code, std::string name, const std::string& link) {
-    return FrameworkRef{std::move(framework), std::move(code), std::move(name), fixedURL(link)};
+    return FrameworkRef{std::move(framework), std::move(code), std::move(name), URL::fixed(link)};
 }
 
 FrameworkRef owasp(std::string code, std::string name, const char* path) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/URL.h"
+
+namespace tolva {
+
+// A request prepared for an HTTPClient. Its URL may hold a secret in the query (an API key):
+// show or log `url.withoutQuery()`, never the whole URL.
+struct HTTPRequest {
+    using Header = std::pair<std::string, std::string>;
+
+    URL url;
+    std::string method = "GET";
+    std::vector<Header> headers;
+    std::optional<std::vector<std::uint8_t>> body;
+    // The longest the server may stay silent, while connecting or sending the answer.
+    std::chrono::milliseconds timeout{60'000};
+
+    // The value of the first header named `name` (compared ignoring ASCII case).
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+struct HTTPResponse {
+    int status = 0;
+    std::vector<std::uint8_t> body;
+};
+
+}  // namespace tolva
