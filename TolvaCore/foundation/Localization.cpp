@@ -4,9 +4,21 @@
 #include <cstddef>
 #include <vector>
 
+#include "ResourceLocator.h"
+#include "StringTable.h"
+
 namespace tolva {
 
-std::string localized(std::string_view englishKey) { return std::string(englishKey); }
+std::string localized(std::string_view englishKey) {
+    // Loaded once, on first use; a module without resources has an empty table.
+    static const platform::StringTable table = [] {
+        const auto folder = platform::ResourceLocator::forModule("TolvaCore").directory();
+        if (!folder) return platform::StringTable();
+        return platform::StringTable::load(*folder / platform::StringTable::folderName,
+                                           platform::StringTable::preferredLanguages());
+    }();
+    return table.text(englishKey);
+}
 
 namespace {
 

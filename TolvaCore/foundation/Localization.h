@@ -6,8 +6,9 @@
 
 namespace tolva {
 
-// The user-visible text for `englishKey` in the current locale. Keys are the English texts
-// themselves; a key without a translation stands for itself.
+// The user-visible text for `englishKey` in the user's language, from the string table in the
+// shared module's resources (platform/StringTable.h). Keys are the English texts themselves; a
+// key without a translation stands for itself.
 std::string localized(std::string_view englishKey);
 
 // A localized format with its arguments put in: the key's placeholders ("%@", "%ld", "%d",

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace tolva::platform {
+
+// What the kernel's process table says about one process id.
+struct ProcessStatus {
+    enum class State {
+        running,
+        gone,     // no such process, or it has exited and only awaits its parent
+        unknown,  // the table could not be read
+    };
+    State state = State::unknown;
+    // When a running process started, in seconds since 1970; absent when it cannot be dated.
+    // Two processes that held the same id one after the other differ here.
+    std::optional<double> startTime;
+};
+
+// The kernel's table of processes and the time the system booted.
+class ProcessTable {
+public:
+    virtual ~ProcessTable() = default;
+
+    virtual ProcessStatus status(std::int32_t pid) const = 0;
+    // Boot time in whole seconds since 1970, or nothing when it cannot be read.
+    virtual std::optional<std::int64_t> bootTime() const = 0;
+
+    // The table of the machine this process runs on.
+    static const ProcessTable& system();
+};
+
+// Reads /proc: "<root>/<pid>/stat" for a process (state and start tick) and the "btime" line of
+// "<root>/stat" for the boot time. Another root serves tests with a prepared tree.
+class LinuxProcessTable final : public ProcessTable {
+public:
+    explicit LinuxProcessTable(std::filesystem::path root = "/proc", long ticksPerSecond = systemTicksPerSecond());
+
+    ProcessStatus status(std::int32_t pid) const override;
+    std::optional<std::int64_t> bootTime() const override;
+
+    // The kernel's clock-tick rate, the unit of a process's start time.
+    static long systemTicksPerSecond();
+
+private:
+    std::filesystem::path root_;
+    long ticksPerSecond_;
+};
+
+}  // namespace tolva::platform

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "ProcessTable.h"
+
+namespace tolva::platform {
+namespace {
+
+using State = ProcessStatus::State;
+
+const std::filesystem::path fixtureRoot = std::filesystem::path(TOLVA_TEST_FIXTURES) / "proc";
+
+TEST(LinuxProcessTable, ReadsStateAndStartTimeFromAPreparedTree) {
+    const LinuxProcessTable table(fixtureRoot, 100);
+    EXPECT_EQ(table.bootTime(), 1'700'000'000);
+
+    // The command name holds ") (": fields are counted from the last ")".
+    const auto running = table.status(4242);
+    EXPECT_EQ(running.state, State::running);
+    EXPECT_EQ(running.startTime, 1'700'000'000 + 123.45);
+
+    struct Case {
+        std::int32_t pid;
+        State state;
+    };
+    const Case cases[] = {
+        {4243, State::gone},     // a zombie has quit
+        {4299, State::gone},     // no such process
+        {4244, State::unknown},  // a stat line cut short
+        {4245, State::unknown},  // unreadable
+    };
+    for (const auto& [pid, state] : cases) {
+        const auto status = table.status(pid);
+        EXPECT_EQ(status.state, state) << pid;
+        EXPECT_FALSE(status.startTime) << pid;
+    }
+}
+
+TEST(LinuxProcessTable, BootTimeIsTheKernels) {
+    timespec realtime{}, sinceBoot{};
+    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &realtime), 0);
+    ASSERT_EQ(clock_gettime(CLOCK_BOOTTIME, &sinceBoot), 0);
+    const double kernelBoot = static_cast<double>(realtime.tv_sec - sinceBoot.tv_sec) +
+                              static_cast<double>(realtime.tv_nsec - sinceBoot.tv_nsec) / 1e9;
+
+    const auto boot = ProcessTable::system().bootTime();
+    ASSERT_TRUE(boot);
+    EXPECT_NEAR(static_cast<double>(*boot), kernelBoot, 1.5);
+}
+
+TEST(LinuxProcessTable, SeesThisProcessRunningAndAnExitedChildGone) {
+    const auto& table = ProcessTable::system();
+    const auto self = table.status(getpid());
+    EXPECT_EQ(self.state, State::running);
+    ASSERT_TRUE(self.startTime);
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    EXPECT_LE(*self.startTime, now);
+    EXPECT_GE(*self.startTime, static_cast<double>(*table.bootTime()));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    // Exited but not yet collected: a zombie, which has quit.
+    for (int i = 0; i < 500 && table.status(child).state == State::running; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(table.status(child).state, State::gone);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(table.status(child).state, State::gone);
+}
+
+}  // namespace
+}  // namespace tolva::platform
