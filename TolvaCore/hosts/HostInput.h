@@ -6,6 +6,12 @@
 // Host texts as the user types them and as every host comparison sees them.
 namespace tolva::HostInput {
 
+// The host a rule stores for typed text: trimmed, and taken out of anything that looks like a
+// URL (it holds "/", "?" or "://"); from a URL, `registrable` reduces the host to its registrable
+// domain. Bare text is returned as typed (case and any ":port" kept); text that is no URL with a
+// host comes back trimmed.
+std::string host(std::string_view typed, bool registrable);
+
 // Lower-cased (Unicode default mapping) with every trailing "." removed; nothing else changes.
 // Rules, threat lists, shields, categories, brands and prompts all compare hosts in this form.
 std::string normalizedHost(std::string_view host);

@@ -36,6 +36,31 @@ TEST(HostInput, NormalizedHostLowerCasesAndDropsTrailingDots) {
     for (const auto& [host, normalized] : cases) EXPECT_EQ(HostInput::normalizedHost(host), normalized) << host;
 }
 
+TEST(HostInput, HostTakesTheHostOutOfURLsAndLeavesBareTextAsTyped) {
+    struct Case {
+        const char* typed;
+        bool registrable;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"  Mail.Example.COM \n", false, "Mail.Example.COM"},
+        {"https://user:pw@Shop.Example.com:8443/a/b?q=1#top", false, "Shop.Example.com"},
+        {"Shop.Example.com:8443/a/b?q=1", false, "Shop.Example.com"},
+        {"example.com:8443", true, "example.com:8443"},  // no "/", "?" or "://": as typed
+        {"https://news.bbc.co.uk/sport", true, "bbc.co.uk"},
+        {"https://a.b.example.com/", true, "example.com"},
+        {"news.bbc.co.uk", true, "news.bbc.co.uk"},  // bare names are never reduced
+        {"myapp://Device.local/open", false, "Device.local"},
+        {"https://[2001:db8::1]:443/x", false, "2001:db8::1"},
+        {" / ", false, "/"},                  // no host
+        {"exa mple.com/x", false, "exa mple.com/x"},  // no URL holds a space
+        {"example.com:http/x", false, "example.com:http/x"},  // the port is no number
+        {"", false, ""},
+    };
+    for (const auto& [typed, registrable, host] : cases)
+        EXPECT_EQ(HostInput::host(typed, registrable), host) << typed << (registrable ? " (registrable)" : "");
+}
+
 TEST(AgentBaseline, DestinationKeysKeepAddressesAndShrinkNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"API.Example.com.", "example.com"},
