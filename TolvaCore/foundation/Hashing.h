@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace tolva {
 
@@ -9,6 +11,53 @@ namespace tolva {
 template <class T>
 void hashCombine(std::size_t& seed, const T& value) {
     seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+// FNV-1a, 32-bit, over the bytes of `bytes` (offset basis 0x811c9dc5, prime 16777619). The URL
+// prefilter, its tag and the derived brand colours depend on exactly these values.
+constexpr std::uint32_t fnv1a32(std::string_view bytes) {
+    std::uint32_t hash = 0x811c9dc5U;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619U;
+    }
+    return hash;
+}
+
+// MurmurHash3 x86 32-bit, the published algorithm: 4-byte little-endian blocks, the usual tail
+// and final mix, with the length mixed in as 32 bits.
+constexpr std::uint32_t murmurHash3x86_32(std::string_view bytes, std::uint32_t seed) {
+    constexpr std::uint32_t c1 = 0xcc9e2d51U;
+    constexpr std::uint32_t c2 = 0x1b873593U;
+    const auto rotl = [](std::uint32_t x, int r) { return (x << r) | (x >> (32 - r)); };
+    const auto byteAt = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    const auto mixKey = [&](std::uint32_t k) { return rotl(k * c1, 15) * c2; };
+
+    std::uint32_t h = seed;
+    const std::size_t blocks = bytes.size() / 4;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::size_t i = 4 * b;
+        const std::uint32_t k = byteAt(i) | byteAt(i + 1) << 8 | byteAt(i + 2) << 16 | byteAt(i + 3) << 24;
+        h = rotl(h ^ mixKey(k), 13) * 5 + 0xe6546b64U;
+    }
+
+    std::uint32_t tail = 0;
+    const std::size_t tailStart = 4 * blocks;
+    switch (bytes.size() & 3) {
+        case 3: tail ^= byteAt(tailStart + 2) << 16; [[fallthrough]];
+        case 2: tail ^= byteAt(tailStart + 1) << 8; [[fallthrough]];
+        case 1:
+            tail ^= byteAt(tailStart);
+            h ^= mixKey(tail);
+    }
+
+    h ^= static_cast<std::uint32_t>(bytes.size());
+    h ^= h >> 16;
+    h *= 0x85ebca6bU;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35U;
+    h ^= h >> 16;
+    return h;
 }
 
 }  // namespace tolva
