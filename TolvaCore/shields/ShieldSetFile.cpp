@@ -49,9 +49,8 @@ std::vector<std::uint8_t> ShieldSet::encode() const {
     for (const auto& [shield, list] : lists_) size += sectionSize(rawValue(shield), list);
     if (!bypassGuard_.isEmpty()) size += sectionSize(bypassGuardSectionName, bypassGuard_);
 
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> bytes(magic.begin(), magic.end());
     bytes.reserve(size);
-    bytes.insert(bytes.end(), magic.begin(), magic.end());
     for (const auto& [shield, list] : lists_) writeSection(bytes, rawValue(shield), list);
     if (!bypassGuard_.isEmpty()) writeSection(bytes, bypassGuardSectionName, bypassGuard_);
     return bytes;
