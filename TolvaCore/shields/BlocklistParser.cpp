@@ -32,10 +32,10 @@ std::optional<std::string_view> nextField(std::string_view line, std::size_t& po
 
 // The host a line names before normalisation, or nothing when the line names none.
 std::optional<std::string_view> candidate(std::string_view line) {
-    line = unicode::trimmingWhitespace(line);
+    line = unicode::trimmingSpaces(line);
     if (line.empty() || line.front() == '#' || line.front() == '!' || line.front() == '[') return std::nullopt;
     if (const auto comment = line.find('#'); comment != std::string_view::npos) {
-        line = unicode::trimmingWhitespace(line.substr(0, comment));
+        line = unicode::trimmingSpaces(line.substr(0, comment));
     }
 
     std::size_t position = 0;
