@@ -1,6 +1,7 @@
 #include "foundation/Unicode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -52,6 +53,12 @@ std::string_view trimming(std::string_view text, Predicate isTrimmed) {
 
 bool isNumeric(char32_t codePoint) {
     return u_getIntPropertyValue(static_cast<UChar32>(codePoint), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
+std::optional<std::int64_t> wholeNumberValue(char32_t codePoint) {
+    const double value = u_getNumericValue(static_cast<UChar32>(codePoint));
+    if (value == U_NO_NUMERIC_VALUE || value != std::floor(value)) return std::nullopt;
+    return static_cast<std::int64_t>(value);
 }
 
 bool isAllNumeric(std::string_view text) { return everyCodePoint(text, isNumeric); }
@@ -106,6 +113,26 @@ bool isValidUTF8(std::string_view text) {
         if (c < 0) return false;
     }
     return true;
+}
+
+std::string repairingUTF8(std::string_view bytes) {
+    if (isValidUTF8(bytes)) return std::string(bytes);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    std::string text;
+    text.reserve(bytes.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        const int32_t start = offset;
+        UChar32 c;
+        U8_NEXT(data, offset, length, c);
+        if (c >= 0) {
+            text.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+        } else {
+            text.append("\uFFFD");
+        }
+    }
+    return text;
 }
 
 std::size_t codePointCount(std::string_view text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,10 @@ namespace tolva::unicode {
 // A code point with a numeric value in Unicode (numeric type decimal, digit or numeric), so
 // Arabic-Indic digits, superscripts and vulgar fractions count as well as 0-9.
 bool isNumeric(char32_t codePoint);
+
+// The whole-number value of a numeric code point ("7" and "٧" give 7, "Ⅻ" gives 12), or
+// nothing when it has none or its value is not a whole number ("½").
+std::optional<std::int64_t> wholeNumberValue(char32_t codePoint);
 
 // True when `text` is not empty and every code point is numeric.
 bool isAllNumeric(std::string_view text);
@@ -25,6 +31,9 @@ std::string_view trimmingSpaces(std::string_view text);
 std::string lowercased(std::string_view text);
 // True when `text` is well-formed UTF-8 (no stray, overlong or surrogate sequences).
 bool isValidUTF8(std::string_view text);
+// Bytes read as UTF-8 with every ill-formed sequence replaced by U+FFFD (one per maximal
+// ill-formed subpart, as the Unicode standard recommends).
+std::string repairingUTF8(std::string_view bytes);
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 
