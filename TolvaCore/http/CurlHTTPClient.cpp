@@ -36,7 +36,7 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* conte
 }
 
 // The whole message names where the request went without its query, which may hold a key.
-HTTPError failure(const HTTPRequest& request, std::string_view reason) {
+HTTPError failure(const HTTPClientRequest& request, std::string_view reason) {
     return HTTPError{std::string(reason) + " (" + request.method + " " + request.url.withoutQuery() + ")"};
 }
 
@@ -47,7 +47,7 @@ CurlHTTPClient::CurlHTTPClient(std::size_t maxResponseBytes) : maxResponseBytes_
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::expected<HTTPResponse, HTTPError> CurlHTTPClient::send(const HTTPRequest& request) {
+std::expected<HTTPResponse, HTTPError> CurlHTTPClient::send(const HTTPClientRequest& request) {
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle) return std::unexpected(failure(request, "Could not start a transfer"));
     CURL* curl = handle.get();

@@ -17,7 +17,7 @@ public:
     explicit CurlHTTPClient(std::size_t maxResponseBytes = defaultMaxResponseBytes);
 
     // HTTPClient
-    std::expected<HTTPResponse, HTTPError> send(const HTTPRequest& request) override;
+    std::expected<HTTPResponse, HTTPError> send(const HTTPClientRequest& request) override;
 
 private:
     std::size_t maxResponseBytes_;

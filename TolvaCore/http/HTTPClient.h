@@ -3,7 +3,7 @@
 #include <expected>
 #include <string>
 
-#include "http/HTTPRequest.h"
+#include "http/HTTPClientRequest.h"
 
 namespace tolva {
 
@@ -17,7 +17,7 @@ struct HTTPError {
 class HTTPClient {
 public:
     virtual ~HTTPClient() = default;
-    virtual std::expected<HTTPResponse, HTTPError> send(const HTTPRequest& request) = 0;
+    virtual std::expected<HTTPResponse, HTTPError> send(const HTTPClientRequest& request) = 0;
 };
 
 }  // namespace tolva

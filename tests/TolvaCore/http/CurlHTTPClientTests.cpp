@@ -7,7 +7,7 @@
 namespace tolva {
 namespace {
 
-HTTPRequest requestTo(const std::string& address) { return HTTPRequest{.url = *URL::parse(address)}; }
+HTTPClientRequest requestTo(const std::string& address) { return HTTPClientRequest{.url = *URL::parse(address)}; }
 
 TEST(CurlHTTPClient, GetsAndPostsThroughALoopbackServer) {
     testing::LoopbackHTTPServer fake;
@@ -31,7 +31,7 @@ TEST(CurlHTTPClient, GetsAndPostsThroughALoopbackServer) {
     EXPECT_EQ(JSON::textOf(got->body), "203.0.113.9\n");
     EXPECT_EQ(seenQuery, "a&b");
 
-    HTTPRequest post = requestTo(fake.baseURL() + "/find");
+    HTTPClientRequest post = requestTo(fake.baseURL() + "/find");
     post.method = "POST";
     post.headers = {{"Content-Type", "application/json"}};
     const std::string body = R"({"a":1})";

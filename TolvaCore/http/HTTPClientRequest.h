@@ -13,7 +13,7 @@ namespace tolva {
 
 // A request prepared for an HTTPClient. Its URL may hold a secret in the query (an API key):
 // show or log `url.withoutQuery()`, never the whole URL.
-struct HTTPRequest {
+struct HTTPClientRequest {
     using Header = std::pair<std::string, std::string>;
 
     URL url;

@@ -1,10 +1,10 @@
-#include "http/HTTPRequest.h"
+#include "http/HTTPClientRequest.h"
 
 #include "foundation/Text.h"
 
 namespace tolva {
 
-std::optional<std::string> HTTPRequest::header(std::string_view name) const {
+std::optional<std::string> HTTPClientRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (text::equalsIgnoringASCIICase(key, name)) return value;
     }
