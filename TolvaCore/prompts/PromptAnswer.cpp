@@ -4,6 +4,21 @@
 
 namespace tolva {
 
+Rule PromptAnswer::rule(const FlowEvent& event, Date createdAt) const {
+    return Rule{
+        .id = UUID::random(),
+        .app = event.app,
+        .direction = event.direction,
+        .remote = scope,
+        .port = std::nullopt,
+        .proto = NetProto::any,
+        .action = action,
+        .lifetime = lifetime,
+        .enabled = true,
+        .createdAt = createdAt,
+    };
+}
+
 JSON::Value JSON::Coding<PromptAnswer>::encode(const PromptAnswer& answer) {
     return ObjectWriter().set("action", answer.action).set("lifetime", answer.lifetime).set("scope", answer.scope).take();
 }

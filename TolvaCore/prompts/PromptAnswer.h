@@ -1,9 +1,12 @@
 #pragma once
 
+#include "flow/FlowEvent.h"
+#include "foundation/Date.h"
 #include "json/JSON.h"
 #include "rules/Lifetime.h"
 #include "rules/NetworkTypes.h"
 #include "rules/RemoteMatcher.h"
+#include "rules/Rule.h"
 
 namespace tolva {
 
@@ -13,6 +16,10 @@ struct PromptAnswer {
     Action action = Action::deny;
     Lifetime lifetime = Lifetime::once();
     RemoteMatcher scope = RemoteMatcher::any();
+
+    // The rule this answer becomes for the flow asked about: a new enabled rule for the flow's
+    // app and direction and the answer's scope, any port and protocol, made at `createdAt`.
+    Rule rule(const FlowEvent& event, Date createdAt) const;
 
     friend bool operator==(const PromptAnswer&, const PromptAnswer&) = default;
 };

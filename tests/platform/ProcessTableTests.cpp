@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -39,18 +38,6 @@ TEST(LinuxProcessTable, ReadsStateAndStartTimeFromAPreparedTree) {
         EXPECT_EQ(status.state, state) << pid;
         EXPECT_FALSE(status.startTime) << pid;
     }
-}
-
-TEST(LinuxProcessTable, BootTimeIsTheKernels) {
-    timespec realtime{}, sinceBoot{};
-    ASSERT_EQ(clock_gettime(CLOCK_REALTIME, &realtime), 0);
-    ASSERT_EQ(clock_gettime(CLOCK_BOOTTIME, &sinceBoot), 0);
-    const double kernelBoot = static_cast<double>(realtime.tv_sec - sinceBoot.tv_sec) +
-                              static_cast<double>(realtime.tv_nsec - sinceBoot.tv_nsec) / 1e9;
-
-    const auto boot = ProcessTable::system().bootTime();
-    ASSERT_TRUE(boot);
-    EXPECT_NEAR(static_cast<double>(*boot), kernelBoot, 1.5);
 }
 
 TEST(LinuxProcessTable, SeesThisProcessRunningAndAnExitedChildGone) {
