@@ -1,0 +1,183 @@
+#include "hosts/Categorizer.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "ResourceLocator.h"
+#include "foundation/Text.h"
+#include "hosts/HostInput.h"
+#include "json/JSONCoding.h"
+
+namespace tolva {
+namespace {
+
+struct KeywordList {
+    Category category;
+    std::span<const std::string_view> words;
+};
+
+constexpr std::string_view telemetryWords[] = {
+    "telemetry", "metrics", "analytics", "events", "event", "collector", "collect", "tracking",
+    "track", "tracker", "stats", "stat", "beacon", "beacons", "log", "logs",
+    "logging", "crash", "crashes", "sentry", "diagnostics", "insights", "measurement", "pixel",
+    "ingest", "intake", "rum", "browser-intake", "vortex", "watson", "adservice", "ads"};
+constexpr std::string_view authWords[] = {"login", "logon", "auth",     "oauth", "oauth2", "sso", "accounts",
+                                          "account", "signin", "idp", "identity", "token", "sts", "okta"};
+constexpr std::string_view contentWords[] = {
+    "cdn", "static", "statics", "assets", "asset", "media", "img", "images", "image", "video", "download", "downloads",
+    "dl", "update", "updates", "cache", "edge", "content", "files", "fonts", "storage", "blob", "s3"};
+constexpr std::string_view callWords[] = {"turn", "stun", "relay", "voip", "sip", "rtc", "webrtc", "meet", "calls", "call"};
+constexpr std::string_view appWords[] = {"api", "apis",     "graph",  "gateway", "ws",  "wss", "push",
+                                         "sync", "rpc", "realtime", "socket", "app",     "chat"};
+
+// Tried in this order; the first list with a matching word decides.
+constexpr std::array<KeywordList, 5> keywordLists = {{
+    {Category::telemetry, telemetryWords},
+    {Category::auth, authWords},
+    {Category::content, contentWords},
+    {Category::calls, callWords},
+    {Category::app, appWords},
+}};
+
+// Ports of real-time call media, inclusive.
+constexpr std::pair<std::uint16_t, std::uint16_t> callPortRanges[] = {
+    {3478, 3497}, {19302, 19309}, {8801, 8810}, {50000, 50059}, {16384, 16387}};
+
+// A word matches a table word it equals, or one longer than four characters that it begins with
+// ("telemetryv2" matches "telemetry"; "logger" does not match "log").
+bool matches(std::string_view word, std::span<const std::string_view> tableWords) {
+    return std::ranges::any_of(tableWords, [&](std::string_view tableWord) {
+        return word == tableWord || (tableWord.size() > 4 && word.starts_with(tableWord));
+    });
+}
+
+std::optional<Category> keywordCategory(std::string_view normalizedHost) {
+    const auto words = text::splitDroppingEmpty(normalizedHost, ".-");
+    for (const auto& list : keywordLists) {
+        if (std::ranges::any_of(words, [&](const std::string& word) { return matches(word, list.words); }))
+            return list.category;
+    }
+    return std::nullopt;
+}
+
+bool isCallPort(std::uint16_t port) {
+    return std::ranges::any_of(callPortRanges, [&](const auto& range) { return range.first <= port && port <= range.second; });
+}
+
+}  // namespace
+
+Categorizer::Categorizer(const File& file) {
+    for (const auto& [suffix, category] : file.suffixes) {
+        suffixes_.try_emplace(HostInput::normalizedHost(suffix), category);
+    }
+    for (const auto& entry : file.ranges.value_or(std::vector<RangeEntry>{})) {
+        if (auto cidr = CIDR::parse(entry.cidr)) ranges_.push_back(Range{*cidr, entry});
+    }
+}
+
+Categorizer Categorizer::load(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) return Categorizer();
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const auto decoded = JSON::decode<File>(bytes);
+    return decoded ? Categorizer(*decoded) : Categorizer();
+}
+
+const Categorizer& Categorizer::shared() {
+    static const Categorizer categorizer = [] {
+        const auto file = platform::ResourceLocator::forModule("TolvaCore").resource("categories", "json");
+        return file ? load(*file) : Categorizer();
+    }();
+    return categorizer;
+}
+
+Category Categorizer::category(std::optional<std::string_view> host, std::optional<std::string_view> ip,
+                               NetProto proto, std::optional<std::uint16_t> port) const {
+    const std::optional<std::string> normalized =
+        host && !host->empty() ? std::optional<std::string>(HostInput::normalizedHost(*host)) : std::nullopt;
+    if (normalized) {
+        if (const auto found = suffixCategory(*normalized)) return *found;
+    }
+    if (ip) {
+        if (const auto address = IPAddress::parse(*ip)) {
+            if (const auto found = rangeCategory(*address, proto, port)) return *found;
+        }
+    }
+    if (normalized && !IPAddress::parse(*host)) {
+        if (const auto found = keywordCategory(*normalized)) return *found;
+    }
+    if (port && proto != NetProto::tcp && isCallPort(*port)) return Category::calls;
+    return Category::unknown;
+}
+
+// The whole name, then each shorter suffix after a ".": the most specific entry wins.
+std::optional<Category> Categorizer::suffixCategory(std::string_view normalizedHost) const {
+    std::string_view name = normalizedHost;
+    while (true) {
+        if (const auto found = suffixes_.find(name); found != suffixes_.end()) return found->second;
+        const std::size_t dot = name.find('.');
+        if (dot == std::string_view::npos) return std::nullopt;
+        name.remove_prefix(dot + 1);
+    }
+}
+
+std::optional<Category> Categorizer::rangeCategory(const IPAddress& address, NetProto proto,
+                                                   std::optional<std::uint16_t> port) const {
+    for (const auto& [cidr, entry] : ranges_) {
+        if (!cidr.contains(address)) continue;
+        const bool protoFits = proto == NetProto::any || !entry.proto || entry.proto == NetProto::any || entry.proto == proto;
+        const auto& ports = entry.ports;
+        const bool portFits = !ports || ports->size() != 2 || !port || ((*ports)[0] <= *port && *port <= (*ports)[1]);
+        if (protoFits && portFits) return entry.category;
+    }
+    return std::nullopt;
+}
+
+JSON::Value JSON::Coding<Categorizer::RangeEntry>::encode(const Categorizer::RangeEntry& entry) {
+    return ObjectWriter()
+        .set("cidr", entry.cidr)
+        .setIfPresent("proto", entry.proto)
+        .setIfPresent("ports", entry.ports)
+        .set("category", entry.category)
+        .take();
+}
+
+std::expected<Categorizer::RangeEntry, JSON::Error> JSON::Coding<Categorizer::RangeEntry>::decode(const Value& value) {
+    return decoding([&] {
+        const ObjectReader object(value);
+        return Categorizer::RangeEntry{
+            object.required<std::string>("cidr"),
+            object.optional<NetProto>("proto"),
+            object.optional<std::vector<std::uint16_t>>("ports"),
+            object.required<Category>("category"),
+        };
+    });
+}
+
+JSON::Value JSON::Coding<Categorizer::File>::encode(const Categorizer::File& file) {
+    Value object = Value::object();
+    object["suffixes"] = Value::object();
+    for (const auto& [suffix, category] : file.suffixes) object["suffixes"][suffix] = encodeValue(category);
+    if (file.ranges) object["ranges"] = encodeValue(*file.ranges);
+    return object;
+}
+
+std::expected<Categorizer::File, JSON::Error> JSON::Coding<Categorizer::File>::decode(const Value& value) {
+    return decoding([&] {
+        const ObjectReader object(value);
+        const Value* suffixes = object.find("suffixes");
+        if (!suffixes || !suffixes->is_object()) fail("\"suffixes\" must be an object of suffix to category.");
+        Categorizer::File file;
+        for (const auto& [suffix, category] : suffixes->items()) {
+            file.suffixes.emplace_back(suffix, decodeValue<Category>(category));
+        }
+        file.ranges = object.optional<std::vector<Categorizer::RangeEntry>>("ranges");
+        return file;
+    });
+}
+
+}  // namespace tolva
+
+TOLVA_JSON_INSTANTIATE(tolva::Categorizer::File);
