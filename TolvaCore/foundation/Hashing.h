@@ -60,4 +60,12 @@ constexpr std::uint32_t murmurHash3x86_32(std::string_view bytes, std::uint32_t 
     return h;
 }
 
+// The hash of several values combined in order: a record's hash over its fields.
+template <class... T>
+std::size_t hashValues(const T&... values) {
+    std::size_t seed = 0;
+    (hashCombine(seed, values), ...);
+    return seed;
+}
+
 }  // namespace tolva

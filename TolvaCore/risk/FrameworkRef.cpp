@@ -83,10 +83,5 @@ const std::vector<FrameworkRef>& FrameworkRef::all() {
 }  // namespace tolva
 
 std::size_t std::hash<tolva::FrameworkRef>::operator()(const tolva::FrameworkRef& ref) const noexcept {
-    std::size_t seed = 0;
-    tolva::hashCombine(seed, ref.framework);
-    tolva::hashCombine(seed, ref.code);
-    tolva::hashCombine(seed, ref.name);
-    tolva::hashCombine(seed, ref.url);
-    return seed;
+    return tolva::hashValues(ref.framework, ref.code, ref.name, ref.url);
 }

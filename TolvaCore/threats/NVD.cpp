@@ -154,12 +154,5 @@ std::optional<URL> detailURL(std::string_view cveID) { return URL::parse(detailA
 }  // namespace tolva::NVD
 
 std::size_t std::hash<tolva::CVERecord>::operator()(const tolva::CVERecord& record) const noexcept {
-    std::size_t seed = 0;
-    tolva::hashCombine(seed, record.id);
-    tolva::hashCombine(seed, record.summary);
-    tolva::hashCombine(seed, record.score);
-    tolva::hashCombine(seed, record.severity);
-    tolva::hashCombine(seed, record.published);
-    tolva::hashCombine(seed, record.knownExploited);
-    return seed;
+    return tolva::hashValues(record.id, record.summary, record.score, record.severity, record.published, record.knownExploited);
 }

@@ -46,13 +46,5 @@ const ThreatFeed& ThreatFeed::torExits() {
 }  // namespace tolva
 
 std::size_t std::hash<tolva::ThreatFeed>::operator()(const tolva::ThreatFeed& feed) const noexcept {
-    std::size_t seed = 0;
-    tolva::hashCombine(seed, feed.id);
-    tolva::hashCombine(seed, feed.name);
-    tolva::hashCombine(seed, feed.provider);
-    tolva::hashCombine(seed, feed.url);
-    tolva::hashCombine(seed, feed.format);
-    tolva::hashCombine(seed, feed.category);
-    tolva::hashCombine(seed, feed.infoURL);
-    return seed;
+    return tolva::hashValues(feed.id, feed.name, feed.provider, feed.url, feed.format, feed.category, feed.infoURL);
 }
