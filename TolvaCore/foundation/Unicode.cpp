@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/utext.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -133,6 +136,31 @@ std::string repairingUTF8(std::string_view bytes) {
         }
     }
     return text;
+}
+
+std::vector<std::string_view> characters(std::string_view text) {
+    std::vector<std::string_view> clusters;
+    const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && text.find('\r') == std::string_view::npos) {
+        clusters.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) clusters.push_back(text.substr(i, 1));
+        return clusters;
+    }
+    // ICU walks UTF-16; map its boundaries back to byte offsets as it goes.
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UText, decltype(&utext_close)> utf8(
+        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
+    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !breaks) {
+        for (std::size_t i = 0; i < text.size(); ++i) clusters.push_back(text.substr(i, 1));
+        return clusters;
+    }
+    breaks->setText(utf8.get(), status);
+    int32_t start = breaks->first();
+    for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next()) {
+        clusters.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    }
+    return clusters;
 }
 
 std::size_t codePointCount(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tolva::unicode {
 
@@ -34,6 +35,8 @@ bool isValidUTF8(std::string_view text);
 // Bytes read as UTF-8 with every ill-formed sequence replaced by U+FFFD (one per maximal
 // ill-formed subpart, as the Unicode standard recommends).
 std::string repairingUTF8(std::string_view bytes);
+// The user-perceived characters (extended grapheme clusters) of `text`, in order.
+std::vector<std::string_view> characters(std::string_view text);
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 
