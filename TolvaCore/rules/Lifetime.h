@@ -4,6 +4,7 @@
 #include <optional>
 #include <variant>
 
+#include "foundation/RawValue.h"
 #include "json/JSON.h"
 
 namespace tolva {
@@ -46,6 +47,15 @@ private:
 
     Case case_;
 };
+
+// The case names, as the JSON form and the database's `lifetimeKind` column write them.
+template <>
+inline constexpr auto enumCases<Lifetime::Kind> = std::to_array<EnumCase<Lifetime::Kind>>({
+    {Lifetime::Kind::once, "once"},
+    {Lifetime::Kind::untilAppQuits, "untilAppQuits"},
+    {Lifetime::Kind::untilRestart, "untilRestart"},
+    {Lifetime::Kind::forever, "forever"},
+});
 
 template <>
 struct JSON::Coding<Lifetime> {

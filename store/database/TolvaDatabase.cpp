@@ -1,0 +1,134 @@
+#include "database/TolvaDatabase.h"
+
+#include <system_error>
+
+#include "sqlite/Connection.h"
+
+namespace tolva {
+namespace {
+
+// The schema, one named migration per change. A later change is a new migration appended to
+// the end; these are never edited, since files in the field have recorded them as applied.
+Migrator makeMigrator() {
+    Migrator migrator;
+    migrator.registerMigration("v1", R"sql(
+        CREATE TABLE "rules" (
+            "id" TEXT PRIMARY KEY NOT NULL,
+            "appKey" TEXT,
+            "action" TEXT NOT NULL,
+            "lifetimeKind" TEXT NOT NULL,
+            "enabled" BOOLEAN NOT NULL DEFAULT 1,
+            "createdAt" DOUBLE NOT NULL,
+            "json" TEXT NOT NULL
+        );
+        CREATE INDEX "rules_appKey" ON "rules"("appKey");
+        CREATE TABLE "settings" (
+            "key" TEXT PRIMARY KEY NOT NULL,
+            "value" TEXT NOT NULL
+        );
+        CREATE TABLE "flow_log" (
+            "rowid" INTEGER PRIMARY KEY AUTOINCREMENT,
+            "timestamp" DOUBLE NOT NULL,
+            "json" TEXT NOT NULL
+        );
+        CREATE INDEX "flow_log_timestamp" ON "flow_log"("timestamp");
+    )sql");
+    migrator.registerMigration("v2-rule-usage", R"sql(
+        CREATE TABLE "rule_usage" (
+            "ruleID" TEXT PRIMARY KEY NOT NULL,
+            "hits" INTEGER NOT NULL DEFAULT 0,
+            "lastUsed" DOUBLE NOT NULL
+        );
+    )sql");
+    migrator.registerMigration("v3-traffic", R"sql(
+        CREATE TABLE "traffic" (
+            "bucket" INTEGER NOT NULL,
+            "span" INTEGER NOT NULL,
+            "appKey" TEXT NOT NULL,
+            "bytesIn" INTEGER NOT NULL DEFAULT 0,
+            "bytesOut" INTEGER NOT NULL DEFAULT 0,
+            "flows" INTEGER NOT NULL DEFAULT 0,
+            "blocked" INTEGER NOT NULL DEFAULT 0,
+            PRIMARY KEY ("bucket", "span", "appKey")
+        );
+        CREATE INDEX "traffic_bucket" ON "traffic"("bucket");
+    )sql");
+    migrator.registerMigration("v4-host-traffic", R"sql(
+        CREATE TABLE "host_traffic" (
+            "bucket" INTEGER NOT NULL,
+            "appKey" TEXT NOT NULL,
+            "host" TEXT NOT NULL,
+            "country" TEXT,
+            "org" TEXT,
+            "bytesIn" INTEGER NOT NULL DEFAULT 0,
+            "bytesOut" INTEGER NOT NULL DEFAULT 0,
+            "flows" INTEGER NOT NULL DEFAULT 0,
+            "blocked" INTEGER NOT NULL DEFAULT 0,
+            PRIMARY KEY ("bucket", "appKey", "host")
+        );
+    )sql");
+    return migrator;
+}
+
+}  // namespace
+
+const Migrator& TolvaDatabase::migrator() {
+    static const Migrator schema = makeMigrator();
+    return schema;
+}
+
+std::expected<std::filesystem::path, DatabaseError> TolvaDatabase::defaultURL() {
+    return defaultURL(platform::AppGroupContainer::current(), platform::UserFolders::current());
+}
+
+std::expected<std::filesystem::path, DatabaseError> TolvaDatabase::defaultURL(const platform::AppGroupContainer& container,
+                                                                              const platform::UserFolders& userFolders) {
+    std::filesystem::path folder;
+    if (auto shared = container.url()) {
+        folder = *shared;
+    } else {
+        auto support = userFolders.applicationSupport();
+        if (!support) return std::unexpected(DatabaseError::file(support.error(), "no folder for user data"));
+        folder = *support / fallbackFolderName;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return std::unexpected(DatabaseError::file(error, "cannot create " + folder.string()));
+    return folder / fileName;
+}
+
+DatabasePool::Configuration TolvaDatabase::poolConfiguration(const Options& options) {
+    DatabasePool::Configuration configuration;
+    configuration.prepareConnection = [library = options.sqliteVecLibrary](Connection& connection) {
+        // The schema declares no foreign keys; enforcement is on for any that come later.
+        if (auto enabled = connection.execute("PRAGMA foreign_keys = ON"); !enabled) return enabled;
+        return SqliteVec::registerOn(connection, library);
+    };
+    return configuration;
+}
+
+std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::open(const std::filesystem::path& url) {
+    return open(url, Options{});
+}
+
+std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::inMemory() { return inMemory(Options{}); }
+
+std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::open(const std::filesystem::path& url,
+                                                                                const Options& options) {
+    return migrated(DatabasePool::open(url, poolConfiguration(options)));
+}
+
+std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::inMemory(const Options& options) {
+    return migrated(DatabasePool::inMemory(poolConfiguration(options)));
+}
+
+std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::migrated(
+    std::expected<std::unique_ptr<DatabasePool>, DatabaseError> pool) {
+    if (!pool) return std::unexpected(pool.error());
+    if (auto migrated = migrator().migrate(**pool); !migrated) return std::unexpected(migrated.error());
+    return std::shared_ptr<TolvaDatabase>(new TolvaDatabase(std::move(*pool)));
+}
+
+TolvaDatabase::TolvaDatabase(std::unique_ptr<DatabasePool> writer) : writer_(std::move(writer)) {}
+
+}  // namespace tolva

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "AppGroupContainer.h"
+#include "UserFolders.h"
+#include "database/RuleStream.h"
+#include "database/RuleUsage.h"
+#include "database/TrafficSample.h"
+#include "foundation/Date.h"
+#include "foundation/UUID.h"
+#include "json/JSON.h"
+#include "rules/Rule.h"
+#include "sqlite/DatabaseError.h"
+#include "sqlite/DatabasePool.h"
+#include "sqlite/Migrator.h"
+#include "sqlite/SqliteVec.h"
+#include "traffic/HostTrafficSample.h"
+
+namespace tolva {
+
+// The handle on the one SQLite file that the application and the filter share: rules, key-value
+// settings, the flow log, rule usage, traffic and host-traffic statistics (and, through
+// VectorStore, the embedding collections). Each process opens its own handle and shares it
+// between its services; it may be used from any thread. Every write operation is one
+// transaction: it takes effect whole or, at its first failure, not at all.
+class TolvaDatabase {
+public:
+    // Retention of the statistics tables and the flow log, in seconds.
+    static constexpr std::int64_t trafficRetention = 31'622'400;  // 366 days
+    static constexpr std::int64_t hostTrafficRetention = 604'800;
+    static constexpr std::int64_t flowLogRetention = 604'800;
+
+    static constexpr std::string_view fileName = "tolva.sqlite";
+    // The folder in the user's data folder used when there is no shared container.
+    static constexpr std::string_view fallbackFolderName = "Tolva";
+
+    struct Options {
+        std::filesystem::path sqliteVecLibrary = SqliteVec::bundledLibrary();
+    };
+
+    // The database file in the shared container (created when missing), or in the user's data
+    // folder when there is no container.
+    static std::expected<std::filesystem::path, DatabaseError> defaultURL();
+    static std::expected<std::filesystem::path, DatabaseError> defaultURL(const platform::AppGroupContainer& container,
+                                                                          const platform::UserFolders& userFolders);
+
+    // Opens (creating when missing) the file and brings its schema up to date. Any failure is
+    // the result and no handle is made.
+    static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> open(const std::filesystem::path& url);
+    static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> open(const std::filesystem::path& url,
+                                                                            const Options& options);
+    // The same schema in a private in-memory database with one connection.
+    static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> inMemory();
+    static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> inMemory(const Options& options);
+    // The schema's migrations, in order.
+    static const Migrator& migrator();
+
+    DatabasePool& writer() { return *writer_; }
+
+    // ---- Rules ----
+
+    // The columns a rule is stored with; only `json` is read back as the rule.
+    struct RuleRow {
+        std::string id;
+        std::optional<std::string> appKey;  // absent: the rule applies to every app
+        std::string action;
+        std::string lifetimeKind;
+        bool enabled = true;
+        double createdAt = 0;  // seconds since 1970
+        std::string json;
+    };
+    static std::expected<RuleRow, DatabaseError> ruleRow(const Rule& rule);
+
+    // Inserts or updates the rule; a rule that lives for one connection is never stored.
+    std::expected<void, DatabaseError> saveRule(const Rule& rule);
+    // Replaces the whole table with `rules` (leaving out those living for one connection).
+    std::expected<void, DatabaseError> replaceRules(std::span<const Rule> rules);
+    // Deletes the rule and its usage row.
+    std::expected<void, DatabaseError> deleteRule(const UUID& id);
+    // The stored rules by creation time, then id; rows that do not decode are left out.
+    std::expected<std::vector<Rule>, DatabaseError> rules();
+    // The rule list now, then after every committed write of this handle that touched the rules.
+    std::shared_ptr<RuleStream> observeRules();
+
+    // ---- Key-value settings ----
+
+    // The record stored under `key`; nothing when there is no row or its text does not decode as T.
+    template <class T>
+    std::expected<std::optional<T>, DatabaseError> value(std::string_view key);
+    // Stores the record's JSON text under `key`, replacing what was there.
+    template <class T>
+    std::expected<void, DatabaseError> setValue(const T& record, std::string_view key);
+
+    // ---- Traffic, host traffic and rule usage ----
+
+    // Adds each sample's counters to its (bucket, span, appKey) row.
+    std::expected<void, DatabaseError> addTraffic(std::span<const TrafficSample> samples);
+    // The rows overlapping [start, end), by bucket; only those of `appKey` when one is given.
+    std::expected<std::vector<TrafficSample>, DatabaseError> traffic(Date start, Date end,
+                                                                     std::optional<std::string_view> appKey = std::nullopt);
+    // Folds minute rows older than 7 days into hours and hour rows older than 90 days into days,
+    // then deletes rows older than 366 days.
+    std::expected<void, DatabaseError> compactTraffic(Date now);
+
+    // Adds each sample's counters to the row of its hour, app and host.
+    std::expected<void, DatabaseError> addHostTraffic(std::span<const HostTrafficSample> samples);
+    // The rows whose hour starts in [start, end), by hour, app key and host.
+    std::expected<std::vector<HostTrafficSample>, DatabaseError> hostTraffic(Date start, Date end);
+    std::expected<void, DatabaseError> pruneHostTraffic(Date now);
+    std::expected<void, DatabaseError> clearHostTraffic();
+
+    // Adds the hits and moves `lastUsed` forward, per rule.
+    std::expected<void, DatabaseError> recordRuleUsage(const std::unordered_map<UUID, RuleUsage>& increments);
+    std::expected<std::unordered_map<UUID, RuleUsage>, DatabaseError> ruleUsage();
+
+private:
+    explicit TolvaDatabase(std::unique_ptr<DatabasePool> writer);
+    static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> migrated(
+        std::expected<std::unique_ptr<DatabasePool>, DatabaseError> pool);
+    static DatabasePool::Configuration poolConfiguration(const Options& options);
+
+    std::expected<std::optional<std::string>, DatabaseError> storedText(std::string_view key);
+    std::expected<void, DatabaseError> storeText(std::string_view key, std::string_view text);
+    // Hands the current rule list to every live stream after a write that changed the rules.
+    void publishRules();
+
+    std::unique_ptr<DatabasePool> writer_;
+    std::mutex observersMutex_;
+    std::vector<std::weak_ptr<RuleStream>> ruleObservers_;
+};
+
+template <class T>
+std::expected<std::optional<T>, DatabaseError> TolvaDatabase::value(std::string_view key) {
+    auto text = storedText(key);
+    if (!text) return std::unexpected(text.error());
+    if (!*text) return std::optional<T>();
+    return JSON::decode<T>(JSON::bytesOf(**text));
+}
+
+template <class T>
+std::expected<void, DatabaseError> TolvaDatabase::setValue(const T& record, std::string_view key) {
+    const auto bytes = JSON::encodeOrError(record);
+    if (!bytes) return std::unexpected(DatabaseError::coding(bytes.error().message));
+    return storeText(key, JSON::textOf(*bytes));
+}
+
+}  // namespace tolva

@@ -1,0 +1,143 @@
+// TolvaDatabase: the rules table and the key-value settings.
+#include "database/TolvaDatabase.h"
+
+namespace tolva {
+namespace {
+
+constexpr std::string_view upsertRule = R"sql(
+    INSERT INTO rules (id, appKey, action, lifetimeKind, enabled, createdAt, json) VALUES (?, ?, ?, ?, ?, ?, ?)
+    ON CONFLICT(id) DO UPDATE SET appKey = excluded.appKey, action = excluded.action,
+        lifetimeKind = excluded.lifetimeKind, enabled = excluded.enabled, createdAt = excluded.createdAt,
+        json = excluded.json
+)sql";
+
+bool livesForOneConnection(const Rule& rule) { return rule.lifetime.kind() == Lifetime::Kind::once; }
+
+std::expected<void, DatabaseError> runUpsert(Statement& statement, const TolvaDatabase::RuleRow& row) {
+    statement.reset();
+    statement.bindText(1, row.id)
+        .bindOptionalText(2, row.appKey)
+        .bindText(3, row.action)
+        .bindText(4, row.lifetimeKind)
+        .bindInt64(5, row.enabled ? 1 : 0)
+        .bindDouble(6, row.createdAt)
+        .bindText(7, row.json);
+    return statement.run();
+}
+
+}  // namespace
+
+std::expected<TolvaDatabase::RuleRow, DatabaseError> TolvaDatabase::ruleRow(const Rule& rule) {
+    auto json = JSON::encodeOrError(rule);
+    if (!json) return std::unexpected(DatabaseError::coding(json.error().message));
+    return RuleRow{
+        .id = rule.id.uuidString(),
+        .appKey = rule.app ? std::optional(rule.app->appKey()) : std::nullopt,
+        .action = std::string(rawValue(rule.action)),
+        .lifetimeKind = std::string(rawValue(rule.lifetime.kind())),
+        .enabled = rule.enabled,
+        .createdAt = rule.createdAt.secondsSince1970,
+        .json = JSON::textOf(*json),
+    };
+}
+
+std::expected<void, DatabaseError> TolvaDatabase::saveRule(const Rule& rule) {
+    if (livesForOneConnection(rule)) return {};
+    auto row = ruleRow(rule);
+    if (!row) return std::unexpected(row.error());
+    auto saved = writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        auto statement = connection.prepare(upsertRule);
+        if (!statement) return std::unexpected(statement.error());
+        return runUpsert(*statement, *row);
+    });
+    if (saved) publishRules();
+    return saved;
+}
+
+std::expected<void, DatabaseError> TolvaDatabase::replaceRules(std::span<const Rule> rules) {
+    auto replaced = writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        if (auto cleared = connection.execute("DELETE FROM rules"); !cleared) return cleared;
+        auto statement = connection.prepare(upsertRule);
+        if (!statement) return std::unexpected(statement.error());
+        for (const Rule& rule : rules) {
+            if (livesForOneConnection(rule)) continue;
+            auto row = ruleRow(rule);
+            if (!row) return std::unexpected(row.error());
+            if (auto stored = runUpsert(*statement, *row); !stored) return stored;
+        }
+        return {};
+    });
+    if (replaced) publishRules();
+    return replaced;
+}
+
+std::expected<void, DatabaseError> TolvaDatabase::deleteRule(const UUID& id) {
+    const std::string text = id.uuidString();
+    auto deleted = writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        for (const char* sql : {"DELETE FROM rules WHERE id = ?", "DELETE FROM rule_usage WHERE ruleID = ?"}) {
+            auto statement = connection.prepare(sql);
+            if (!statement) return std::unexpected(statement.error());
+            statement->bindText(1, text);
+            if (auto done = statement->run(); !done) return done;
+        }
+        return {};
+    });
+    if (deleted) publishRules();
+    return deleted;
+}
+
+std::expected<std::vector<Rule>, DatabaseError> TolvaDatabase::rules() {
+    return writer_->read([](Connection& connection) -> std::expected<std::vector<Rule>, DatabaseError> {
+        auto query = connection.prepare("SELECT json FROM rules ORDER BY createdAt, id");
+        if (!query) return std::unexpected(query.error());
+        std::vector<Rule> rules;
+        auto read = query->forEachRow([&](Statement& row) {
+            // A row that no longer decodes stays in the table but is not a rule in force.
+            if (auto rule = JSON::decode<Rule>(JSON::bytesOf(row.text(0)))) rules.push_back(std::move(*rule));
+        });
+        if (!read) return std::unexpected(read.error());
+        return rules;
+    });
+}
+
+std::shared_ptr<RuleStream> TolvaDatabase::observeRules() {
+    auto stream = std::make_shared<RuleStream>();
+    std::lock_guard lock(observersMutex_);
+    ruleObservers_.push_back(stream);
+    stream->push(rules());
+    return stream;
+}
+
+void TolvaDatabase::publishRules() {
+    // Reading and handing out under one lock keeps every stream's lists in commit order.
+    std::lock_guard lock(observersMutex_);
+    std::erase_if(ruleObservers_, [](const std::weak_ptr<RuleStream>& observer) { return observer.expired(); });
+    if (ruleObservers_.empty()) return;
+    const auto current = rules();
+    for (const auto& observer : ruleObservers_) {
+        if (auto stream = observer.lock()) stream->push(current);
+    }
+}
+
+std::expected<std::optional<std::string>, DatabaseError> TolvaDatabase::storedText(std::string_view key) {
+    return writer_->read([&](Connection& connection) -> std::expected<std::optional<std::string>, DatabaseError> {
+        auto query = connection.prepare("SELECT value FROM settings WHERE key = ?");
+        if (!query) return std::unexpected(query.error());
+        query->bindText(1, key);
+        const auto row = query->step();
+        if (!row) return std::unexpected(row.error());
+        if (!*row) return std::nullopt;
+        return query->text(0);
+    });
+}
+
+std::expected<void, DatabaseError> TolvaDatabase::storeText(std::string_view key, std::string_view text) {
+    return writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        auto statement = connection.prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
+        if (!statement) return std::unexpected(statement.error());
+        statement->bindText(1, key).bindText(2, text);
+        return statement->run();
+    });
+}
+
+}  // namespace tolva

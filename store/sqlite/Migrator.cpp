@@ -1,0 +1,85 @@
+#include "sqlite/Migrator.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+
+#include "sqlite/DatabasePool.h"
+
+namespace tolva {
+namespace {
+
+const std::string createBookkeeping =
+    "CREATE TABLE IF NOT EXISTS " + std::string(Migrator::bookkeepingTable) + " (identifier TEXT NOT NULL PRIMARY KEY)";
+
+std::expected<bool, DatabaseError> isRecorded(Connection& connection, std::string_view identifier) {
+    auto query = connection.prepare("SELECT 1 FROM " + std::string(Migrator::bookkeepingTable) + " WHERE identifier = ?");
+    if (!query) return std::unexpected(query.error());
+    query->bindText(1, identifier);
+    return query->step();
+}
+
+std::expected<void, DatabaseError> record(Connection& connection, std::string_view identifier) {
+    auto insert = connection.prepare("INSERT INTO " + std::string(Migrator::bookkeepingTable) + " (identifier) VALUES (?)");
+    if (!insert) return std::unexpected(insert.error());
+    insert->bindText(1, identifier);
+    return insert->run();
+}
+
+}  // namespace
+
+Migrator& Migrator::registerMigration(std::string identifier, std::string sql) {
+    migrations_.push_back({std::move(identifier), std::move(sql)});
+    return *this;
+}
+
+std::expected<void, DatabaseError> Migrator::migrate(DatabasePool& pool, std::optional<std::string_view> lastIdentifier) const {
+    auto end = migrations_.end();
+    if (lastIdentifier) {
+        end = std::ranges::find(migrations_, *lastIdentifier, &Migration::identifier);
+        if (end == migrations_.end()) {
+            return std::unexpected(DatabaseError::sqlite(SQLITE_ERROR, "no migration named " + std::string(*lastIdentifier)));
+        }
+        ++end;
+    }
+    for (auto migration = migrations_.begin(); migration != end; ++migration) {
+        auto applied = pool.write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+            if (auto created = connection.execute(createBookkeeping); !created) return created;
+            // Checked inside the write lock: another process may have just applied it.
+            const auto recorded = isRecorded(connection, migration->identifier);
+            if (!recorded) return std::unexpected(recorded.error());
+            if (*recorded) return {};
+            if (auto changed = connection.execute(migration->sql); !changed) {
+                auto error = changed.error();
+                error.message = "migration " + migration->identifier + ": " + error.message;
+                return std::unexpected(std::move(error));
+            }
+            return record(connection, migration->identifier);
+        });
+        if (!applied) return applied;
+    }
+    return {};
+}
+
+std::expected<std::vector<std::string>, DatabaseError> Migrator::appliedIdentifiers(DatabasePool& pool) {
+    return pool.read([](Connection& connection) -> std::expected<std::vector<std::string>, DatabaseError> {
+        std::vector<std::string> identifiers;
+        auto exists = connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        if (!exists) return std::unexpected(exists.error());
+        exists->bindText(1, bookkeepingTable);
+        const auto found = exists->step();
+        if (!found) return std::unexpected(found.error());
+        if (!*found) return identifiers;
+        auto query = connection.prepare("SELECT identifier FROM " + std::string(bookkeepingTable) + " ORDER BY rowid");
+        if (!query) return std::unexpected(query.error());
+        while (true) {
+            const auto row = query->step();
+            if (!row) return std::unexpected(row.error());
+            if (!*row) return identifiers;
+            identifiers.push_back(query->text(0));
+        }
+    });
+}
+
+}  // namespace tolva

@@ -1,0 +1,49 @@
+#include "StoreTestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace tolva::testing {
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tolvastore-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string sqliteShell(const std::filesystem::path& file, const std::string& sql) {
+    // The statements go through a file so that no quoting of SQL reaches the shell.
+    const auto script = file.parent_path() / "shell-script.sql";
+    std::ofstream(script) << sql << "\n";
+    const std::string command = std::string(TOLVA_SQLITE3_SHELL) + " -batch -bail '" + file.string() + "' < '" +
+                                script.string() + "' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t count = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, count);
+        pclose(pipe);
+    }
+    std::filesystem::remove(script);
+    return output;
+}
+
+std::shared_ptr<TolvaDatabase> openDatabase(const std::filesystem::path& file) {
+    auto database = TolvaDatabase::open(file);
+    if (!database) ADD_FAILURE() << "cannot open " << file << ": " << database.error().message;
+    return database ? *database : nullptr;
+}
+
+std::shared_ptr<TolvaDatabase> inMemoryDatabase() {
+    auto database = TolvaDatabase::inMemory();
+    if (!database) ADD_FAILURE() << "cannot open an in-memory database: " << database.error().message;
+    return database ? *database : nullptr;
+}
+
+}  // namespace tolva::testing
