@@ -1,0 +1,135 @@
+// The database's hot paths: traffic batches, the hourly roll-up and vector search.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "database/TolvaDatabase.h"
+#include "vectors/VectorStore.h"
+
+namespace {
+
+using tolva::Date;
+using tolva::TolvaDatabase;
+using tolva::TrafficSample;
+
+// A scratch folder for one benchmark, removed afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolva-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+        path_ = pattern;
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    std::filesystem::path operator/(const char* name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::shared_ptr<TolvaDatabase> open(const std::filesystem::path& file) {
+    auto database = TolvaDatabase::open(file);
+    if (!database) throw std::runtime_error(database.error().message);
+    return *database;
+}
+
+std::string appKey(int app) { return "TEAM" + std::to_string(app) + ":com.example.app" + std::to_string(app); }
+
+// One flush of the application: 1,000 minute samples over 200 apps and 5 minutes, half of
+// them landing on rows that already exist.
+void trafficBatchOf1000(benchmark::State& state) {
+    ScratchFolder folder;
+    auto database = open(folder / "tolva.sqlite");
+    std::int64_t minute = 28'000'000;
+    for (auto _ : state) {
+        std::vector<TrafficSample> batch;
+        for (int i = 0; i < 1000; ++i) {
+            batch.push_back({.bucket = Date{60.0 * (minute + i % 5)}, .appKey = appKey(i % 200),
+                             .bytesIn = 1500, .bytesOut = 700, .flows = 1, .blocked = i % 7 == 0});
+        }
+        if (!database->addTraffic(batch)) state.SkipWithError("addTraffic failed");
+        minute += 2;
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(trafficBatchOf1000)->Unit(benchmark::kMillisecond);
+
+// The hourly compaction when a whole week of minute rows of 200 apps (2,016,000 rows) has
+// aged past seven days and folds into hours.
+void rollUpWeekOfMinutesFor200Apps(benchmark::State& state) {
+    ScratchFolder folder;
+    const auto pristine = folder / "week.sqlite";
+    constexpr std::int64_t start = 1'700'000'000 / 3600 * 3600;
+    constexpr int apps = 200;
+    constexpr int minutesPerDay = 1440;
+    {
+        auto database = open(pristine);
+        for (int dayIndex = 0; dayIndex < 7; ++dayIndex) {
+            std::vector<TrafficSample> rows;
+            rows.reserve(apps * minutesPerDay);
+            for (int m = 0; m < minutesPerDay; ++m) {
+                const double bucket = static_cast<double>(start + (dayIndex * minutesPerDay + m) * 60);
+                for (int app = 0; app < apps; ++app) {
+                    rows.push_back({.bucket = Date{bucket}, .appKey = appKey(app), .bytesIn = 100, .bytesOut = 50, .flows = 1});
+                }
+            }
+            if (!database->addTraffic(rows)) throw std::runtime_error("cannot build the week of minutes");
+        }
+    }
+    const Date now{static_cast<double>(start + 14 * 86'400)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto working = folder / "working.sqlite";
+        std::filesystem::copy_file(pristine, working, std::filesystem::copy_options::overwrite_existing);
+        auto database = open(working);
+        state.ResumeTiming();
+        if (!database->compactTraffic(now)) state.SkipWithError("compactTraffic failed");
+        state.PauseTiming();
+        database.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * apps * minutesPerDay * 7);
+}
+BENCHMARK(rollUpWeekOfMinutesFor200Apps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// k = 200 nearest of 10,000 vectors of the hashing embedder's dimension (256).
+void vectorSearchK200Of10000(benchmark::State& state) {
+    constexpr std::int64_t dimension = 256;
+    ScratchFolder folder;
+    auto database = open(folder / "tolva.sqlite");
+    const tolva::VectorStore store{database, tolva::VectorStore::Collection::knowledge, dimension};
+    std::mt19937 random(11);
+    std::normal_distribution<float> component;
+    const auto randomVector = [&] {
+        std::vector<float> vector(dimension);
+        for (float& value : vector) value = component(random);
+        return vector;
+    };
+    // The store writes one item per transaction; without waiting for the disk each time, the
+    // filling takes seconds instead of a minute. The search itself runs as in the application.
+    const auto setSynchronous = [&](const char* statement) {
+        if (!database->writer().writeWithoutTransaction([&](tolva::Connection& c) { return c.execute(statement); })) {
+            throw std::runtime_error("cannot change the synchronous mode");
+        }
+    };
+    setSynchronous("PRAGMA synchronous = OFF");
+    for (int i = 0; i < 10'000; ++i) {
+        if (!store.upsert("item" + std::to_string(i), "text", {}, randomVector(), Date{0})) {
+            throw std::runtime_error("cannot fill the vector store");
+        }
+    }
+    setSynchronous("PRAGMA synchronous = FULL");
+    const auto query = randomVector();
+    for (auto _ : state) {
+        const auto hits = store.search(query, 200);
+        if (!hits || hits->size() != 200) state.SkipWithError("search failed");
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(vectorSearchK200Of10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
