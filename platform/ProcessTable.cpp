@@ -106,15 +106,12 @@ ProcessStatus LinuxProcessTable::status(std::int32_t pid) const {
 std::optional<std::int64_t> LinuxProcessTable::bootTime() const {
     const auto content = readKernelFile(root_ / "stat");
     if (!content) return std::nullopt;
-    std::string_view rest = *content;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find('\n'), rest.size());
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        const auto fields = fieldsOf(line);
-        if (fields.size() == 2 && fields[0] == "btime") return parseInteger<std::int64_t>(fields[1]);
-    }
-    return std::nullopt;
+    constexpr std::string_view label = "btime ";
+    std::size_t start = content->starts_with(label) ? 0 : content->find("\n" + std::string(label));
+    if (start == std::string::npos) return std::nullopt;
+    start = content->find(label, start) + label.size();
+    const std::size_t end = std::min(content->find('\n', start), content->size());
+    return parseInteger<std::int64_t>(std::string_view(*content).substr(start, end - start));
 }
 
 }  // namespace tolva::platform
