@@ -163,6 +163,20 @@ std::vector<std::string_view> characters(std::string_view text) {
     return clusters;
 }
 
+std::string replacingNonLetters(std::string_view text, char replacement) {
+    std::string result;
+    result.reserve(text.size());
+    for (const std::string_view character : characters(text)) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(character.data());
+        int32_t offset = 0;
+        UChar32 first;
+        U8_NEXT(bytes, offset, static_cast<int32_t>(character.size()), first);
+        if (first >= 0 && u_hasBinaryProperty(first, UCHAR_ALPHABETIC)) result.append(character);
+        else result.push_back(replacement);
+    }
+    return result;
+}
+
 std::size_t codePointCount(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());

@@ -37,6 +37,9 @@ bool isValidUTF8(std::string_view text);
 std::string repairingUTF8(std::string_view bytes);
 // The user-perceived characters (extended grapheme clusters) of `text`, in order.
 std::vector<std::string_view> characters(std::string_view text);
+// `text` with every user-perceived character that is not a letter (its first code point is not
+// Alphabetic) replaced by one `replacement` byte.
+std::string replacingNonLetters(std::string_view text, char replacement);
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 

@@ -1,6 +1,8 @@
 #include "hosts/HostInput.h"
 
 #include "foundation/URL.h"
+#include <algorithm>
+
 #include "foundation/Unicode.h"
 #include "hosts/DomainName.h"
 
@@ -23,6 +25,15 @@ std::string normalizedHost(std::string_view host) {
     std::string normalized = unicode::lowercased(host);
     while (!normalized.empty() && normalized.back() == '.') normalized.pop_back();
     return normalized;
+}
+
+std::string_view normalizedHost(std::string_view host, std::string& storage) {
+    const bool alreadyNormalized = !host.ends_with('.') && std::ranges::none_of(host, [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z');
+    });
+    if (alreadyNormalized) return host;
+    storage = normalizedHost(host);
+    return storage;
 }
 
 }  // namespace tolva::HostInput

@@ -15,5 +15,8 @@ std::string host(std::string_view typed, bool registrable);
 // Lower-cased (Unicode default mapping) with every trailing "." removed; nothing else changes.
 // Rules, threat lists, shields, categories, brands and prompts all compare hosts in this form.
 std::string normalizedHost(std::string_view host);
+// The same without a copy when `host` is already plain lower-case ASCII without trailing dots
+// (nearly every host on the hot paths); otherwise the normalised text is kept in `storage`.
+std::string_view normalizedHost(std::string_view host, std::string& storage);
 
 }  // namespace tolva::HostInput

@@ -69,15 +69,20 @@ bool isValidListName(std::string_view name) {
            !name.starts_with('.') && !name.ends_with('.') && name.find("..") == std::string_view::npos;
 }
 
-std::vector<std::string> parse(std::string_view text) {
-    std::vector<std::string> names;
-    names.reserve(text.size() / bytesPerExpectedName);
+void forEachName(std::string_view text, const std::function<void(std::string_view)>& visit) {
+    std::string storage;
     text::forEachNonEmptyLine(text, [&](std::string_view line) {
         const auto name = candidate(line);
         if (!name) return;
-        auto normalized = HostInput::normalizedHost(*name);
-        if (isValidListName(normalized)) names.push_back(std::move(normalized));
+        const std::string_view normalized = HostInput::normalizedHost(*name, storage);
+        if (isValidListName(normalized)) visit(normalized);
     });
+}
+
+std::vector<std::string> parse(std::string_view text) {
+    std::vector<std::string> names;
+    names.reserve(text.size() / bytesPerExpectedName);
+    forEachName(text, [&](std::string_view name) { names.emplace_back(name); });
     return names;
 }
 

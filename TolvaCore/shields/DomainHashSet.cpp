@@ -15,12 +15,8 @@ DomainHashSet DomainHashSet::fromUnsortedHashes(std::vector<std::uint64_t> hashe
 }
 
 std::uint64_t DomainHashSet::nameHash(std::string_view name) {
-    // Names from the block-list parser are already normalised: hash them without a copy.
-    const bool normalized = !name.ends_with('.') && std::ranges::all_of(name, [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
-    });
-    if (normalized) return HashingEmbedder::fnv1a64(name);
-    return HashingEmbedder::fnv1a64(HostInput::normalizedHost(name));
+    std::string storage;
+    return HashingEmbedder::fnv1a64(HostInput::normalizedHost(name, storage));
 }
 
 bool DomainHashSet::contains(std::uint64_t hash) const { return std::ranges::binary_search(hashes, hash); }

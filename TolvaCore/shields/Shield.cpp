@@ -1,5 +1,6 @@
 #include "shields/Shield.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,23 @@ const std::array<std::vector<ShieldSource>, allCases<Shield>().size()>& sourcesB
     return table;
 }
 
+// Browsers that Safari-only browsing shuts out, by code-signing identifier and by name.
+constexpr std::array<std::string_view, 18> otherBrowserBundleIDs{
+    "com.google.Chrome",        "com.google.Chrome.beta",
+    "com.google.Chrome.canary", "org.chromium.Chromium",
+    "org.mozilla.firefox",      "org.mozilla.firefoxdeveloperedition",
+    "org.mozilla.nightly",      "com.microsoft.edgemac",
+    "com.brave.Browser",        "com.operasoftware.Opera",
+    "com.operasoftware.OperaGX", "company.thebrowser.Browser",
+    "com.vivaldi.Vivaldi",      "org.torproject.torbrowser",
+    "com.yandex.desktop.yandex-browser", "ru.yandex.desktop.yandex-browser",
+    "app.zen-browser.zen",      "com.kagi.kagimacOS",
+};
+constexpr std::array<std::string_view, 15> otherBrowserNames{
+    "chrome", "google chrome", "chromium", "firefox", "edge", "microsoft edge", "brave", "opera",
+    "arc",    "vivaldi",       "tor",      "tor browser", "yandex", "zen", "orion",
+};
+
 std::optional<std::string> readFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
@@ -89,6 +107,21 @@ std::vector<std::string> curatedNames(Shield shield, const platform::ResourceLoc
 
 std::vector<std::string> curatedNames(Shield shield) {
     return curatedNames(shield, platform::ResourceLocator::forModule("TolvaCore"));
+}
+
+bool isOtherBrowser(std::optional<std::string_view> bundleID) {
+    if (!bundleID) return false;
+    return std::ranges::any_of(otherBrowserBundleIDs, [&](std::string_view browser) {
+        return bundleID->starts_with(browser) &&
+               (bundleID->size() == browser.size() || (*bundleID)[browser.size()] == '.');
+    });
+}
+
+bool mentionsOtherBrowser(std::string_view text) {
+    const std::string padded = " " + unicode::replacingNonLetters(unicode::lowercased(text), ' ') + " ";
+    return std::ranges::any_of(otherBrowserNames, [&](std::string_view name) {
+        return padded.find(" " + std::string(name) + " ") != std::string::npos;
+    });
 }
 
 }  // namespace tolva::Shields

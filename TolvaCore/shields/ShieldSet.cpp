@@ -2,7 +2,25 @@
 
 #include <algorithm>
 
+#include "embedding/HashingEmbedder.h"
+#include "hosts/HostInput.h"
+#include "net/IPAddress.h"
+
 namespace tolva {
+namespace {
+
+// Calls `visit` with the hash of the host and of each parent domain, longest first; the last
+// label alone ("com") is never visited, so a host without a dot visits nothing. Each suffix is
+// hashed once, in place.
+template <class Visit>
+void forEachSuffixHash(std::string_view host, Visit&& visit) {
+    for (std::size_t dot = host.find('.'); dot != std::string_view::npos; dot = host.find('.')) {
+        visit(HashingEmbedder::fnv1a64(host));
+        host.remove_prefix(dot + 1);
+    }
+}
+
+}  // namespace
 
 ShieldSet::ShieldSet(Lists lists, DomainHashSet bypassGuard) {
     const bool guardActive =
@@ -10,6 +28,23 @@ ShieldSet::ShieldSet(Lists lists, DomainHashSet bypassGuard) {
     std::erase_if(lists, [](const auto& entry) { return entry.second.isEmpty(); });
     lists_ = std::move(lists);
     if (guardActive) bypassGuard_ = std::move(bypassGuard);
+    buildPrefilter();
+}
+
+ShieldSet::ShieldSet(AsRead, Lists lists, DomainHashSet bypassGuard)
+    : lists_(std::move(lists)), bypassGuard_(std::move(bypassGuard)) {
+    buildPrefilter();
+}
+
+void ShieldSet::buildPrefilter() {
+    if (lists_.empty()) return;  // nothing can match
+    std::size_t count = bypassGuard_.hashes.size();
+    for (const auto& [shield, list] : lists_) count += list.hashes.size();
+    prefilter_ = HashPrefilter(count);
+    for (const auto& [shield, list] : lists_) {
+        for (const std::uint64_t hash : list.hashes) prefilter_.insert(hash);
+    }
+    for (const std::uint64_t hash : bypassGuard_.hashes) prefilter_.insert(hash);
 }
 
 const ShieldSet& ShieldSet::empty() {
@@ -23,6 +58,31 @@ ShieldSet ShieldSet::restricted(std::span<const Shield> enabled) const {
         if (std::ranges::find(enabled, shield) != enabled.end()) kept.emplace(shield, list);
     }
     return ShieldSet(std::move(kept), bypassGuard_);
+}
+
+std::optional<Shield> ShieldSet::match(std::optional<std::string_view> host) const {
+    if (!host || lists_.empty()) return std::nullopt;
+    if (IPAddress::parse(*host)) return std::nullopt;
+    std::string storage;
+    const std::string_view name = HostInput::normalizedHost(*host, storage);
+
+    // Same answer as walking each shield's list in declared order, but every suffix is hashed
+    // once: a shield only needs asking while no earlier shield has matched.
+    std::optional<Shield> first;
+    bool onGuardList = false;
+    forEachSuffixHash(name, [&](std::uint64_t hash) {
+        if (!prefilter_.mayContain(hash)) return;
+        for (const auto& [shield, list] : lists_) {
+            if (first && shield >= *first) break;
+            if (list.contains(hash)) first = shield;
+        }
+        if (!first && !onGuardList) onGuardList = bypassGuard_.contains(hash);
+    });
+    if (first || !onGuardList) return first;
+    for (const auto& [shield, list] : lists_) {
+        if (Shields::activatesBypassGuard(shield)) return shield;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tolva

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shields/DomainHashSet.h"
+#include "shields/HashPrefilter.h"
 #include "shields/Shield.h"
 
 namespace tolva {
@@ -45,15 +46,18 @@ public:
     // empty set. The guard rule is not applied: the filter narrows the set with `restricted`.
     static std::optional<ShieldSet> decode(std::span<const std::uint8_t> bytes);
 
-    friend bool operator==(const ShieldSet&, const ShieldSet&) = default;
+    friend bool operator==(const ShieldSet& a, const ShieldSet& b) {
+        return a.lists_ == b.lists_ && a.bypassGuard_ == b.bypassGuard_;
+    }
 
 private:
     struct AsRead {};
-    ShieldSet(AsRead, Lists lists, DomainHashSet bypassGuard)
-        : lists_(std::move(lists)), bypassGuard_(std::move(bypassGuard)) {}
+    ShieldSet(AsRead, Lists lists, DomainHashSet bypassGuard);
+    void buildPrefilter();
 
     Lists lists_;
     DomainHashSet bypassGuard_;
+    HashPrefilter prefilter_;  // every hash of the lists and the guard
 };
 
 }  // namespace tolva

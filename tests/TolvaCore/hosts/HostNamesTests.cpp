@@ -32,8 +32,13 @@ TEST(HostInput, NormalizedHostLowerCasesAndDropsTrailingDots) {
         {" Example.com:443 ", " example.com:443 "},
         {"BÜCHER.de", "bücher.de"},
         {"ΑΒΓ.gr", "αβγ.gr"},
+        {"plain.example", "plain.example"},
     };
-    for (const auto& [host, normalized] : cases) EXPECT_EQ(HostInput::normalizedHost(host), normalized) << host;
+    for (const auto& [host, normalized] : cases) {
+        EXPECT_EQ(HostInput::normalizedHost(host), normalized) << host;
+        std::string storage;
+        EXPECT_EQ(HostInput::normalizedHost(host, storage), normalized) << host;
+    }
 }
 
 TEST(HostInput, HostTakesTheHostOutOfURLsAndLeavesBareTextAsTyped) {
