@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <random>
+#include <thread>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +40,42 @@ std::shared_ptr<TolvaDatabase> open(const std::filesystem::path& file) {
 }
 
 std::string appKey(int app) { return "TEAM" + std::to_string(app) + ":com.example.app" + std::to_string(app); }
+
+// Appends to the flow log while another thread keeps reading it (the settings page's count),
+// in batches of the given size; items per second are events logged per second.
+void flowLogAppendWithConcurrentReader(benchmark::State& state) {
+    ScratchFolder folder;
+    auto database = open(folder / "tolva.sqlite");
+    tolva::FlowEvent event;
+    event.app = tolva::AppIdentity{"com.example.Browser", "ABCDE12345", "/usr/bin/browser", false, false};
+    event.pid = 4242;
+    event.remoteHost = "www.example.com";
+    event.remoteIP = "93.184.216.34";
+    event.remotePort = 443;
+    event.verdict = tolva::Action::allow;
+    std::vector<tolva::FlowEvent> batch(static_cast<std::size_t>(state.range(0)), event);
+
+    std::atomic<bool> stop = false;
+    std::atomic<std::int64_t> reads = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            if (database->flowLogCount()) ++reads;
+        }
+    });
+    double timestamp = 1'700'000'000;
+    for (auto _ : state) {
+        for (auto& logged : batch) {
+            logged.id = tolva::UUID::random();
+            logged.timestamp = Date{timestamp += 0.001};
+        }
+        if (!database->logFlow(batch)) state.SkipWithError("logFlow failed");
+    }
+    stop = true;
+    reader.join();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["reads"] = benchmark::Counter(static_cast<double>(reads), benchmark::Counter::kIsRate);
+}
+BENCHMARK(flowLogAppendWithConcurrentReader)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One flush of the application: 1,000 minute samples over 200 apps and 5 minutes, half of
 // them landing on rows that already exist.

@@ -18,6 +18,8 @@
 #include "database/RuleUsage.h"
 #include "database/TrafficSample.h"
 #include "foundation/Date.h"
+#include "flow/FlowEvent.h"
+#include "flow/LifetimeContext.h"
 #include "foundation/UUID.h"
 #include "json/JSON.h"
 #include "rules/Rule.h"
@@ -44,6 +46,7 @@ public:
     static constexpr std::string_view fileName = "tolva.sqlite";
     // The folder in the user's data folder used when there is no shared container.
     static constexpr std::string_view fallbackFolderName = "Tolva";
+    static constexpr std::string_view bootTimeKey = "bootTime";
 
     struct Options {
         std::filesystem::path sqliteVecLibrary = SqliteVec::bundledLibrary();
@@ -92,6 +95,10 @@ public:
     std::expected<std::vector<Rule>, DatabaseError> rules();
     // The rule list now, then after every committed write of this handle that touched the rules.
     std::shared_ptr<RuleStream> observeRules();
+    // Deletes the rules whose lifetime has ended and returns how many: after a reboot (a boot
+    // time other than the stored one) every rule until restart or until its app quits, and
+    // any time the rules until their app quits whose process `context` reports gone.
+    std::expected<int, DatabaseError> expireRules(std::int64_t bootTime, const LifetimeContext& context);
 
     // ---- Key-value settings ----
 
@@ -123,6 +130,15 @@ public:
     // Adds the hits and moves `lastUsed` forward, per rule.
     std::expected<void, DatabaseError> recordRuleUsage(const std::unordered_map<UUID, RuleUsage>& increments);
     std::expected<std::unordered_map<UUID, RuleUsage>, DatabaseError> ruleUsage();
+
+    // ---- Flow log ----
+
+    // Appends one row per event, in order.
+    std::expected<void, DatabaseError> logFlow(std::span<const FlowEvent> events);
+    // Deletes the events older than a week.
+    std::expected<void, DatabaseError> pruneFlowLog(Date now);
+    std::expected<void, DatabaseError> clearFlowLog();
+    std::expected<std::int64_t, DatabaseError> flowLogCount();
 
 private:
     explicit TolvaDatabase(std::unique_ptr<DatabasePool> writer);

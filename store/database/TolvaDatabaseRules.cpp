@@ -1,6 +1,8 @@
 // TolvaDatabase: the rules table and the key-value settings.
 #include "database/TolvaDatabase.h"
 
+#include <charconv>
+
 namespace tolva {
 namespace {
 
@@ -13,6 +15,18 @@ constexpr std::string_view upsertRule = R"sql(
 
 bool livesForOneConnection(const Rule& rule) { return rule.lifetime.kind() == Lifetime::Kind::once; }
 
+// The stored boot time, read strictly: an optional sign and decimal digits, nothing else.
+std::optional<std::int64_t> parseBootTime(std::string_view text) {
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-')) return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 std::expected<void, DatabaseError> runUpsert(Statement& statement, const TolvaDatabase::RuleRow& row) {
     statement.reset();
     statement.bindText(1, row.id)
@@ -23,6 +37,48 @@ std::expected<void, DatabaseError> runUpsert(Statement& statement, const TolvaDa
         .bindDouble(6, row.createdAt)
         .bindText(7, row.json);
     return statement.run();
+}
+
+std::expected<std::optional<std::string>, DatabaseError> selectSetting(Connection& connection, std::string_view key) {
+    auto query = connection.prepare("SELECT value FROM settings WHERE key = ?");
+    if (!query) return std::unexpected(query.error());
+    query->bindText(1, key);
+    const auto row = query->step();
+    if (!row) return std::unexpected(row.error());
+    if (!*row) return std::nullopt;
+    return query->text(0);
+}
+
+std::expected<void, DatabaseError> replaceSetting(Connection& connection, std::string_view key, std::string_view text) {
+    auto statement = connection.prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
+    if (!statement) return std::unexpected(statement.error());
+    statement->bindText(1, key).bindText(2, text);
+    return statement->run();
+}
+
+// Runs a DELETE, with an optional text parameter, and gives the number of rows it removed.
+std::expected<int, DatabaseError> deleteCounting(Connection& connection, std::string_view sql,
+                                                 std::optional<std::string_view> parameter = std::nullopt) {
+    auto statement = connection.prepare(sql);
+    if (!statement) return std::unexpected(statement.error());
+    if (parameter) statement->bindText(1, *parameter);
+    if (auto done = statement->run(); !done) return std::unexpected(done.error());
+    return static_cast<int>(connection.changes());
+}
+
+// The ids (as stored) of the rules until their app quits whose process `context` reports gone.
+// A row that does not decode, or whose lifetime is another, is kept.
+std::expected<std::vector<std::string>, DatabaseError> rulesWhoseProcessIsGone(Connection& connection,
+                                                                                const LifetimeContext& context) {
+    auto query = connection.prepare("SELECT id, json FROM rules WHERE lifetimeKind = 'untilAppQuits'");
+    if (!query) return std::unexpected(query.error());
+    std::vector<std::string> gone;
+    auto read = query->forEachRow([&](Statement& row) {
+        const auto rule = JSON::decode<Rule>(JSON::bytesOf(row.text(1)));
+        if (rule && isExpired(*rule, context)) gone.push_back(row.text(0));
+    });
+    if (!read) return std::unexpected(read.error());
+    return gone;
 }
 
 }  // namespace
@@ -75,10 +131,7 @@ std::expected<void, DatabaseError> TolvaDatabase::deleteRule(const UUID& id) {
     const std::string text = id.uuidString();
     auto deleted = writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
         for (const char* sql : {"DELETE FROM rules WHERE id = ?", "DELETE FROM rule_usage WHERE ruleID = ?"}) {
-            auto statement = connection.prepare(sql);
-            if (!statement) return std::unexpected(statement.error());
-            statement->bindText(1, text);
-            if (auto done = statement->run(); !done) return done;
+            if (auto done = deleteCounting(connection, sql, text); !done) return std::unexpected(done.error());
         }
         return {};
     });
@@ -119,25 +172,40 @@ void TolvaDatabase::publishRules() {
     }
 }
 
-std::expected<std::optional<std::string>, DatabaseError> TolvaDatabase::storedText(std::string_view key) {
-    return writer_->read([&](Connection& connection) -> std::expected<std::optional<std::string>, DatabaseError> {
-        auto query = connection.prepare("SELECT value FROM settings WHERE key = ?");
-        if (!query) return std::unexpected(query.error());
-        query->bindText(1, key);
-        const auto row = query->step();
-        if (!row) return std::unexpected(row.error());
-        if (!*row) return std::nullopt;
-        return query->text(0);
+std::expected<int, DatabaseError> TolvaDatabase::expireRules(std::int64_t bootTime, const LifetimeContext& context) {
+    auto expired = writer_->write([&](Connection& connection) -> std::expected<int, DatabaseError> {
+        int count = 0;
+        const auto stored = selectSetting(connection, bootTimeKey);
+        if (!stored) return std::unexpected(stored.error());
+        if (!*stored || parseBootTime(**stored) != bootTime) {
+            // After a reboot a process id names another process, so rules tied to a process go
+            // with the rules until restart; probing them could keep them alive for a stranger.
+            auto removed = deleteCounting(connection, "DELETE FROM rules WHERE lifetimeKind IN ('untilRestart', 'untilAppQuits')");
+            if (!removed) return std::unexpected(removed.error());
+            count += *removed;
+            if (auto noted = replaceSetting(connection, bootTimeKey, std::to_string(bootTime)); !noted) {
+                return std::unexpected(noted.error());
+            }
+        }
+        const auto gone = rulesWhoseProcessIsGone(connection, context);
+        if (!gone) return std::unexpected(gone.error());
+        for (const std::string& id : *gone) {
+            auto removed = deleteCounting(connection, "DELETE FROM rules WHERE id = ?", id);
+            if (!removed) return std::unexpected(removed.error());
+            count += *removed;
+        }
+        return count;
     });
+    if (expired && *expired > 0) publishRules();
+    return expired;
+}
+
+std::expected<std::optional<std::string>, DatabaseError> TolvaDatabase::storedText(std::string_view key) {
+    return writer_->read([&](Connection& connection) { return selectSetting(connection, key); });
 }
 
 std::expected<void, DatabaseError> TolvaDatabase::storeText(std::string_view key, std::string_view text) {
-    return writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        auto statement = connection.prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
-        if (!statement) return std::unexpected(statement.error());
-        statement->bindText(1, key).bindText(2, text);
-        return statement->run();
-    });
+    return writer_->write([&](Connection& connection) { return replaceSetting(connection, key, text); });
 }
 
 }  // namespace tolva
