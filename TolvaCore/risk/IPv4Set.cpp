@@ -1,0 +1,100 @@
+#include "risk/IPv4Set.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "foundation/Text.h"
+#include "foundation/Unicode.h"
+
+namespace tolva {
+namespace {
+
+constexpr std::uint32_t lastAddress = 0xFFFF'FFFFu;
+
+// The prefix written after the address: an unsigned decimal (a leading "+" allowed) or
+// nothing when the text is not such a number.
+std::optional<std::uint64_t> unsignedNumber(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> IPv4Set::parseIPv4(std::string_view text) {
+    std::uint32_t address = 0;
+    int parts = 0;
+    std::size_t i = 0;
+    while (true) {
+        std::uint32_t part = 0;
+        std::size_t digits = 0;
+        while (i < text.size() && text::isASCIIDigit(text[i])) {
+            if (++digits > 3) return std::nullopt;
+            part = part * 10 + static_cast<std::uint32_t>(text[i] - '0');
+            ++i;
+        }
+        if (digits == 0 || part > 255) return std::nullopt;
+        address = (address << 8) | part;
+        if (++parts == 4) return i == text.size() ? std::optional(address) : std::nullopt;
+        if (i == text.size() || text[i] != '.') return std::nullopt;
+        ++i;
+    }
+}
+
+IPv4Set IPv4Set::parse(std::string_view netset) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    ranges.reserve(reservedRanges);
+    text::forEachNonEmptyLine(netset, [&](std::string_view line) {
+        if (!unicode::startsWithNumeric(line)) return;  // comments, blanks
+        const auto entry = line.substr(0, line.find(' '));
+        const auto pieces = text::splitDroppingEmpty(entry, "/");
+        const auto address = parseIPv4(pieces.front());
+        if (!address) return;
+        std::uint64_t prefix = 32;
+        if (pieces.size() == 2) {
+            prefix = unsignedNumber(pieces[1]).value_or(32);
+            if (prefix > 32) return;
+        }
+        const std::uint32_t mask = prefix == 0 ? 0 : lastAddress << (32 - prefix);
+        ranges.emplace_back(*address & mask, *address | ~mask);
+    });
+    std::ranges::stable_sort(ranges, {}, &std::pair<std::uint32_t, std::uint32_t>::first);
+
+    IPv4Set set;
+    for (const auto& [start, end] : ranges) {
+        // Overlapping or adjacent ranges merge, except after one that already reaches the
+        // last address (end + 1 would wrap).
+        if (!set.ends.empty() && set.ends.back() != lastAddress && set.ends.back() + 1 >= start) {
+            set.ends.back() = std::max(set.ends.back(), end);
+        } else {
+            set.starts.push_back(start);
+            set.ends.push_back(end);
+        }
+    }
+    return set;
+}
+
+bool IPv4Set::contains(std::string_view address) const {
+    const auto value = parseIPv4(address);
+    if (!value || starts.empty()) return false;
+    std::ptrdiff_t low = 0;
+    auto high = static_cast<std::ptrdiff_t>(starts.size()) - 1;
+    while (low <= high) {
+        const std::ptrdiff_t mid = (low + high) / 2;
+        const auto position = static_cast<std::size_t>(mid);
+        if (starts[position] > *value) {
+            high = mid - 1;
+        } else if (ends[position] >= *value) {
+            return true;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return false;
+}
+
+}  // namespace tolva
