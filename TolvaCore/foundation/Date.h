@@ -17,6 +17,8 @@ struct Date {
         using namespace std::chrono;
         return Date{duration<double>(system_clock::now().time_since_epoch()).count()};
     }
+    // An instant far beyond any real one (the start of the year 4001), for "not yet" bounds.
+    static constexpr Date distantFuture() { return fromReferenceInterval(63'113'904'000.0); }
     static constexpr Date fromReferenceInterval(double secondsSince2001) {
         return Date{secondsSince2001 + referenceDateOffset};
     }
