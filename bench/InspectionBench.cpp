@@ -1,0 +1,63 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "inspection/PayloadInspector.h"
+#include "inspection/TLSClientHello.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using tolva::PayloadInspector;
+
+void clientHelloParse(benchmark::State& state) {
+    const auto bytes = tolva::testing::fixtureBytes("tls/curl-https.bin");
+    for (auto _ : state) benchmark::DoNotOptimize(tolva::TLSClientHello::parse(bytes));
+}
+BENCHMARK(clientHelloParse);
+
+void clientHelloFingerprint(benchmark::State& state) {
+    const auto hello = tolva::TLSClientHello::parse(tolva::testing::fixtureBytes("tls/curl-https.bin"));
+    for (auto _ : state) benchmark::DoNotOptimize(hello->fingerprint());
+}
+BENCHMARK(clientHelloFingerprint);
+
+std::string repeated(const std::string& piece, std::size_t size) {
+    std::string text;
+    while (text.size() + piece.size() <= size) text += piece;
+    text.append(size - text.size(), ' ');
+    return text;
+}
+
+// Inputs shaped to make the patterns work hardest, each filled to the benchmark's size.
+enum Shape { emailRun, emailDense, emailLongDomains, tokenDashes, digitGroups, ibanGroups, passwordSpaces, formPost };
+
+std::string worstCase(Shape shape, std::size_t size) {
+    switch (shape) {
+    case emailRun: return repeated("a.", size - 2) + "@";
+    case emailDense: return repeated("john.doe+tag@mail.example.com,", size);
+    case emailLongDomains: return repeated(std::string(64, 'a') + "@" + repeated("b.", 200) + "_", size);
+    case tokenDashes: return "sk-" + std::string(size - 4, '-') + " ";
+    case digitGroups: return repeated("1 1-1 ", size);
+    case ibanGroups: return repeated("GB82 WEST 1234 5698 7654 3 ", size);
+    case passwordSpaces: return repeated("pwd" + std::string(60, ' '), size);
+    case formPost: return repeated("card=4111 1111 1111 1111&pwd=hunter22&mail=a@example.com&", size);
+    }
+    return {};
+}
+
+void finderWorstCase(benchmark::State& state) {
+    const auto shape = static_cast<Shape>(state.range(0));
+    const std::string text = worstCase(shape, static_cast<std::size_t>(state.range(1)));
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    for (auto _ : state) benchmark::DoNotOptimize(PayloadInspector::scan(bytes, PayloadInspector::standardLimit));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    static const char* names[] = {"emailRun", "emailDense", "emailLongDomains", "tokenDashes",
+                                  "digitGroups", "ibanGroups", "passwordSpaces", "formPost"};
+    state.SetLabel(names[shape]);
+}
+BENCHMARK(finderWorstCase)
+    ->ArgsProduct({benchmark::CreateDenseRange(emailRun, formPost, 1), {8 << 10, 64 << 10}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
