@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "inspection/DNSParser.h"
 #include "inspection/PayloadInspector.h"
 #include "inspection/TLSClientHello.h"
 #include "support/Fixtures.h"
@@ -21,6 +22,14 @@ void clientHelloFingerprint(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(hello->fingerprint());
 }
 BENCHMARK(clientHelloFingerprint);
+
+// 120 address records (80 A, 40 AAAA) from a real resolver, 2445 bytes.
+void dnsParseLargeAnswer(benchmark::State& state) {
+    const auto bytes = tolva::testing::fixtureBytes("dns/large-answer.bin");
+    for (auto _ : state) benchmark::DoNotOptimize(tolva::DNSParser::parse(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(dnsParseLargeAnswer);
 
 std::string repeated(const std::string& piece, std::size_t size) {
     std::string text;
