@@ -100,5 +100,9 @@ std::string percentEncodedHost(std::string_view text) {
     return percentEncoded(text, [](unsigned char c) { return isSubDelimiter(c) || c == ':' || c == '[' || c == ']'; });
 }
 
+std::string percentEncodedPathSegment(std::string_view text) {
+    return percentEncoded(text, [](unsigned char c) { return isSubDelimiter(c) || c == ':' || c == '@'; });
+}
+
 }  // namespace url
 }  // namespace tolva

@@ -56,6 +56,9 @@ namespace url {
 std::string percentEncodedQueryValue(std::string_view text);
 // For a host name: unreserved characters, sub-delimiters, ":", "[" and "]" stay.
 std::string percentEncodedHost(std::string_view text);
+// For one path segment: unreserved characters, sub-delimiters, ":" and "@" stay; "/", "?", "#"
+// and "%" are encoded.
+std::string percentEncodedPathSegment(std::string_view text);
 
 }  // namespace url
 }  // namespace tolva
