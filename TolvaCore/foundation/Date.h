@@ -13,6 +13,9 @@ struct Date {
 
     double secondsSince1970 = 0;
 
+    // The first instant of year 1 (as the system calendar counts it): older than any real date.
+    static constexpr Date distantPast() { return fromReferenceInterval(-63'114'076'800.0); }
+
     static Date now() {
         using namespace std::chrono;
         return Date{duration<double>(system_clock::now().time_since_epoch()).count()};

@@ -13,6 +13,13 @@ void hashCombine(std::size_t& seed, const T& value) {
     seed ^= std::hash<T>{}(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
+// Hashes text of any string type alike, so a map keyed by std::string can be searched with a
+// std::string_view (use it with std::equal_to<>).
+struct TransparentStringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 // FNV-1a, 32-bit, over the bytes of `bytes` (offset basis 0x811c9dc5, prime 16777619). The URL
 // prefilter, its tag and the derived brand colours depend on exactly these values.
 constexpr std::uint32_t fnv1a32(std::string_view bytes) {

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/AddressRangeSet.h"
+#include "engine/RulesByApp.h"
+#include "flow/Decision.h"
+#include "flow/FlowContext.h"
+#include "flow/LifetimeContext.h"
+#include "foundation/Calendar.h"
+#include "foundation/Hashing.h"
+#include "foundation/UUID.h"
+#include "hosts/Categorizer.h"
+#include "net/CIDR.h"
+#include "net/IPAddress.h"
+#include "rules/Rule.h"
+#include "security/SecurityLevel.h"
+#include "security/SecurityPolicy.h"
+#include "shields/ShieldSet.h"
+
+namespace tolva {
+
+// Decides allow, deny or ask for each new flow. Built once from the rules and the filter
+// settings, then only read: the filter shares one engine between its callbacks and replaces it
+// whole when anything changes. Building compiles every rule (addresses parsed, names
+// normalised) into indexes, so finding the governing rule costs a few hash look-ups and a short
+// scan of the range and any-destination rules of the flow's own app.
+class RuleEngine {
+public:
+    // Pseudo-rules named in verdicts, shared with the application, which explains blocks by them.
+    static constexpr UUID ipBlocklistRuleID = UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x01});
+    static constexpr UUID killSwitchRuleID = UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x02});
+    static constexpr UUID threatRuleID = UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x03});
+    // Set by the filter's protocol inspection, never by `decide`.
+    static constexpr UUID inspectionRuleID = UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x04});
+
+    // One rule with its destination parsed once.
+    struct Compiled {
+        Rule rule;
+        std::optional<CIDR> cidr;              // for a range destination
+        std::optional<IPAddress> ip;           // for an address destination
+        std::optional<std::string> lowerHost;  // for a host or domain destination: normalised
+        std::optional<std::string> appKey;     // the key of the rule's app, when it names one
+
+        // Whether the rule applies to the flow (its lifetime aside), with schedules judged in
+        // the engine's calendar.
+        bool matches(const FlowContext& flow, const RuleEngine& engine) const;
+        bool matches(const FlowContext& flow, FlowAppKey& flowApp, const Calendar& calendar) const;
+    };
+
+    // What the engine is built from, in the order the filter hands it over. The defaults are
+    // those of fresh filter settings.
+    struct Inputs {
+        std::vector<Rule> rules;
+        bool allowPlatformBinariesByDefault = true;
+        std::optional<std::string> activeProfile;
+        std::vector<std::string> ipBlocklist;
+        bool killSwitch = false;
+        SecurityLevel securityLevel = SecurityLevel::home;
+        std::shared_ptr<const Categorizer> categorizer;  // none: the process's shared one
+        std::vector<std::string> threatDomains;
+        std::vector<std::string> threatIPs;
+        std::shared_ptr<const ShieldSet> shields;  // the enabled lists only; none: no shields
+        bool safariOnly = false;
+        std::map<std::string, std::vector<std::string>> agentBaselines;
+        std::optional<Calendar> calendar;  // none: the user's current calendar
+    };
+
+    template <class V>
+    using TextMap = std::unordered_map<std::string, V, TransparentStringHash, std::equal_to<>>;
+    using TextSet = std::unordered_set<std::string, TransparentStringHash, std::equal_to<>>;
+
+    // An engine without rules or lists, as fresh filter settings would build it.
+    RuleEngine();
+    // Never fails: entries that do not parse are left out.
+    explicit RuleEngine(Inputs inputs);
+
+    // How specific a rule is: the governing rule is the matching one with the highest score.
+    static std::int64_t score(const Compiled& compiled);
+
+    // The deny rule made from one canonical blocklist entry (an address, or a range with "/").
+    static Rule blocklistRule(std::string_view entry);
+
+    // The verdict for a new flow and the rule or pseudo-rule that settled it. Reads the engine
+    // only, so any number of threads may decide at once.
+    Decision decide(const FlowContext& flow, const LifetimeContext& lifetimes) const;
+
+    // The rule that governs the flow, or nullptr. Points into this engine.
+    const Rule* bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes) const;
+
+    // The flow's host, or else its public address, is on the threat lists.
+    bool isThreat(const FlowContext& flow) const;
+    // The host (for example a TLS server name) is on the threat lists.
+    bool isThreatHost(std::string_view host) const;
+    // The shield or Safari-only pseudo-rule that denies the flow, if any.
+    std::optional<UUID> shieldRuleID(const FlowContext& flow, const Rule* matched) const;
+    // An allow rule for a named app vouches for it: threat lists and security mode are skipped.
+    static bool isExempt(const Rule& matched);
+    // The security mode's agent guard stops an AI agent reaching a destination new to it.
+    bool agentGuardBlocks(const FlowContext& flow, const Rule* matched) const;
+
+    // The rules passed in, without the blocklist rules.
+    const std::vector<Rule>& rules() const { return rules_; }
+    const std::vector<Compiled>& quick() const { return quick_; }
+    const TextMap<std::vector<Compiled>>& byHost() const { return byHost_; }
+    const TextMap<std::vector<Compiled>>& byDomain() const { return byDomain_; }
+    const std::unordered_map<IPAddress, std::vector<Compiled>>& byIP() const { return byIP_; }
+    const std::vector<Compiled>& scanned() const { return scanned_; }
+    bool allowPlatformBinariesByDefault() const { return allowPlatformBinariesByDefault_; }
+    const Calendar& calendar() const { return calendar_; }
+    bool killSwitch() const { return killSwitch_; }
+    const SecurityPolicy& policy() const { return policy_; }
+    const Categorizer& categorizer() const { return *categorizer_; }
+    const TextSet& threatDomains() const { return threatDomains_; }
+    const std::vector<CIDR>& threatCIDRs() const { return threatCIDRs_; }
+    const ShieldSet& shields() const { return *shields_; }
+    bool safariOnly() const { return safariOnly_; }
+    const TextMap<TextSet>& agentBaselines() const { return agentBaselines_; }
+    // The canonical texts of the listed single threat addresses.
+    std::set<std::string> threatIPs() const;
+
+private:
+    void distribute(Compiled compiled);
+    bool threatDomainWalk(std::string_view normalizedHost) const;
+    bool isThreatAddress(const IPAddress& address) const;
+
+    std::vector<Rule> rules_;
+    std::vector<Compiled> quick_;
+    TextMap<std::vector<Compiled>> byHost_;
+    TextMap<std::vector<Compiled>> byDomain_;
+    std::unordered_map<IPAddress, std::vector<Compiled>> byIP_;
+    std::vector<Compiled> scanned_;
+    bool allowPlatformBinariesByDefault_ = true;
+    Calendar calendar_;
+    bool killSwitch_ = false;
+    SecurityPolicy policy_;
+    std::shared_ptr<const Categorizer> categorizer_;
+    TextSet threatDomains_;
+    std::unordered_set<IPAddress> threatIPs_;  // the same test as comparing canonical texts
+    std::vector<CIDR> threatCIDRs_;
+    std::shared_ptr<const ShieldSet> shields_;
+    bool safariOnly_ = false;
+    TextMap<TextSet> agentBaselines_;
+
+    // Look-up aids over `quick_` and `scanned_`: only the rules for every app and for the
+    // flow's app are visited, in list order.
+    RulesByApp quickByApp_;
+    RulesByApp scannedByApp_;
+    AddressRangeSet threatRanges_;
+};
+
+}  // namespace tolva

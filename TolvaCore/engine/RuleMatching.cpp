@@ -1,0 +1,134 @@
+#include "engine/RuleEngine.h"
+
+// Matching one rule against a flow and choosing the governing rule.
+
+namespace tolva {
+
+// The schedule bonus and the largest detail (a domain of 253 characters) stay below one weight
+// step, so they only order rules of equal weights.
+std::int64_t RuleEngine::score(const Compiled& compiled) {
+    std::int64_t remoteWeight = 1;
+    std::int64_t detail = 0;
+    switch (compiled.rule.remote.kind()) {
+        case RemoteMatcher::Kind::host:
+        case RemoteMatcher::Kind::ip:
+            remoteWeight = 3;
+            break;
+        case RemoteMatcher::Kind::domain:
+            remoteWeight = 2;
+            detail = static_cast<std::int64_t>(compiled.lowerHost->size());
+            break;
+        case RemoteMatcher::Kind::cidr:
+            remoteWeight = 2;
+            detail = compiled.cidr->prefixLength * (compiled.cidr->network.family() == IPAddress::Family::v4 ? 4 : 1);
+            break;
+        case RemoteMatcher::Kind::any:
+            break;
+    }
+    const std::int64_t appWeight = compiled.rule.app ? 3 : 0;
+    return 10'000 * (remoteWeight + appWeight) + detail + (compiled.rule.schedule ? 5'000 : 0);
+}
+
+namespace {
+
+// Keeps the best candidate seen so far: the higher score; at equal scores a deny over an allow,
+// else the later creation date; otherwise the one found first.
+class BestCandidate {
+public:
+    void offer(const RuleEngine::Compiled& candidate) {
+        const std::int64_t candidateScore = RuleEngine::score(candidate);
+        if (best_ && !replaces(candidate.rule, candidateScore)) return;
+        best_ = &candidate.rule;
+        bestScore_ = candidateScore;
+    }
+    const Rule* result() const { return best_; }
+
+private:
+    bool replaces(const Rule& candidate, std::int64_t candidateScore) const {
+        if (candidateScore != bestScore_) return candidateScore > bestScore_;
+        if (candidate.action != best_->action) return candidate.action == Action::deny;
+        return candidate.createdAt > best_->createdAt;
+    }
+
+    const Rule* best_ = nullptr;
+    std::int64_t bestScore_ = 0;
+};
+
+}  // namespace
+
+bool RuleEngine::Compiled::matches(const FlowContext& flow, const RuleEngine& engine) const {
+    FlowAppKey flowApp(flow.app);
+    return matches(flow, flowApp, engine.calendar());
+}
+
+bool RuleEngine::Compiled::matches(const FlowContext& flow, FlowAppKey& flowApp, const Calendar& calendar) const {
+    if (!rule.enabled) return false;
+    if (rule.direction != Direction::both && rule.direction != flow.direction) return false;
+    if (appKey && *appKey != flowApp.get()) return false;
+    if (rule.proto != NetProto::any && flow.proto != NetProto::any && rule.proto != flow.proto) return false;
+    if (rule.port && !rule.port->contains(flow.remotePort)) return false;
+    if (rule.schedule && !rule.schedule->isActive(flow.date, calendar)) return false;
+
+    const auto& host = flow.normalizedHost();
+    switch (rule.remote.kind()) {
+        case RemoteMatcher::Kind::host:
+            return host && *host == *lowerHost;
+        case RemoteMatcher::Kind::domain:
+            return host && (*host == *lowerHost ||
+                            (host->size() > lowerHost->size() && host->ends_with(*lowerHost) &&
+                             (*host)[host->size() - lowerHost->size() - 1] == '.'));
+        case RemoteMatcher::Kind::ip:
+            return flow.address() && *flow.address() == *ip;
+        case RemoteMatcher::Kind::cidr:
+            return flow.address() && cidr->contains(*flow.address());
+        case RemoteMatcher::Kind::any:
+            return true;
+    }
+    return false;
+}
+
+const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes) const {
+    FlowAppKey flowApp(flow.app);
+    const auto applies = [&](const Compiled& compiled) {
+        return compiled.matches(flow, flowApp, calendar_) && !isExpired(compiled.rule, lifetimes);
+    };
+
+    const Rule* quickRule = nullptr;
+    quickByApp_.visitInOrder(flowApp, [&](std::uint32_t position) {
+        if (!applies(quick_[position])) return false;
+        quickRule = &quick_[position].rule;
+        return true;
+    });
+    if (quickRule) return quickRule;
+
+    BestCandidate best;
+    const auto offerAll = [&](const std::vector<Compiled>& candidates) {
+        for (const auto& candidate : candidates) {
+            if (applies(candidate)) best.offer(candidate);
+        }
+    };
+
+    if (const auto& host = flow.normalizedHost()) {
+        if (const auto it = byHost_.find(*host); it != byHost_.end()) offerAll(it->second);
+        if (!byDomain_.empty()) {
+            // The host itself, then each parent down to the last label.
+            std::string_view suffix = *host;
+            while (true) {
+                if (const auto it = byDomain_.find(suffix); it != byDomain_.end()) offerAll(it->second);
+                const auto dot = suffix.find('.');
+                if (dot == std::string_view::npos) break;
+                suffix.remove_prefix(dot + 1);
+            }
+        }
+    }
+    if (const auto& address = flow.address()) {
+        if (const auto it = byIP_.find(*address); it != byIP_.end()) offerAll(it->second);
+    }
+    scannedByApp_.visitInOrder(flowApp, [&](std::uint32_t position) {
+        if (applies(scanned_[position])) best.offer(scanned_[position]);
+        return false;
+    });
+    return best.result();
+}
+
+}  // namespace tolva
