@@ -118,6 +118,18 @@ TEST(TolvaDatabaseFile, MissingVectorExtensionFailsTheOpen) {
     EXPECT_EQ(opened.error().message, "sqlite-vec failed to load");
 }
 
+TEST(TolvaDatabaseFile, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
+    TemporaryFolder folder;
+    const auto file = folder / "tolva.sqlite";
+    const std::string garbage(4096, 'x');
+    std::ofstream(file) << garbage;
+    const auto opened = TolvaDatabase::open(file);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().code, 26);  // SQLITE_NOTADB
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
 TEST(TolvaDatabaseFile, EveryConnectionHasTheVectorExtension) {
     auto database = testing::inMemoryDatabase();
     ASSERT_TRUE(database);
