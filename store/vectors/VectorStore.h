@@ -66,7 +66,8 @@ struct VectorStore {
         friend bool operator==(const Failure&, const Failure&) = default;
 
     private:
-        explicit Failure(std::variant<Dimension, DatabaseError> value) : case_(std::move(value)) {}
+        explicit Failure(Dimension mismatch) : case_(std::in_place_type<Dimension>, mismatch) {}
+        explicit Failure(DatabaseError error) : case_(std::in_place_type<DatabaseError>, std::move(error)) {}
         std::variant<Dimension, DatabaseError> case_;
     };
 
