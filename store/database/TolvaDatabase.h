@@ -23,6 +23,7 @@
 #include "foundation/UUID.h"
 #include "json/JSON.h"
 #include "rules/Rule.h"
+#include "settings/FilterSettings.h"
 #include "sqlite/DatabaseError.h"
 #include "sqlite/DatabasePool.h"
 #include "sqlite/Migrator.h"
@@ -47,6 +48,7 @@ public:
     // The folder in the user's data folder used when there is no shared container.
     static constexpr std::string_view fallbackFolderName = "Tolva";
     static constexpr std::string_view bootTimeKey = "bootTime";
+    static constexpr std::string_view filterSettingsKey = "filterSettings";
 
     struct Options {
         std::filesystem::path sqliteVecLibrary = SqliteVec::bundledLibrary();
@@ -108,6 +110,12 @@ public:
     // Stores the record's JSON text under `key`, replacing what was there.
     template <class T>
     std::expected<void, DatabaseError> setValue(const T& record, std::string_view key);
+
+    // The stored filter settings, or the defaults when none are stored. A failed read or a
+    // stored text that does not decode is an error, never the defaults: those would silently
+    // turn off the kill switch and the user's mode, so the caller keeps its last good settings.
+    std::expected<FilterSettings, DatabaseError> filterSettings();
+    std::expected<void, DatabaseError> saveFilterSettings(const FilterSettings& settings);
 
     // ---- Traffic, host traffic and rule usage ----
 

@@ -200,6 +200,19 @@ std::expected<int, DatabaseError> TolvaDatabase::expireRules(std::int64_t bootTi
     return expired;
 }
 
+std::expected<FilterSettings, DatabaseError> TolvaDatabase::filterSettings() {
+    const auto text = storedText(filterSettingsKey);
+    if (!text) return std::unexpected(text.error());
+    if (!*text) return FilterSettings{};
+    auto settings = JSON::decodeOrError<FilterSettings>(JSON::bytesOf(**text));
+    if (!settings) return std::unexpected(DatabaseError::coding("stored filter settings: " + settings.error().message));
+    return *settings;
+}
+
+std::expected<void, DatabaseError> TolvaDatabase::saveFilterSettings(const FilterSettings& settings) {
+    return setValue(settings, filterSettingsKey);
+}
+
 std::expected<std::optional<std::string>, DatabaseError> TolvaDatabase::storedText(std::string_view key) {
     return writer_->read([&](Connection& connection) { return selectSetting(connection, key); });
 }

@@ -1,6 +1,7 @@
-// The second process of the concurrency tests, writing as the filter does: it replaces the rules
-// table and stores settings, one transaction at a time, while the test process writes traffic
-// to the same file. Usage: tolvastore-test-writer <database file> <transactions>
+// The second process of the concurrency tests, writing as the filter does: it expires rules at
+// start, then replaces the rules table and stores its settings, one transaction at a time,
+// while the test process writes traffic to the same file. The last settings stored carry
+// prompt deadline <transactions - 1>. Usage: tolvastore-test-writer <database file> <transactions>
 // Prints "ready" once the database is open; exits non-zero at the first failed write.
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "database/TolvaDatabase.h"
+#include "flow/ProcessInfoProbe.h"
 
 namespace {
 
@@ -34,10 +36,16 @@ int main(int argc, char** argv) {
     }
     std::puts("ready");
     std::fflush(stdout);
+    if (auto expired = (*database)->expireRules(tolva::ProcessInfoProbe::bootTime(), tolva::LifetimeContext::system());
+        !expired) {
+        std::fprintf(stderr, "expire: %s\n", expired.error().message.c_str());
+        return 1;
+    }
     for (int i = 0; i < transactions; ++i) {
-        const std::vector<tolva::Rule> rules{ruleNumbered(i), ruleNumbered(i + 1)};
-        auto written = i % 2 == 0 ? (*database)->replaceRules(rules)
-                                  : (*database)->setValue(rules, "writer-" + std::to_string(i));
+        tolva::FilterSettings settings;
+        settings.promptDeadline = i;
+        auto written = i % 2 == 0 ? (*database)->replaceRules(std::vector{ruleNumbered(i), ruleNumbered(i + 1)})
+                                  : (*database)->saveFilterSettings(settings);
         if (!written) {
             std::fprintf(stderr, "write %d: %s\n", i, written.error().message.c_str());
             return 1;

@@ -130,5 +130,34 @@ TEST_F(RuleStorage, ValuesAreStoredAsJSONAndReadBackOnlyAsTheirOwnType) {
     EXPECT_EQ(sqliteShell(file, "SELECT count(*) FROM settings;"), "2\n");
 }
 
+TEST_F(RuleStorage, FilterSettingsAreTheDefaultsOnlyWhenNoneAreStored) {
+    EXPECT_EQ(database->filterSettings(), FilterSettings{});
+
+    FilterSettings strict;
+    strict.killSwitch = true;
+    strict.setMode(FilterSettings::Mode::silentDeny);
+    ASSERT_TRUE(database->saveFilterSettings(strict));
+    EXPECT_EQ(database->filterSettings(), strict);
+    EXPECT_EQ(sqliteShell(file, "SELECT json_extract(value, '$.killSwitch') FROM settings WHERE key = 'filterSettings';"),
+              "1\n");
+}
+
+TEST_F(RuleStorage, UnreadableFilterSettingsAreAnErrorNotTheDefaults) {
+    FilterSettings strict;
+    strict.killSwitch = true;
+    ASSERT_TRUE(database->saveFilterSettings(strict));
+
+    sqliteShell(file, "UPDATE settings SET value = '{\"killSwitch\": \"yes\"}' WHERE key = 'filterSettings';");
+    const auto undecodable = database->filterSettings();
+    ASSERT_FALSE(undecodable);
+    EXPECT_EQ(undecodable.error().kind, DatabaseError::Kind::coding);
+    EXPECT_EQ(database->value<FilterSettings>("filterSettings").value(), std::nullopt);
+
+    sqliteShell(file, "ALTER TABLE settings RENAME TO settings_elsewhere;");
+    const auto failedRead = database->filterSettings();
+    ASSERT_FALSE(failedRead);
+    EXPECT_EQ(failedRead.error().kind, DatabaseError::Kind::sqlite);
+}
+
 }  // namespace
 }  // namespace tolva

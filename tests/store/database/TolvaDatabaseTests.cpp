@@ -207,9 +207,9 @@ TEST(TolvaDatabaseConcurrency, TwoProcessesWriteAtOnceAndNothingIsLost) {
 
     EXPECT_EQ(sqliteShell(file, "SELECT sum(flows), sum(bytesIn) FROM traffic WHERE appKey = 'app';"
                                 "SELECT count(*) FROM traffic WHERE appKey = 'other';"
-                                "SELECT count(*) FROM settings WHERE key LIKE 'writer-%';"
                                 "SELECT count(*) FROM rules;"),
-              "200|2000\n200\n100\n2\n");
+              "200|2000\n200\n2\n");
+    EXPECT_EQ(database->filterSettings().value().promptDeadline, transactions - 1);
 }
 
 }  // namespace
