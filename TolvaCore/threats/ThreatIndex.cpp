@@ -27,6 +27,10 @@ bool isComment(std::string_view line) { return line.starts_with('#') || line.sta
 }  // namespace
 
 std::size_t ThreatIndex::build(std::string_view text, const ThreatFeed& feed) {
+    // Room for one entry a line up front: large feeds would otherwise rehash again and again.
+    const auto lines = static_cast<std::size_t>(std::ranges::count(text, '\n'));
+    if (feed.format == ThreatFeed::Format::ips) ips.reserve(ips.size() + lines);
+    else if (feed.format != ThreatFeed::Format::cidrSemicolon) domains.reserve(domains.size() + lines);
     std::size_t added = 0;
     text::forEachNonEmptyLine(text, [&](std::string_view line) {
         line = unicode::trimmingSpaces(line);

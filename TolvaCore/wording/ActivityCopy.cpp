@@ -1,0 +1,86 @@
+#include "wording/ActivityCopy.h"
+
+#include <cctype>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "foundation/Localization.h"
+#include "foundation/Text.h"
+#include "foundation/Unicode.h"
+#include "geo/CountryFlag.h"
+
+namespace tolva::ActivityCopy {
+namespace {
+
+constexpr std::string_view blockMarker = "↑block";
+constexpr std::string_view allowMarker = "↓allow";
+constexpr std::size_t shownReasons = 2;
+
+// The locale's name for a region code, or nothing when it knows none (ICU then echoes the code).
+std::optional<std::string> regionName(const std::string& code, std::string_view localeIdentifier) {
+    const icu::Locale region("", code.c_str());
+    const icu::Locale locale(std::string(localeIdentifier).c_str());
+    icu::UnicodeString name;
+    region.getDisplayCountry(locale, name);
+    std::string text;
+    name.toUTF8String(text);
+    if (text.empty() || text == code) return std::nullopt;
+    return text;
+}
+
+bool isAutopilotNote(std::string_view note) { return note.starts_with("Vigila Pilot ") || note.starts_with("Autopilot "); }
+
+}  // namespace
+
+std::string remoteText(const std::optional<std::string>& host, const std::optional<std::string>& countryCode,
+                       std::string_view localeIdentifier) {
+    if (host) {
+        const auto trimmed = unicode::trimmingWhitespace(*host);
+        if (!trimmed.empty()) return std::string(trimmed);
+    }
+    if (countryCode) {
+        std::string name(unicode::trimmingWhitespace(*countryCode));
+        if (!name.empty()) {
+            if (CountryFlag::flag(name)) {
+                std::string upper = name;
+                for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                if (auto localizedName = regionName(upper, localeIdentifier)) name = std::move(*localizedName);
+            }
+            return localizedFormat("a server in %@", {name});
+        }
+    }
+    return localized("an unknown server");
+}
+
+std::optional<std::string> verdictText(const std::optional<std::string>& reason, bool blocked) {
+    if (!reason || !isAutopilotNote(*reason)) return std::nullopt;
+    const auto colon = reason->find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string head = localized(blocked ? "The AI blocked it" : "The AI allowed it");
+
+    std::vector<std::string> reasons;
+    for (const auto& piece : text::splitDroppingEmpty(std::string_view(*reason).substr(colon + 1), ",")) {
+        const auto trimmed = unicode::trimmingWhitespace(piece);
+        if (!trimmed.empty()) reasons.emplace_back(trimmed);
+    }
+    const std::string_view marker = blocked ? blockMarker : allowMarker;
+    std::vector<std::string> kept;
+    for (const auto& candidate : reasons) {
+        if (candidate.ends_with(marker)) kept.push_back(candidate);
+    }
+    if (kept.empty()) kept = reasons;
+
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < kept.size() && i < shownReasons; ++i) shown.push_back(cleanReason(kept[i]));
+    if (shown.empty()) return head;
+    // An AI verdict, then its reasons.
+    return localizedFormat("%@: %@", {head, text::joined(shown, ", ")});
+}
+
+std::string cleanReason(std::string_view reason) {
+    if (reason.ends_with(blockMarker)) reason.remove_suffix(blockMarker.size());
+    if (reason.ends_with(allowMarker)) reason.remove_suffix(allowMarker.size());
+    return std::string(unicode::trimmingWhitespace(reason));
+}
+
+}  // namespace tolva::ActivityCopy

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How an activity row words what is not plain data: the name of a destination without a host
+// name, and the explanation of a decision the autopilot made.
+namespace tolva::ActivityCopy {
+
+// The host (trimmed, as it is); else "a server in " and the country's name in the locale
+// ("fr_FR", "en"); else "an unknown server". Never empty.
+std::string remoteText(const std::optional<std::string>& host, const std::optional<std::string>& countryCode,
+                       std::string_view localeIdentifier);
+
+// For the note of an autopilot rule ("Vigila Pilot 91%: new destination ↑block, ..."), the
+// sentence "The AI blocked it: ..." (or allowed) with up to two of its reasons; nothing for any
+// other note.
+std::optional<std::string> verdictText(const std::optional<std::string>& reason, bool blocked);
+
+// One reason without its direction marker ("↑block" or "↓allow") and surrounding blanks.
+std::string cleanReason(std::string_view reason);
+
+}  // namespace tolva::ActivityCopy
