@@ -8,3 +8,11 @@ find_package(fmt REQUIRED)
 find_package(CURL REQUIRED)
 # Loopback HTTP servers in tests (Debian ships cpp-httplib as a shared library).
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(spdlog 1.10 REQUIRED)
+
+# Standalone Asio (libasio-dev) is header-only; include it only from .cpp files. Whether it uses
+# aligned_alloc depends on which header a file includes first; fixing the choice keeps every
+# file allocating and freeing its handlers alike.
+add_library(tolva_asio INTERFACE)
+target_compile_definitions(tolva_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
+target_link_libraries(tolva_asio INTERFACE Threads::Threads)

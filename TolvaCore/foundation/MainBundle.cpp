@@ -1,0 +1,13 @@
+#include "foundation/MainBundle.h"
+
+#include <nlohmann/json.hpp>
+
+#ifndef TOLVA_BUILD_NUMBER
+#error "the build defines TOLVA_BUILD_NUMBER for this file"
+#endif
+
+namespace tolva::MainBundle {
+
+JSON::Value infoDictionary() { return JSON::Value{{"CFBundleVersion", TOLVA_BUILD_NUMBER}}; }
+
+}  // namespace tolva::MainBundle

@@ -1,0 +1,178 @@
+#include "LinkListener.h"
+
+#include <asio/local/stream_protocol.hpp>
+#include <asio/post.hpp>
+#include <cerrno>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+
+#include "LinkLoop.h"
+#include "Log.h"
+
+namespace tolva::platform {
+
+struct LinkListener::State : std::enable_shared_from_this<LinkListener::State> {
+    LinkLoop loop;  // declared first so that it outlives the acceptor
+    asio::local::stream_protocol::acceptor acceptor{loop.context()};
+    const std::shared_ptr<spdlog::logger> log = logger("link");
+
+    std::mutex mutex;  // guards the two below
+    AcceptHandler acceptHandler;
+    std::optional<ino_t> boundInode;  // the socket file we made, so that we remove only that one
+
+    void acceptNext();
+    void stop(const std::filesystem::path& socketPath);
+};
+
+namespace {
+
+std::unexpected<LinkError> listenFailed(std::string why) {
+    return std::unexpected(LinkError{LinkError::Code::listenFailed, std::move(why)});
+}
+
+// Whether some process accepts connections on the socket file at `path`.
+bool someoneListens(const std::filesystem::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+
+// Clears the way for a new socket file at `path`: only a socket that nobody listens on is removed.
+std::expected<void, LinkError> clearStaleSocket(const std::filesystem::path& path) {
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) != 0) {
+        if (errno == ENOENT) return {};
+        return listenFailed("cannot inspect " + path.string() + ": " + std::strerror(errno));
+    }
+    if (!S_ISSOCK(existing.st_mode)) return listenFailed(path.string() + " exists and is not a socket");
+    if (someoneListens(path)) return listenFailed("another process listens on " + path.string());
+    if (unlink(path.c_str()) != 0) {
+        return listenFailed("cannot remove the stale socket " + path.string() + ": " + std::strerror(errno));
+    }
+    return {};
+}
+
+}  // namespace
+
+LinkListener::LinkListener(std::filesystem::path socketPath)
+    : socketPath_(std::move(socketPath)), state_(std::make_shared<State>()) {}
+
+LinkListener::~LinkListener() { invalidate(); }
+
+void LinkListener::setAcceptHandler(AcceptHandler handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->acceptHandler = std::move(handler);
+}
+
+std::expected<void, LinkError> LinkListener::resume() {
+    if (socketPath_.native().size() > sizeof(sockaddr_un::sun_path) - 1) {
+        return std::unexpected(LinkError{LinkError::Code::invalidAddress, socketPath_.string() + " is too long"});
+    }
+    const auto folder = socketPath_.parent_path();
+    if (!folder.empty() && mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+        return listenFailed("cannot make " + folder.string() + ": " + std::strerror(errno));
+    }
+    if (auto cleared = clearStaleSocket(socketPath_); !cleared) return cleared;
+
+    auto& acceptor = state_->acceptor;
+    asio::error_code error;
+    acceptor.open(asio::local::stream_protocol(), error);
+    if (!error) acceptor.bind(asio::local::stream_protocol::endpoint(socketPath_.string()), error);
+    if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+        asio::error_code ignored;
+        acceptor.close(ignored);
+        return listenFailed("cannot listen on " + socketPath_.string() + ": " + error.message());
+    }
+    struct stat bound {};
+    if (chmod(socketPath_.c_str(), 0666) != 0 || lstat(socketPath_.c_str(), &bound) != 0) {
+        const std::string why = std::strerror(errno);
+        asio::error_code ignored;
+        acceptor.close(ignored);
+        unlink(socketPath_.c_str());
+        return listenFailed("cannot open " + socketPath_.string() + " to clients: " + why);
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->boundInode = bound.st_ino;
+    }
+    asio::post(state_->loop.context(), [state = state_] { state->acceptNext(); });
+    return {};
+}
+
+void LinkListener::invalidate() {
+    // The acceptor is only ever touched on the listener's thread; the caller waits so that the
+    // socket file is gone when this returns.
+    if (state_->loop.isCurrentThread()) {
+        state_->stop(socketPath_);
+        return;
+    }
+    std::promise<void> stopped;
+    auto done = stopped.get_future();
+    asio::post(state_->loop.context(), [state = state_, path = socketPath_, &stopped] {
+        state->stop(path);
+        stopped.set_value();
+    });
+    done.wait();
+}
+
+void LinkListener::State::acceptNext() {
+    acceptor.async_accept([self = shared_from_this()](const asio::error_code& error,
+                                                      asio::local::stream_protocol::socket socket) {
+        if (error == asio::error::operation_aborted || !self->acceptor.is_open()) return;
+        if (!error) {
+            const auto peer = PeerCredentials::ofSocket(socket.native_handle());
+            asio::error_code released;
+            const int fd = socket.release(released);
+            if (!released) {
+                auto connection = LinkConnection::adopt(fd, peer);
+                AcceptHandler handler;
+                {
+                    std::lock_guard lock(self->mutex);
+                    handler = self->acceptHandler;
+                }
+                bool accepted = false;
+                try {
+                    accepted = handler && handler(connection);
+                } catch (const std::exception& thrown) {
+                    self->log->error("the accept handler threw: {}", thrown.what());
+                }
+                if (accepted) {
+                    connection->resume();
+                } else {
+                    connection->invalidate();
+                }
+            }
+        } else {
+            self->log->error("accepting a connection failed: {}", error.message());
+        }
+        self->acceptNext();
+    });
+}
+
+void LinkListener::State::stop(const std::filesystem::path& socketPath) {
+    if (!acceptor.is_open()) return;
+    asio::error_code ignored;
+    acceptor.close(ignored);
+    std::optional<ino_t> ours;
+    {
+        std::lock_guard lock(mutex);
+        ours = std::exchange(boundInode, std::nullopt);
+    }
+    struct stat current {};
+    if (ours && lstat(socketPath.c_str(), &current) == 0 && current.st_ino == *ours) unlink(socketPath.c_str());
+}
+
+}  // namespace tolva::platform

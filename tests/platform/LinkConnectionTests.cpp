@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+#include "LinkConnection.h"
+#include "LinkListener.h"
+#include "platform/LinkTestSupport.h"
+
+namespace tolva::platform {
+namespace {
+
+using testing::Awaited;
+using testing::bytes;
+using testing::Collected;
+using testing::SocketFolder;
+using testing::text;
+using testing::thisProgram;
+using Bytes = std::vector<std::uint8_t>;
+using Outcome = std::expected<Bytes, LinkError>;
+
+// A listener in this process serving "echo" (replies with its payload), "hold" (keeps the
+// reply for the test), "drop" (lets go of the reply), "twice" (replies two times) and the
+// message "note".
+class LinkServer {
+public:
+    explicit LinkServer(const std::filesystem::path& socket,
+                        std::optional<PeerRequirement> requirement = testing::requirementFor(thisProgram()))
+        : listener_(socket) {
+        listener_.setAcceptHandler([this, requirement](const std::shared_ptr<LinkConnection>& connection) {
+            if (requirement) connection->setPeerRequirement(*requirement);
+            connection->setCallHandler("echo", [](Bytes payload, LinkReply reply) { reply.send(std::move(payload)); });
+            connection->setCallHandler("hold", [this](Bytes, LinkReply reply) { held.append(std::make_shared<LinkReply>(std::move(reply))); });
+            connection->setCallHandler("drop", [](Bytes, LinkReply) {});
+            connection->setCallHandler("twice", [this](Bytes, LinkReply reply) {
+                secondReplyWentOut.set(reply.send(bytes("first")) && reply.send(bytes("second")));
+            });
+            connection->setMessageHandler("note", [this](Bytes payload) { notes.append(text(payload)); });
+            connection->setInvalidationHandler([this] { clientsGone.append(true); });
+            connections.append(connection);
+            return true;
+        });
+        EXPECT_TRUE(listener_.resume());
+    }
+    // Connections outlive their listener: end them, and wait until none can call back into this
+    // server any more.
+    ~LinkServer() {
+        listener_.invalidate();
+        const auto accepted = connections.values();
+        for (const auto& connection : accepted) connection->invalidate();
+        clientsGone.waitFor(accepted.size());
+    }
+
+    Collected<std::shared_ptr<LinkReply>> held;
+    Collected<std::string> notes;
+    Collected<bool> clientsGone;
+    Collected<std::shared_ptr<LinkConnection>> connections;
+    Awaited<bool> secondReplyWentOut;
+
+private:
+    LinkListener listener_;
+};
+
+std::shared_ptr<LinkConnection> connectTo(const std::filesystem::path& socket,
+                                          std::optional<PeerRequirement> requirement = testing::requirementFor(thisProgram())) {
+    auto connection = LinkConnection::toSocket(socket);
+    if (requirement) connection->setPeerRequirement(*requirement);
+    connection->resume();
+    return connection;
+}
+
+std::shared_ptr<Awaited<Outcome>> call(LinkConnection& connection, const std::string& method, Bytes payload = {}) {
+    auto outcome = std::make_shared<Awaited<Outcome>>();
+    connection.call(method, std::move(payload), [outcome](Outcome result) { outcome->set(std::move(result)); });
+    return outcome;
+}
+
+std::optional<LinkError::Code> errorCode(const std::optional<Outcome>& outcome) {
+    if (!outcome || *outcome) return std::nullopt;
+    return outcome->error().code;
+}
+
+TEST(LinkConnection, MessagesAndCallsArriveInTheOrderSent) {
+    SocketFolder folder;
+    LinkServer server(folder.socket());
+    auto client = connectTo(folder.socket());
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(client->send("note", bytes(std::to_string(i))));
+    const auto echoed = call(*client, "echo", bytes("after the notes"))->wait();
+
+    ASSERT_TRUE(echoed && *echoed);
+    EXPECT_EQ(text(**echoed), "after the notes");
+    const auto notes = server.notes.values();
+    ASSERT_EQ(notes.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(notes[i], std::to_string(i));
+}
+
+TEST(LinkConnection, EveryCallIsAnsweredExactlyOnce) {
+    SocketFolder folder;
+    LinkServer server(folder.socket());
+    auto client = connectTo(folder.socket());
+
+    auto dropped = call(*client, "drop");
+    auto unknown = call(*client, "nonesuch");
+    auto twice = call(*client, "twice");
+    EXPECT_EQ(errorCode(dropped->wait()), LinkError::Code::replyDropped);
+    EXPECT_EQ(errorCode(unknown->wait()), LinkError::Code::unknownMethod);
+    const auto first = twice->wait();
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ(text(**first), "first");
+    EXPECT_EQ(server.secondReplyWentOut.wait(), false);
+
+    // A round trip later, no second answer has reached any reply handler.
+    ASSERT_TRUE(call(*client, "echo")->wait());
+    EXPECT_EQ(dropped->deliveries() + unknown->deliveries() + twice->deliveries(), 3);
+}
+
+TEST(LinkConnection, ALateReplyNeverReachesANewerConnection) {
+    SocketFolder folder;
+    LinkServer server(folder.socket());
+
+    auto first = connectTo(folder.socket());
+    auto firstOutcome = call(*first, "hold");
+    const auto stale = server.held.waitFor(1).at(0);
+    first->invalidate();
+    EXPECT_EQ(errorCode(firstOutcome->wait()), LinkError::Code::connectionInvalid);
+    server.clientsGone.waitFor(1);
+    EXPECT_EQ(server.connections.values().at(0)->pendingReplyCount(), 0u);
+
+    // The new connection numbers its calls from 1 again, like the first one did.
+    auto second = connectTo(folder.socket());
+    auto secondOutcome = call(*second, "hold");
+    const auto fresh = server.held.waitFor(2).at(1);
+    EXPECT_FALSE(stale->send(bytes("stale")));
+    EXPECT_TRUE(fresh->send(bytes("fresh")));
+    const auto answer = secondOutcome->wait();
+    ASSERT_TRUE(answer && *answer);
+    EXPECT_EQ(text(**answer), "fresh");
+}
+
+TEST(LinkConnection, ConnectionsThatCannotOpenEndWithAnError) {
+    SocketFolder folder;
+    LinkServer server(folder.socket());
+    LinkServer picky(folder.socket("picky"), PeerRequirement("/bin/sh"));
+    LinkServer careless(folder.socket("careless"), std::nullopt);
+
+    const struct {
+        const char* name;
+        std::filesystem::path socket;
+        std::optional<PeerRequirement> requirement;
+        LinkError::Code code;
+    } cases[] = {
+        {"no listener", folder.socket("missing"), testing::requirementFor(thisProgram()), LinkError::Code::connectionInvalid},
+        {"no requirement", folder.socket(), std::nullopt, LinkError::Code::peerRefused},
+        {"server is another program", folder.socket(), PeerRequirement("/bin/sh"), LinkError::Code::peerRefused},
+        {"server refuses us", folder.socket("picky"), testing::requirementFor(thisProgram()), LinkError::Code::connectionInvalid},
+        {"server sets no requirement", folder.socket("careless"), testing::requirementFor(thisProgram()), LinkError::Code::connectionInvalid},
+    };
+    for (const auto& c : cases) {
+        auto connection = LinkConnection::toSocket(c.socket);
+        if (c.requirement) connection->setPeerRequirement(*c.requirement);
+        Awaited<bool> invalidated;
+        connection->setInvalidationHandler([&] { invalidated.set(true); });
+        // Queued before the link opens: never written to a peer that fails the check.
+        ASSERT_TRUE(connection->send("note", bytes(c.name)));
+        auto outcome = call(*connection, "echo");
+        connection->resume();
+
+        EXPECT_EQ(errorCode(outcome->wait()), c.code) << c.name;
+        EXPECT_EQ(invalidated.wait(), true) << c.name;
+        EXPECT_EQ(invalidated.deliveries(), 1) << c.name;
+        EXPECT_FALSE(connection->isValid()) << c.name;
+        const auto late = connection->send("note", bytes("late"));
+        ASSERT_FALSE(late) << c.name;
+        EXPECT_EQ(late.error().code, LinkError::Code::connectionInvalid) << c.name;
+    }
+    EXPECT_TRUE(server.notes.values().empty());
+    EXPECT_TRUE(picky.notes.values().empty());
+    EXPECT_TRUE(careless.notes.values().empty());
+}
+
+TEST(LinkConnection, EndingReleasesHandlersAndWhatTheyHold) {
+    SocketFolder folder;
+    LinkServer server(folder.socket());
+    auto client = connectTo(folder.socket());
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = captured;
+    client->setMessageHandler("note", [captured](Bytes) {});
+    captured.reset();
+    ASSERT_TRUE(call(*client, "echo")->wait());
+
+    Awaited<bool> ended;
+    client->setInvalidationHandler([&] { ended.set(true); });
+    client->invalidate();
+    ASSERT_EQ(ended.wait(), true);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(LinkConnection, ACallOnAConnectionNeverOpenedIsStillAnswered) {
+    SocketFolder folder;
+    auto outcome = call(*LinkConnection::toSocket(folder.socket()), "echo");
+    EXPECT_EQ(errorCode(outcome->wait()), LinkError::Code::connectionInvalid);
+}
+
+// ---- Raw bytes on the socket ----
+
+class RawClient {
+public:
+    explicit RawClient(const std::filesystem::path& socket) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { close(fd_); }
+
+    bool connected() const { return connected_; }
+    void write(const Bytes& data) const {
+        for (std::size_t done = 0; done < data.size();) {
+            const auto n = ::write(fd_, data.data() + done, data.size() - done);
+            ASSERT_GT(n, 0);
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    void writeLengthAndZeros(std::uint32_t length) const {
+        write(Bytes{static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                    static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        const Bytes zeros(1 << 20, 0);
+        for (std::uint32_t left = length; left > 0;) {
+            const auto chunk = std::min<std::uint32_t>(left, zeros.size());
+            write(Bytes(zeros.begin(), zeros.begin() + chunk));
+            left -= chunk;
+        }
+    }
+    // The next frame the server sends, or nothing within the test's patience.
+    std::optional<LinkFrame> readFrame() const {
+        Bytes prefix(4);
+        if (!readExactly(prefix)) return std::nullopt;
+        Bytes body(LinkFrame::bodyLength(std::span<const std::uint8_t, 4>(prefix.data(), 4)));
+        if (!readExactly(body)) return std::nullopt;
+        auto frame = LinkFrame::decode(body);
+        return frame ? std::optional(*frame) : std::nullopt;
+    }
+
+private:
+    bool readExactly(Bytes& into) const {
+        for (std::size_t done = 0; done < into.size();) {
+            pollfd readable{fd_, POLLIN, 0};
+            if (poll(&readable, 1, 10'000) <= 0) return false;
+            const auto n = read(fd_, into.data() + done, into.size() - done);
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST(LinkConnection, BadFramesAreRefusedAndTheConnectionGoesOn) {
+    SocketFolder folder;
+    LinkServer server(folder.socket());
+    RawClient raw(folder.socket());
+    ASSERT_TRUE(raw.connected());
+
+    raw.write(*LinkFrame::call(1, "nonesuch", {}).encoded());
+    auto answer = raw.readFrame();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, LinkFrame::Kind::error);
+    EXPECT_EQ(answer->carriedError().code, LinkError::Code::unknownMethod);
+
+    raw.write(*LinkFrame::message("nonesuch", {}).encoded());  // logged and passed over
+    raw.write(Bytes{0, 0, 0, 3, 1, 2, 3});                      // shorter than a header
+    raw.write(Bytes{0, 0, 0, 10, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0});  // a call without a method
+    answer = raw.readFrame();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->callId, 2u);
+    EXPECT_EQ(answer->carriedError().code, LinkError::Code::malformedFrame);
+
+    // An oversized call: its body is passed over unread and the caller told why.
+    raw.write(Bytes{0x08, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 3});
+    raw.writeLengthAndZeros(LinkFrame::maxBodySize + 1 - 9);
+    answer = raw.readFrame();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->callId, 3u);
+    EXPECT_EQ(answer->carriedError().code, LinkError::Code::frameTooLarge);
+
+    raw.write(*LinkFrame::call(4, "echo", bytes("still here")).encoded());
+    answer = raw.readFrame();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, LinkFrame::Kind::reply);
+    EXPECT_EQ(text(answer->payload), "still here");
+    EXPECT_TRUE(server.connections.values().at(0)->isValid());
+}
+
+// ---- The listener ----
+
+TEST(LinkListener, ClaimsOnlyASocketFileNobodyListensOn) {
+    SocketFolder folder;
+    {
+        // A listener that ended without cleaning up leaves its socket file behind.
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, folder.socket("stale").c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(stale);
+    }
+    std::ofstream(folder.socket("file")) << "not a socket";
+    LinkServer live(folder.socket("live"));
+
+    const struct {
+        const char* name;
+        std::filesystem::path socket;
+        bool claimed;
+    } cases[] = {
+        {"a fresh path", folder.socket("fresh"), true},
+        {"in a folder yet to be made", folder.path() / "run" / "filter.sock", true},
+        {"a stale socket", folder.socket("stale"), true},
+        {"a live socket", folder.socket("live"), false},
+        {"an ordinary file", folder.socket("file"), false},
+    };
+    for (const auto& c : cases) {
+        LinkListener listener(c.socket);
+        const auto listening = listener.resume();
+        EXPECT_EQ(listening.has_value(), c.claimed) << c.name;
+        if (!listening) {
+            EXPECT_EQ(listening.error().code, LinkError::Code::listenFailed) << c.name;
+        }
+        if (c.claimed) {
+            listener.invalidate();
+            EXPECT_FALSE(std::filesystem::exists(c.socket)) << c.name;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.socket("file")));
+    const auto stillServed = call(*connectTo(folder.socket("live")), "echo")->wait();
+    EXPECT_TRUE(stillServed && *stillServed);
+}
+
+}  // namespace
+}  // namespace tolva::platform

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LinkFrame.h"
+
+namespace tolva::platform {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes body(const Bytes& encoded) { return Bytes(encoded.begin() + LinkFrame::lengthPrefixSize, encoded.end()); }
+
+TEST(LinkFrame, EveryKindRoundTripsThroughItsBytes) {
+    const LinkFrame frames[] = {
+        LinkFrame::message("rulesDidChange:", {0, 1, 0xff}),
+        LinkFrame::message("flowEvents:", {}),
+        LinkFrame::call(7, "ask:reply:", {'{', '}'}),
+        LinkFrame::reply(7, {0}),
+        LinkFrame::reply(0xfedcba9876543210, {}),
+        LinkFrame::error(9, LinkError{LinkError::Code::replyDropped, "gone"}),
+    };
+    for (const auto& frame : frames) {
+        const auto encoded = frame.encoded();
+        ASSERT_TRUE(encoded) << frame.method;
+        EXPECT_EQ(LinkFrame::bodyLength(std::span<const std::uint8_t, 4>(encoded->data(), 4)), encoded->size() - 4);
+        EXPECT_EQ(LinkFrame::decode(body(*encoded)), frame) << frame.method;
+    }
+    EXPECT_EQ(LinkFrame::error(9, LinkError{LinkError::Code::replyDropped, "gone"}).carriedError(),
+              (LinkError{LinkError::Code::replyDropped, "gone"}));
+}
+
+TEST(LinkFrame, WireFormIsLengthKindCallIdMethodPayload) {
+    EXPECT_EQ(LinkFrame::call(0x0102, "m", {0xab}).encoded(),
+              (Bytes{0, 0, 0, 12, 2, 0, 0, 0, 0, 0, 0, 1, 2, 1, 'm', 0xab}));
+}
+
+TEST(LinkFrame, MalformedBodiesAreRefused) {
+    const auto header = [](std::uint8_t kind, std::uint8_t id, std::string method, Bytes payload = {}) {
+        Bytes out{kind, 0, 0, 0, 0, 0, 0, 0, id, static_cast<std::uint8_t>(method.size())};
+        out.insert(out.end(), method.begin(), method.end());
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
+    };
+    const struct {
+        const char* name;
+        Bytes body;
+    } cases[] = {
+        {"empty", {}},
+        {"shorter than a header", {1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"kind 0", header(0, 1, "m")},
+        {"kind 5", header(5, 1, "m")},
+        {"method past the end", {2, 0, 0, 0, 0, 0, 0, 0, 1, 5, 'a', 'b'}},
+        {"message with a call id", header(1, 3, "m")},
+        {"call without a call id", header(2, 0, "m")},
+        {"call without a method", header(2, 1, "")},
+        {"reply with a method", header(3, 1, "m")},
+        {"method with a space", header(1, 0, "a b")},
+        {"error without a code", header(4, 1, "")},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = LinkFrame::decode(c.body);
+        ASSERT_FALSE(decoded) << c.name;
+        EXPECT_EQ(decoded.error().code, LinkError::Code::malformedFrame) << c.name;
+    }
+}
+
+TEST(LinkFrame, OversizedFramesCannotBeEncoded) {
+    const auto tooLarge = LinkFrame::message("m", Bytes(LinkFrame::maxBodySize - LinkFrame::headerSize, 0)).encoded();
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error().code, LinkError::Code::frameTooLarge);
+    EXPECT_FALSE(LinkFrame::message(std::string(256, 'm'), {}).encoded());
+}
+
+TEST(LinkFrame, CallIdIsReadFromTheHeadOfACallOnly) {
+    const auto call = body(*LinkFrame::call(42, "m", {}).encoded());
+    EXPECT_EQ(LinkFrame::callIdOfCall(std::span(call).first(9)), 42u);
+    EXPECT_EQ(LinkFrame::callIdOfCall(std::span(call).first(8)), std::nullopt);
+    EXPECT_EQ(LinkFrame::callIdOfCall(body(*LinkFrame::reply(42, {}).encoded())), std::nullopt);
+}
+
+TEST(LinkFrame, AnUnknownErrorCodeReadsAsMalformed) {
+    LinkFrame frame = LinkFrame::reply(1, {200, 'x'});
+    frame.kind = LinkFrame::Kind::error;
+    EXPECT_EQ(frame.carriedError(), (LinkError{LinkError::Code::malformedFrame, "x"}));
+}
+
+}  // namespace
+}  // namespace tolva::platform

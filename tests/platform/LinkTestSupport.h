@@ -1,0 +1,179 @@
+#pragma once
+
+// Helpers for tests that run the link over real sockets: a private socket folder, waiting for
+// something that happens on another thread (never longer than a few seconds), and the link-peer
+// helper program in a child process.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "PeerRequirement.h"
+
+extern char** environ;
+
+namespace tolva::testing {
+
+inline constexpr auto patience = std::chrono::seconds(10);
+
+// A fresh folder for socket files, removed with everything in it. Kept short: a socket path has
+// at most 107 bytes.
+class SocketFolder {
+public:
+    SocketFolder() {
+        std::string pattern = "/tmp/tolva-link-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~SocketFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path socket(const std::string& name = "filter") const { return path_ / (name + ".sock"); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A value that another thread delivers once; waiting gives up after `patience`.
+template <class T>
+class Awaited {
+public:
+    void set(T value) {
+        std::lock_guard lock(mutex_);
+        if (!value_) value_ = std::move(value);
+        ++deliveries_;
+        changed_.notify_all();
+    }
+    std::optional<T> wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, patience, [&] { return value_.has_value(); });
+        return value_;
+    }
+    int deliveries() const {
+        std::lock_guard lock(mutex_);
+        return deliveries_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<T> value_;
+    int deliveries_ = 0;
+};
+
+// A list that other threads append to; waiting for a count gives up after `patience`.
+template <class T>
+class Collected {
+public:
+    void append(T value) {
+        std::lock_guard lock(mutex_);
+        values_.push_back(std::move(value));
+        changed_.notify_all();
+    }
+    std::vector<T> waitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, patience, [&] { return values_.size() >= count; });
+        return values_;
+    }
+    std::vector<T> values() const {
+        std::lock_guard lock(mutex_);
+        return values_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<T> values_;
+};
+
+inline std::filesystem::path thisProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
+
+// A requirement for a peer running `program` as the current user.
+inline platform::PeerRequirement requirementFor(const std::filesystem::path& program) {
+    return platform::PeerRequirement(program, getuid());
+}
+
+inline std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The link-peer helper running in a child process. It reads nothing from its standard input
+// and exits when that input closes, so it never outlives the test; its standard output carries
+// one line per event the test waits for.
+class PeerProcess {
+public:
+    explicit PeerProcess(std::vector<std::string> arguments) {
+        int input[2], output[2];
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        arguments.insert(arguments.begin(), TOLVA_LINK_PEER);
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawn(&pid_, TOLVA_LINK_PEER, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        toPeer_ = input[1];
+        fromPeer_ = output[0];
+        if (spawned != 0) throw std::runtime_error("cannot start link-peer");
+    }
+    ~PeerProcess() {
+        close(toPeer_);
+        kill();
+        close(fromPeer_);
+    }
+
+    // The next line the peer writes, or nothing when none comes in time.
+    std::optional<std::string> nextLine() {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (true) {
+            if (auto end = buffer_.find('\n'); end != std::string::npos) {
+                auto line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd readable{fromPeer_, POLLIN, 0};
+            if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+            char chunk[512];
+            const auto n = read(fromPeer_, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    pid_t pid() const { return pid_; }
+    // Ends the peer at once, as a crash would.
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toPeer_ = -1;
+    int fromPeer_ = -1;
+    std::string buffer_;
+};
+
+}  // namespace tolva::testing
