@@ -12,7 +12,7 @@
 
 #include "LinkConnection.h"
 #include "LinkListener.h"
-#include "platform/LinkTestSupport.h"
+#include "support/LinkTestSupport.h"
 
 namespace tolva::platform {
 namespace {

@@ -39,8 +39,8 @@ TEST(LinkFrame, WireFormIsLengthKindCallIdMethodPayload) {
 TEST(LinkFrame, MalformedBodiesAreRefused) {
     const auto header = [](std::uint8_t kind, std::uint8_t id, std::string method, Bytes payload = {}) {
         Bytes out{kind, 0, 0, 0, 0, 0, 0, 0, id, static_cast<std::uint8_t>(method.size())};
-        out.insert(out.end(), method.begin(), method.end());
-        out.insert(out.end(), payload.begin(), payload.end());
+        for (char c : method) out.push_back(static_cast<std::uint8_t>(c));
+        for (auto byte : payload) out.push_back(byte);
         return out;
     };
     const struct {

@@ -7,7 +7,7 @@
 
 #include "LinkAddress.h"
 #include "PeerRequirement.h"
-#include "platform/LinkTestSupport.h"
+#include "support/LinkTestSupport.h"
 
 namespace tolva::platform {
 namespace {

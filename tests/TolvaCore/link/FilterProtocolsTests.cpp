@@ -9,7 +9,7 @@
 #include "LinkListener.h"
 #include "link/FilterClientProtocol.h"
 #include "link/FilterServiceProtocol.h"
-#include "platform/LinkTestSupport.h"
+#include "support/LinkTestSupport.h"
 
 namespace tolva {
 namespace {

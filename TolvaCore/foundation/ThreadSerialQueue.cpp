@@ -1,0 +1,78 @@
+#include "foundation/ThreadSerialQueue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace tolva {
+
+struct ThreadSerialQueue::State {
+    using Clock = std::chrono::steady_clock;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Keyed by due time, then by arrival, so that jobs due together run in the order queued.
+    std::map<std::pair<Clock::time_point, std::uint64_t>, Job> jobs;
+    std::uint64_t arrivals = 0;
+    bool stopping = false;
+
+    void add(Clock::time_point due, Job job) {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            jobs.emplace(std::pair(due, arrivals++), std::move(job));
+        }
+        changed.notify_one();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (jobs.empty()) {
+                changed.wait(lock);
+                continue;
+            }
+            const auto first = jobs.begin();
+            if (first->first.first > Clock::now()) {
+                changed.wait_until(lock, first->first.first);
+                continue;
+            }
+            auto job = std::move(first->second);
+            jobs.erase(first);
+            lock.unlock();
+            job();
+            job = nullptr;  // whatever the job holds is released outside the lock too
+            lock.lock();
+        }
+    }
+};
+
+ThreadSerialQueue::ThreadSerialQueue()
+    : state_(std::make_shared<State>()), thread_([state = state_] { state->run(); }) {}
+
+ThreadSerialQueue::~ThreadSerialQueue() {
+    std::map<std::pair<State::Clock::time_point, std::uint64_t>, Job> dropped;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        dropped.swap(state_->jobs);
+    }
+    state_->changed.notify_one();
+    if (isCurrentThread()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
+}
+
+void ThreadSerialQueue::async(Job job) { state_->add(State::Clock::now(), std::move(job)); }
+
+void ThreadSerialQueue::asyncAfter(double seconds, Job job) {
+    const auto delay = std::chrono::duration_cast<State::Clock::duration>(std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    state_->add(State::Clock::now() + delay, std::move(job));
+}
+
+}  // namespace tolva

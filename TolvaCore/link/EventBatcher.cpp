@@ -1,0 +1,76 @@
+#include "link/EventBatcher.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tolva {
+
+struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
+    State(std::size_t capacity_, double interval_, SerialQueue& queue_, const Clock& clock_)
+        : capacity(capacity_), interval(interval_), queue(queue_), clock(clock_) {}
+
+    const std::size_t capacity;
+    const double interval;  // seconds between deliveries
+    SerialQueue& queue;
+    const Clock& clock;
+
+    std::deque<FlowEvent> buffer;  // oldest first
+    bool flushScheduled = false;
+    // The last delivery attempt; at first so long ago that the first flush is never delayed.
+    Date lastFlush{std::numeric_limits<double>::lowest()};
+    Sink sink;
+
+    void add(FlowEvent event) {
+        const bool wasFull = buffer.size() >= capacity;
+        buffer.push_back(std::move(event));
+        if (wasFull) buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
+        scheduleFlush();
+    }
+
+    void setSink(Sink newSink) {
+        sink = std::move(newSink);
+        if (sink) scheduleFlush();
+    }
+
+    void scheduleFlush() {
+        if (flushScheduled || !sink || buffer.empty()) return;
+        flushScheduled = true;
+        const double delay = std::max(0.0, interval - clock.now().secondsSince(lastFlush));
+        auto flushLater = [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->flush();
+        };
+        if (delay > 0) {
+            queue.asyncAfter(delay, std::move(flushLater));
+        } else {
+            queue.async(std::move(flushLater));
+        }
+    }
+
+    void flush() {
+        flushScheduled = false;
+        if (!sink || buffer.empty()) return;
+        // Counted before delivery, so that a failed attempt also keeps the rate.
+        lastFlush = clock.now();
+        if (sink(buffer)) buffer.clear();
+        // On failure the events stay; the next add or sink brings the next attempt.
+    }
+};
+
+EventBatcher::EventBatcher(std::size_t capacity, double perSecond, SerialQueue& queue, const Clock& clock)
+    : state_(std::make_shared<State>(capacity, 1.0 / perSecond, queue, clock)), queue_(queue) {}
+
+EventBatcher::~EventBatcher() = default;
+
+void EventBatcher::setSink(Sink sink) {
+    queue_.async([weak = std::weak_ptr(state_), sink = std::move(sink)]() mutable {
+        if (auto state = weak.lock()) state->setSink(std::move(sink));
+    });
+}
+
+void EventBatcher::add(FlowEvent event) {
+    queue_.async([weak = std::weak_ptr(state_), event = std::move(event)]() mutable {
+        if (auto state = weak.lock()) state->add(std::move(event));
+    });
+}
+
+}  // namespace tolva

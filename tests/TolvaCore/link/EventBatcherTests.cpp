@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "foundation/VirtualSerialQueue.h"
+#include "link/EventBatcher.h"
+
+namespace tolva {
+namespace {
+
+// Event `n` is told apart by its pid.
+FlowEvent event(int n) {
+    FlowEvent flow;
+    flow.id = UUID::random();
+    flow.pid = n;
+    flow.remoteIP = "192.0.2.1";
+    return flow;
+}
+
+struct Delivery {
+    double at;  // seconds since the test began
+    std::vector<int> events;
+};
+
+// A batcher on a virtual clock whose sink records each attempt and answers with the next of
+// `answers` (true once they run out).
+struct BatcherBench {
+    VirtualSerialQueue queue;
+    const Date start = queue.now();
+    std::deque<bool> answers;
+    std::vector<Delivery> attempts;
+    EventBatcher batcher{5000, 10, queue, queue};
+
+    EventBatcher::Sink sink() {
+        return [this](const std::deque<FlowEvent>& batch) {
+            Delivery attempt{queue.now().secondsSince(start), {}};
+            for (const auto& flow : batch) attempt.events.push_back(flow.pid);
+            attempts.push_back(attempt);
+            if (answers.empty()) return true;
+            const bool delivered = answers.front();
+            answers.pop_front();
+            return delivered;
+        };
+    }
+    void add(int from, int to) {
+        for (int n = from; n <= to; ++n) batcher.add(event(n));
+    }
+};
+
+TEST(EventBatcher, DeliversAtMostOnceAnIntervalAndALoneEventAtOnce) {
+    BatcherBench bench;
+    bench.batcher.setSink(bench.sink());
+    bench.add(1, 1);
+    bench.queue.runDue();
+    bench.queue.advance(0.01);
+    bench.add(2, 2);
+    bench.queue.advance(0.05);
+    bench.add(3, 4);  // a burst joins the pending batch
+    bench.queue.advance(1);
+    bench.add(5, 5);  // after a quiet spell: at once again
+    bench.queue.runDue();
+
+    ASSERT_EQ(bench.attempts.size(), 3u);
+    EXPECT_DOUBLE_EQ(bench.attempts[0].at, 0);
+    EXPECT_EQ(bench.attempts[0].events, std::vector<int>{1});
+    EXPECT_NEAR(bench.attempts[1].at, 0.1, 1e-6);
+    EXPECT_EQ(bench.attempts[1].events, (std::vector<int>{2, 3, 4}));
+    EXPECT_NEAR(bench.attempts[2].at, 1.06, 1e-6);
+    EXPECT_EQ(bench.attempts[2].events, std::vector<int>{5});
+    EXPECT_EQ(bench.queue.pendingCount(), 0u);
+}
+
+TEST(EventBatcher, OverflowDropsTheOldestEvents) {
+    BatcherBench bench;
+    bench.answers = std::deque<bool>(10, false);
+    bench.batcher.setSink(bench.sink());
+    bench.add(1, 5001);
+    bench.queue.advance(0.5);
+    bench.answers.clear();
+    bench.batcher.add(event(5002));
+    bench.queue.advance(0.5);
+
+    const auto& delivered = bench.attempts.back().events;
+    ASSERT_EQ(delivered.size(), 5000u);
+    EXPECT_EQ(delivered.front(), 3);
+    EXPECT_EQ(delivered.back(), 5002);
+    for (const auto& attempt : bench.attempts) EXPECT_LE(attempt.events.size(), 5000u);
+}
+
+TEST(EventBatcher, AFailedBatchGoesOutFirstWithTheNextDelivery) {
+    BatcherBench bench;
+    bench.answers = {false};
+    bench.batcher.setSink(bench.sink());
+    bench.add(1, 2);
+    bench.queue.runDue();
+    bench.queue.advance(1);  // a failure schedules nothing by itself
+    ASSERT_EQ(bench.attempts.size(), 1u);
+    bench.add(3, 3);
+    bench.queue.runDue();
+
+    ASSERT_EQ(bench.attempts.size(), 2u);
+    EXPECT_EQ(bench.attempts[1].events, (std::vector<int>{1, 2, 3}));
+    bench.add(4, 4);
+    bench.queue.advance(0.1);
+    EXPECT_EQ(bench.attempts.back().events, std::vector<int>{4});
+}
+
+TEST(EventBatcher, EventsWaitForASinkAndGoOutWhenOneIsSet) {
+    BatcherBench bench;
+    bench.add(1, 2);
+    bench.queue.advance(1);
+    EXPECT_TRUE(bench.attempts.empty());
+    bench.batcher.setSink(bench.sink());
+    bench.queue.runDue();
+    ASSERT_EQ(bench.attempts.size(), 1u);
+    EXPECT_EQ(bench.attempts[0].events, (std::vector<int>{1, 2}));
+
+    // Taking the sink away while a flush waits: that flush does nothing.
+    bench.add(3, 3);
+    bench.batcher.setSink(nullptr);
+    bench.add(4, 4);
+    bench.queue.advance(1);
+    EXPECT_EQ(bench.attempts.size(), 1u);
+    bench.batcher.setSink(bench.sink());
+    bench.queue.runDue();
+    EXPECT_EQ(bench.attempts.back().events, (std::vector<int>{3, 4}));
+}
+
+TEST(EventBatcher, JobsLeftBehindByADestroyedBatcherDoNothing) {
+    VirtualSerialQueue queue;
+    int calls = 0;
+    {
+        EventBatcher batcher(10, 10, queue, queue);
+        batcher.setSink([&](const std::deque<FlowEvent>&) { return ++calls > 0; });
+        batcher.add(event(1));
+    }
+    queue.advance(1);
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace tolva
