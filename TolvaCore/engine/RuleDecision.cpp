@@ -56,7 +56,7 @@ bool RuleEngine::isExempt(const Rule& matched) { return matched.app && matched.a
 
 bool RuleEngine::isThreat(const FlowContext& flow) const {
     const auto& host = flow.normalizedHost();
-    if (!threatDomains_.empty() && host && !IPAddress::parse(*host) && threatDomainWalk(*host)) return true;
+    if (!threatDomains_.isEmpty() && host && !IPAddress::parse(*host) && threatDomainWalk(*host)) return true;
     // Private addresses are never looked up in the address lists.
     const auto& address = flow.address();
     if (!address || address->isPrivate()) return false;
@@ -64,7 +64,7 @@ bool RuleEngine::isThreat(const FlowContext& flow) const {
 }
 
 bool RuleEngine::isThreatHost(std::string_view host) const {
-    if (threatDomains_.empty()) return false;
+    if (threatDomains_.isEmpty()) return false;
     return threatDomainWalk(HostInput::normalizedHost(host));
 }
 

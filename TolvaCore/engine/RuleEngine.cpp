@@ -12,10 +12,17 @@ bool takesPart(const Rule& rule, const std::optional<std::string>& activeProfile
     return !rule.profile || (activeProfile && *activeProfile == *rule.profile);
 }
 
+std::shared_ptr<const Categorizer> sharedCategorizer() {
+    // The process's categorizer lives as long as the process: share it without owning it.
+    return std::shared_ptr<const Categorizer>(std::shared_ptr<const Categorizer>(), &Categorizer::shared());
+}
+
+}  // namespace
+
 // The rule with its destination parsed, or nothing when the address or range does not parse.
-std::optional<RuleEngine::Compiled> compile(const Rule& rule) {
-    RuleEngine::Compiled compiled{.rule = rule};
-    if (rule.app) compiled.appKey = rule.app->appKey();
+std::optional<RuleEngine::Compiled> RuleEngine::compile(const Rule& rule) {
+    Compiled compiled{.rule = rule};
+    if (rule.app) compiled.appNumber = appNumbers_.add(rule.app->appKey());
     switch (rule.remote.kind()) {
         case RemoteMatcher::Kind::ip:
             compiled.ip = IPAddress::parse(rule.remote.text());
@@ -35,13 +42,6 @@ std::optional<RuleEngine::Compiled> compile(const Rule& rule) {
     return compiled;
 }
 
-std::shared_ptr<const Categorizer> sharedCategorizer() {
-    // The process's categorizer lives as long as the process: share it without owning it.
-    return std::shared_ptr<const Categorizer>(std::shared_ptr<const Categorizer>(), &Categorizer::shared());
-}
-
-}  // namespace
-
 RuleEngine::RuleEngine() : RuleEngine(Inputs{}) {}
 
 RuleEngine::RuleEngine(Inputs inputs)
@@ -58,8 +58,8 @@ RuleEngine::RuleEngine(Inputs inputs)
         agentBaselines_.emplace(agent, TextSet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())));
     }
 
-    threatDomains_.reserve(inputs.threatDomains.size());
-    for (const auto& domain : inputs.threatDomains) threatDomains_.insert(HostInput::normalizedHost(domain));
+    for (auto& domain : inputs.threatDomains) domain = HostInput::normalizedHost(domain);
+    threatDomains_ = NameSet(inputs.threatDomains);
 
     for (const auto& entry : inputs.threatIPs) {
         if (entry.find('/') != std::string::npos) {
@@ -85,7 +85,7 @@ RuleEngine::RuleEngine(Inputs inputs)
 
 void RuleEngine::distribute(Compiled compiled) {
     if (compiled.rule.isQuick()) {
-        quickByApp_.add(static_cast<std::uint32_t>(quick_.size()), compiled.appKey);
+        quickByApp_.add(static_cast<std::uint32_t>(quick_.size()), compiled.appNumber);
         quick_.push_back(std::move(compiled));
         return;
     }
@@ -100,8 +100,11 @@ void RuleEngine::distribute(Compiled compiled) {
             byIP_[*compiled.ip].push_back(std::move(compiled));
             break;
         case RemoteMatcher::Kind::cidr:
+            scannedRanges_.add(static_cast<std::uint32_t>(scanned_.size()), *compiled.cidr);
+            scanned_.push_back(std::move(compiled));
+            break;
         case RemoteMatcher::Kind::any:
-            scannedByApp_.add(static_cast<std::uint32_t>(scanned_.size()), compiled.appKey);
+            scannedAnywhere_.add(static_cast<std::uint32_t>(scanned_.size()), compiled.appNumber);
             scanned_.push_back(std::move(compiled));
             break;
     }

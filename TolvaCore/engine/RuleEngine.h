@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "engine/AddressRangeSet.h"
-#include "engine/RulesByApp.h"
+#include "engine/NameSet.h"
+#include "engine/RuleIndexes.h"
 #include "flow/Decision.h"
 #include "flow/FlowContext.h"
 #include "flow/LifetimeContext.h"
@@ -50,12 +51,12 @@ public:
         std::optional<CIDR> cidr;              // for a range destination
         std::optional<IPAddress> ip;           // for an address destination
         std::optional<std::string> lowerHost;  // for a host or domain destination: normalised
-        std::optional<std::string> appKey;     // the key of the rule's app, when it names one
+        std::uint32_t appNumber = 0;           // the engine's number for the rule's app; 0: every app
 
         // Whether the rule applies to the flow (its lifetime aside), with schedules judged in
         // the engine's calendar.
         bool matches(const FlowContext& flow, const RuleEngine& engine) const;
-        bool matches(const FlowContext& flow, FlowAppKey& flowApp, const Calendar& calendar) const;
+        bool matches(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const;
     };
 
     // What the engine is built from, in the order the filter hands it over. The defaults are
@@ -121,7 +122,7 @@ public:
     bool killSwitch() const { return killSwitch_; }
     const SecurityPolicy& policy() const { return policy_; }
     const Categorizer& categorizer() const { return *categorizer_; }
-    const TextSet& threatDomains() const { return threatDomains_; }
+    const NameSet& threatDomains() const { return threatDomains_; }
     const std::vector<CIDR>& threatCIDRs() const { return threatCIDRs_; }
     const ShieldSet& shields() const { return *shields_; }
     bool safariOnly() const { return safariOnly_; }
@@ -130,6 +131,7 @@ public:
     std::set<std::string> threatIPs() const;
 
 private:
+    std::optional<Compiled> compile(const Rule& rule);
     void distribute(Compiled compiled);
     bool threatDomainWalk(std::string_view normalizedHost) const;
     bool isThreatAddress(const IPAddress& address) const;
@@ -145,17 +147,19 @@ private:
     bool killSwitch_ = false;
     SecurityPolicy policy_;
     std::shared_ptr<const Categorizer> categorizer_;
-    TextSet threatDomains_;
+    NameSet threatDomains_;
     std::unordered_set<IPAddress> threatIPs_;  // the same test as comparing canonical texts
     std::vector<CIDR> threatCIDRs_;
     std::shared_ptr<const ShieldSet> shields_;
     bool safariOnly_ = false;
     TextMap<TextSet> agentBaselines_;
 
-    // Look-up aids over `quick_` and `scanned_`: only the rules for every app and for the
-    // flow's app are visited, in list order.
+    // Look-up aids over `quick_` and `scanned_`: a flow visits, in list order, only the rules
+    // for every app and for its own app, and of the range rules only those holding its address.
+    AppNumbers appNumbers_;
     RulesByApp quickByApp_;
-    RulesByApp scannedByApp_;
+    RulesByApp scannedAnywhere_;
+    RulesByRange scannedRanges_;
     AddressRangeSet threatRanges_;
 };
 

@@ -57,14 +57,14 @@ private:
 }  // namespace
 
 bool RuleEngine::Compiled::matches(const FlowContext& flow, const RuleEngine& engine) const {
-    FlowAppKey flowApp(flow.app);
+    FlowApp flowApp(flow.app, engine.appNumbers_);
     return matches(flow, flowApp, engine.calendar());
 }
 
-bool RuleEngine::Compiled::matches(const FlowContext& flow, FlowAppKey& flowApp, const Calendar& calendar) const {
+bool RuleEngine::Compiled::matches(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const {
     if (!rule.enabled) return false;
     if (rule.direction != Direction::both && rule.direction != flow.direction) return false;
-    if (appKey && *appKey != flowApp.get()) return false;
+    if (appNumber != 0 && appNumber != flowApp.number()) return false;
     if (rule.proto != NetProto::any && flow.proto != NetProto::any && rule.proto != flow.proto) return false;
     if (rule.port && !rule.port->contains(flow.remotePort)) return false;
     if (rule.schedule && !rule.schedule->isActive(flow.date, calendar)) return false;
@@ -88,13 +88,13 @@ bool RuleEngine::Compiled::matches(const FlowContext& flow, FlowAppKey& flowApp,
 }
 
 const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes) const {
-    FlowAppKey flowApp(flow.app);
+    FlowApp flowApp(flow.app, appNumbers_);
     const auto applies = [&](const Compiled& compiled) {
         return compiled.matches(flow, flowApp, calendar_) && !isExpired(compiled.rule, lifetimes);
     };
 
     const Rule* quickRule = nullptr;
-    quickByApp_.visitInOrder(flowApp, [&](std::uint32_t position) {
+    quickByApp_.visitInOrder(flowApp, {}, [&](std::uint32_t position) {
         if (!applies(quick_[position])) return false;
         quickRule = &quick_[position].rule;
         return true;
@@ -124,7 +124,9 @@ const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext
     if (const auto& address = flow.address()) {
         if (const auto it = byIP_.find(*address); it != byIP_.end()) offerAll(it->second);
     }
-    scannedByApp_.visitInOrder(flowApp, [&](std::uint32_t position) {
+    std::vector<std::uint32_t> rangesHoldingAddress;
+    if (const auto& address = flow.address()) scannedRanges_.collect(*address, rangesHoldingAddress);
+    scannedAnywhere_.visitInOrder(flowApp, rangesHoldingAddress, [&](std::uint32_t position) {
         if (applies(scanned_[position])) best.offer(scanned_[position]);
         return false;
     });

@@ -111,7 +111,9 @@ TEST(RuleEngineBuild, ThreatListsAreNormalisedAndUnparsableEntriesDropped) {
     in.threatIPs = {"203.0.113.5", "::ffff:198.51.100.1", "2001:DB8::1", "198.51.100.0/24", "2001:db8:1::/48", "nope",
                     "1.2.3.4/99"};
     const RuleEngine engine(in);
-    EXPECT_EQ(engine.threatDomains(), (RuleEngine::TextSet{"evil.example", "bad.test"}));
+    EXPECT_EQ(engine.threatDomains().size(), 2u);
+    EXPECT_TRUE(engine.threatDomains().contains("evil.example"));
+    EXPECT_TRUE(engine.threatDomains().contains("bad.test"));
     EXPECT_EQ(engine.threatIPs(), (std::set<std::string>{"203.0.113.5", "198.51.100.1", "2001:db8::1"}));
     EXPECT_EQ(engine.threatCIDRs(), (std::vector<CIDR>{*CIDR::parse("198.51.100.0/24"), *CIDR::parse("2001:db8:1::/48")}));
 }

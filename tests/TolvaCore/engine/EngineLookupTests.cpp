@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "engine/AddressRangeSet.h"
+#include "engine/NameSet.h"
+#include "engine/RuleIndexes.h"
+
+namespace tolva {
+namespace {
+
+IPAddress randomAddress(std::mt19937& random, bool v6) {
+    std::array<std::uint8_t, 16> bytes{};
+    // Few distinct values per byte, so that ranges and addresses overlap often.
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 3)(random) * 64);
+    if (!v6) return IPAddress::v4({bytes[0], bytes[1], bytes[2], bytes[3]});
+    bytes[0] = 0x20;  // never an IPv4-mapped address
+    return IPAddress::v6(bytes);
+}
+
+TEST(EngineLookups, RangeSetAndRangeIndexAgreeWithContainment) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<CIDR> ranges;
+        RulesByRange index;
+        const int count = std::uniform_int_distribution<int>(0, 12)(random);
+        for (int i = 0; i < count; ++i) {
+            const bool v6 = random() % 2;
+            const int width = v6 ? 128 : 32;
+            const int prefix = std::uniform_int_distribution<int>(0, width)(random);
+            ranges.push_back(CIDR{CIDR::maskNetwork(randomAddress(random, v6), prefix), prefix});
+            index.add(static_cast<std::uint32_t>(i), ranges.back());
+        }
+        const AddressRangeSet set(ranges);
+        for (int i = 0; i < 50; ++i) {
+            const IPAddress address = randomAddress(random, random() % 2);
+            std::vector<std::uint32_t> expected;
+            for (std::uint32_t r = 0; r < ranges.size(); ++r) {
+                if (ranges[r].contains(address)) expected.push_back(r);
+            }
+            ASSERT_EQ(set.contains(address), !expected.empty()) << address.description();
+            std::vector<std::uint32_t> found;
+            index.collect(address, found);
+            ASSERT_EQ(found, expected) << address.description();
+        }
+    }
+}
+
+TEST(EngineLookups, RangeSetEdges) {
+    const std::vector<CIDR> ranges = {*CIDR::parse("10.0.0.0/8"), *CIDR::parse("10.255.0.0/16"), *CIDR::parse("0.0.0.0/31"),
+                                      *CIDR::parse("2001:db8::/64"), *CIDR::parse("2001:db8:0:1::/64")};
+    const AddressRangeSet set(ranges);
+    for (const char* inside : {"10.0.0.0", "10.255.255.255", "0.0.0.1", "2001:db8::ffff:ffff:ffff:ffff", "2001:db8:0:1:ffff::"}) {
+        EXPECT_TRUE(set.contains(*IPAddress::parse(inside))) << inside;
+    }
+    for (const char* outside : {"11.0.0.0", "9.255.255.255", "0.0.0.2", "2001:db8:0:2::", "::a00:1"}) {
+        EXPECT_FALSE(set.contains(*IPAddress::parse(outside))) << outside;
+    }
+    EXPECT_TRUE(AddressRangeSet(std::vector<CIDR>{*CIDR::parse("::/0")}).contains(*IPAddress::parse("ffff::1")));
+    EXPECT_FALSE(AddressRangeSet(std::vector<CIDR>{*CIDR::parse("::/0")}).contains(*IPAddress::parse("1.2.3.4")));
+}
+
+TEST(EngineLookups, NameSetHoldsExactlyItsNames) {
+    std::mt19937 random(11);
+    std::vector<std::string> names;
+    for (int i = 0; i < 5'000; ++i) names.push_back("n" + std::to_string(random() % 3'000) + ".example");
+    names.push_back("");
+    const NameSet set(names);
+    const std::set<std::string> expected(names.begin(), names.end());
+    EXPECT_EQ(set.size(), expected.size());
+    for (int i = 0; i < 4'000; ++i) {
+        const std::string probe = "n" + std::to_string(i) + ".example";
+        EXPECT_EQ(set.contains(probe), expected.contains(probe)) << probe;
+    }
+    EXPECT_TRUE(set.contains(""));
+    EXPECT_FALSE(set.contains("n1.example."));
+    EXPECT_FALSE(NameSet().contains(""));
+    EXPECT_TRUE(NameSet().isEmpty());
+}
+
+}  // namespace
+}  // namespace tolva
