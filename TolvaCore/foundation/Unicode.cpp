@@ -52,6 +52,17 @@ std::string_view trimming(std::string_view text, Predicate isTrimmed) {
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+// False for an empty text or one that starts with invalid UTF-8.
+template <class Test>
+bool firstCodePointIs(std::string_view text, Test test) {
+    if (text.empty()) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t offset = 0;
+    UChar32 c;
+    U8_NEXT(bytes, offset, static_cast<int32_t>(text.size()), c);
+    return c >= 0 && test(static_cast<char32_t>(c));
+}
+
 }  // namespace
 
 bool isNumeric(char32_t codePoint) {
@@ -66,14 +77,7 @@ std::optional<std::int64_t> wholeNumberValue(char32_t codePoint) {
 
 bool isAllNumeric(std::string_view text) { return everyCodePoint(text, isNumeric); }
 
-bool startsWithNumeric(std::string_view text) {
-    if (text.empty()) return false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t offset = 0;
-    UChar32 c;
-    U8_NEXT(bytes, offset, static_cast<int32_t>(text.size()), c);
-    return c >= 0 && isNumeric(static_cast<char32_t>(c));
-}
+bool startsWithNumeric(std::string_view text) { return firstCodePointIs(text, isNumeric); }
 
 bool isAllLowercaseLetters(std::string_view text) {
     return everyCodePoint(text, [](char32_t c) { return u_islower(static_cast<UChar32>(c)) != 0; });
@@ -100,6 +104,30 @@ std::string lowercased(std::string_view text) {
     std::string result;
     unicodeText.toLower(icu::Locale::getRoot()).toUTF8String(result);
     return result;
+}
+
+std::string uppercased(std::string_view text) {
+    auto unicodeText = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string result;
+    unicodeText.toUpper(icu::Locale::getRoot()).toUTF8String(result);
+    return result;
+}
+
+std::string capitalized(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    bool startsWord = true;
+    for (const std::string_view character : characters(text)) {
+        const bool space = trimmingWhitespace(character).empty();
+        if (space) result.append(character);
+        else result.append(startsWord ? uppercased(character) : lowercased(character));
+        startsWord = space;
+    }
+    return result;
+}
+
+bool startsWithLetter(std::string_view text) {
+    return firstCodePointIs(text, [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; });
 }
 
 bool isValidUTF8(std::string_view text) {
@@ -167,11 +195,7 @@ std::string replacingNonLetters(std::string_view text, char replacement) {
     std::string result;
     result.reserve(text.size());
     for (const std::string_view character : characters(text)) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(character.data());
-        int32_t offset = 0;
-        UChar32 first;
-        U8_NEXT(bytes, offset, static_cast<int32_t>(character.size()), first);
-        if (first >= 0 && u_hasBinaryProperty(first, UCHAR_ALPHABETIC)) result.append(character);
+        if (startsWithLetter(character)) result.append(character);
         else result.push_back(replacement);
     }
     return result;

@@ -30,6 +30,13 @@ std::string_view trimmingWhitespace(std::string_view text);
 std::string_view trimmingSpaces(std::string_view text);
 // Unicode default lower-case mapping (root locale); plain ASCII text takes a fast path.
 std::string lowercased(std::string_view text);
+// Unicode default upper-case mapping (root locale).
+std::string uppercased(std::string_view text);
+// Every word (a run between white space) with its first character upper-cased and the rest
+// lower-cased: "DEUTSCHE TELEKOM AG" gives "Deutsche Telekom Ag", "AT&T" gives "At&t".
+std::string capitalized(std::string_view text);
+// True when the first code point of `text` is a letter (the Unicode Alphabetic property).
+bool startsWithLetter(std::string_view text);
 // True when `text` is well-formed UTF-8 (no stray, overlong or surrogate sequences).
 bool isValidUTF8(std::string_view text);
 // Bytes read as UTF-8 with every ill-formed sequence replaced by U+FFFD (one per maximal

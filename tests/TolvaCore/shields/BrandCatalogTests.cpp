@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "shields/BlocklistParser.h"
+#include "shields/BrandCatalog.h"
+
+namespace tolva {
+namespace {
+
+std::optional<std::string> nameOf(const std::optional<Brand>& brand) {
+    return brand ? std::optional(brand->name) : std::nullopt;
+}
+
+TEST(BrandCatalog, RowsHoldTheirSuffixCountsAndNoSuffixTwice) {
+    const std::pair<const char*, std::size_t> rows[] = {
+        {"Microsoft", 28}, {"Cloudflare", 6}, {"Google", 14}, {"Amazon", 6},     {"Apple", 8},      {"Akamai", 7},
+        {"Fastly", 3},     {"Meta", 7},       {"Anthropic", 3}, {"OpenAI", 3},   {"GitHub", 5},     {"Slack", 4},
+        {"Zoom", 3},       {"Datadog", 3},    {"Sentry", 2},   {"Zscaler", 5},   {"Netflix", 4},    {"Spotify", 3},
+        {"Steam", 8},      {"Dropbox", 3},    {"Adobe", 6},    {"Oracle", 2},    {"DigitalOcean", 2}, {"Hetzner", 3},
+        {"OVHcloud", 3},   {"X", 4},          {"Mozilla", 4},  {"Docker", 2},    {"Atlassian", 4},  {"Salesforce", 3},
+        {"Citrix", 3},
+    };
+    const auto& entries = BrandCatalog::entries();
+    ASSERT_EQ(entries.size(), std::size(rows));
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
+        EXPECT_EQ(entry.brand.name, rows[i].first);
+        EXPECT_EQ(entry.suffixes.size(), rows[i].second) << entry.brand.name;
+        EXPECT_NE(std::ranges::find(entry.suffixes, entry.brand.domain), entry.suffixes.end()) << entry.brand.name;
+        for (const auto& suffix : entry.suffixes) {
+            EXPECT_TRUE(seen.insert(suffix).second) << suffix << " listed twice";
+            EXPECT_TRUE(BlocklistParser::isValidListName(suffix)) << suffix;
+        }
+    }
+    EXPECT_EQ(seen.size(), 161u);
+    EXPECT_EQ(entries[7].brand, (Brand{"Meta", "meta.com", 0x0866FF}));
+    EXPECT_TRUE(entries[11].asnKeywords.empty());  // Slack
+}
+
+TEST(BrandCatalog, HostsMatchTheirDomainOrAnyParent) {
+    const std::pair<std::optional<std::string_view>, std::optional<std::string>> cases[] = {
+        {"www.youtube.com", "Google"},
+        {"a.b.github.com", "GitHub"},
+        {"GITHUB.COM.", "GitHub"},
+        {"github.com", "GitHub"},
+        {"t.co", "X"},
+        {"video.twimg.com", "X"},
+        {"github.co", std::nullopt},
+        {"badgithub.com", std::nullopt},
+        {"com", std::nullopt},
+        {"192.0.2.1", std::nullopt},
+        {"[2001:db8::1]", std::nullopt},
+        {"", std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& [host, name] : cases) EXPECT_EQ(nameOf(BrandCatalog::brandForHost(host)), name) << host.value_or("<none>");
+}
+
+TEST(BrandCatalog, NetworkOwnersMatchKeywordsInTableOrderElseGetAMadeUpBrand) {
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"Microsoft Corporation", "Microsoft"},
+        {"AKAMAI-AS", "Akamai"},
+        {"Akamai for Microsoft", "Microsoft"},  // the earlier row wins
+        {"OVH SAS", "OVHcloud"},
+        {"Apple Inc.", "Apple"},
+        {"Applebee's", "Applebee's"},
+        {"VALVE-CORPORATION", "Steam"},
+    };
+    for (const auto& [owner, name] : cases) EXPECT_EQ(nameOf(BrandCatalog::brandForASNOrganization(owner)), name) << owner;
+
+    EXPECT_EQ(BrandCatalog::brandForASNOrganization("COMCAST-7922"), (Brand{"Comcast", "", 0xC5ABAC}));
+    EXPECT_EQ(BrandCatalog::brandForASNOrganization("Example Telecom"), BrandCatalog::brandForASNOrganization("Example Telecom"));
+    EXPECT_EQ(BrandCatalog::brandForASNOrganization(""), std::nullopt);
+    EXPECT_EQ(BrandCatalog::brandForASNOrganization(std::nullopt), std::nullopt);
+
+    EXPECT_EQ(nameOf(BrandCatalog::brand("api.openai.com", "Cloudflare, Inc.")), "OpenAI");
+    EXPECT_EQ(nameOf(BrandCatalog::brand("unknown.example", "Cloudflare, Inc.")), "Cloudflare");
+    EXPECT_EQ(BrandCatalog::brand("unknown.example", std::nullopt), std::nullopt);
+}
+
+TEST(BrandCatalog, OrganizationDisplayNames) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"OVH SAS", "OVH"},
+        {"Example Networks, Inc.", "Example Networks"},
+        {"DEUTSCHE TELEKOM AG", "Deutsche Telekom Ag"},
+        {"ABC", "ABC"},
+        {"Level3", "Level3"},
+        {"COMCAST-7922", "Comcast"},
+        {"CHINANET-", "Chinanet"},
+        {"AS-CHOOPA", "As-choopa"},  // words are separated by white space only
+        {"Hosting Ltd. GmbH", "Hosting Ltd."},     // each ending is tried once, in order
+        {"Big Corp. Inc", "Big"},
+        {"", ""},
+    };
+    for (const auto& [owner, display] : cases) EXPECT_EQ(BrandCatalog::organizationDisplayName(owner), display) << owner;
+}
+
+TEST(BrandCatalog, DerivedColoursStayMidTone) {
+    EXPECT_EQ(BrandCatalog::derivedColor(""), 0xA57D7Cu);
+    EXPECT_EQ(BrandCatalog::derivedColor("Comcast"), 0xC5ABACu);
+    for (const char* name : {"a", "Hetzner Online", "Zürich Net", "1&1"}) {
+        const std::uint32_t color = BrandCatalog::derivedColor(name);
+        for (const int shift : {0, 8, 16}) {
+            const std::uint32_t channel = (color >> shift) & 0xFF;
+            EXPECT_TRUE(channel >= 0x60 && channel <= 0xDF) << name;
+        }
+    }
+}
+
+TEST(Brand, InitialsFromTheFirstTwoWordsOrTheFirstTwoCharacters) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Deutsche Telekom", "DT"}, {"GitHub", "GI"}, {"X", "X"},          {"AT&T Services", "AT"},
+        {"ovh", "OV"},              {"3 Mobile", "3M"}, {"éclair bleu", "ÉB"}, {"", ""},
+        {"--", "--"},
+    };
+    for (const auto& [name, initials] : cases) EXPECT_EQ((Brand{name, "", 0}).initials(), initials) << name;
+}
+
+}  // namespace
+}  // namespace tolva
