@@ -104,5 +104,9 @@ std::string percentEncodedPathSegment(std::string_view text) {
     return percentEncoded(text, [](unsigned char c) { return isSubDelimiter(c) || c == ':' || c == '@'; });
 }
 
+std::string percentEncodedPath(std::string_view text) {
+    return percentEncoded(text, [](unsigned char c) { return c > 0x20 && c < 0x7F; });
+}
+
 }  // namespace url
 }  // namespace tolva

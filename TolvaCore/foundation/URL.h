@@ -59,6 +59,9 @@ std::string percentEncodedHost(std::string_view text);
 // For one path segment: unreserved characters, sub-delimiters, ":" and "@" stay; "/", "?", "#"
 // and "%" are encoded.
 std::string percentEncodedPathSegment(std::string_view text);
+// For a parsed path that may still hold raw bytes: non-ASCII bytes, controls and spaces are
+// encoded; everything else stays, "%" included, so escapes already there are kept.
+std::string percentEncodedPath(std::string_view text);
 
 }  // namespace url
 }  // namespace tolva

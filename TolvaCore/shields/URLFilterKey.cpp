@@ -20,9 +20,9 @@ std::optional<std::string> key(std::string_view typed) {
     if (host.starts_with("www.")) host.erase(0, 4);
     if (!std::ranges::all_of(host, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return std::nullopt;
 
-    std::string_view path = url->path();
-    while (path.ends_with('/')) path.remove_suffix(1);
-    return unicode::lowercased(host + std::string(path));
+    std::string path = url::percentEncodedPath(url->path());
+    while (path.ends_with('/')) path.pop_back();
+    return unicode::lowercased(host + path);
 }
 
 }  // namespace tolva::URLFilterKey

@@ -36,6 +36,7 @@ TEST(URL, PercentEncodingKeepsQueryValuesAndHostsInTheirPlace) {
     EXPECT_EQ(url::percentEncodedQueryValue("é"), "%C3%A9");
     EXPECT_EQ(url::percentEncodedHost("bücher.example"), "b%C3%BCcher.example");
     EXPECT_EQ(url::percentEncodedHost("a/b?c#d"), "a%2Fb%3Fc%23d");
+    EXPECT_EQ(url::percentEncodedPath("/caf\u00E9/a%20b/x y"), "/caf%C3%A9/a%20b/x%20y");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ TEST(URLFilterKey, KeepsOnlyTheHostAndPath) {
         {"www.www.example.com", "www.example.com"},
         {"wwwexample.com/x", "wwwexample.com/x"},
         {"https://example.com/caf%C3%A9", "example.com/caf%c3%a9"},
+        {"example.com/caf\u00E9/", "example.com/caf%c3%a9"},
         {"192.0.2.1/admin", "192.0.2.1/admin"},
         {"localhost/x", std::nullopt},
         {"exa mple.com", std::nullopt},
