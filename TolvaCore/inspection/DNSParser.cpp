@@ -11,7 +11,6 @@
 namespace tolva {
 namespace {
 
-constexpr std::size_t headerLength = 12;
 constexpr std::size_t maximumNameLength = 255;
 constexpr int maximumPointerJumps = 16;
 constexpr std::uint16_t maximumQuestions = 4;
@@ -123,16 +122,28 @@ std::vector<DNSParser::Mapping> DNSParser::parse(std::span<const std::uint8_t> m
 
 std::vector<DNSParser::Mapping> DNSParser::parseStream(std::span<const std::uint8_t> stream) {
     std::vector<Mapping> mappings;
+    for (const auto message : framedMessages(stream, CutMessage::leaveOut)) {
+        auto found = parse(message);
+        mappings.insert(mappings.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    return mappings;
+}
+
+std::vector<std::span<const std::uint8_t>> DNSParser::framedMessages(std::span<const std::uint8_t> stream,
+                                                                     CutMessage cut) {
+    std::vector<std::span<const std::uint8_t>> messages;
     ByteReader reader(stream);
     while (reader.remaining() >= 2) {
         const std::uint16_t length = *reader.u16();
         if (length == 0) break;
-        const auto message = reader.take(length);
-        if (!message) break;
-        auto found = parse(*message);
-        mappings.insert(mappings.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        if (const auto message = reader.take(length)) {
+            messages.push_back(*message);
+        } else {
+            if (cut == CutMessage::keepWhatThereIs) messages.push_back(*reader.take(reader.remaining()));
+            break;
+        }
     }
-    return mappings;
+    return messages;
 }
 
 }  // namespace tolva

@@ -13,6 +13,8 @@ namespace tolva {
 // parsing quietly with what was found so far; pointers must go backwards and names are bounded,
 // so no input loops.
 struct DNSParser {
+    static constexpr std::size_t headerLength = 12;
+
     struct Mapping {
         std::string ip;    // IPv4 dotted text (also for IPv4-mapped IPv6 answers) or IPv6 text
         std::string name;  // the question's name: lower case, no trailing dot
@@ -34,6 +36,13 @@ struct DNSParser {
     static std::vector<Mapping> parseStream(std::span<const std::uint8_t> stream);
     // The (possibly compressed) name at `offset` of `message`, or nothing when it cannot be read.
     static std::optional<Name> readName(std::span<const std::uint8_t> message, std::size_t offset);
+
+    // What to do with the last message of a TCP stream when the bytes end inside it.
+    enum class CutMessage { leaveOut, keepWhatThereIs };
+    // The messages of a TCP DNS stream without their 16-bit length prefixes, in order; the
+    // framing ends at a zero length.
+    static std::vector<std::span<const std::uint8_t>> framedMessages(std::span<const std::uint8_t> stream,
+                                                                     CutMessage cut);
 };
 
 }  // namespace tolva
