@@ -75,13 +75,14 @@ const icu::RegexPattern& emailDomain() {
     return *pattern;
 }
 
-// Calls `visit` with each match of `pattern`, left to right, not overlapping.
+// Calls `visit` with the start and end of each match of `pattern`, left to right, not
+// overlapping.
 template <class Visit>
 void findAll(const icu::RegexPattern& pattern, const icu::UnicodeString& input, Visit visit) {
     UErrorCode status = U_ZERO_ERROR;
     const std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(input, status));
     if (U_FAILURE(status)) return;
-    while (matcher->find(status) && U_SUCCESS(status)) visit(matcher->group(status));
+    while (matcher->find(status) && U_SUCCESS(status)) visit(matcher->start(status), matcher->end(status));
 }
 
 // The same matches as `findAll` with the e-mail pattern, found from the at signs: an address
@@ -105,7 +106,7 @@ void findEmails(const icu::RegexPattern& pattern, const icu::UnicodeString& inpu
         if (U_FAILURE(status) || !domain->lookingAt(status)) continue;
         address->region(std::max(searchFrom, at - emailLocalPartLimit), domain->end(status), status);
         if (U_SUCCESS(status) && address->find(status) && U_SUCCESS(status)) {
-            visit(address->group(status));
+            visit(address->start(status), address->end(status));
             searchFrom = address->end(status);
         }
     }
@@ -169,6 +170,22 @@ std::optional<std::string> masked(Kind kind, const icu::UnicodeString& match) {
     return std::nullopt;
 }
 
+// Calls `visit` (kind, start, end, masked form) for each finding in `input`, in kind order and,
+// within a kind, in text order.
+template <class Visit>
+void forEachFinding(const icu::UnicodeString& input, Visit visit) {
+    for (const auto& [kind, pattern] : patterns()) {
+        const auto keep = [&, kind = kind](int32_t start, int32_t end) {
+            if (auto mask = masked(kind, input.tempSubString(start, end - start))) visit(kind, start, end, std::move(*mask));
+        };
+        if (kind == Kind::email) {
+            findEmails(*pattern, input, keep);
+        } else {
+            findAll(*pattern, input, keep);
+        }
+    }
+}
+
 // Calls `visit` with each code point of UTF-8 `text`, from the last to the first; false as soon
 // as `visit` refuses one or the text is not valid UTF-8.
 template <class Visit>
@@ -189,20 +206,37 @@ std::vector<PayloadInspector::Finding> PayloadInspector::scan(std::span<const st
     const auto scanned = bytes.first(std::min(limit, bytes.size()));
     const std::string text =
         unicode::repairingUTF8(std::string_view(reinterpret_cast<const char*>(scanned.data()), scanned.size()));
-    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
-
     std::vector<Finding> findings;
-    for (const auto& [kind, pattern] : patterns()) {
-        const auto keep = [&, kind = kind](const icu::UnicodeString& match) {
-            if (auto mask = masked(kind, match)) findings.push_back({kind, std::move(*mask)});
-        };
-        if (kind == Kind::email) {
-            findEmails(*pattern, input, keep);
-        } else {
-            findAll(*pattern, input, keep);
-        }
-    }
+    forEachFinding(icu::UnicodeString::fromUTF8(text), [&](Kind kind, int32_t, int32_t, std::string mask) {
+        findings.push_back({kind, std::move(mask)});
+    });
     return findings;
+}
+
+std::string PayloadInspector::redacted(std::string_view text) {
+    struct Span {
+        int32_t start, end;
+        std::string mask;
+    };
+    const icu::UnicodeString input = icu::UnicodeString::fromUTF8(unicode::repairingUTF8(text));
+    std::vector<Span> spans;
+    forEachFinding(input, [&](Kind, int32_t start, int32_t end, std::string mask) {
+        spans.push_back({start, end, std::move(mask)});
+    });
+    std::ranges::sort(spans, {}, &Span::start);
+
+    // Overlapping findings (a card number inside a password) are covered by the first one's mask.
+    std::string result;
+    int32_t written = 0;
+    for (const auto& span : spans) {
+        if (span.end <= written) continue;
+        if (span.start >= written) {
+            result += utf8(input.tempSubString(written, span.start - written));
+            result += span.mask;
+        }
+        written = span.end;
+    }
+    return result + utf8(input.tempSubString(written));
 }
 
 std::string PayloadInspector::label(Kind kind) {

@@ -33,6 +33,9 @@ struct PayloadInspector {
     // kind order and, within a kind, in text order.
     static std::vector<Finding> scan(std::span<const std::uint8_t> bytes, std::size_t limit);
 
+    // `text` with every finding replaced by its masked form, so that it can be shown or kept.
+    static std::string redacted(std::string_view text);
+
     // The user-visible name of a kind.
     static std::string label(Kind kind);
 

@@ -5,7 +5,9 @@
 
 #include "foundation/Unicode.h"
 #include "inspection/DNSParser.h"
+#include "inspection/DNSQueryAnalyzer.h"
 #include "inspection/HTTPRequest.h"
+#include "inspection/InspectionPolicy.h"
 #include "inspection/PayloadInspector.h"
 #include "inspection/TLSClientHello.h"
 #include "support/Fixtures.h"
@@ -106,6 +108,24 @@ TEST(ParserSweep, DNSMessagesAndStreams) {
         for (const auto& copy : damaged(message, random)) {
             DNSParser::parse(copy);
             DNSParser::parseStream(copy);
+        }
+    }
+}
+
+TEST(ParserSweep, InspectionPolicyOnEveryCapture) {
+    std::mt19937 random(4);
+    const auto threat = [](std::string_view host) { return host.size() % 2 == 0; };
+    for (const char* folder : {"tls", "http", "dns"}) {
+        for (const auto& capture : fixtures(folder)) {
+            std::vector<Bytes> inputs = damaged(capture, random, 100);
+            for (std::size_t length = 0; length <= capture.size(); length += 3) inputs.push_back(prefix(capture, length));
+            for (const auto& input : inputs) {
+                for (const auto proto : {NetProto::tcp, NetProto::udp}) {
+                    const auto decision = InspectionPolicy::decide(input, "203.0.113.5", 53, proto, {}, threat);
+                    EXPECT_EQ(decision.block.has_value(), decision.note.blockedReason.has_value());
+                    DNSQueryAnalyzer::streamQueryNames(input);
+                }
+            }
         }
     }
 }

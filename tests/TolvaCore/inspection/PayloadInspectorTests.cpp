@@ -114,6 +114,17 @@ TEST(PayloadInspector, FindsTheSecretsInARealFormPost) {
                                               {Kind::password, "password=\u2022\u2022\u2022"}}));
 }
 
+TEST(PayloadInspector, RedactsEveryFindingInPlace) {
+    const std::string bullets = "\u2022\u2022\u2022";
+    const std::pair<std::string, std::string> cases[] = {
+        {"nothing here", "nothing here"},
+        {"a 4111 1111 1111 1111 b AKIAIOSFODNN7EXAMPLE c", "a " + bullets + "\u2022 1111 b AKIAIO\u2026 c"},
+        {"pwd=4111111111111111&x", "password=" + bullets + "&x"},  // the card lies inside the password
+        {"to jane@example.org\xFF", "to j" + bullets + "@example.org\uFFFD"},
+    };
+    for (const auto& [text, redacted] : cases) EXPECT_EQ(PayloadInspector::redacted(text), redacted) << text;
+}
+
 TEST(PayloadInspector, KindsHaveRawValuesAndLabels) {
     EXPECT_EQ(rawValue(Kind::creditCard), "creditCard");
     EXPECT_EQ(fromRawValue<Kind>("iban"), Kind::iban);

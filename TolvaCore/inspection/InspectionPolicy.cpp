@@ -1,0 +1,140 @@
+#include "inspection/InspectionPolicy.h"
+
+#include <algorithm>
+#include <set>
+
+#include "foundation/Localization.h"
+#include "foundation/Text.h"
+#include "foundation/Unicode.h"
+#include "inspection/DNSQueryAnalyzer.h"
+#include "inspection/HTTPRequest.h"
+#include "inspection/PayloadInspector.h"
+#include "inspection/TLSClientHello.h"
+#include "net/IPAddress.h"
+
+namespace tolva {
+namespace {
+
+using Block = InspectionPolicy::Block;
+using Decision = InspectionPolicy::Decision;
+
+constexpr std::uint16_t dnsPort = 53;
+constexpr std::uint16_t multicastDNSPort = 5353;
+constexpr std::string_view maskedValue = "\u2022\u2022\u2022";
+
+bool isPrivateDestination(std::string_view remoteAddress) {
+    const auto address = IPAddress::parse(remoteAddress);
+    return address && address->isPrivate();
+}
+
+Decision decided(InspectionNote note, std::optional<Block> block) {
+    if (block) note.blockedReason = InspectionPolicy::reason(*block);
+    return {block, std::move(note)};
+}
+
+std::optional<Decision> tlsDecision(std::span<const std::uint8_t> payload, const InspectionPolicy::ThreatTest& isThreat) {
+    const auto hello = TLSClientHello::parse(payload);
+    if (!hello) return std::nullopt;
+    InspectionNote note;
+    note.sni = hello->serverName;
+    if (!hello->alpn.empty()) note.alpn = hello->alpn.front();
+    note.tlsFingerprint = hello->fingerprint();
+    const bool threat = hello->serverName && isThreat(*hello->serverName);
+    return decided(std::move(note), threat ? std::optional(Block::threatSNI) : std::nullopt);
+}
+
+// The labels of the kinds found, e-mail addresses left out, each once, in code-point order.
+std::vector<std::string> findingLabels(std::span<const std::uint8_t> bytes) {
+    std::set<std::string> labels;  // UTF-8 byte order is code-point order
+    for (const auto& finding : PayloadInspector::scan(bytes, PayloadInspector::standardLimit)) {
+        if (finding.kind != PayloadInspector::Kind::email) labels.insert(PayloadInspector::label(finding.kind));
+    }
+    return {labels.begin(), labels.end()};
+}
+
+std::optional<Decision> httpDecision(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
+                                     const InspectionSettings& settings) {
+    const auto request = HTTPRequest::parse(payload);
+    if (!request) return std::nullopt;
+    InspectionNote note;
+    note.httpMethod = request->method;
+    note.httpHost = request->header("host");
+    note.httpPath = InspectionPolicy::notedPath(request->path);
+    note.userAgent = request->header("user-agent");
+    if (!settings.plaintextDLP) return decided(std::move(note), std::nullopt);
+
+    std::vector<std::uint8_t> scanned = request->body;
+    scanned.insert(scanned.end(), request->path.begin(), request->path.end());
+    note.findings = findingLabels(scanned);
+    const bool leaks = !note.findings.empty() && !isPrivateDestination(remoteAddress);
+    return decided(std::move(note), leaks ? std::optional(Block::plaintextSecret) : std::nullopt);
+}
+
+Decision dnsDecision(std::span<const std::uint8_t> payload, NetProto proto, const InspectionSettings& settings) {
+    // Over TCP every message follows its 16-bit length, and one chunk may hold several.
+    std::vector<std::string> names;
+    if (proto == NetProto::tcp) {
+        names = DNSQueryAnalyzer::streamQueryNames(payload);
+    } else if (auto name = DNSQueryAnalyzer::queryName(payload)) {
+        names.push_back(std::move(*name));
+    }
+    std::erase(names, std::string());  // the root is no name worth noting
+
+    InspectionNote note;
+    if (!names.empty()) note.dnsQuery = names.front();
+    const bool tunnels = settings.dnsTunneling && std::ranges::any_of(names, [](const std::string& name) {
+        return std::ranges::any_of(DNSQueryAnalyzer::analyze(name),
+                                   [](const DNSQueryAnalyzer::Signal& signal) { return signal.id == "tunnel"; });
+    });
+    return decided(std::move(note), tunnels ? std::optional(Block::dnsTunnel) : std::nullopt);
+}
+
+// Query values leave the flow in clear text but must not be kept: they often hold tokens.
+std::string maskingQueryValues(std::string_view path) {
+    const std::size_t question = path.find('?');
+    if (question == std::string_view::npos) return std::string(path);
+    std::vector<std::string> items;
+    for (const auto& item : text::splitKeepingEmpty(path.substr(question + 1), '&')) {
+        const std::size_t equals = item.find('=');
+        if (item.empty()) {
+            items.push_back(item);
+        } else if (equals == std::string::npos) {
+            items.emplace_back(maskedValue);
+        } else {
+            items.push_back(item.substr(0, equals + 1) + (equals + 1 < item.size() ? std::string(maskedValue) : ""));
+        }
+    }
+    return std::string(path.substr(0, question + 1)) + text::joined(items, "&");
+}
+
+}  // namespace
+
+Decision InspectionPolicy::decide(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
+                                  std::uint16_t remotePort, NetProto proto, const InspectionSettings& settings,
+                                  const ThreatTest& isThreat) {
+    if (settings.tlsHandshake) {
+        if (auto decision = tlsDecision(payload, isThreat)) return std::move(*decision);
+    }
+    if (auto decision = httpDecision(payload, remoteAddress, settings)) return std::move(*decision);
+    if (remotePort == dnsPort || remotePort == multicastDNSPort) return dnsDecision(payload, proto, settings);
+    return {};
+}
+
+std::string InspectionPolicy::reason(Block block) {
+    switch (block) {
+    case Block::plaintextSecret: return localized("Sensitive data sent unencrypted");
+    case Block::threatSNI: return localized("TLS server name is a known threat");
+    case Block::dnsTunnel: return localized("DNS query carries hidden data");
+    }
+    return {};
+}
+
+std::string InspectionPolicy::notedPath(std::string_view path) {
+    const std::string masked = PayloadInspector::redacted(maskingQueryValues(path));
+    const auto characters = unicode::characters(masked);
+    if (characters.size() <= notedPathLength) return masked;
+    const auto& last = characters[notedPathLength - 1];
+    return masked.substr(0, static_cast<std::size_t>(last.data() + last.size() - masked.data()));
+}
+
+}  // namespace tolva

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "inspection/InspectionPolicy.h"
+#include "support/Fixtures.h"
+
+namespace tolva {
+namespace {
+
+using Block = InspectionPolicy::Block;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string bullets = "\u2022\u2022\u2022";
+
+Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+bool noThreats(std::string_view) { return false; }
+
+InspectionPolicy::Decision decide(const Bytes& payload, std::string_view address, std::uint16_t port,
+                                  NetProto proto = NetProto::tcp, InspectionSettings settings = {},
+                                  const InspectionPolicy::ThreatTest& isThreat = noThreats) {
+    return InspectionPolicy::decide(payload, address, port, proto, settings, isThreat);
+}
+
+TEST(InspectionPolicy, NotesClientHellosAndBlocksThreatServerNames) {
+    const Bytes hello = testing::fixtureBytes("tls/openssl-tls13-alpn.bin");
+    auto decision = decide(hello, "93.184.216.34", 443);
+    EXPECT_FALSE(decision.block.has_value());
+    EXPECT_EQ(decision.note.sni, "example.com");
+    EXPECT_EQ(decision.note.alpn, "h2");
+    EXPECT_EQ(decision.note.tlsFingerprint, "t13d3111h2_e8f1e7e78f70_13d38146474a");
+
+    const auto isThreat = [](std::string_view host) { return host == "example.com"; };
+    decision = decide(hello, "93.184.216.34", 443, NetProto::tcp, {}, isThreat);
+    EXPECT_EQ(decision.block, Block::threatSNI);
+    EXPECT_EQ(decision.note.blockedReason, "TLS server name is a known threat");
+
+    // Without a server name nothing is blocked; the port is not looked at.
+    decision = decide(testing::fixtureBytes("tls/openssl-tls12-nosni.bin"), "93.184.216.34", 8443, NetProto::tcp, {},
+                      [](std::string_view) { return true; });
+    EXPECT_FALSE(decision.block.has_value());
+    EXPECT_FALSE(decision.note.sni.has_value());
+    EXPECT_EQ(decision.note.tlsFingerprint->substr(3, 1), "i");
+
+    // Not looked for: a ClientHello is neither HTTP nor DNS.
+    EXPECT_EQ(decide(hello, "93.184.216.34", 443, NetProto::tcp, {.tlsHandshake = false}, isThreat),
+              InspectionPolicy::Decision{});
+}
+
+TEST(InspectionPolicy, NotesHTTPRequestsAndBlocksSecretsSentToTheInternet) {
+    const Bytes form = testing::fixtureBytes("http/curl-post-form.bin");
+    auto decision = decide(form, "203.0.113.5", 80);
+    EXPECT_EQ(decision.block, Block::plaintextSecret);
+    EXPECT_EQ(decision.note.httpMethod, "POST");
+    EXPECT_EQ(decision.note.httpHost, "127.0.0.1:18080");
+    EXPECT_EQ(decision.note.httpPath, "/checkout");
+    EXPECT_EQ(decision.note.userAgent, "Sentora-Test/1.0");
+    EXPECT_EQ(decision.note.findings, (std::vector<std::string>{"Card number", "Password"}));
+    EXPECT_EQ(decision.note.blockedReason, "Sensitive data sent unencrypted");
+
+    // The local network is not the Internet: noted, not blocked.
+    for (const char* local : {"192.168.1.20", "fe80::1", "::ffff:10.0.0.1"}) {
+        decision = decide(form, local, 80);
+        EXPECT_FALSE(decision.block.has_value()) << local;
+        EXPECT_EQ(decision.note.findings.size(), 2u) << local;
+        EXPECT_FALSE(decision.note.blockedReason.has_value());
+    }
+
+    // Not looked for: still noted.
+    decision = decide(form, "203.0.113.5", 80, NetProto::tcp, {.plaintextDLP = false});
+    EXPECT_FALSE(decision.block.has_value());
+    EXPECT_EQ(decision.note.httpMethod, "POST");
+    EXPECT_TRUE(decision.note.findings.empty());
+
+    // E-mail addresses alone are neither findings nor a reason to block.
+    decision = decide(bytesOf("POST /c HTTP/1.1\r\nHost: a\r\n\r\nmail=someone@example.com"), "203.0.113.5", 8080);
+    EXPECT_FALSE(decision.block.has_value());
+    EXPECT_TRUE(decision.note.findings.empty());
+    EXPECT_EQ(decision.note.httpPath, "/c");
+}
+
+TEST(InspectionPolicy, SecretsInThePathAreFoundButNeverKeptInTheNote) {
+    auto decision = decide(bytesOf("GET /pay?card=4111-1111-1111-1111&lang=en HTTP/1.1\r\n\r\n"), "203.0.113.5", 80);
+    EXPECT_EQ(decision.block, Block::plaintextSecret);
+    EXPECT_EQ(decision.note.findings, std::vector<std::string>{"Card number"});
+    EXPECT_EQ(decision.note.httpPath, "/pay?card=" + bullets + "&lang=" + bullets);
+
+    decision = decide(bytesOf("GET /v1/AKIAIOSFODNN7EXAMPLE/objects HTTP/1.1\r\n\r\n"), "203.0.113.5", 80);
+    EXPECT_EQ(decision.note.findings, std::vector<std::string>{"API key or token"});
+    EXPECT_EQ(decision.note.httpPath, "/v1/AKIAIO\u2026/objects");
+
+    const std::pair<const char*, std::string> paths[] = {
+        {"/search?q=firewall&page=2", "/search?q=" + bullets + "&page=" + bullets},
+        {"/a?token", "/a?" + bullets},
+        {"/a?x=&&y=1", "/a?x=&&y=" + bullets},
+        {"/plain/path", "/plain/path"},
+        {"/mail/someone@example.com", "/mail/s" + bullets + "@example.com"},
+    };
+    for (const auto& [path, noted] : paths) EXPECT_EQ(InspectionPolicy::notedPath(path), noted) << path;
+
+    // Masked first, then cut to 200 characters.
+    const std::string longPath = "/" + std::string(299, 'p');
+    EXPECT_EQ(InspectionPolicy::notedPath(longPath), longPath.substr(0, 200));
+    EXPECT_EQ(InspectionPolicy::notedPath("/" + std::string(150, 'x') + "é" + std::string(100, 'y')).size(), 201u);
+}
+
+TEST(InspectionPolicy, BlocksTunnellingDNSQueries) {
+    const Bytes tunnel = testing::fixtureBytes("dns/tunnel-udp.query.bin");
+    const std::string name = "q8f3kz1x9vb2m7wq0p4ls6dj5hc8ty3na1e.t.example.test";
+    auto decision = decide(tunnel, "192.0.2.53", 53, NetProto::udp);
+    EXPECT_EQ(decision.block, Block::dnsTunnel);
+    EXPECT_EQ(decision.note.dnsQuery, name);
+    EXPECT_EQ(decision.note.blockedReason, "DNS query carries hidden data");
+
+    decision = decide(tunnel, "192.0.2.53", 53, NetProto::udp, {.dnsTunneling = false});
+    EXPECT_FALSE(decision.block.has_value());
+    EXPECT_EQ(decision.note.dnsQuery, name);
+
+    EXPECT_EQ(decide(tunnel, "192.0.2.53", 8053, NetProto::udp), InspectionPolicy::Decision{});
+    EXPECT_EQ(decide(testing::fixtureBytes("dns/a-record.query.bin"), "192.0.2.53", 5353, NetProto::udp).note.dnsQuery,
+              "host.example.test");
+}
+
+TEST(InspectionPolicy, ReadsEveryFramedQueryOfADNSStreamOverTCP) {
+    // A harmless query first, the tunnelling one second, in one chunk.
+    const Bytes stream = testing::fixtureBytes("dns/tunnel-tcp.query.bin");
+    auto decision = decide(stream, "192.0.2.53", 53, NetProto::tcp);
+    EXPECT_EQ(decision.block, Block::dnsTunnel);
+    EXPECT_EQ(decision.note.dnsQuery, "www.example.test");
+
+    // A root query names nothing worth noting.
+    Bytes root = {0, 17, 0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1};
+    EXPECT_EQ(decide(root, "192.0.2.53", 53, NetProto::tcp), InspectionPolicy::Decision{});
+    EXPECT_EQ(decide(Bytes(root.begin() + 2, root.end()), "192.0.2.53", 53, NetProto::udp), InspectionPolicy::Decision{});
+}
+
+TEST(InspectionPolicy, OtherBytesGiveAnEmptyNote) {
+    EXPECT_EQ(decide({}, "203.0.113.5", 443), InspectionPolicy::Decision{});
+    EXPECT_EQ(decide(bytesOf("SSH-2.0-OpenSSH_9.2\r\n"), "203.0.113.5", 22), InspectionPolicy::Decision{});
+    EXPECT_EQ(rawValue(Block::dnsTunnel), "dnsTunnel");
+    EXPECT_EQ(fromRawValue<Block>("threatSNI"), Block::threatSNI);
+    EXPECT_FALSE(fromRawValue<Block>("ThreatSNI").has_value());
+}
+
+}  // namespace
+}  // namespace tolva
