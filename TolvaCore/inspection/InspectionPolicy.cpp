@@ -65,9 +65,7 @@ std::optional<Decision> httpDecision(std::span<const std::uint8_t> payload, std:
 
     std::vector<std::uint8_t> scanned = request->body;
     scanned.insert(scanned.end(), request->path.begin(), request->path.end());
-    note.findings = findingLabels(scanned);
-    const bool leaks = !note.findings.empty() && !isPrivateDestination(remoteAddress);
-    return decided(std::move(note), leaks ? std::optional(Block::plaintextSecret) : std::nullopt);
+    return InspectionPolicy::secretsDecision(scanned, remoteAddress, std::move(note));
 }
 
 Decision dnsDecision(std::span<const std::uint8_t> payload, NetProto proto, const InspectionSettings& settings) {
@@ -118,6 +116,13 @@ Decision InspectionPolicy::decide(std::span<const std::uint8_t> payload, std::st
     if (auto decision = httpDecision(payload, remoteAddress, settings)) return std::move(*decision);
     if (remotePort == dnsPort || remotePort == multicastDNSPort) return dnsDecision(payload, proto, settings);
     return {};
+}
+
+Decision InspectionPolicy::secretsDecision(std::span<const std::uint8_t> scanned, std::string_view remoteAddress,
+                                           InspectionNote note) {
+    note.findings = findingLabels(scanned);
+    const bool leaks = !note.findings.empty() && !isPrivateDestination(remoteAddress);
+    return decided(std::move(note), leaks ? std::optional(Block::plaintextSecret) : std::nullopt);
 }
 
 std::string InspectionPolicy::reason(Block block) {

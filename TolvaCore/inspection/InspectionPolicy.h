@@ -41,6 +41,11 @@ struct InspectionPolicy {
                            std::uint16_t remotePort, NetProto proto, const InspectionSettings& settings,
                            const ThreatTest& isThreat);
 
+    // `note` with the labels of the sensitive data found in `scanned` (e-mail addresses left out),
+    // blocked as plaintextSecret when any is sent to an address outside the local network.
+    static Decision secretsDecision(std::span<const std::uint8_t> scanned, std::string_view remoteAddress,
+                                    InspectionNote note);
+
     // The user-visible reason of a block.
     static std::string reason(Block block);
 

@@ -1,0 +1,72 @@
+#include "inspection/FlowInspectionTracker.h"
+
+#include "engine/RuleEngine.h"
+
+namespace tolva {
+namespace {
+
+constexpr std::uint16_t httpsPort = 443;
+constexpr std::uint16_t dnsPort = 53;
+
+bool isHTTPPort(std::uint16_t port) { return port == 80 || port == 8080; }
+
+}  // namespace
+
+FlowInspectionTracker::Plan FlowInspectionTracker::plan(const FlowEvent& event, const InspectionSettings& settings) {
+    const bool tcp = event.proto == NetProto::tcp;
+    const std::uint16_t port = event.remotePort;
+    return {
+        .inboundDNS = port == dnsPort,
+        .outbound = (tcp && port == httpsPort && settings.tlsHandshake) ||
+                    (tcp && isHTTPPort(port) && settings.plaintextDLP) || (port == dnsPort && settings.dnsTunneling),
+    };
+}
+
+void FlowInspectionTracker::track(const FlowEvent& event) { flows_.insert_or_assign(event.id, event); }
+
+void FlowInspectionTracker::finish(const UUID& id) { flows_.erase(id); }
+
+bool FlowInspectionTracker::isTracking(const UUID& id) const { return flows_.contains(id); }
+
+FlowInspectionTracker::Result FlowInspectionTracker::inspect(const UUID& id, std::uint64_t offset,
+                                                             std::span<const std::uint8_t> bytes,
+                                                             const InspectionSettings& settings, bool enforcing,
+                                                             const InspectionPolicy::ThreatTest& isThreat) {
+    const auto tracked = flows_.find(id);
+    if (tracked == flows_.end()) return {};
+    FlowEvent event = tracked->second;
+    const bool http = isHTTPPort(event.remotePort);
+    if (http && offset >= inspectionLimit) {
+        finish(id);
+        return {};
+    }
+    const auto decision =
+        http && offset > 0
+            ? feed(bytes, event.remoteIP, settings.plaintextDLP)
+            : InspectionPolicy::decide(bytes, event.remoteIP, event.remotePort, event.proto, settings, isThreat);
+    event.inspection = decision.note;
+
+    if (decision.block && enforcing) {
+        finish(id);
+        event.kind = FlowEvent::Kind::blocked;
+        event.verdict = tolva::Action::deny;
+        event.matchedRuleID = RuleEngine::inspectionRuleID;
+        return {Action::drop, std::move(event)};
+    }
+
+    // A block that is not enforced is still reported, with its reason in the note.
+    event.kind = FlowEvent::Kind::inspected;
+    const bool worthReporting = !decision.note.isEmpty() && (offset == 0 || !decision.note.findings.empty());
+    std::optional<FlowEvent> emit = worthReporting ? std::optional(std::move(event)) : std::nullopt;
+    if (http) return {Action::peekMore, std::move(emit)};
+    finish(id);
+    return {Action::allowRest, std::move(emit)};
+}
+
+InspectionPolicy::Decision FlowInspectionTracker::feed(std::span<const std::uint8_t> bytes, std::string_view remoteIP,
+                                                       bool plaintextDLP) {
+    if (!plaintextDLP) return {};
+    return InspectionPolicy::secretsDecision(bytes, remoteIP, {});
+}
+
+}  // namespace tolva
