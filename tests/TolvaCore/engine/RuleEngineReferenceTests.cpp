@@ -252,7 +252,8 @@ public:
         if (chance(0.5)) in.activeProfile = pick(std::vector<std::string>{"Work", "Home"});
         if (chance(0.5)) in.ipBlocklist = {"203.0.113.5", "10.0.0.0/8", " 2001:db8:1::/48 ", "junk"};
         in.killSwitch = chance(0.15);
-        in.securityLevel = pick(std::vector<SecurityLevel>(allCases<SecurityLevel>().begin(), allCases<SecurityLevel>().end()));
+        const auto levels = allCases<SecurityLevel>();
+        in.securityLevel = pick(std::vector<SecurityLevel>(levels.begin(), levels.end()));
         if (chance(0.6)) {
             in.threatDomains = {"evil.example", "Example.", "b.example.com"};
             in.threatIPs = {"203.0.113.0/24", "198.51.100.66", "2001:db8::/48", "10.0.0.0/8", "nonsense"};
