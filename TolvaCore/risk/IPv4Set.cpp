@@ -46,8 +46,10 @@ std::optional<std::uint32_t> IPv4Set::parseIPv4(std::string_view text) {
 }
 
 IPv4Set IPv4Set::parse(std::string_view netset) {
+    // One range at most per line: room for all of them (up to the largest lists published)
+    // without holding megabytes for a short list.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    ranges.reserve(reservedRanges);
+    ranges.reserve(std::min(reservedRanges, static_cast<std::size_t>(std::ranges::count(netset, '\n')) + 1));
     text::forEachNonEmptyLine(netset, [&](std::string_view line) {
         if (!unicode::startsWithNumeric(line)) return;  // comments, blanks
         const auto entry = line.substr(0, line.find(' '));

@@ -10,7 +10,7 @@ namespace tolva {
 // A large set of IPv4 addresses (an open-proxy list in netset form) as sorted, merged ranges;
 // membership is one binary search. Immutable once parsed.
 struct IPv4Set {
-    // Room reserved while parsing, enough for the largest lists published.
+    // The most room reserved while parsing, enough for the largest lists published.
     static constexpr std::size_t reservedRanges = 1u << 20;
 
     std::vector<std::uint32_t> starts;  // first address of each range, ascending
