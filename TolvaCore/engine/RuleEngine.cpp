@@ -22,7 +22,7 @@ std::shared_ptr<const Categorizer> sharedCategorizer() {
 // The rule with its destination parsed, or nothing when the address or range does not parse.
 std::optional<RuleEngine::Compiled> RuleEngine::compile(const Rule& rule) {
     Compiled compiled{.rule = rule};
-    if (rule.app) compiled.appNumber = appNumbers_.add(rule.app->appKey());
+    if (rule.app) compiled.screen.appNumber = appNumbers_.add(rule.app->appKey());
     switch (rule.remote.kind()) {
         case RemoteMatcher::Kind::ip:
             compiled.ip = IPAddress::parse(rule.remote.text());
@@ -39,6 +39,16 @@ std::optional<RuleEngine::Compiled> RuleEngine::compile(const Rule& rule) {
         case RemoteMatcher::Kind::any:
             break;
     }
+    Compiled::Screen& screen = compiled.screen;
+    screen.score = score(compiled);
+    screen.createdAt = rule.createdAt;
+    if (rule.port) screen.ports = *rule.port;
+    screen.direction = rule.direction;
+    screen.proto = rule.proto;
+    screen.action = rule.action;
+    screen.enabled = rule.enabled;
+    screen.scheduled = rule.schedule.has_value();
+    screen.tiedToProcess = rule.lifetime.kind() == Lifetime::Kind::untilAppQuits;
     return compiled;
 }
 
@@ -85,7 +95,7 @@ RuleEngine::RuleEngine(Inputs inputs)
 
 void RuleEngine::distribute(Compiled compiled) {
     if (compiled.rule.isQuick()) {
-        quickByApp_.add(static_cast<std::uint32_t>(quick_.size()), compiled.appNumber);
+        quickByApp_.add(static_cast<std::uint32_t>(quick_.size()), compiled.screen.appNumber);
         quick_.push_back(std::move(compiled));
         return;
     }
@@ -104,7 +114,7 @@ void RuleEngine::distribute(Compiled compiled) {
             scanned_.push_back(std::move(compiled));
             break;
         case RemoteMatcher::Kind::any:
-            scannedAnywhere_.add(static_cast<std::uint32_t>(scanned_.size()), compiled.appNumber);
+            scannedAnywhere_.add(static_cast<std::uint32_t>(scanned_.size()), compiled.screen.appNumber);
             scanned_.push_back(std::move(compiled));
             break;
     }

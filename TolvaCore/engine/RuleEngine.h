@@ -51,12 +51,30 @@ public:
         std::optional<CIDR> cidr;              // for a range destination
         std::optional<IPAddress> ip;           // for an address destination
         std::optional<std::string> lowerHost;  // for a host or domain destination: normalised
-        std::uint32_t appNumber = 0;           // the engine's number for the rule's app; 0: every app
+
+        // What matching and ranking read of the rule, packed together so that judging a
+        // candidate touches one cache line rather than the whole rule.
+        struct Screen {
+            std::int64_t score = 0;
+            Date createdAt;
+            std::uint32_t appNumber = 0;  // the engine's number for the rule's app; 0: every app
+            PortRange ports{0, 65535};    // every port when the rule names none
+            Direction direction = Direction::both;
+            NetProto proto = NetProto::any;
+            Action action = Action::deny;
+            bool enabled = true;
+            bool scheduled = false;
+            bool tiedToProcess = false;  // lives until its app quits
+        };
+        alignas(64) Screen screen;
 
         // Whether the rule applies to the flow (its lifetime aside), with schedules judged in
         // the engine's calendar.
         bool matches(const FlowContext& flow, const RuleEngine& engine) const;
         bool matches(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const;
+        // Every test but the destination's, which a candidate found through an index passes.
+        bool passesScreen(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const;
+        bool matchesRemote(const FlowContext& flow) const;
     };
 
     // What the engine is built from, in the order the filter hands it over. The defaults are

@@ -36,22 +36,20 @@ namespace {
 class BestCandidate {
 public:
     void offer(const RuleEngine::Compiled& candidate) {
-        const std::int64_t candidateScore = RuleEngine::score(candidate);
-        if (best_ && !replaces(candidate.rule, candidateScore)) return;
-        best_ = &candidate.rule;
-        bestScore_ = candidateScore;
+        if (best_ && !replaces(candidate.screen)) return;
+        best_ = &candidate;
     }
-    const Rule* result() const { return best_; }
+    const Rule* result() const { return best_ ? &best_->rule : nullptr; }
 
 private:
-    bool replaces(const Rule& candidate, std::int64_t candidateScore) const {
-        if (candidateScore != bestScore_) return candidateScore > bestScore_;
-        if (candidate.action != best_->action) return candidate.action == Action::deny;
-        return candidate.createdAt > best_->createdAt;
+    bool replaces(const RuleEngine::Compiled::Screen& candidate) const {
+        const auto& best = best_->screen;
+        if (candidate.score != best.score) return candidate.score > best.score;
+        if (candidate.action != best.action) return candidate.action == Action::deny;
+        return candidate.createdAt > best.createdAt;
     }
 
-    const Rule* best_ = nullptr;
-    std::int64_t bestScore_ = 0;
+    const RuleEngine::Compiled* best_ = nullptr;
 };
 
 }  // namespace
@@ -62,13 +60,19 @@ bool RuleEngine::Compiled::matches(const FlowContext& flow, const RuleEngine& en
 }
 
 bool RuleEngine::Compiled::matches(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const {
-    if (!rule.enabled) return false;
-    if (rule.direction != Direction::both && rule.direction != flow.direction) return false;
-    if (appNumber != 0 && appNumber != flowApp.number()) return false;
-    if (rule.proto != NetProto::any && flow.proto != NetProto::any && rule.proto != flow.proto) return false;
-    if (rule.port && !rule.port->contains(flow.remotePort)) return false;
-    if (rule.schedule && !rule.schedule->isActive(flow.date, calendar)) return false;
+    return passesScreen(flow, flowApp, calendar) && matchesRemote(flow);
+}
 
+bool RuleEngine::Compiled::passesScreen(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const {
+    if (!screen.enabled) return false;
+    if (screen.direction != Direction::both && screen.direction != flow.direction) return false;
+    if (screen.appNumber != 0 && screen.appNumber != flowApp.number()) return false;
+    if (screen.proto != NetProto::any && flow.proto != NetProto::any && screen.proto != flow.proto) return false;
+    if (!screen.ports.contains(flow.remotePort)) return false;
+    return !screen.scheduled || rule.schedule->isActive(flow.date, calendar);
+}
+
+bool RuleEngine::Compiled::matchesRemote(const FlowContext& flow) const {
     const auto& host = flow.normalizedHost();
     switch (rule.remote.kind()) {
         case RemoteMatcher::Kind::host:
@@ -89,13 +93,19 @@ bool RuleEngine::Compiled::matches(const FlowContext& flow, FlowApp& flowApp, co
 
 const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes) const {
     FlowApp flowApp(flow.app, appNumbers_);
+    const auto isLive = [&](const Compiled& compiled) {
+        return !compiled.screen.tiedToProcess || !isExpired(compiled.rule, lifetimes);
+    };
+    // Candidates from the host, domain, address and range indexes hold the flow's destination
+    // by the way they were found.
     const auto applies = [&](const Compiled& compiled) {
-        return compiled.matches(flow, flowApp, calendar_) && !isExpired(compiled.rule, lifetimes);
+        return compiled.passesScreen(flow, flowApp, calendar_) && isLive(compiled);
     };
 
     const Rule* quickRule = nullptr;
     quickByApp_.visitInOrder(flowApp, {}, [&](std::uint32_t position) {
-        if (!applies(quick_[position])) return false;
+        const Compiled& candidate = quick_[position];
+        if (!applies(candidate) || !candidate.matchesRemote(flow)) return false;
         quickRule = &quick_[position].rule;
         return true;
     });
