@@ -36,7 +36,10 @@ public:
     // Case numbers in declared order (also the variant index).
     enum class Kind { any, host, domain, ip, cidr };
 
-    static RemoteMatcher any() { return RemoteMatcher(Any{}); }
+    // Every destination.
+    RemoteMatcher() = default;
+
+    static RemoteMatcher any() { return RemoteMatcher(); }
     static RemoteMatcher host(std::string name) { return RemoteMatcher(Host{std::move(name)}); }
     static RemoteMatcher domain(std::string name) { return RemoteMatcher(Domain{std::move(name)}); }
     static RemoteMatcher ip(std::string address) { return RemoteMatcher(IP{std::move(address)}); }
@@ -52,7 +55,7 @@ public:
 private:
     explicit RemoteMatcher(Case value) : case_(std::move(value)) {}
 
-    Case case_;
+    Case case_;  // holds Any when default-constructed
 };
 
 template <>
