@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Hashing.h"
 #include "json/JSON.h"
 #include "net/CIDR.h"
 #include "rules/NetworkTypes.h"
@@ -55,17 +56,12 @@ private:
         CIDR cidr;
         RangeEntry entry;
     };
-    // Lets the suffix table be searched with views of the host name.
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
-
     std::optional<Category> suffixCategory(std::string_view normalizedHost) const;
     std::optional<Category> rangeCategory(const IPAddress& address, NetProto proto,
                                           std::optional<std::uint16_t> port) const;
 
-    std::unordered_map<std::string, Category, TextHash, std::equal_to<>> suffixes_;
+    // Searched with views of the host name.
+    std::unordered_map<std::string, Category, TransparentStringHash, std::equal_to<>> suffixes_;
     std::vector<Range> ranges_;
 };
 
