@@ -1,5 +1,6 @@
 #include "identity/AppIdentity.h"
 
+#include <algorithm>
 #include <array>
 
 #include "foundation/Hashing.h"
@@ -13,8 +14,26 @@ namespace tolva {
 const AppIdentity AppIdentity::unknown{std::nullopt, std::nullopt, "unknown", false, false};
 
 std::string AppIdentity::appKey() const {
-    if (signingID) return teamID.value_or("apple") + ":" + IdentityNormalizer::parentBundleKey(*signingID);
-    return "path:" + IdentityNormalizer::normalizedPath(path);
+    KeyBuffer buffer;
+    return std::string(appKey(buffer));
+}
+
+std::string_view AppIdentity::appKey(KeyBuffer& buffer) const {
+    if (!signingID) {
+        buffer.spilled = "path:" + IdentityNormalizer::normalizedPath(path);
+        return buffer.spilled;
+    }
+    const std::string_view team = teamID ? std::string_view(*teamID) : std::string_view("apple");
+    const std::string_view bundle = IdentityNormalizer::parentBundleKey(*signingID);
+    const std::size_t length = team.size() + 1 + bundle.size();
+    if (length > buffer.bytes.size()) {
+        buffer.spilled.assign(team).append(":").append(bundle);
+        return buffer.spilled;
+    }
+    char* end = std::ranges::copy(team, buffer.bytes.data()).out;
+    *end++ = ':';
+    std::ranges::copy(bundle, end);
+    return std::string_view(buffer.bytes.data(), length);
 }
 
 std::string AppIdentity::displayName() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "json/JSON.h"
 
@@ -23,6 +25,15 @@ struct AppIdentity {
     // Team identifier (or "apple" without one), ":", then the signing identifier with a helper
     // suffix removed; unsigned code is "path:" and its folded executable path.
     std::string appKey() const;
+
+    // Room for an app key on the stack; only unusually long keys and path keys use the heap.
+    struct KeyBuffer {
+        std::array<char, 160> bytes;
+        std::string spilled;
+    };
+    // `appKey()` written into `buffer`: the rule engine asks for a flow's key on every decision
+    // and should not allocate for it. Valid while the buffer is.
+    std::string_view appKey(KeyBuffer& buffer) const;
     // The innermost ".app" bundle name, else the last meaningful path component.
     std::string displayName() const;
 

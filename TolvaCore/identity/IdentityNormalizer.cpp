@@ -1,6 +1,7 @@
 #include "identity/IdentityNormalizer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "foundation/Text.h"
 #include "foundation/UUID.h"
@@ -29,22 +30,23 @@ std::optional<std::string> strippedDerivedDataHash(std::string_view component) {
 
 }  // namespace
 
-std::string parentBundleKey(std::string_view signingID) {
+std::string_view parentBundleKey(std::string_view signingID) {
     // A helper suffix is ".helper" at the very end, or ".helper" followed by one label of
     // letters ("com.example.Browser.helper.Renderer"). Of the places where such a suffix can
-    // start, the leftmost wins, and at least one character must come before it.
-    std::vector<std::size_t> starts;
+    // start, the leftmost wins, provided one of them has a character before it.
+    std::optional<std::size_t> beforeLabel;
     if (const std::size_t lastDot = signingID.rfind('.');
         lastDot != std::string_view::npos && lastDot >= helperLabel.size() &&
         isAllASCIILetters(signingID.substr(lastDot + 1)) &&
         signingID.substr(lastDot - helperLabel.size(), helperLabel.size()) == helperLabel) {
-        starts.push_back(lastDot - helperLabel.size());
+        beforeLabel = lastDot - helperLabel.size();
     }
-    if (signingID.ends_with(helperLabel)) starts.push_back(signingID.size() - helperLabel.size());
+    std::optional<std::size_t> atEnd;
+    if (signingID.ends_with(helperLabel)) atEnd = signingID.size() - helperLabel.size();
 
-    const bool wholeMatches = std::ranges::any_of(starts, [](std::size_t start) { return start >= 1; });
-    if (!wholeMatches) return std::string(signingID);
-    return std::string(signingID.substr(0, std::ranges::min(starts)));
+    const bool anyWithCharacterBefore = beforeLabel.value_or(0) >= 1 || atEnd.value_or(0) >= 1;
+    if (!anyWithCharacterBefore) return signingID;
+    return signingID.substr(0, std::min(beforeLabel.value_or(signingID.size()), atEnd.value_or(signingID.size())));
 }
 
 bool isPackageManagerPrefix(const std::vector<std::string>& components, std::size_t index) {

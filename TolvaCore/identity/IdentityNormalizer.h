@@ -9,7 +9,8 @@
 namespace tolva::IdentityNormalizer {
 
 std::string normalizedPath(std::string_view path);
-std::string parentBundleKey(std::string_view signingID);
+// The signing identifier without a helper suffix: a prefix of `signingID`.
+std::string_view parentBundleKey(std::string_view signingID);
 
 // The components before `index` join to a package manager's prefix (/opt/homebrew,
 // /usr/local, /home/linuxbrew/.linuxbrew, or any path ending in /homebrew).

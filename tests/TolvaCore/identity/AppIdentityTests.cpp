@@ -21,6 +21,8 @@ TEST(AppIdentity, AppKeyFoldsHelpersAndVersionFolders) {
         {"com.apple.curl", std::nullopt, "/usr/bin/curl", "apple:com.apple.curl"},
         {std::nullopt, std::nullopt, "/opt/homebrew/Cellar/node/20.1.0/bin/node", "path:/opt/homebrew/Cellar/node/*/bin/node"},
         {std::nullopt, "IGNORED", "/usr/bin/x", "path:/usr/bin/x"},
+        // Longer than the key's room on the stack.
+        {"com." + std::string(200, 'a') + ".helper", "ABCDE12345", "/x", "ABCDE12345:com." + std::string(200, 'a')},
     };
     for (const auto& c : cases) {
         EXPECT_EQ((AppIdentity{c.signingID, c.teamID, c.path, true, false}.appKey()), c.key) << c.path;
@@ -36,6 +38,7 @@ TEST(IdentityNormalizer, ParentBundleKeyRemovesOnlyHelperSuffixes) {
         {"com.example.Browser.Helper", "com.example.Browser.Helper"},
         {".helper", ".helper"},
         {"a.helper.helper", "a"},
+        {".helper.helper", ""},  // the leftmost suffix start counts, even with nothing before it
         {"com.example.helpers", "com.example.helpers"},
         {"", ""},
     };
