@@ -2,25 +2,11 @@
 
 #include <algorithm>
 
-#include "embedding/HashingEmbedder.h"
 #include "hosts/HostInput.h"
+#include "hosts/HostSuffixes.h"
 #include "net/IPAddress.h"
 
 namespace tolva {
-namespace {
-
-// Calls `visit` with the hash of the host and of each parent domain, longest first; the last
-// label alone ("com") is never visited, so a host without a dot visits nothing. Each suffix is
-// hashed once, in place.
-template <class Visit>
-void forEachSuffixHash(std::string_view host, Visit&& visit) {
-    for (std::size_t dot = host.find('.'); dot != std::string_view::npos; dot = host.find('.')) {
-        visit(HashingEmbedder::fnv1a64(host));
-        host.remove_prefix(dot + 1);
-    }
-}
-
-}  // namespace
 
 ShieldSet::ShieldSet(Lists lists, DomainHashSet bypassGuard) {
     const bool guardActive =
@@ -64,20 +50,24 @@ std::optional<Shield> ShieldSet::match(std::optional<std::string_view> host) con
     if (!host || lists_.empty()) return std::nullopt;
     if (IPAddress::parse(*host)) return std::nullopt;
     std::string storage;
-    const std::string_view name = HostInput::normalizedHost(*host, storage);
+    return matchName(HostSuffixes(HostInput::normalizedHost(*host, storage)));
+}
 
+std::optional<Shield> ShieldSet::matchName(const HostSuffixes& name) const {
+    if (lists_.empty()) return std::nullopt;
     // Same answer as walking each shield's list in declared order, but every suffix is hashed
     // once: a shield only needs asking while no earlier shield has matched.
     std::optional<Shield> first;
     bool onGuardList = false;
-    forEachSuffixHash(name, [&](std::uint64_t hash) {
-        if (!prefilter_.mayContain(hash)) return;
+    for (std::size_t i = 0; i < name.countWithDot(); ++i) {
+        const std::uint64_t hash = name.hash(i);
+        if (!prefilter_.mayContain(hash)) continue;
         for (const auto& [shield, list] : lists_) {
             if (first && shield >= *first) break;
             if (list.contains(hash)) first = shield;
         }
         if (!first && !onGuardList) onGuardList = bypassGuard_.contains(hash);
-    });
+    }
     if (first || !onGuardList) return first;
     for (const auto& [shield, list] : lists_) {
         if (Shields::activatesBypassGuard(shield)) return shield;

@@ -13,6 +13,8 @@
 
 namespace tolva {
 
+class HostSuffixes;
+
 // What the filter needs to enforce the enabled shields: one hash set per shield and the bypass
 // guard (DNS-over-HTTPS resolvers, which would let a browser look names up past the filter).
 // An immutable value: look-ups need no lock, and it travels and rests as "FSH1" bytes.
@@ -39,6 +41,9 @@ public:
     // alone); a host on the guard list is blocked by the first enabled guard-activating shield.
     // Address literals match nothing.
     std::optional<Shield> match(std::optional<std::string_view> host) const;
+    // The same for a host already normalised and known to be no address literal, cut into its
+    // suffixes by the caller (the rule engine hashes a flow's host once for all its look-ups).
+    std::optional<Shield> matchName(const HostSuffixes& name) const;
 
     // The "FSH1" bytes of this set: the payload sent to the filter and the file it keeps.
     std::vector<std::uint8_t> encode() const;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "agents/AgentBaseline.h"
+#include "embedding/HashingEmbedder.h"
 #include "hosts/DomainName.h"
 #include "hosts/HostInput.h"
+#include "hosts/HostSuffixes.h"
 
 namespace tolva {
 namespace {
@@ -64,6 +66,34 @@ TEST(HostInput, HostTakesTheHostOutOfURLsAndLeavesBareTextAsTyped) {
     };
     for (const auto& [typed, registrable, host] : cases)
         EXPECT_EQ(HostInput::host(typed, registrable), host) << typed << (registrable ? " (registrable)" : "");
+}
+
+TEST(HostSuffixes, TheHostAndEachParentLongestFirstWithTheirHashes) {
+    std::string deep;
+    std::vector<std::string> deepSuffixes;
+    for (int label = 0; label < 40; ++label) deep = "l" + std::to_string(label) + (deep.empty() ? "" : "." + deep);
+    for (std::string_view rest = deep;; rest.remove_prefix(rest.find('.') + 1)) {
+        deepSuffixes.emplace_back(rest);
+        if (rest.find('.') == std::string_view::npos) break;
+    }
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"a.b.example.com", {"a.b.example.com", "b.example.com", "example.com", "com"}},
+        {"localhost", {"localhost"}},
+        {"", {""}},
+        {"a..b", {"a..b", ".b", "b"}},
+        {".example", {".example", "example"}},
+        {deep, deepSuffixes},  // more labels than fit without the heap
+    };
+    for (const auto& [host, expected] : cases) {
+        SCOPED_TRACE(host);
+        const HostSuffixes suffixes(host);
+        ASSERT_EQ(suffixes.count(), expected.size());
+        EXPECT_EQ(suffixes.countWithDot(), expected.size() - 1);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(suffixes.suffix(i), expected[i]);
+            EXPECT_EQ(suffixes.hash(i), HashingEmbedder::fnv1a64(expected[i]));
+        }
+    }
 }
 
 TEST(AgentBaseline, DestinationKeysKeepAddressesAndShrinkNames) {

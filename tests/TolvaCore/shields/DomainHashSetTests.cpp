@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "embedding/HashingEmbedder.h"
@@ -33,6 +34,33 @@ TEST(DomainHashSet, SortsUnsignedAndFindsExactlyItsMembers) {
     for (const std::uint64_t hash : members) {
         EXPECT_TRUE(large.contains(hash));
         EXPECT_FALSE(large.contains(hash | 1));
+    }
+}
+
+TEST(DomainHashSet, FindsExactlyItsMembersHoweverUnevenlyTheyAreSpread) {
+    // The look-up starts where an even spread would put a hash; crowded sets make it walk far.
+    std::mt19937_64 random(11);
+    constexpr std::uint64_t top = ~std::uint64_t{0};
+    const std::pair<const char*, std::uint64_t (*)(std::uint64_t)> spreads[] = {
+        {"even", [](std::uint64_t r) { return r; }},
+        {"crowded low", [](std::uint64_t r) { return r >> 40; }},
+        {"crowded high", [](std::uint64_t r) { return top - (r >> 40); }},
+        {"two clumps", [](std::uint64_t r) { return r & 1 ? top - (r >> 50) : r >> 50; }},
+    };
+    for (const auto& [name, spread] : spreads) {
+        SCOPED_TRACE(name);
+        for (const std::size_t size : {1u, 2u, 3u, 100u, 5'000u}) {
+            std::vector<std::uint64_t> members(size);
+            for (auto& hash : members) hash = spread(random()) & ~1ULL;
+            const auto set = DomainHashSet::fromUnsortedHashes(members);
+            for (const std::uint64_t hash : members) {
+                ASSERT_TRUE(set.contains(hash)) << size;
+                ASSERT_FALSE(set.contains(hash | 1)) << size;
+            }
+            for (const std::uint64_t probe : {std::uint64_t{0}, std::uint64_t{1}, top, top - 1, spread(random()) | 1}) {
+                ASSERT_EQ(set.contains(probe), std::ranges::binary_search(set.hashes, probe)) << size << " " << probe;
+            }
+        }
     }
 }
 
