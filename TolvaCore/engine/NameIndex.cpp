@@ -1,38 +1,70 @@
-#include "engine/NameSet.h"
+#include "engine/NameIndex.h"
 
+#include <algorithm>
 #include <bit>
-#include <functional>
 
 namespace tolva {
+namespace {
 
-NameSet::NameSet(const std::vector<std::string>& names) {
-    slots_.resize(std::bit_ceil(std::max<std::size_t>(2 * names.size(), 8)));
-    offsets_.reserve(names.size() + 1);
-    offsets_.push_back(0);
-    for (const auto& candidate : names) {
-        const std::uint64_t hashValue = hash(candidate);
-        Slot& slot = slots_[find(candidate, hashValue)];
-        if (slot.entry != 0) continue;
-        text_ += candidate;
-        slot = Slot{static_cast<std::uint32_t>(hashValue >> 32), static_cast<std::uint32_t>(offsets_.size())};
-        offsets_.push_back(static_cast<std::uint32_t>(text_.size()));
-    }
+constexpr std::size_t smallestTable = 8;
+
+// The low bits of an FNV-1a hash depend on few input bits; multiplying by the golden ratio and
+// keeping the top bits (Fibonacci hashing) lets every bit of the hash pick the slot.
+std::size_t home(std::uint64_t hash, unsigned shift) { return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ULL) >> shift); }
+
+std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+}  // namespace
+
+NameIndex::NameIndex(const std::vector<std::string>& names) {
+    reserve(names.size());
+    for (const auto& name : names) add(name);
 }
 
-std::uint64_t NameSet::hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+void NameIndex::reserve(std::size_t count) {
+    const std::size_t wanted = std::bit_ceil(std::max(2 * count, smallestTable));
+    if (wanted > slots_.size()) growTo(wanted);
+}
 
-std::size_t NameSet::find(std::string_view candidate, std::uint64_t hashValue) const {
+std::uint32_t NameIndex::add(std::string_view name) {
+    if (2 * (size() + 1) > slots_.size()) growTo(std::max(2 * slots_.size(), smallestTable));
+    const std::uint64_t nameHash = hash(name);
+    Slot& slot = slots_[slotFor(name, nameHash)];
+    if (slot.entry != 0) return slot.entry - 1;
+    if (offsets_.empty()) offsets_.push_back(0);
+    const auto number = static_cast<std::uint32_t>(size());
+    text_ += name;
+    offsets_.push_back(static_cast<std::uint32_t>(text_.size()));
+    slot = Slot{tagOf(nameHash), number + 1};
+    return number;
+}
+
+std::optional<std::uint32_t> NameIndex::find(std::string_view name, std::uint64_t nameHash) const {
+    if (slots_.empty()) return std::nullopt;
+    const Slot& slot = slots_[slotFor(name, nameHash)];
+    if (slot.entry == 0) return std::nullopt;
+    return slot.entry - 1;
+}
+
+std::size_t NameIndex::slotFor(std::string_view name, std::uint64_t nameHash) const {
     const std::size_t mask = slots_.size() - 1;
-    const auto tag = static_cast<std::uint32_t>(hashValue >> 32);
-    for (std::size_t i = hashValue & mask;; i = (i + 1) & mask) {
+    const std::uint32_t tag = tagOf(nameHash);
+    for (std::size_t i = home(nameHash, shift_);; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
-        if (slot.entry == 0 || (slot.tag == tag && name(slot.entry - 1) == candidate)) return i;
+        if (slot.entry == 0 || (slot.tag == tag && this->name(slot.entry - 1) == name)) return i;
     }
 }
 
-bool NameSet::contains(std::string_view candidate) const {
-    if (slots_.empty()) return false;
-    return slots_[find(candidate, hash(candidate))].entry != 0;
+void NameIndex::growTo(std::size_t slotCount) {
+    slots_.assign(slotCount, Slot{});
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(slotCount));
+    const std::size_t mask = slotCount - 1;
+    for (std::uint32_t number = 0; number < size(); ++number) {
+        const std::uint64_t nameHash = hash(name(number));
+        std::size_t i = home(nameHash, shift_);
+        while (slots_[i].entry != 0) i = (i + 1) & mask;
+        slots_[i] = Slot{tagOf(nameHash), number + 1};
+    }
 }
 
 }  // namespace tolva

@@ -1,40 +1,56 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "embedding/HashingEmbedder.h"
+
 namespace tolva {
 
-// A large, fixed set of names (the threat lists' domains) laid out flat: the texts in one
-// buffer and an open-addressing table of their positions, so a look-up that misses costs one
-// hash and usually one memory access, and building needs no allocation per name.
-class NameSet {
+// Distinct names (host names, domains, app keys, address bytes), numbered from 0 in the order
+// they were first added, laid out flat: the texts in one buffer and an open-addressing table
+// keyed by each name's FNV-1a 64 hash, the hash `HostSuffixes` gives every suffix of a flow's
+// host. A look-up that misses costs one probe; a hit is confirmed by comparing the text.
+class NameIndex {
 public:
-    NameSet() = default;
+    NameIndex() = default;
     // Repeated names are kept once.
-    explicit NameSet(const std::vector<std::string>& names);
+    explicit NameIndex(const std::vector<std::string>& names);
 
-    bool contains(std::string_view name) const;
+    static std::uint64_t hash(std::string_view name) { return HashingEmbedder::fnv1a64(name); }
+
+    // The number of `name`: a new one, or the one it already has.
+    std::uint32_t add(std::string_view name);
+    void reserve(std::size_t count);
+
+    std::optional<std::uint32_t> find(std::string_view name) const { return find(name, hash(name)); }
+    // `nameHash` must be `hash(name)`; callers that hash a host's suffixes once pass it along.
+    std::optional<std::uint32_t> find(std::string_view name, std::uint64_t nameHash) const;
+    bool contains(std::string_view name) const { return find(name).has_value(); }
+    bool contains(std::string_view name, std::uint64_t nameHash) const { return find(name, nameHash).has_value(); }
+
     std::size_t size() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
     bool isEmpty() const { return size() == 0; }
+    std::string_view name(std::uint32_t number) const {
+        return std::string_view(text_).substr(offsets_[number], offsets_[number + 1] - offsets_[number]);
+    }
 
 private:
     struct Slot {
         std::uint32_t tag = 0;    // high bits of the name's hash
         std::uint32_t entry = 0;  // 1 + the name's number; 0 for an empty slot
     };
-    static std::uint64_t hash(std::string_view name);
-    std::string_view name(std::uint32_t number) const {
-        return std::string_view(text_).substr(offsets_[number], offsets_[number + 1] - offsets_[number]);
-    }
     // The slot that holds `name`, or the empty slot where it would go.
-    std::size_t find(std::string_view name, std::uint64_t hashValue) const;
+    std::size_t slotFor(std::string_view name, std::uint64_t nameHash) const;
+    void growTo(std::size_t slotCount);
 
     std::string text_;                    // every name, one after the other
     std::vector<std::uint32_t> offsets_;  // where each name starts, then the end
     std::vector<Slot> slots_;             // a power of two, at most half full
+    unsigned shift_ = 64;                 // 64 - log2 of the slot count
 };
 
 }  // namespace tolva

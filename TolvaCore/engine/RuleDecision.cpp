@@ -16,17 +16,26 @@ Decision verdict(const Rule& rule) {
 
 }  // namespace
 
+RuleEngine::FlowHost::FlowHost(const FlowContext& flow) {
+    if (const auto& host = flow.normalizedHost()) {
+        suffixes.emplace(*host);
+        isAddress = IPAddress::parse(*host).has_value();
+    }
+}
+
 Decision RuleEngine::decide(const FlowContext& flow, const LifetimeContext& lifetimes) const {
     // Private, loopback and link-local destinations survive the kill switch.
     if (killSwitch_ && !isPrivate(flow.address())) return Decision::deny(killSwitchRuleID);
 
-    const Rule* matched = bestMatch(flow, lifetimes);
+    // The host is cut into its suffixes and hashed once for the rules, threat lists and shields.
+    const FlowHost host(flow);
+    const Rule* matched = bestMatch(flow, lifetimes, host);
     if (matched && matched->isQuick()) return verdict(*matched);
 
     const bool exempt = matched && isExempt(*matched);
-    if (!exempt && isThreat(flow)) return Decision::deny(threatRuleID);
+    if (!exempt && isThreat(flow, host)) return Decision::deny(threatRuleID);
 
-    if (const auto shieldRule = shieldRuleID(flow, matched)) return Decision::deny(*shieldRule);
+    if (const auto shieldRule = shieldRuleID(flow, matched, host)) return Decision::deny(*shieldRule);
 
     if (!exempt) {
         if (const auto reason = policy_.reason(flow, *categorizer_)) return Decision::deny(SecurityPolicy::ruleID(*reason));
@@ -54,34 +63,35 @@ Decision RuleEngine::decide(const FlowContext& flow, const LifetimeContext& life
 
 bool RuleEngine::isExempt(const Rule& matched) { return matched.app && matched.action == Action::allow; }
 
-bool RuleEngine::isThreat(const FlowContext& flow) const {
-    const auto& host = flow.normalizedHost();
-    if (!threatDomains_.isEmpty() && host && !IPAddress::parse(*host) && threatDomainWalk(*host)) return true;
+bool RuleEngine::isThreat(const FlowContext& flow) const { return isThreat(flow, FlowHost(flow)); }
+
+bool RuleEngine::isThreat(const FlowContext& flow, const FlowHost& host) const {
+    if (!threatDomains_.isEmpty() && host.suffixes && !host.isAddress && threatDomainWalk(*host.suffixes)) return true;
     // Private addresses are never looked up in the address lists.
     const auto& address = flow.address();
     if (!address || address->isPrivate()) return false;
-    return isThreatAddress(*address);
+    return threatAddresses_.contains(*address);
 }
 
 bool RuleEngine::isThreatHost(std::string_view host) const {
     if (threatDomains_.isEmpty()) return false;
-    return threatDomainWalk(HostInput::normalizedHost(host));
+    std::string storage;
+    return threatDomainWalk(HostSuffixes(HostInput::normalizedHost(host, storage)));
 }
 
 // The host and each parent domain; the last label alone is never looked up.
-bool RuleEngine::threatDomainWalk(std::string_view host) const {
-    for (auto dot = host.find('.'); dot != std::string_view::npos; dot = host.find('.')) {
-        if (threatDomains_.contains(host)) return true;
-        host.remove_prefix(dot + 1);
+bool RuleEngine::threatDomainWalk(const HostSuffixes& host) const {
+    for (std::size_t i = 0; i < host.countWithDot(); ++i) {
+        if (threatDomains_.contains(host.suffix(i), host.hash(i))) return true;
     }
     return false;
 }
 
-bool RuleEngine::isThreatAddress(const IPAddress& address) const {
-    return threatIPs_.contains(address) || threatRanges_.contains(address);
+std::optional<UUID> RuleEngine::shieldRuleID(const FlowContext& flow, const Rule* matched) const {
+    return shieldRuleID(flow, matched, FlowHost(flow));
 }
 
-std::optional<UUID> RuleEngine::shieldRuleID(const FlowContext& flow, const Rule* matched) const {
+std::optional<UUID> RuleEngine::shieldRuleID(const FlowContext& flow, const Rule* matched, const FlowHost& host) const {
     if (flow.direction == Direction::inbound || isPrivate(flow.address())) return std::nullopt;
     if (safariOnly_ && Shields::isOtherBrowser(flow.app.signingID)) return Shields::safariOnlyRuleID;
     if (shields_->lists().empty()) return std::nullopt;
@@ -91,8 +101,9 @@ std::optional<UUID> RuleEngine::shieldRuleID(const FlowContext& flow, const Rule
         (matched->remote.kind() == RemoteMatcher::Kind::host || matched->remote.kind() == RemoteMatcher::Kind::domain)) {
         return std::nullopt;
     }
-    const auto& host = flow.normalizedHost();
-    const auto shield = shields_->match(host ? std::optional<std::string_view>(*host) : std::nullopt);
+    // Address literals are no names.
+    if (!host.suffixes || host.isAddress) return std::nullopt;
+    const auto shield = shields_->matchName(*host.suffixes);
     if (!shield) return std::nullopt;
     return Shields::ruleID(*shield);
 }

@@ -17,7 +17,18 @@ std::shared_ptr<const Categorizer> sharedCategorizer() {
     return std::shared_ptr<const Categorizer>(std::shared_ptr<const Categorizer>(), &Categorizer::shared());
 }
 
+// The range of one address: single threat addresses join the threat ranges.
+CIDR rangeOf(const IPAddress& address) { return CIDR{address, address.bitWidth()}; }
+
 }  // namespace
+
+// The rules of the flat indexes, gathered in input order before they are laid out.
+struct RuleEngine::Distribution {
+    std::vector<Compiled> hostRules;
+    std::vector<Compiled> domainRules;
+    std::vector<Compiled> addressRules;
+    std::vector<RulesByRange::Range> ranges;
+};
 
 // The rule with its destination parsed, or nothing when the address or range does not parse.
 std::optional<RuleEngine::Compiled> RuleEngine::compile(const Rule& rule) {
@@ -39,7 +50,7 @@ std::optional<RuleEngine::Compiled> RuleEngine::compile(const Rule& rule) {
         case RemoteMatcher::Kind::any:
             break;
     }
-    Compiled::Screen& screen = compiled.screen;
+    RuleScreen& screen = compiled.screen;
     screen.score = score(compiled);
     screen.createdAt = rule.createdAt;
     if (rule.port) screen.ports = *rule.port;
@@ -69,52 +80,73 @@ RuleEngine::RuleEngine(Inputs inputs)
     }
 
     for (auto& domain : inputs.threatDomains) domain = HostInput::normalizedHost(domain);
-    threatDomains_ = NameSet(inputs.threatDomains);
+    threatDomains_ = NameIndex(inputs.threatDomains);
 
+    std::vector<CIDR> threatRanges;
     for (const auto& entry : inputs.threatIPs) {
         if (entry.find('/') != std::string::npos) {
             if (auto range = CIDR::parse(entry)) threatCIDRs_.push_back(*range);
         } else if (auto address = IPAddress::parse(entry)) {
-            threatIPs_.insert(*address);
+            threatIPs_.push_back(*address);
+            threatRanges.push_back(rangeOf(*address));
         }
     }
-    threatRanges_ = AddressRangeSet(threatCIDRs_);
+    threatRanges.insert(threatRanges.end(), threatCIDRs_.begin(), threatCIDRs_.end());
+    threatAddresses_ = AddressRangeSet(threatRanges);
 
     std::vector<Rule> blocklistRules;
     for (const auto& entry : inputs.ipBlocklist) {
         if (auto canonical = IPList::canonicalEntry(entry)) blocklistRules.push_back(blocklistRule(*canonical));
     }
 
+    Distribution distribution;
     for (const auto* list : {&rules_, &blocklistRules}) {
         for (const auto& rule : *list) {
             if (!takesPart(rule, inputs.activeProfile)) continue;
-            if (auto compiled = compile(rule)) distribute(std::move(*compiled));
+            if (auto compiled = compile(rule)) distribute(std::move(*compiled), distribution);
         }
     }
+    // The names are taken before the rules move into the indexes, which copy them.
+    const auto lowerHosts = [](const std::vector<Compiled>& rules) {
+        std::vector<std::string_view> hosts;
+        hosts.reserve(rules.size());
+        for (const auto& compiled : rules) hosts.push_back(*compiled.lowerHost);
+        return hosts;
+    };
+    const auto hostKeys = lowerHosts(distribution.hostRules);
+    const auto domainKeys = lowerHosts(distribution.domainRules);
+    std::vector<AddressKey> addressKeys;
+    addressKeys.reserve(distribution.addressRules.size());
+    for (const auto& compiled : distribution.addressRules) addressKeys.emplace_back(*compiled.ip);
+    byHost_ = RulesByName(std::move(distribution.hostRules), hostKeys);
+    byDomain_ = RulesByName(std::move(distribution.domainRules), domainKeys);
+    byIP_ = RulesByName(std::move(distribution.addressRules), addressKeys);
+    scannedRanges_ = RulesByRange(std::move(distribution.ranges));
 }
 
-void RuleEngine::distribute(Compiled compiled) {
+void RuleEngine::distribute(Compiled compiled, Distribution& distribution) {
     if (compiled.rule.isQuick()) {
-        quickByApp_.add(static_cast<std::uint32_t>(quick_.size()), compiled.screen.appNumber);
+        quickByApp_.add({compiled.screen, static_cast<std::uint32_t>(quick_.size())});
         quick_.push_back(std::move(compiled));
         return;
     }
+    const ScreenedRule scanned{compiled.screen, static_cast<std::uint32_t>(scanned_.size())};
     switch (compiled.rule.remote.kind()) {
         case RemoteMatcher::Kind::host:
-            byHost_[*compiled.lowerHost].push_back(std::move(compiled));
+            distribution.hostRules.push_back(std::move(compiled));
             break;
         case RemoteMatcher::Kind::domain:
-            byDomain_[*compiled.lowerHost].push_back(std::move(compiled));
+            distribution.domainRules.push_back(std::move(compiled));
             break;
         case RemoteMatcher::Kind::ip:
-            byIP_[*compiled.ip].push_back(std::move(compiled));
+            distribution.addressRules.push_back(std::move(compiled));
             break;
         case RemoteMatcher::Kind::cidr:
-            scannedRanges_.add(static_cast<std::uint32_t>(scanned_.size()), *compiled.cidr);
+            distribution.ranges.push_back({*compiled.cidr, scanned});
             scanned_.push_back(std::move(compiled));
             break;
         case RemoteMatcher::Kind::any:
-            scannedAnywhere_.add(static_cast<std::uint32_t>(scanned_.size()), compiled.screen.appNumber);
+            scannedAnywhere_.add(scanned);
             scanned_.push_back(std::move(compiled));
             break;
     }

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "engine/AddressRangeSet.h"
-#include "engine/NameSet.h"
+#include "engine/AppNumbers.h"
+#include "engine/EntriesByName.h"
+#include "engine/NameIndex.h"
 #include "engine/RuleIndexes.h"
+#include "engine/RuleScreen.h"
 #include "flow/Decision.h"
 #include "flow/FlowContext.h"
 #include "flow/LifetimeContext.h"
@@ -22,6 +25,7 @@
 #include "foundation/Hashing.h"
 #include "foundation/UUID.h"
 #include "hosts/Categorizer.h"
+#include "hosts/HostSuffixes.h"
 #include "net/CIDR.h"
 #include "net/IPAddress.h"
 #include "rules/Rule.h"
@@ -51,29 +55,11 @@ public:
         std::optional<CIDR> cidr;              // for a range destination
         std::optional<IPAddress> ip;           // for an address destination
         std::optional<std::string> lowerHost;  // for a host or domain destination: normalised
-
-        // What matching and ranking read of the rule, packed together so that judging a
-        // candidate touches one cache line rather than the whole rule.
-        struct Screen {
-            std::int64_t score = 0;
-            Date createdAt;
-            std::uint32_t appNumber = 0;  // the engine's number for the rule's app; 0: every app
-            PortRange ports{0, 65535};    // every port when the rule names none
-            Direction direction = Direction::both;
-            NetProto proto = NetProto::any;
-            Action action = Action::deny;
-            bool enabled = true;
-            bool scheduled = false;
-            bool tiedToProcess = false;  // lives until its app quits
-        };
-        alignas(64) Screen screen;
+        RuleScreen screen;                     // what matching and ranking read of the rule
 
         // Whether the rule applies to the flow (its lifetime aside), with schedules judged in
         // the engine's calendar.
         bool matches(const FlowContext& flow, const RuleEngine& engine) const;
-        bool matches(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const;
-        // Every test but the destination's, which a candidate found through an index passes.
-        bool passesScreen(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const;
         bool matchesRemote(const FlowContext& flow) const;
     };
 
@@ -98,6 +84,7 @@ public:
     template <class V>
     using TextMap = std::unordered_map<std::string, V, TransparentStringHash, std::equal_to<>>;
     using TextSet = std::unordered_set<std::string, TransparentStringHash, std::equal_to<>>;
+    using RulesByName = EntriesByName<Compiled>;
 
     // An engine without rules or lists, as fresh filter settings would build it.
     RuleEngine();
@@ -131,16 +118,17 @@ public:
     // The rules passed in, without the blocklist rules.
     const std::vector<Rule>& rules() const { return rules_; }
     const std::vector<Compiled>& quick() const { return quick_; }
-    const TextMap<std::vector<Compiled>>& byHost() const { return byHost_; }
-    const TextMap<std::vector<Compiled>>& byDomain() const { return byDomain_; }
-    const std::unordered_map<IPAddress, std::vector<Compiled>>& byIP() const { return byIP_; }
+    // Keyed by the normalised host, the normalised domain, and the address's `AddressKey`.
+    const RulesByName& byHost() const { return byHost_; }
+    const RulesByName& byDomain() const { return byDomain_; }
+    const RulesByName& byIP() const { return byIP_; }
     const std::vector<Compiled>& scanned() const { return scanned_; }
     bool allowPlatformBinariesByDefault() const { return allowPlatformBinariesByDefault_; }
     const Calendar& calendar() const { return calendar_; }
     bool killSwitch() const { return killSwitch_; }
     const SecurityPolicy& policy() const { return policy_; }
     const Categorizer& categorizer() const { return *categorizer_; }
-    const NameSet& threatDomains() const { return threatDomains_; }
+    const NameIndex& threatDomains() const { return threatDomains_; }
     const std::vector<CIDR>& threatCIDRs() const { return threatCIDRs_; }
     const ShieldSet& shields() const { return *shields_; }
     bool safariOnly() const { return safariOnly_; }
@@ -149,24 +137,35 @@ public:
     std::set<std::string> threatIPs() const;
 
 private:
+    // Indexes under construction, filled rule by rule and then laid out flat.
+    struct Distribution;
+    // What one decision works out about the flow's host once, for every look-up that needs it.
+    struct FlowHost {
+        explicit FlowHost(const FlowContext& flow);
+        std::optional<HostSuffixes> suffixes;  // none when the flow has no host
+        bool isAddress = false;                // the host is an address literal
+    };
+
     std::optional<Compiled> compile(const Rule& rule);
-    void distribute(Compiled compiled);
-    bool threatDomainWalk(std::string_view normalizedHost) const;
-    bool isThreatAddress(const IPAddress& address) const;
+    void distribute(Compiled compiled, Distribution& distribution);
+    const Rule* bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes, const FlowHost& host) const;
+    bool isThreat(const FlowContext& flow, const FlowHost& host) const;
+    std::optional<UUID> shieldRuleID(const FlowContext& flow, const Rule* matched, const FlowHost& host) const;
+    bool threatDomainWalk(const HostSuffixes& host) const;
 
     std::vector<Rule> rules_;
     std::vector<Compiled> quick_;
-    TextMap<std::vector<Compiled>> byHost_;
-    TextMap<std::vector<Compiled>> byDomain_;
-    std::unordered_map<IPAddress, std::vector<Compiled>> byIP_;
+    RulesByName byHost_;
+    RulesByName byDomain_;
+    RulesByName byIP_;
     std::vector<Compiled> scanned_;
     bool allowPlatformBinariesByDefault_ = true;
     Calendar calendar_;
     bool killSwitch_ = false;
     SecurityPolicy policy_;
     std::shared_ptr<const Categorizer> categorizer_;
-    NameSet threatDomains_;
-    std::unordered_set<IPAddress> threatIPs_;  // the same test as comparing canonical texts
+    NameIndex threatDomains_;
+    std::vector<IPAddress> threatIPs_;
     std::vector<CIDR> threatCIDRs_;
     std::shared_ptr<const ShieldSet> shields_;
     bool safariOnly_ = false;
@@ -178,7 +177,8 @@ private:
     RulesByApp quickByApp_;
     RulesByApp scannedAnywhere_;
     RulesByRange scannedRanges_;
-    AddressRangeSet threatRanges_;
+    // The threat ranges and single threat addresses (ranges of one) together.
+    AddressRangeSet threatAddresses_;
 };
 
 }  // namespace tolva

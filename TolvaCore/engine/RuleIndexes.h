@@ -1,132 +1,107 @@
 #pragma once
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
-#include "engine/AddressBits.h"
-#include "foundation/Hashing.h"
-#include "identity/AppIdentity.h"
+#include "engine/AddressKey.h"
+#include "engine/EntriesByName.h"
+#include "engine/RuleScreen.h"
 #include "net/CIDR.h"
 
 // Look-up aids over the engine's scanned lists (quick rules, range and any-destination rules):
-// they pick out, still in list order, the few positions a flow can match, so the answer is the
-// one a pass over the whole list gives.
+// they pick out the few rules a flow can match, and visiting them in list order gives the answer
+// a pass over the whole list gives.
 
 namespace tolva {
 
-// Numbers, from 1, for the apps that rules name, so that comparing a rule's app with a flow's
-// is comparing two integers.
-class AppNumbers {
-public:
-    // The number of the app with this key; a new one on first sight.
-    std::uint32_t add(const std::string& appKey) {
-        return numbers_.try_emplace(appKey, static_cast<std::uint32_t>(numbers_.size() + 1)).first->second;
-    }
-    // The number of the app with this key, or 0 when no rule names it.
-    std::uint32_t find(std::string_view appKey) const {
-        const auto it = numbers_.find(appKey);
-        return it == numbers_.end() ? 0 : it->second;
-    }
-    bool isEmpty() const { return numbers_.empty(); }
-
-private:
-    std::unordered_map<std::string, std::uint32_t, TransparentStringHash, std::equal_to<>> numbers_;
+// A rule of a scanned list: its screen, copied next to its place in the list.
+struct ScreenedRule {
+    RuleScreen screen;
+    std::uint32_t position = 0;
 };
 
-// The number of a flow's app, worked out at most once per decision and only when some rule
-// names an app.
-class FlowApp {
+// Runs of rules, each ascending by position, visited together in ascending position order.
+class ListOrder {
 public:
-    FlowApp(const AppIdentity& app, const AppNumbers& numbers) : app_(app), numbers_(numbers) {}
-    std::uint32_t number() {
-        if (!number_) number_ = numbers_.isEmpty() ? 0 : numbers_.find(app_.appKey());
-        return *number_;
+    // A flow visits the rules for every app, those for its own app, and those of each range
+    // length that holds its address.
+    static constexpr std::size_t maxRuns = 2 + 129;
+
+    void add(std::span<const ScreenedRule> run) {
+        if (!run.empty()) runs_[count_++] = run;
+    }
+    // Calls `visit(rule)` in ascending position until it returns true; tells whether it did.
+    template <class Visit>
+    bool visit(Visit&& visit) {
+        while (true) {
+            std::span<const ScreenedRule>* lowest = nullptr;
+            for (std::size_t i = 0; i < count_; ++i) {
+                auto& run = runs_[i];
+                if (!run.empty() && (!lowest || run.front().position < lowest->front().position)) lowest = &run;
+            }
+            if (!lowest) return false;
+            const ScreenedRule& next = lowest->front();
+            *lowest = lowest->subspan(1);
+            if (visit(next)) return true;
+        }
     }
 
 private:
-    const AppIdentity& app_;
-    const AppNumbers& numbers_;
-    std::optional<std::uint32_t> number_;
+    std::array<std::span<const ScreenedRule>, maxRuns> runs_;
+    std::size_t count_ = 0;
 };
 
-// Positions of rules split by the app they name: a flow visits those for every app and those
-// for its own app.
+// The rules of a scanned list split by the app they name, each app's side by side: a flow reads
+// the run for every app and the run for its own app.
 class RulesByApp {
 public:
-    // `appNumber` 0: the rule is for every app.
-    void add(std::uint32_t position, std::uint32_t appNumber) {
-        if (appNumber == 0) {
-            everyApp_.push_back(position);
-            return;
-        }
-        if (byApp_.size() <= appNumber) byApp_.resize(appNumber + 1);
-        byApp_[appNumber].push_back(position);
+    void add(const ScreenedRule& rule) {
+        const std::uint32_t app = rule.screen.appNumber;
+        if (byApp_.size() <= app) byApp_.resize(app + 1);
+        byApp_[app].push_back(rule);
     }
-
-    // Calls `visit(position)` in ascending order over the rules for the flow's app merged with
-    // `more` (ascending), until it returns true; tells whether it did.
-    template <class Visit>
-    bool visitInOrder(FlowApp& flowApp, std::span<const std::uint32_t> more, Visit&& visit) const {
-        std::span<const std::uint32_t> lists[] = {everyApp_, ownApp(flowApp), more};
-        std::size_t next[] = {0, 0, 0};
-        while (true) {
-            int lowest = -1;
-            for (int i = 0; i < 3; ++i) {
-                if (next[i] < lists[i].size() && (lowest < 0 || lists[i][next[i]] < lists[lowest][next[lowest]])) lowest = i;
-            }
-            if (lowest < 0) return false;
-            if (visit(lists[lowest][next[lowest]++])) return true;
-        }
+    std::span<const ScreenedRule> forEveryApp() const {
+        return byApp_.empty() ? std::span<const ScreenedRule>() : std::span<const ScreenedRule>(byApp_[0]);
+    }
+    // The flow's app number is only worked out when some rule here names an app.
+    std::span<const ScreenedRule> forApp(FlowApp& flowApp) const {
+        if (byApp_.size() <= 1) return {};
+        const std::uint32_t app = flowApp.number();
+        return app != 0 && app < byApp_.size() ? std::span<const ScreenedRule>(byApp_[app]) : std::span<const ScreenedRule>();
     }
 
 private:
-    std::span<const std::uint32_t> ownApp(FlowApp& flowApp) const {
-        if (byApp_.empty()) return {};
-        const std::uint32_t number = flowApp.number();
-        return number < byApp_.size() ? std::span<const std::uint32_t>(byApp_[number]) : std::span<const std::uint32_t>();
-    }
-
-    std::vector<std::uint32_t> everyApp_;
-    std::vector<std::vector<std::uint32_t>> byApp_;  // by app number
+    std::vector<std::vector<ScreenedRule>> byApp_;  // by app number; 0: rules for every app
 };
 
-// Positions of range rules by the network they cover: an address finds the rules whose range
-// holds it with one look-up per distinct prefix length.
+// Range rules by the network they cover: an address finds the rules whose range holds it with
+// one look-up per distinct prefix length of its family.
 class RulesByRange {
 public:
-    void add(std::uint32_t position, const CIDR& range) {
-        auto& prefixes = prefixes_[slot(range.network.family())];
-        auto it = std::ranges::find(prefixes, range.prefixLength, &Prefix::length);
-        if (it == prefixes.end()) it = prefixes.insert(prefixes.end(), Prefix{range.prefixLength, {}});
-        it->networks[AddressBits::of(range.network)].push_back(position);
-    }
+    struct Range {
+        CIDR range;
+        ScreenedRule rule;
+    };
 
-    // Appends the positions of the rules whose range holds `address`, ascending.
-    void collect(const IPAddress& address, std::vector<std::uint32_t>& positions) const {
-        const auto bits = AddressBits::of(address);
-        const std::size_t start = positions.size();
-        for (const auto& prefix : prefixes_[slot(address.family())]) {
-            const auto it = prefix.networks.find(bits.masked(prefix.length, address.bitWidth()));
-            if (it != prefix.networks.end()) positions.insert(positions.end(), it->second.begin(), it->second.end());
+    RulesByRange() = default;
+    explicit RulesByRange(std::vector<Range> ranges);
+
+    // Hands `add` the run of rules, ascending, of each range length that holds `address`.
+    template <class Add>
+    void collect(const IPAddress& address, Add&& add) const {
+        for (const int length : prefixLengths_[slot(address.family())]) {
+            const auto run = byNetwork_.find(AddressKey(address, length));
+            if (!run.empty()) add(run);
         }
-        std::sort(positions.begin() + static_cast<std::ptrdiff_t>(start), positions.end());
     }
 
 private:
-    struct Prefix {
-        int length = 0;
-        std::unordered_map<AddressBits, std::vector<std::uint32_t>> networks;
-    };
     static std::size_t slot(IPAddress::Family family) { return family == IPAddress::Family::v4 ? 0 : 1; }
 
-    std::vector<Prefix> prefixes_[2];
+    std::vector<int> prefixLengths_[2];  // the distinct lengths, per family
+    EntriesByName<ScreenedRule> byNetwork_;
 };
 
 }  // namespace tolva

@@ -35,41 +35,30 @@ namespace {
 // else the later creation date; otherwise the one found first.
 class BestCandidate {
 public:
-    void offer(const RuleEngine::Compiled& candidate) {
-        if (best_ && !replaces(candidate.screen)) return;
+    void offer(const RuleScreen& candidate, const Rule& rule) {
+        if (best_ && !replaces(candidate)) return;
         best_ = &candidate;
+        rule_ = &rule;
     }
-    const Rule* result() const { return best_ ? &best_->rule : nullptr; }
+    const Rule* result() const { return rule_; }
 
 private:
-    bool replaces(const RuleEngine::Compiled::Screen& candidate) const {
-        const auto& best = best_->screen;
-        if (candidate.score != best.score) return candidate.score > best.score;
-        if (candidate.action != best.action) return candidate.action == Action::deny;
-        return candidate.createdAt > best.createdAt;
+    bool replaces(const RuleScreen& candidate) const {
+        if (candidate.score != best_->score) return candidate.score > best_->score;
+        if (candidate.action != best_->action) return candidate.action == Action::deny;
+        return candidate.createdAt > best_->createdAt;
     }
 
-    const RuleEngine::Compiled* best_ = nullptr;
+    const RuleScreen* best_ = nullptr;
+    const Rule* rule_ = nullptr;
 };
 
 }  // namespace
 
 bool RuleEngine::Compiled::matches(const FlowContext& flow, const RuleEngine& engine) const {
     FlowApp flowApp(flow.app, engine.appNumbers_);
-    return matches(flow, flowApp, engine.calendar());
-}
-
-bool RuleEngine::Compiled::matches(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const {
-    return passesScreen(flow, flowApp, calendar) && matchesRemote(flow);
-}
-
-bool RuleEngine::Compiled::passesScreen(const FlowContext& flow, FlowApp& flowApp, const Calendar& calendar) const {
-    if (!screen.enabled) return false;
-    if (screen.direction != Direction::both && screen.direction != flow.direction) return false;
-    if (screen.appNumber != 0 && screen.appNumber != flowApp.number()) return false;
-    if (screen.proto != NetProto::any && flow.proto != NetProto::any && screen.proto != flow.proto) return false;
-    if (!screen.ports.contains(flow.remotePort)) return false;
-    return !screen.scheduled || rule.schedule->isActive(flow.date, calendar);
+    return screen.admits(flow, flowApp) && (!screen.scheduled || rule.schedule->isActive(flow.date, engine.calendar())) &&
+           matchesRemote(flow);
 }
 
 bool RuleEngine::Compiled::matchesRemote(const FlowContext& flow) const {
@@ -92,52 +81,53 @@ bool RuleEngine::Compiled::matchesRemote(const FlowContext& flow) const {
 }
 
 const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes) const {
+    return bestMatch(flow, lifetimes, FlowHost(flow));
+}
+
+const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes, const FlowHost& host) const {
     FlowApp flowApp(flow.app, appNumbers_);
-    const auto isLive = [&](const Compiled& compiled) {
-        return !compiled.screen.tiedToProcess || !isExpired(compiled.rule, lifetimes);
-    };
-    // Candidates from the host, domain, address and range indexes hold the flow's destination
-    // by the way they were found.
-    const auto applies = [&](const Compiled& compiled) {
-        return compiled.passesScreen(flow, flowApp, calendar_) && isLive(compiled);
+    // Every test but the destination's: candidates from the host, domain, address and range
+    // indexes hold the flow's destination by the way they were found.
+    const auto applies = [&](const RuleScreen& screen, const Rule& rule) {
+        return screen.admits(flow, flowApp) && (!screen.scheduled || rule.schedule->isActive(flow.date, calendar_)) &&
+               (!screen.tiedToProcess || !isExpired(rule, lifetimes));
     };
 
+    ListOrder quickOrder;
+    quickOrder.add(quickByApp_.forEveryApp());
+    quickOrder.add(quickByApp_.forApp(flowApp));
     const Rule* quickRule = nullptr;
-    quickByApp_.visitInOrder(flowApp, {}, [&](std::uint32_t position) {
-        const Compiled& candidate = quick_[position];
-        if (!applies(candidate) || !candidate.matchesRemote(flow)) return false;
-        quickRule = &quick_[position].rule;
+    quickOrder.visit([&](const ScreenedRule& candidate) {
+        const Compiled& compiled = quick_[candidate.position];
+        if (!applies(candidate.screen, compiled.rule) || !compiled.matchesRemote(flow)) return false;
+        quickRule = &compiled.rule;
         return true;
     });
     if (quickRule) return quickRule;
 
     BestCandidate best;
-    const auto offerAll = [&](const std::vector<Compiled>& candidates) {
+    const auto offerAll = [&](std::span<const Compiled> candidates) {
         for (const auto& candidate : candidates) {
-            if (applies(candidate)) best.offer(candidate);
+            if (applies(candidate.screen, candidate.rule)) best.offer(candidate.screen, candidate.rule);
         }
     };
-
-    if (const auto& host = flow.normalizedHost()) {
-        if (const auto it = byHost_.find(*host); it != byHost_.end()) offerAll(it->second);
-        if (!byDomain_.empty()) {
-            // The host itself, then each parent down to the last label.
-            std::string_view suffix = *host;
-            while (true) {
-                if (const auto it = byDomain_.find(suffix); it != byDomain_.end()) offerAll(it->second);
-                const auto dot = suffix.find('.');
-                if (dot == std::string_view::npos) break;
-                suffix.remove_prefix(dot + 1);
-            }
+    if (host.suffixes) {
+        const HostSuffixes& suffixes = *host.suffixes;
+        offerAll(byHost_.find(suffixes.host(), suffixes.hash(0)));
+        // The host itself, then each parent down to the last label.
+        if (!byDomain_.isEmpty()) {
+            for (std::size_t i = 0; i < suffixes.count(); ++i) offerAll(byDomain_.find(suffixes.suffix(i), suffixes.hash(i)));
         }
     }
-    if (const auto& address = flow.address()) {
-        if (const auto it = byIP_.find(*address); it != byIP_.end()) offerAll(it->second);
-    }
-    std::vector<std::uint32_t> rangesHoldingAddress;
-    if (const auto& address = flow.address()) scannedRanges_.collect(*address, rangesHoldingAddress);
-    scannedAnywhere_.visitInOrder(flowApp, rangesHoldingAddress, [&](std::uint32_t position) {
-        if (applies(scanned_[position])) best.offer(scanned_[position]);
+    if (const auto& address = flow.address(); address && !byIP_.isEmpty()) offerAll(byIP_.find(AddressKey(*address)));
+
+    ListOrder scannedOrder;
+    scannedOrder.add(scannedAnywhere_.forEveryApp());
+    scannedOrder.add(scannedAnywhere_.forApp(flowApp));
+    if (const auto& address = flow.address()) scannedRanges_.collect(*address, [&](auto run) { scannedOrder.add(run); });
+    scannedOrder.visit([&](const ScreenedRule& candidate) {
+        const Rule& rule = scanned_[candidate.position].rule;
+        if (applies(candidate.screen, rule)) best.offer(candidate.screen, rule);
         return false;
     });
     return best.result();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <random>
-#include <set>
 
 #include "engine/AddressRangeSet.h"
-#include "engine/NameSet.h"
+#include "engine/EntriesByName.h"
+#include "engine/NameIndex.h"
 #include "engine/RuleIndexes.h"
 
 namespace tolva {
@@ -24,16 +24,17 @@ TEST(EngineLookups, RangeSetAndRangeIndexAgreeWithContainment) {
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         std::vector<CIDR> ranges;
-        RulesByRange index;
+        std::vector<RulesByRange::Range> indexed;
         const int count = std::uniform_int_distribution<int>(0, 12)(random);
         for (int i = 0; i < count; ++i) {
             const bool v6 = random() % 2;
             const int width = v6 ? 128 : 32;
             const int prefix = std::uniform_int_distribution<int>(0, width)(random);
             ranges.push_back(CIDR{CIDR::maskNetwork(randomAddress(random, v6), prefix), prefix});
-            index.add(static_cast<std::uint32_t>(i), ranges.back());
+            indexed.push_back({ranges.back(), ScreenedRule{.position = static_cast<std::uint32_t>(i)}});
         }
         const AddressRangeSet set(ranges);
+        const RulesByRange index(indexed);
         for (int i = 0; i < 50; ++i) {
             const IPAddress address = randomAddress(random, random() % 2);
             std::vector<std::uint32_t> expected;
@@ -41,8 +42,13 @@ TEST(EngineLookups, RangeSetAndRangeIndexAgreeWithContainment) {
                 if (ranges[r].contains(address)) expected.push_back(r);
             }
             ASSERT_EQ(set.contains(address), !expected.empty()) << address.description();
+            // Each run is ascending; together they are the holding ranges.
             std::vector<std::uint32_t> found;
-            index.collect(address, found);
+            index.collect(address, [&](std::span<const ScreenedRule> run) {
+                ASSERT_TRUE(std::ranges::is_sorted(run, {}, &ScreenedRule::position));
+                for (const auto& rule : run) found.push_back(rule.position);
+            });
+            std::ranges::sort(found);
             ASSERT_EQ(found, expected) << address.description();
         }
     }
@@ -62,22 +68,47 @@ TEST(EngineLookups, RangeSetEdges) {
     EXPECT_FALSE(AddressRangeSet(std::vector<CIDR>{*CIDR::parse("::/0")}).contains(*IPAddress::parse("1.2.3.4")));
 }
 
-TEST(EngineLookups, NameSetHoldsExactlyItsNames) {
+TEST(EngineLookups, NameIndexNumbersExactlyItsNames) {
     std::mt19937 random(11);
     std::vector<std::string> names;
     for (int i = 0; i < 5'000; ++i) names.push_back("n" + std::to_string(random() % 3'000) + ".example");
     names.push_back("");
-    const NameSet set(names);
-    const std::set<std::string> expected(names.begin(), names.end());
-    EXPECT_EQ(set.size(), expected.size());
-    for (int i = 0; i < 4'000; ++i) {
-        const std::string probe = "n" + std::to_string(i) + ".example";
-        EXPECT_EQ(set.contains(probe), expected.contains(probe)) << probe;
+    const NameIndex index(names);
+    std::vector<std::string> distinct;
+    for (const auto& name : names) {
+        if (std::ranges::find(distinct, name) == distinct.end()) distinct.push_back(name);
     }
-    EXPECT_TRUE(set.contains(""));
-    EXPECT_FALSE(set.contains("n1.example."));
-    EXPECT_FALSE(NameSet().contains(""));
-    EXPECT_TRUE(NameSet().isEmpty());
+    ASSERT_EQ(index.size(), distinct.size());
+    // Numbered in the order of first sight, found with or without a hash worked out elsewhere.
+    for (std::uint32_t number = 0; number < distinct.size(); ++number) {
+        ASSERT_EQ(index.find(distinct[number]), number);
+        ASSERT_EQ(index.find(distinct[number], HashingEmbedder::fnv1a64(distinct[number])), number);
+        ASSERT_EQ(index.name(number), distinct[number]);
+    }
+    for (int i = 3'000; i < 4'000; ++i) EXPECT_FALSE(index.contains("n" + std::to_string(i) + ".example"));
+    EXPECT_FALSE(index.contains("n1.example."));
+    EXPECT_FALSE(NameIndex().contains(""));
+    EXPECT_TRUE(NameIndex().isEmpty());
+}
+
+TEST(EngineLookups, EntriesKeepTheirOrderUnderEachName) {
+    std::vector<int> entries;
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i) {
+        entries.push_back(i);
+        names.push_back("name" + std::to_string(i % 7));
+    }
+    const EntriesByName<int> index(entries, names);
+    EXPECT_EQ(index.size(), 7u);
+    EXPECT_EQ(index.entries().size(), 300u);
+    for (int name = 0; name < 7; ++name) {
+        const auto found = index.find("name" + std::to_string(name));
+        std::vector<int> expected;
+        for (int i = name; i < 300; i += 7) expected.push_back(i);
+        EXPECT_EQ(std::vector<int>(found.begin(), found.end()), expected);
+    }
+    EXPECT_TRUE(index.find("name7").empty());
+    EXPECT_TRUE(EntriesByName<int>().find("").empty());
 }
 
 }  // namespace

@@ -9,11 +9,8 @@ namespace {
 using namespace engine_test;
 
 std::size_t indexedCount(const RuleEngine& engine) {
-    std::size_t count = engine.quick().size() + engine.scanned().size();
-    for (const auto& [_, list] : engine.byHost()) count += list.size();
-    for (const auto& [_, list] : engine.byDomain()) count += list.size();
-    for (const auto& [_, list] : engine.byIP()) count += list.size();
-    return count;
+    return engine.quick().size() + engine.scanned().size() + engine.byHost().entries().size() +
+           engine.byDomain().entries().size() + engine.byIP().entries().size();
 }
 
 TEST(RuleEngineBuild, BlocklistEntriesBecomeDenyRulesWhereTheirDestinationSays) {
@@ -26,8 +23,8 @@ TEST(RuleEngineBuild, BlocklistEntriesBecomeDenyRulesWhereTheirDestinationSays) 
     EXPECT_EQ(engine.scanned()[0].rule.remote, RemoteMatcher::cidr("10.0.0.0/8"));
     EXPECT_EQ(engine.scanned()[1].rule.remote, RemoteMatcher::cidr("2001:db8::/32"));
     ASSERT_EQ(engine.byIP().size(), 2u);
-    EXPECT_TRUE(engine.byIP().contains(*IPAddress::parse("203.0.113.9")));
-    EXPECT_TRUE(engine.byIP().contains(*IPAddress::parse("198.51.100.7")));
+    EXPECT_EQ(engine.byIP().find(AddressKey(*IPAddress::parse("203.0.113.9"))).size(), 1u);
+    EXPECT_EQ(engine.byIP().find(AddressKey(*IPAddress::parse("198.51.100.7"))).size(), 1u);
     EXPECT_EQ(indexedCount(engine), 4u);
 
     const Rule rule = RuleEngine::blocklistRule("203.0.113.9");
@@ -67,10 +64,10 @@ TEST(RuleEngineBuild, RulesAreIndexedByDestinationAndUnparsableAddressesNowhere)
 
     EXPECT_EQ(engine.rules(), rules);
     EXPECT_EQ(indexedCount(engine), 7u);
-    ASSERT_TRUE(engine.byHost().contains("example.com"));
-    ASSERT_TRUE(engine.byDomain().contains("example.org"));
+    ASSERT_EQ(engine.byHost().find("example.com").size(), 1u);
+    ASSERT_EQ(engine.byDomain().find("example.org").size(), 1u);
     // The IPv4-mapped text is the same address: both rules share one entry, in input order.
-    const auto& sameAddress = engine.byIP().at(*IPAddress::parse("192.0.2.1"));
+    const auto sameAddress = engine.byIP().find(AddressKey(*IPAddress::parse("192.0.2.1")));
     ASSERT_EQ(sameAddress.size(), 2u);
     EXPECT_EQ(sameAddress[0].rule, rules[2]);
     EXPECT_EQ(sameAddress[1].rule, rules[3]);
@@ -78,8 +75,8 @@ TEST(RuleEngineBuild, RulesAreIndexedByDestinationAndUnparsableAddressesNowhere)
     EXPECT_EQ(engine.scanned()[0].cidr, CIDR::parse("192.0.2.0/24"));
     ASSERT_EQ(engine.quick().size(), 1u);
 
-    EXPECT_EQ(engine.bestMatch(makeFlow("example.com", "93.184.216.34"), everyProcessAlive()), &engine.byHost().at("example.com")[0].rule);
-    EXPECT_TRUE(engine.byHost().at("example.com")[0].matches(makeFlow("EXAMPLE.com.", "93.184.216.34"), engine));
+    EXPECT_EQ(engine.bestMatch(makeFlow("example.com", "93.184.216.34"), everyProcessAlive()), &engine.byHost().find("example.com")[0].rule);
+    EXPECT_TRUE(engine.byHost().find("example.com")[0].matches(makeFlow("EXAMPLE.com.", "93.184.216.34"), engine));
 }
 
 TEST(RuleEngineBuild, OnlyRulesWithoutProfileOrOfTheActiveProfileTakePart) {
@@ -125,9 +122,10 @@ TEST(RuleEngineBuild, WorkedSpecificityScores) {
         for (const auto* list : {&engine.scanned(), &engine.quick()}) {
             if (!list->empty()) return (*list)[0];
         }
-        for (const auto& [_, list] : engine.byHost()) return list[0];
-        for (const auto& [_, list] : engine.byDomain()) return list[0];
-        return engine.byIP().begin()->second[0];
+        for (const auto* index : {&engine.byHost(), &engine.byDomain()}) {
+            if (!index->isEmpty()) return index->entries()[0];
+        }
+        return engine.byIP().entries()[0];
     };
     Rule scheduled = makeRule(RemoteMatcher::host("example.com"), Action::allow);
     scheduled.schedule = RuleSchedule::night;

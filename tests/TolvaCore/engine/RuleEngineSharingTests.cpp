@@ -48,7 +48,7 @@ TEST(RuleEngineSharing, ReplacingTheEngineNeverDisturbsDecisionsOnTheOneTaken) {
             }
             ++engineCopies;
             const Decision first = engine->decide(flow, everyProcessAlive());
-            ASSERT_EQ(first.ruleID(), engine->byHost().at("example.com").front().rule.id);
+            ASSERT_EQ(first.ruleID(), engine->byHost().find("example.com").front().rule.id);
             for (int i = 0; i < 500; ++i) ASSERT_EQ(engine->decide(flow, everyProcessAlive()), first);
         }
     };
