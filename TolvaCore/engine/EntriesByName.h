@@ -24,6 +24,7 @@ public:
     EntriesByName(std::vector<Entry> entries, const std::vector<Name>& names) {
         std::vector<std::uint32_t> numbers;
         numbers.reserve(entries.size());
+        names_.reserve(entries.size());
         for (const auto& name : names) numbers.push_back(names_.add(name));
         // A stable counting sort by name number keeps the given order within each name.
         starts_.assign(names_.size() + 1, 0);

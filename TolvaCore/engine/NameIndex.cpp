@@ -18,10 +18,14 @@ std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash
 
 NameIndex::NameIndex(const std::vector<std::string>& names) {
     reserve(names.size());
+    std::size_t textSize = 0;
+    for (const auto& name : names) textSize += name.size();
+    text_.reserve(textSize);
     for (const auto& name : names) add(name);
 }
 
 void NameIndex::reserve(std::size_t count) {
+    offsets_.reserve(count + 1);
     const std::size_t wanted = std::bit_ceil(std::max(2 * count, smallestTable));
     if (wanted > slots_.size()) growTo(wanted);
 }

@@ -30,26 +30,29 @@ public:
     static constexpr std::size_t maxRuns = 2 + 129;
 
     void add(std::span<const ScreenedRule> run) {
-        if (!run.empty()) runs_[count_++] = run;
+        if (!run.empty()) runs_[count_++] = Run{run.data(), run.data() + run.size()};
     }
     // Calls `visit(rule)` in ascending position until it returns true; tells whether it did.
     template <class Visit>
     bool visit(Visit&& visit) {
         while (true) {
-            std::span<const ScreenedRule>* lowest = nullptr;
+            Run* lowest = nullptr;
             for (std::size_t i = 0; i < count_; ++i) {
-                auto& run = runs_[i];
-                if (!run.empty() && (!lowest || run.front().position < lowest->front().position)) lowest = &run;
+                Run& run = runs_[i];
+                if (run.next != run.end && (!lowest || run.next->position < lowest->next->position)) lowest = &run;
             }
             if (!lowest) return false;
-            const ScreenedRule& next = lowest->front();
-            *lowest = lowest->subspan(1);
-            if (visit(next)) return true;
+            if (visit(*lowest->next++)) return true;
         }
     }
 
 private:
-    std::array<std::span<const ScreenedRule>, maxRuns> runs_;
+    // Plain pointers, left uninitialised until added: a decision should not clear them all.
+    struct Run {
+        const ScreenedRule* next;
+        const ScreenedRule* end;
+    };
+    Run runs_[maxRuns];
     std::size_t count_ = 0;
 };
 

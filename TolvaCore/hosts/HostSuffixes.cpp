@@ -1,5 +1,7 @@
 #include "hosts/HostSuffixes.h"
 
+#include <iterator>
+
 #include "embedding/HashingEmbedder.h"
 
 namespace tolva {
@@ -18,7 +20,7 @@ void HostSuffixes::append(Entry entry) {
         inline_[count_++] = entry;
         return;
     }
-    if (count_ == inlineCapacity) spilled_.assign(inline_.begin(), inline_.end());
+    if (count_ == inlineCapacity) spilled_.assign(std::begin(inline_), std::end(inline_));
     spilled_.push_back(entry);
     ++count_;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,9 @@ namespace tolva {
 class HostSuffixes {
 public:
     explicit HostSuffixes(std::string_view host);
+    // Made where it is used: copies would only cost (most of the room is left unset).
+    HostSuffixes(const HostSuffixes&) = delete;
+    HostSuffixes& operator=(const HostSuffixes&) = delete;
 
     std::string_view host() const { return host_; }
     // The host itself, each parent, and last the last label alone: at least one.
@@ -27,8 +29,8 @@ public:
 
 private:
     struct Entry {
-        std::size_t start = 0;
-        std::uint64_t hash = 0;
+        std::size_t start;
+        std::uint64_t hash;
     };
     // Enough for any real host; deeper names spill to the heap.
     static constexpr std::size_t inlineCapacity = 16;
@@ -38,7 +40,7 @@ private:
 
     std::string_view host_;
     std::size_t count_ = 0;
-    std::array<Entry, inlineCapacity> inline_;
+    Entry inline_[inlineCapacity];  // only the first `count_` are set
     std::vector<Entry> spilled_;  // every entry, once there are more than fit inline
 };
 
