@@ -22,17 +22,28 @@ inline std::vector<std::string> splitKeepingEmpty(std::string_view text, char se
     return pieces;
 }
 
-// Splits at every character of `separators`, dropping empty pieces.
-inline std::vector<std::string> splitDroppingEmpty(std::string_view text, std::string_view separators) {
-    std::vector<std::string> pieces;
+// Whether `test` holds for some non-empty piece of `text` between characters of `separators`,
+// tried in order without copying.
+template <class Test>
+bool anyNonEmptyPiece(std::string_view text, std::string_view separators, Test&& test) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = text.find_first_of(separators, start);
         const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-        if (stop > start) pieces.emplace_back(text.substr(start, stop - start));
+        if (stop > start && test(text.substr(start, stop - start))) return true;
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
+    return false;
+}
+
+// Splits at every character of `separators`, dropping empty pieces.
+inline std::vector<std::string> splitDroppingEmpty(std::string_view text, std::string_view separators) {
+    std::vector<std::string> pieces;
+    anyNonEmptyPiece(text, separators, [&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return false;
+    });
     return pieces;
 }
 

@@ -54,9 +54,8 @@ bool matches(std::string_view word, std::span<const std::string_view> tableWords
 }
 
 std::optional<Category> keywordCategory(std::string_view normalizedHost) {
-    const auto words = text::splitDroppingEmpty(normalizedHost, ".-");
     for (const auto& list : keywordLists) {
-        if (std::ranges::any_of(words, [&](const std::string& word) { return matches(word, list.words); }))
+        if (text::anyNonEmptyPiece(normalizedHost, ".-", [&](std::string_view word) { return matches(word, list.words); }))
             return list.category;
     }
     return std::nullopt;
@@ -95,8 +94,10 @@ const Categorizer& Categorizer::shared() {
 
 Category Categorizer::category(std::optional<std::string_view> host, std::optional<std::string_view> ip,
                                NetProto proto, std::optional<std::uint16_t> port) const {
-    const std::optional<std::string> normalized =
-        host && !host->empty() ? std::optional<std::string>(HostInput::normalizedHost(*host)) : std::nullopt;
+    // The security modes ask for every flow: plain lower-case hosts are used as they are.
+    std::string storage;
+    const std::optional<std::string_view> normalized =
+        host && !host->empty() ? std::optional<std::string_view>(HostInput::normalizedHost(*host, storage)) : std::nullopt;
     if (normalized) {
         if (const auto found = suffixCategory(*normalized)) return *found;
     }

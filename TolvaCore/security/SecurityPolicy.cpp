@@ -8,8 +8,6 @@
 namespace tolva {
 namespace {
 
-constexpr std::string_view ruleIDPrefix = "5EC00000-0000-4000-8000-00000000000";
-
 template <std::size_t N>
 bool listed(const std::array<std::uint16_t, N>& ports, std::uint16_t port) {
     return std::ranges::find(ports, port) != ports.end();
@@ -42,11 +40,6 @@ std::optional<SecurityPolicy::Reason> SecurityPolicy::reason(const FlowContext& 
 
 bool SecurityPolicy::isEssential(const FlowContext& flow) {
     return listed(essentialPorts, flow.remotePort) || isPrivate(flow);
-}
-
-UUID SecurityPolicy::ruleID(Reason reason) {
-    const auto position = static_cast<int>(reason) + 1;
-    return *UUID::parse(std::string(ruleIDPrefix) + std::to_string(position));
 }
 
 std::optional<SecurityPolicy::Reason> SecurityPolicy::reasonForRuleID(const UUID& id) {

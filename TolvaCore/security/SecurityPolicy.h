@@ -50,7 +50,10 @@ struct SecurityPolicy {
     static bool isEssential(const FlowContext& flow);
 
     // "5EC00000-0000-4000-8000-00000000000" and the reason's position, 1 to 8.
-    static UUID ruleID(Reason reason);
+    static constexpr UUID ruleID(Reason reason) {
+        return UUID(UUID::Bytes{0x5E, 0xC0, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0,
+                                static_cast<std::uint8_t>(static_cast<int>(reason) + 1)});
+    }
     static std::optional<Reason> reasonForRuleID(const UUID& id);
     // The sentence that explains a block for this reason, in the user's language.
     static std::string text(Reason reason);
