@@ -19,8 +19,8 @@ public:
     std::uint32_t find(const AppIdentity& app) const {
         if (keys_.isEmpty()) return 0;
         AppIdentity::KeyBuffer buffer;
-        const auto number = keys_.find(app.appKey(buffer));
-        return number ? *number + 1 : 0;
+        const std::uint32_t number = keys_.find(app.appKey(buffer));
+        return number == NameIndex::none ? 0 : number + 1;
     }
 
 private:

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <numeric>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -49,9 +48,9 @@ public:
     std::span<const Entry> entries() const { return entries_; }
 
 private:
-    std::span<const Entry> slice(std::optional<std::uint32_t> number) const {
-        if (!number) return {};
-        return std::span<const Entry>(entries_).subspan(starts_[*number], starts_[*number + 1] - starts_[*number]);
+    std::span<const Entry> slice(std::uint32_t number) const {
+        if (number == NameIndex::none) return {};
+        return std::span<const Entry>(entries_).subspan(starts_[number], starts_[number + 1] - starts_[number]);
     }
 
     NameIndex names_;

@@ -43,13 +43,6 @@ std::uint32_t NameIndex::add(std::string_view name) {
     return number;
 }
 
-std::optional<std::uint32_t> NameIndex::find(std::string_view name, std::uint64_t nameHash) const {
-    if (slots_.empty()) return std::nullopt;
-    const Slot& slot = slots_[slotFor(name, nameHash)];
-    if (slot.entry == 0) return std::nullopt;
-    return slot.entry - 1;
-}
-
 std::size_t NameIndex::slotFor(std::string_view name, std::uint64_t nameHash) const {
     const std::size_t mask = slots_.size() - 1;
     const std::uint32_t tag = tagOf(nameHash);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +25,19 @@ public:
     std::uint32_t add(std::string_view name);
     void reserve(std::size_t count);
 
-    std::optional<std::uint32_t> find(std::string_view name) const { return find(name, hash(name)); }
+    // What `find` gives for a name it does not hold. (A plain number rather than an optional:
+    // GCC returns an optional through memory, a store and a wider load that stall every miss.)
+    static constexpr std::uint32_t none = ~std::uint32_t{0};
+
+    // The number of `name`, or `none`.
+    std::uint32_t find(std::string_view name) const { return find(name, hash(name)); }
     // `nameHash` must be `hash(name)`; callers that hash a host's suffixes once pass it along.
-    std::optional<std::uint32_t> find(std::string_view name, std::uint64_t nameHash) const;
-    bool contains(std::string_view name) const { return find(name).has_value(); }
-    bool contains(std::string_view name, std::uint64_t nameHash) const { return find(name, nameHash).has_value(); }
+    std::uint32_t find(std::string_view name, std::uint64_t nameHash) const {
+        // An empty slot's entry is 0, so its number comes out as `none`.
+        return slots_.empty() ? none : slots_[slotFor(name, nameHash)].entry - 1;
+    }
+    bool contains(std::string_view name) const { return find(name) != none; }
+    bool contains(std::string_view name, std::uint64_t nameHash) const { return find(name, nameHash) != none; }
 
     std::size_t size() const { return offsets_.empty() ? 0 : offsets_.size() - 1; }
     bool isEmpty() const { return size() == 0; }

@@ -87,6 +87,7 @@ TEST(EngineLookups, NameIndexNumbersExactlyItsNames) {
     }
     for (int i = 3'000; i < 4'000; ++i) EXPECT_FALSE(index.contains("n" + std::to_string(i) + ".example"));
     EXPECT_FALSE(index.contains("n1.example."));
+    EXPECT_EQ(index.find("n1.example."), NameIndex::none);
     EXPECT_FALSE(NameIndex().contains(""));
     EXPECT_TRUE(NameIndex().isEmpty());
 }
