@@ -41,6 +41,8 @@ public:
     // `nameHash` must be `NameIndex::hash(name)`.
     std::span<const Entry> find(std::string_view name, std::uint64_t nameHash) const { return slice(names_.find(name, nameHash)); }
 
+    void prefetch(std::uint64_t nameHash) const { names_.prefetch(nameHash); }
+
     // How many distinct names.
     std::size_t size() const { return names_.size(); }
     bool isEmpty() const { return entries_.empty(); }

@@ -8,10 +8,6 @@ namespace {
 
 constexpr std::size_t smallestTable = 8;
 
-// The low bits of an FNV-1a hash depend on few input bits; multiplying by the golden ratio and
-// keeping the top bits (Fibonacci hashing) lets every bit of the hash pick the slot.
-std::size_t home(std::uint64_t hash, unsigned shift) { return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ULL) >> shift); }
-
 std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
 
 }  // namespace

@@ -36,6 +36,11 @@ public:
         // An empty slot's entry is 0, so its number comes out as `none`.
         return slots_.empty() ? none : slots_[slotFor(name, nameHash)].entry - 1;
     }
+    // Starts loading the slot a look-up of a name with this hash reads first, so several
+    // look-ups can wait on memory together rather than one after another.
+    void prefetch(std::uint64_t nameHash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[home(nameHash, shift_)]);
+    }
     bool contains(std::string_view name) const { return find(name) != none; }
     bool contains(std::string_view name, std::uint64_t nameHash) const { return find(name, nameHash) != none; }
 
@@ -50,6 +55,11 @@ private:
         std::uint32_t tag = 0;    // high bits of the name's hash
         std::uint32_t entry = 0;  // 1 + the name's number; 0 for an empty slot
     };
+    // The low bits of an FNV-1a hash depend on few input bits; multiplying by the golden ratio
+    // and keeping the top bits (Fibonacci hashing) lets every bit of the hash pick the slot.
+    static std::size_t home(std::uint64_t hash, unsigned shift) {
+        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ULL) >> shift);
+    }
     // The slot that holds `name`, or the empty slot where it would go.
     std::size_t slotFor(std::string_view name, std::uint64_t nameHash) const;
     void growTo(std::size_t slotCount);

@@ -29,6 +29,7 @@ Decision RuleEngine::decide(const FlowContext& flow, const LifetimeContext& life
 
     // The host is cut into its suffixes and hashed once for the rules, threat lists and shields.
     const FlowHost host(flow);
+    prefetchNameLookups(host);
     const Rule* matched = bestMatch(flow, lifetimes, host);
     if (matched && matched->isQuick()) return verdict(*matched);
 
@@ -59,6 +60,18 @@ Decision RuleEngine::decide(const FlowContext& flow, const LifetimeContext& life
         return Decision::allow();
     }
     return Decision::ask();
+}
+
+// A decision probes the rule, threat and shield tables for every suffix of the host, each probe
+// likely a cache miss. Asking for all of them first lets the misses overlap.
+void RuleEngine::prefetchNameLookups(const FlowHost& host) const {
+    if (!host.suffixes) return;
+    const HostSuffixes& suffixes = *host.suffixes;
+    byHost_.prefetch(suffixes.hash(0));
+    for (std::size_t i = 0; i < suffixes.count(); ++i) byDomain_.prefetch(suffixes.hash(i));
+    if (host.isAddress) return;
+    for (std::size_t i = 0; i < suffixes.countWithDot(); ++i) threatDomains_.prefetch(suffixes.hash(i));
+    shields_->prefetch(suffixes);
 }
 
 bool RuleEngine::isExempt(const Rule& matched) { return matched.app && matched.action == Action::allow; }

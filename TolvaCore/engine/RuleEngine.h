@@ -152,6 +152,7 @@ private:
     bool isThreat(const FlowContext& flow, const FlowHost& host) const;
     std::optional<UUID> shieldRuleID(const FlowContext& flow, const Rule* matched, const FlowHost& host) const;
     bool threatDomainWalk(const HostSuffixes& host) const;
+    void prefetchNameLookups(const FlowHost& host) const;
 
     std::vector<Rule> rules_;
     std::vector<Compiled> quick_;

@@ -36,14 +36,18 @@ std::uint64_t HashPrefilter::wordMask(std::uint64_t mixed) const {
 void HashPrefilter::insert(std::uint64_t hash) {
     if (words_.empty()) return;
     const std::uint64_t mixed = mix(hash);
-    words_[indexShift_ == 64 ? 0 : mixed >> indexShift_] |= wordMask(mixed);
+    words_[wordIndex(mixed)] |= wordMask(mixed);
 }
 
 bool HashPrefilter::mayContain(std::uint64_t hash) const {
     if (words_.empty()) return false;
     const std::uint64_t mixed = mix(hash);
     const std::uint64_t mask = wordMask(mixed);
-    return (words_[indexShift_ == 64 ? 0 : mixed >> indexShift_] & mask) == mask;
+    return (words_[wordIndex(mixed)] & mask) == mask;
+}
+
+void HashPrefilter::prefetch(std::uint64_t hash) const {
+    if (!words_.empty()) __builtin_prefetch(&words_[wordIndex(mix(hash))]);
 }
 
 }  // namespace tolva

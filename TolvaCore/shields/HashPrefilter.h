@@ -18,9 +18,12 @@ public:
 
     void insert(std::uint64_t hash);
     bool mayContain(std::uint64_t hash) const;
+    // Starts loading the word `mayContain(hash)` reads.
+    void prefetch(std::uint64_t hash) const;
 
 private:
     std::uint64_t wordMask(std::uint64_t mixed) const;
+    std::size_t wordIndex(std::uint64_t mixed) const { return indexShift_ == 64 ? 0 : mixed >> indexShift_; }
 
     std::vector<std::uint64_t> words_;
     unsigned indexShift_ = 64;

@@ -53,6 +53,10 @@ std::optional<Shield> ShieldSet::match(std::optional<std::string_view> host) con
     return matchName(HostSuffixes(HostInput::normalizedHost(*host, storage)));
 }
 
+void ShieldSet::prefetch(const HostSuffixes& name) const {
+    for (std::size_t i = 0; i < name.countWithDot(); ++i) prefilter_.prefetch(name.hash(i));
+}
+
 std::optional<Shield> ShieldSet::matchName(const HostSuffixes& name) const {
     if (lists_.empty()) return std::nullopt;
     // Same answer as walking each shield's list in declared order, but every suffix is hashed

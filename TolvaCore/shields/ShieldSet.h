@@ -44,6 +44,8 @@ public:
     // The same for a host already normalised and known to be no address literal, cut into its
     // suffixes by the caller (the rule engine hashes a flow's host once for all its look-ups).
     std::optional<Shield> matchName(const HostSuffixes& name) const;
+    // Starts loading what `matchName(name)` reads first.
+    void prefetch(const HostSuffixes& name) const;
 
     // The "FSH1" bytes of this set: the payload sent to the filter and the file it keeps.
     std::vector<std::uint8_t> encode() const;
