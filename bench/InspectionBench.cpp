@@ -43,14 +43,14 @@ enum Shape { emailRun, emailDense, emailLongDomains, tokenDashes, digitGroups, i
 
 std::string worstCase(Shape shape, std::size_t size) {
     switch (shape) {
-    case emailRun: return repeated("a.", size - 2) + "@";
-    case emailDense: return repeated("john.doe+tag@mail.example.com,", size);
-    case emailLongDomains: return repeated(std::string(64, 'a') + "@" + repeated("b.", 200) + "_", size);
-    case tokenDashes: return "sk-" + std::string(size - 4, '-') + " ";
-    case digitGroups: return repeated("1 1-1 ", size);
-    case ibanGroups: return repeated("GB82 WEST 1234 5698 7654 3 ", size);
-    case passwordSpaces: return repeated("pwd" + std::string(60, ' '), size);
-    case formPost: return repeated("card=4111 1111 1111 1111&pwd=hunter22&mail=a@example.com&", size);
+        case emailRun: return repeated("a.", size - 2) + "@";
+        case emailDense: return repeated("john.doe+tag@mail.example.com,", size);
+        case emailLongDomains: return repeated(std::string(64, 'a') + "@" + repeated("b.", 200) + "_", size);
+        case tokenDashes: return "sk-" + std::string(size - 4, '-') + " ";
+        case digitGroups: return repeated("1 1-1 ", size);
+        case ibanGroups: return repeated("GB82 WEST 1234 5698 7654 3 ", size);
+        case passwordSpaces: return repeated("pwd" + std::string(60, ' '), size);
+        case formPost: return repeated("card=4111 1111 1111 1111&pwd=hunter22&mail=a@example.com&", size);
     }
     return {};
 }
@@ -61,8 +61,8 @@ void finderWorstCase(benchmark::State& state) {
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     for (auto _ : state) benchmark::DoNotOptimize(PayloadInspector::scan(bytes, PayloadInspector::standardLimit));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    static const char* names[] = {"emailRun", "emailDense", "emailLongDomains", "tokenDashes",
-                                  "digitGroups", "ibanGroups", "passwordSpaces", "formPost"};
+    static const char* names[] = {"emailRun",    "emailDense", "emailLongDomains", "tokenDashes",
+                                  "digitGroups", "ibanGroups", "passwordSpaces",   "formPost"};
     state.SetLabel(names[shape]);
 }
 BENCHMARK(finderWorstCase)

@@ -7,8 +7,8 @@ namespace {
 tolva::Rule sampleRule() {
     return tolva::Rule{
         .id = tolva::UUID::random(),
-        .app = tolva::AppIdentity{"com.example.Browser", "ABCDE12345", "/Applications/Browser.app/Contents/MacOS/Browser",
-                                  false, false},
+        .app = tolva::AppIdentity{"com.example.Browser", "ABCDE12345",
+                                  "/Applications/Browser.app/Contents/MacOS/Browser", false, false},
         .direction = tolva::Direction::outbound,
         .remote = tolva::RemoteMatcher::domain("example.com"),
         .port = tolva::PortRange{443, 443},

@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <memory>
-#include <stdlib.h>
-#include <unistd.h>
 #include <vector>
 
 #include "LinkConnection.h"
@@ -82,7 +82,8 @@ private:
     };
     class CountingApp final : public FilterClientProtocol {
     public:
-        CountingApp(std::shared_ptr<Received> received, bool decode) : received_(std::move(received)), decode_(decode) {}
+        CountingApp(std::shared_ptr<Received> received, bool decode)
+            : received_(std::move(received)), decode_(decode) {}
         void flowEvents(Bytes events) override {
             if (decode_) benchmark::DoNotOptimize(tolva::JSON::decode<std::vector<tolva::FlowEvent>>(events));
             received_->batches.fetch_add(1);

@@ -35,12 +35,14 @@ AppIdentity appNumber(int n) {
 }
 std::string siteName(int n) { return "site" + std::to_string(n) + ".com"; }
 std::string threatName(int n) { return "t" + std::to_string(n) + ".threat" + std::to_string(n % 997) + ".net"; }
-std::string shieldName(int shield, int n) { return "s" + std::to_string(n) + ".shield" + std::to_string(shield) + ".org"; }
+std::string shieldName(int shield, int n) {
+    return "s" + std::to_string(n) + ".shield" + std::to_string(shield) + ".org";
+}
 
 std::string addressFor(std::mt19937& random) {
     std::uniform_int_distribution<int> octet(1, 223);
-    return std::to_string(octet(random)) + "." + std::to_string(octet(random)) + "." + std::to_string(octet(random)) + "." +
-           std::to_string(octet(random));
+    return std::to_string(octet(random)) + "." + std::to_string(octet(random)) + "." + std::to_string(octet(random)) +
+           "." + std::to_string(octet(random));
 }
 
 // A realistic mix: mostly per-app host and domain rules from prompt answers, some addresses,
@@ -57,11 +59,16 @@ std::vector<Rule> generateRules(int count) {
         rule.action = percent(random) < 70 ? Action::allow : Action::deny;
         if (percent(random) < 70) rule.app = appNumber(app(random));
         const int kind = percent(random);
-        if (kind < 40) rule.remote = RemoteMatcher::host("www." + siteName(site(random)));
-        else if (kind < 65) rule.remote = RemoteMatcher::domain(siteName(site(random)));
-        else if (kind < 75) rule.remote = RemoteMatcher::ip(addressFor(random));
-        else if (kind < 80) rule.remote = RemoteMatcher::cidr(addressFor(random) + "/24");
-        else rule.remote = RemoteMatcher::any();
+        if (kind < 40)
+            rule.remote = RemoteMatcher::host("www." + siteName(site(random)));
+        else if (kind < 65)
+            rule.remote = RemoteMatcher::domain(siteName(site(random)));
+        else if (kind < 75)
+            rule.remote = RemoteMatcher::ip(addressFor(random));
+        else if (kind < 80)
+            rule.remote = RemoteMatcher::cidr(addressFor(random) + "/24");
+        else
+            rule.remote = RemoteMatcher::any();
         // "Anywhere" and quick rules are the user's word about one app, never about every app.
         const bool anywhere = rule.remote.kind() == RemoteMatcher::Kind::any;
         if (anywhere && !rule.app) rule.app = appNumber(app(random));
@@ -84,7 +91,8 @@ const std::shared_ptr<const ShieldSet>& sevenShields() {
             lists.emplace(shield, DomainHashSet::fromUnsortedHashes(std::move(hashes)));
             ++shieldNumber;
         }
-        return std::make_shared<const ShieldSet>(std::move(lists), DomainHashSet::fromNames(std::vector<std::string>{"dns.doh.example"}));
+        return std::make_shared<const ShieldSet>(std::move(lists),
+                                                 DomainHashSet::fromNames(std::vector<std::string>{"dns.doh.example"}));
     }();
     return set;
 }
@@ -97,7 +105,8 @@ RuleEngine::Inputs generateInputs(int ruleCount) {
     for (int n = 0; n < threatNameCount; ++n) in.threatDomains.push_back(threatName(n));
     std::mt19937 random(99);
     std::uniform_int_distribution<int> prefix(12, 28);
-    for (int n = 0; n < threatRangeCount; ++n) in.threatIPs.push_back(addressFor(random) + "/" + std::to_string(prefix(random)));
+    for (int n = 0; n < threatRangeCount; ++n)
+        in.threatIPs.push_back(addressFor(random) + "/" + std::to_string(prefix(random)));
     in.shields = sevenShields();
     in.securityLevel = SecurityLevel::coffeeShop;
     in.calendar = Calendar::inTimeZone("UTC");
@@ -114,11 +123,16 @@ std::vector<FlowContext> generateFlows() {
     for (int i = 0; i < 4'096; ++i) {
         const int kind = percent(random);
         std::optional<std::string> host;
-        if (kind < 50) host = "www." + siteName(site(random));
-        else if (kind < 65) host = "cdn.img." + siteName(site(random));
-        else if (kind < 75) host = threatName(percent(random) * 1'000);
-        else if (kind < 85) host = shieldName(percent(random) % 7, percent(random) * 100);
-        else if (kind < 95) host = "unknown" + std::to_string(i) + ".example.net";
+        if (kind < 50)
+            host = "www." + siteName(site(random));
+        else if (kind < 65)
+            host = "cdn.img." + siteName(site(random));
+        else if (kind < 75)
+            host = threatName(percent(random) * 1'000);
+        else if (kind < 85)
+            host = shieldName(percent(random) % 7, percent(random) * 100);
+        else if (kind < 95)
+            host = "unknown" + std::to_string(i) + ".example.net";
         flows.emplace_back(appNumber(app(random)), 1000 + i, host, addressFor(random), percent(random) < 90 ? 443 : 80,
                            NetProto::tcp, Direction::outbound, std::nullopt, Date{1'704'110'400});
     }
@@ -152,7 +166,8 @@ void ruleEngineDecide(benchmark::State& state) {
         auto decision = engine.decide(flow, lifetimes);
         const auto end = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(decision);
-        if (nanoseconds.size() < nanoseconds.capacity()) nanoseconds.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+        if (nanoseconds.size() < nanoseconds.capacity())
+            nanoseconds.push_back(std::chrono::duration<double, std::nano>(end - start).count());
     }
     state.counters["median_ns"] = percentile(nanoseconds, 0.5);
     state.counters["p99_ns"] = percentile(nanoseconds, 0.99);

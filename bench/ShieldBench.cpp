@@ -97,7 +97,8 @@ BENCHMARK(shieldMatchHitInLastShield);
 void shieldMatchManyHosts(benchmark::State& state) {
     const auto& set = sevenShields();
     std::vector<std::string> hosts;
-    for (int i = 0; i < 4096; ++i) hosts.push_back("img" + std::to_string(i) + ".cdn.site" + std::to_string(i * 7) + ".example.com");
+    for (int i = 0; i < 4096; ++i)
+        hosts.push_back("img" + std::to_string(i) + ".cdn.site" + std::to_string(i * 7) + ".example.com");
     std::size_t i = 0;
     for (auto _ : state) benchmark::DoNotOptimize(set.match(hosts[i++ & 4095]));
 }

@@ -1,13 +1,13 @@
 // The database's hot paths: traffic batches, the hourly roll-up and vector search.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <atomic>
 #include <random>
-#include <thread>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "database/TolvaDatabase.h"
 #include "vectors/VectorStore.h"
@@ -86,8 +86,12 @@ void trafficBatchOf1000(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<TrafficSample> batch;
         for (int i = 0; i < 1000; ++i) {
-            batch.push_back({.bucket = Date{60.0 * (minute + i % 5)}, .appKey = appKey(i % 200),
-                             .bytesIn = 1500, .bytesOut = 700, .flows = 1, .blocked = i % 7 == 0});
+            batch.push_back({.bucket = Date{60.0 * (minute + i % 5)},
+                             .appKey = appKey(i % 200),
+                             .bytesIn = 1500,
+                             .bytesOut = 700,
+                             .flows = 1,
+                             .blocked = i % 7 == 0});
         }
         if (!database->addTraffic(batch)) state.SkipWithError("addTraffic failed");
         minute += 2;
@@ -112,7 +116,8 @@ void rollUpWeekOfMinutesFor200Apps(benchmark::State& state) {
             for (int m = 0; m < minutesPerDay; ++m) {
                 const double bucket = static_cast<double>(start + (dayIndex * minutesPerDay + m) * 60);
                 for (int app = 0; app < apps; ++app) {
-                    rows.push_back({.bucket = Date{bucket}, .appKey = appKey(app), .bytesIn = 100, .bytesOut = 50, .flows = 1});
+                    rows.push_back(
+                        {.bucket = Date{bucket}, .appKey = appKey(app), .bytesIn = 100, .bytesOut = 50, .flows = 1});
                 }
             }
             if (!database->addTraffic(rows)) throw std::runtime_error("cannot build the week of minutes");

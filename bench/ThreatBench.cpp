@@ -23,8 +23,8 @@ const ThreatFeed& feed(std::string_view id) {
 }
 
 std::string address(std::size_t i) {
-    return std::to_string(11 + i % 200) + "." + std::to_string(i / 65536 % 256) + "." + std::to_string(i / 256 % 256) + "." +
-           std::to_string(i % 256);
+    return std::to_string(11 + i % 200) + "." + std::to_string(i / 65536 % 256) + "." + std::to_string(i / 256 % 256) +
+           "." + std::to_string(i % 256);
 }
 
 const FeedTexts& sampleFeeds() {
@@ -36,12 +36,15 @@ const FeedTexts& sampleFeeds() {
             result.feeds.emplace_back(&feed(id), std::move(text));
             result.lines += count;
         };
-        add("urlhaus", 150'000, [](std::size_t i) { return "127.0.0.1\tdl" + std::to_string(i) + ".malware-cdn.example"; });
+        add("urlhaus", 150'000,
+            [](std::size_t i) { return "127.0.0.1\tdl" + std::to_string(i) + ".malware-cdn.example"; });
         add("threatfox", 100'000, [](std::size_t i) { return "0.0.0.0 c2-" + std::to_string(i) + ".botnet.example"; });
         add("feodo", 90'000, [](std::size_t i) { return address(i); });
         add("spamhaus-drop", 1'000, [](std::size_t i) { return address(i * 256) + "/24 ; SBL" + std::to_string(i); });
-        add("phishing-army", 150'000, [](std::size_t i) { return "login-" + std::to_string(i) + ".bank-verify.example"; });
-        add("openphish", 9'000, [](std::size_t i) { return "https://secure" + std::to_string(i) + ".example.top/verify/index.php"; });
+        add("phishing-army", 150'000,
+            [](std::size_t i) { return "login-" + std::to_string(i) + ".bank-verify.example"; });
+        add("openphish", 9'000,
+            [](std::size_t i) { return "https://secure" + std::to_string(i) + ".example.top/verify/index.php"; });
         return result;
     }();
     return texts;

@@ -1,6 +1,11 @@
 # Warnings and sanitizers applied to every target of ours (never to dependencies).
 add_library(tolva_options INTERFACE)
 target_compile_options(tolva_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wno-missing-field-initializers)
+# A warning in our code fails the build, so none can pile up unseen.
+option(TOLVA_WERROR "Treat warnings in our code as errors" ON)
+if(TOLVA_WERROR)
+  target_compile_options(tolva_options INTERFACE -Werror)
+endif()
 
 if(TOLVA_SANITIZE)
   target_compile_options(tolva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -20,13 +20,14 @@ std::unexpected<LinkError> invalid(std::string why) {
 
 std::expected<std::filesystem::path, LinkError> LinkAddress::forService(std::string_view serviceName) {
     const char* override = std::getenv(directoryVariable);
-    return forService(serviceName, override && *override ? std::filesystem::path(override)
-                                                         : std::filesystem::path(defaultDirectory));
+    return forService(
+        serviceName, override && *override ? std::filesystem::path(override) : std::filesystem::path(defaultDirectory));
 }
 
 std::expected<std::filesystem::path, LinkError> LinkAddress::forService(std::string_view serviceName,
                                                                         const std::filesystem::path& directory) {
-    if (serviceName.empty() || serviceName.front() == '.' || !std::ranges::all_of(serviceName, isServiceNameCharacter)) {
+    if (serviceName.empty() || serviceName.front() == '.' ||
+        !std::ranges::all_of(serviceName, isServiceNameCharacter)) {
         return invalid("\"" + std::string(serviceName) + "\" is not a usable service name");
     }
     auto path = directory / (std::string(serviceName) + ".sock");

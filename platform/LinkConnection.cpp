@@ -1,5 +1,7 @@
 #include "LinkConnection.h"
 
+#include <spdlog/spdlog.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <asio/buffer.hpp>
@@ -12,8 +14,6 @@
 #include <exception>
 #include <map>
 #include <mutex>
-#include <spdlog/spdlog.h>
-#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -357,7 +357,8 @@ void LinkConnection::dispatch(LinkFrame frame) {
             {
                 std::lock_guard lock(state.mutex);
                 duplicate = !state.owedReplies.insert(frame.callId).second;
-                if (auto found = state.callHandlers.find(frame.method); !duplicate && found != state.callHandlers.end()) {
+                if (auto found = state.callHandlers.find(frame.method);
+                    !duplicate && found != state.callHandlers.end()) {
                     handler = found->second;
                 }
             }
@@ -472,7 +473,8 @@ void LinkConnection::writeQueued() {
             state.writing = false;
             return;
         }
-        state.inFlight.assign(std::make_move_iterator(state.outbox.begin()), std::make_move_iterator(state.outbox.end()));
+        state.inFlight.assign(std::make_move_iterator(state.outbox.begin()),
+                              std::make_move_iterator(state.outbox.end()));
         state.outbox.clear();
     }
     std::vector<asio::const_buffer> buffers;

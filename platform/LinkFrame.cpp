@@ -49,9 +49,9 @@ std::expected<std::vector<std::uint8_t>, LinkError> LinkFrame::encoded() const {
     if (method.size() > maxMethodLength) return std::unexpected(malformed("method name longer than 255 bytes"));
     const auto size = bodySize();
     if (size > maxBodySize) {
-        return std::unexpected(LinkError{LinkError::Code::frameTooLarge,
-                                         "a frame of " + std::to_string(size) + " bytes exceeds the limit of " +
-                                             std::to_string(maxBodySize)});
+        return std::unexpected(LinkError{
+            LinkError::Code::frameTooLarge,
+            "a frame of " + std::to_string(size) + " bytes exceeds the limit of " + std::to_string(maxBodySize)});
     }
     std::vector<std::uint8_t> out;
     out.reserve(lengthPrefixSize + size);
@@ -81,10 +81,14 @@ std::expected<LinkFrame, LinkError> LinkFrame::decode(std::span<const std::uint8
     if (headerSize + methodLength > body.size()) return std::unexpected(malformed("method name runs past the frame"));
     frame.method.assign(reinterpret_cast<const char*>(body.data() + headerSize), methodLength);
 
-    if (hasMethod(frame.kind) != !frame.method.empty()) return std::unexpected(malformed("method name where none belongs, or none where one must be"));
-    if (!frame.method.empty() && !isMethodName(frame.method)) return std::unexpected(malformed("method name is not printable ASCII"));
-    if ((frame.kind == Kind::message) != (frame.callId == 0)) return std::unexpected(malformed("call id 0 is only for messages"));
-    if (frame.kind == Kind::error && body.size() == headerSize) return std::unexpected(malformed("error frame without a code"));
+    if (hasMethod(frame.kind) != !frame.method.empty())
+        return std::unexpected(malformed("method name where none belongs, or none where one must be"));
+    if (!frame.method.empty() && !isMethodName(frame.method))
+        return std::unexpected(malformed("method name is not printable ASCII"));
+    if ((frame.kind == Kind::message) != (frame.callId == 0))
+        return std::unexpected(malformed("call id 0 is only for messages"));
+    if (frame.kind == Kind::error && body.size() == headerSize)
+        return std::unexpected(malformed("error frame without a code"));
 
     frame.payload.assign(body.begin() + static_cast<std::ptrdiff_t>(headerSize + methodLength), body.end());
     return frame;

@@ -1,16 +1,16 @@
 #include "LinkListener.h"
 
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <asio/local/stream_protocol.hpp>
 #include <asio/post.hpp>
 #include <cerrno>
 #include <cstring>
 #include <future>
 #include <mutex>
-#include <spdlog/spdlog.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <utility>
 
 #include "LinkLoop.h"
@@ -129,37 +129,37 @@ void LinkListener::invalidate() {
 }
 
 void LinkListener::State::acceptNext() {
-    acceptor.async_accept([self = shared_from_this()](const asio::error_code& error,
-                                                      asio::local::stream_protocol::socket socket) {
-        if (error == asio::error::operation_aborted || !self->acceptor.is_open()) return;
-        if (!error) {
-            const auto peer = PeerCredentials::ofSocket(socket.native_handle());
-            asio::error_code released;
-            const int fd = socket.release(released);
-            if (!released) {
-                auto connection = LinkConnection::adopt(fd, peer);
-                AcceptHandler handler;
-                {
-                    std::lock_guard lock(self->mutex);
-                    handler = self->acceptHandler;
+    acceptor.async_accept(
+        [self = shared_from_this()](const asio::error_code& error, asio::local::stream_protocol::socket socket) {
+            if (error == asio::error::operation_aborted || !self->acceptor.is_open()) return;
+            if (!error) {
+                const auto peer = PeerCredentials::ofSocket(socket.native_handle());
+                asio::error_code released;
+                const int fd = socket.release(released);
+                if (!released) {
+                    auto connection = LinkConnection::adopt(fd, peer);
+                    AcceptHandler handler;
+                    {
+                        std::lock_guard lock(self->mutex);
+                        handler = self->acceptHandler;
+                    }
+                    bool accepted = false;
+                    try {
+                        accepted = handler && handler(connection);
+                    } catch (const std::exception& thrown) {
+                        self->log->error("the accept handler threw: {}", thrown.what());
+                    }
+                    if (accepted) {
+                        connection->resume();
+                    } else {
+                        connection->invalidate();
+                    }
                 }
-                bool accepted = false;
-                try {
-                    accepted = handler && handler(connection);
-                } catch (const std::exception& thrown) {
-                    self->log->error("the accept handler threw: {}", thrown.what());
-                }
-                if (accepted) {
-                    connection->resume();
-                } else {
-                    connection->invalidate();
-                }
+            } else {
+                self->log->error("accepting a connection failed: {}", error.message());
             }
-        } else {
-            self->log->error("accepting a connection failed: {}", error.message());
-        }
-        self->acceptNext();
-    });
+            self->acceptNext();
+        });
 }
 
 void LinkListener::State::stop(const std::filesystem::path& socketPath) {

@@ -1,8 +1,8 @@
 #include "Log.h"
 
-#include <mutex>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
+#include <mutex>
 #include <string>
 
 namespace tolva::platform {

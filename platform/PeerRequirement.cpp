@@ -1,10 +1,10 @@
 #include "PeerRequirement.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace tolva::platform {
@@ -51,8 +51,8 @@ std::expected<void, LinkError> PeerRequirement::check(const PeerCredentials& pee
     if (running.st_dev != expected.st_dev || running.st_ino != expected.st_ino) {
         std::error_code ignored;
         const auto path = std::filesystem::read_symlink(peerProgram, ignored);
-        return refused("pid " + std::to_string(peer.pid) + " runs " + (path.empty() ? "another program" : path.string()) +
-                       ", not " + executable_.string());
+        return refused("pid " + std::to_string(peer.pid) + " runs " +
+                       (path.empty() ? "another program" : path.string()) + ", not " + executable_.string());
     }
     return {};
 }

@@ -1,12 +1,12 @@
 #include "ProcessTable.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <expected>
-#include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace tolva::platform {
@@ -97,8 +97,8 @@ ProcessStatus LinuxProcessTable::status(std::int32_t pid) const {
 
     ProcessStatus status{ProcessStatus::State::running, std::nullopt};
     if (const auto boot = bootTime(); boot && ticksPerSecond_ > 0) {
-        status.startTime = static_cast<double>(*boot) +
-                           static_cast<double>(line->startTicks) / static_cast<double>(ticksPerSecond_);
+        status.startTime =
+            static_cast<double>(*boot) + static_cast<double>(line->startTicks) / static_cast<double>(ticksPerSecond_);
     }
     return status;
 }

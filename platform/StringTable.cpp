@@ -46,7 +46,8 @@ StringTable StringTable::load(const std::filesystem::path& folder, const std::ve
     for (const auto& language : languages) {
         // A language name never names another folder.
         if (language.empty() || language.find('/') != std::string::npos || language.starts_with('.')) continue;
-        if (auto translations = readTranslations(folder / (language + ".json"))) return StringTable(std::move(*translations));
+        if (auto translations = readTranslations(folder / (language + ".json")))
+            return StringTable(std::move(*translations));
     }
     return StringTable();
 }

@@ -25,9 +25,13 @@ struct AddressBits {
     }
 
     // The first `prefixLength` of the family's `width` bits kept, the rest cleared.
-    AddressBits masked(int prefixLength, int width) const { return {high & highMask(prefixLength, width), low & lowMask(prefixLength, width)}; }
+    AddressBits masked(int prefixLength, int width) const {
+        return {high & highMask(prefixLength, width), low & lowMask(prefixLength, width)};
+    }
     // The last address of the range: the bits beyond the prefix set.
-    AddressBits filled(int prefixLength, int width) const { return {high | ~highMask(prefixLength, width), low | ~lowMask(prefixLength, width)}; }
+    AddressBits filled(int prefixLength, int width) const {
+        return {high | ~highMask(prefixLength, width), low | ~lowMask(prefixLength, width)};
+    }
 
     friend auto operator<=>(const AddressBits&, const AddressBits&) = default;
 

@@ -39,7 +39,9 @@ public:
     // The entries filed under `name`, in their given order; none when the name is unknown.
     std::span<const Entry> find(std::string_view name) const { return slice(names_.find(name)); }
     // `nameHash` must be `NameIndex::hash(name)`.
-    std::span<const Entry> find(std::string_view name, std::uint64_t nameHash) const { return slice(names_.find(name, nameHash)); }
+    std::span<const Entry> find(std::string_view name, std::uint64_t nameHash) const {
+        return slice(names_.find(name, nameHash));
+    }
 
     void prefetch(std::uint64_t nameHash) const { names_.prefetch(nameHash); }
 

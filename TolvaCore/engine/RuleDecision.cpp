@@ -39,7 +39,8 @@ Decision RuleEngine::decide(const FlowContext& flow, const LifetimeContext& life
     if (const auto shieldRule = shieldRuleID(flow, matched, host)) return Decision::deny(*shieldRule);
 
     if (!exempt) {
-        if (const auto reason = policy_.reason(flow, *categorizer_)) return Decision::deny(SecurityPolicy::ruleID(*reason));
+        if (const auto reason = policy_.reason(flow, *categorizer_))
+            return Decision::deny(SecurityPolicy::ruleID(*reason));
     }
 
     if (agentGuardBlocks(flow, matched)) {
@@ -111,7 +112,8 @@ std::optional<UUID> RuleEngine::shieldRuleID(const FlowContext& flow, const Rule
     // An explicit allow for a host or domain overrides the shields; one for an address, a range
     // or any destination does not.
     if (matched && matched->action == Action::allow &&
-        (matched->remote.kind() == RemoteMatcher::Kind::host || matched->remote.kind() == RemoteMatcher::Kind::domain)) {
+        (matched->remote.kind() == RemoteMatcher::Kind::host ||
+         matched->remote.kind() == RemoteMatcher::Kind::domain)) {
         return std::nullopt;
     }
     // Address literals are no names.
@@ -128,7 +130,8 @@ bool RuleEngine::agentGuardBlocks(const FlowContext& flow, const Rule* matched) 
     const auto baseline = agentBaselines_.find(*flow.agentID);
     if (baseline == agentBaselines_.end()) return false;
     // A deny denies anyway; an allow for a destination is the user's word for it.
-    if (matched && (matched->action == Action::deny || matched->remote.kind() != RemoteMatcher::Kind::any)) return false;
+    if (matched && (matched->action == Action::deny || matched->remote.kind() != RemoteMatcher::Kind::any))
+        return false;
     const auto& host = flow.normalizedHost();
     const std::string key = AgentBaseline::destinationKey(host ? *host : flow.remoteIP());
     return !key.empty() && !baseline->second.contains(key);

@@ -44,11 +44,8 @@ std::optional<RuleEngine::Compiled> RuleEngine::compile(const Rule& rule) {
             if (!compiled.cidr) return std::nullopt;
             break;
         case RemoteMatcher::Kind::host:
-        case RemoteMatcher::Kind::domain:
-            compiled.lowerHost = HostInput::normalizedHost(rule.remote.text());
-            break;
-        case RemoteMatcher::Kind::any:
-            break;
+        case RemoteMatcher::Kind::domain: compiled.lowerHost = HostInput::normalizedHost(rule.remote.text()); break;
+        case RemoteMatcher::Kind::any: break;
     }
     RuleScreen& screen = compiled.screen;
     screen.score = score(compiled);
@@ -72,11 +69,13 @@ RuleEngine::RuleEngine(Inputs inputs)
       killSwitch_(inputs.killSwitch),
       policy_(tolva::policy(inputs.securityLevel)),
       categorizer_(inputs.categorizer ? std::move(inputs.categorizer) : sharedCategorizer()),
-      shields_(inputs.shields ? std::move(inputs.shields)
-                              : std::shared_ptr<const ShieldSet>(std::shared_ptr<const ShieldSet>(), &ShieldSet::empty())),
+      shields_(inputs.shields
+                   ? std::move(inputs.shields)
+                   : std::shared_ptr<const ShieldSet>(std::shared_ptr<const ShieldSet>(), &ShieldSet::empty())),
       safariOnly_(inputs.safariOnly) {
     for (auto& [agent, keys] : inputs.agentBaselines) {
-        agentBaselines_.emplace(agent, TextSet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())));
+        agentBaselines_.emplace(agent,
+                                TextSet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())));
     }
 
     for (auto& domain : inputs.threatDomains) domain = HostInput::normalizedHost(domain);
@@ -132,15 +131,9 @@ void RuleEngine::distribute(Compiled compiled, Distribution& distribution) {
     }
     const ScreenedRule scanned{compiled.screen, static_cast<std::uint32_t>(scanned_.size())};
     switch (compiled.rule.remote.kind()) {
-        case RemoteMatcher::Kind::host:
-            distribution.hostRules.push_back(std::move(compiled));
-            break;
-        case RemoteMatcher::Kind::domain:
-            distribution.domainRules.push_back(std::move(compiled));
-            break;
-        case RemoteMatcher::Kind::ip:
-            distribution.addressRules.push_back(std::move(compiled));
-            break;
+        case RemoteMatcher::Kind::host: distribution.hostRules.push_back(std::move(compiled)); break;
+        case RemoteMatcher::Kind::domain: distribution.domainRules.push_back(std::move(compiled)); break;
+        case RemoteMatcher::Kind::ip: distribution.addressRules.push_back(std::move(compiled)); break;
         case RemoteMatcher::Kind::cidr:
             distribution.ranges.push_back({*compiled.cidr, scanned});
             scanned_.push_back(std::move(compiled));

@@ -43,11 +43,15 @@ namespace tolva {
 class RuleEngine {
 public:
     // Pseudo-rules named in verdicts, shared with the application, which explains blocks by them.
-    static constexpr UUID ipBlocklistRuleID = UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x01});
-    static constexpr UUID killSwitchRuleID = UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x02});
-    static constexpr UUID threatRuleID = UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x03});
+    static constexpr UUID ipBlocklistRuleID =
+        UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x01});
+    static constexpr UUID killSwitchRuleID =
+        UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x02});
+    static constexpr UUID threatRuleID =
+        UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x03});
     // Set by the filter's protocol inspection, never by `decide`.
-    static constexpr UUID inspectionRuleID = UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x04});
+    static constexpr UUID inspectionRuleID =
+        UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x04});
 
     // One rule with its destination parsed once.
     struct Compiled {

@@ -72,7 +72,8 @@ public:
     std::span<const ScreenedRule> forApp(FlowApp& flowApp) const {
         if (byApp_.size() <= 1) return {};
         const std::uint32_t app = flowApp.number();
-        return app != 0 && app < byApp_.size() ? std::span<const ScreenedRule>(byApp_[app]) : std::span<const ScreenedRule>();
+        return app != 0 && app < byApp_.size() ? std::span<const ScreenedRule>(byApp_[app])
+                                               : std::span<const ScreenedRule>();
     }
 
 private:

@@ -11,9 +11,7 @@ std::int64_t RuleEngine::score(const Compiled& compiled) {
     std::int64_t detail = 0;
     switch (compiled.rule.remote.kind()) {
         case RemoteMatcher::Kind::host:
-        case RemoteMatcher::Kind::ip:
-            remoteWeight = 3;
-            break;
+        case RemoteMatcher::Kind::ip: remoteWeight = 3; break;
         case RemoteMatcher::Kind::domain:
             remoteWeight = 2;
             detail = static_cast<std::int64_t>(compiled.lowerHost->size());
@@ -22,8 +20,7 @@ std::int64_t RuleEngine::score(const Compiled& compiled) {
             remoteWeight = 2;
             detail = compiled.cidr->prefixLength * (compiled.cidr->network.family() == IPAddress::Family::v4 ? 4 : 1);
             break;
-        case RemoteMatcher::Kind::any:
-            break;
+        case RemoteMatcher::Kind::any: break;
     }
     const std::int64_t appWeight = compiled.rule.app ? 3 : 0;
     return 10'000 * (remoteWeight + appWeight) + detail + (compiled.rule.schedule ? 5'000 : 0);
@@ -57,25 +54,20 @@ private:
 
 bool RuleEngine::Compiled::matches(const FlowContext& flow, const RuleEngine& engine) const {
     FlowApp flowApp(flow.app, engine.appNumbers_);
-    return screen.admits(flow, flowApp) && (!screen.scheduled || rule.schedule->isActive(flow.date, engine.calendar())) &&
-           matchesRemote(flow);
+    return screen.admits(flow, flowApp) &&
+           (!screen.scheduled || rule.schedule->isActive(flow.date, engine.calendar())) && matchesRemote(flow);
 }
 
 bool RuleEngine::Compiled::matchesRemote(const FlowContext& flow) const {
     const auto& host = flow.normalizedHost();
     switch (rule.remote.kind()) {
-        case RemoteMatcher::Kind::host:
-            return host && *host == *lowerHost;
+        case RemoteMatcher::Kind::host: return host && *host == *lowerHost;
         case RemoteMatcher::Kind::domain:
-            return host && (*host == *lowerHost ||
-                            (host->size() > lowerHost->size() && host->ends_with(*lowerHost) &&
-                             (*host)[host->size() - lowerHost->size() - 1] == '.'));
-        case RemoteMatcher::Kind::ip:
-            return flow.address() && *flow.address() == *ip;
-        case RemoteMatcher::Kind::cidr:
-            return flow.address() && cidr->contains(*flow.address());
-        case RemoteMatcher::Kind::any:
-            return true;
+            return host && (*host == *lowerHost || (host->size() > lowerHost->size() && host->ends_with(*lowerHost) &&
+                                                    (*host)[host->size() - lowerHost->size() - 1] == '.'));
+        case RemoteMatcher::Kind::ip: return flow.address() && *flow.address() == *ip;
+        case RemoteMatcher::Kind::cidr: return flow.address() && cidr->contains(*flow.address());
+        case RemoteMatcher::Kind::any: return true;
     }
     return false;
 }
@@ -84,7 +76,8 @@ const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext
     return bestMatch(flow, lifetimes, FlowHost(flow));
 }
 
-const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes, const FlowHost& host) const {
+const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes,
+                                  const FlowHost& host) const {
     FlowApp flowApp(flow.app, appNumbers_);
     // Every test but the destination's: candidates from the host, domain, address and range
     // indexes hold the flow's destination by the way they were found.
@@ -116,7 +109,8 @@ const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext
         offerAll(byHost_.find(suffixes.host(), suffixes.hash(0)));
         // The host itself, then each parent down to the last label.
         if (!byDomain_.isEmpty()) {
-            for (std::size_t i = 0; i < suffixes.count(); ++i) offerAll(byDomain_.find(suffixes.suffix(i), suffixes.hash(i)));
+            for (std::size_t i = 0; i < suffixes.count(); ++i)
+                offerAll(byDomain_.find(suffixes.suffix(i), suffixes.hash(i)));
         }
     }
     if (const auto& address = flow.address(); address && !byIP_.isEmpty()) offerAll(byIP_.find(AddressKey(*address)));
@@ -124,7 +118,8 @@ const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext
     ListOrder scannedOrder;
     scannedOrder.add(scannedAnywhere_.forEveryApp());
     scannedOrder.add(scannedAnywhere_.forApp(flowApp));
-    if (const auto& address = flow.address()) scannedRanges_.collect(*address, [&](auto run) { scannedOrder.add(run); });
+    if (const auto& address = flow.address())
+        scannedRanges_.collect(*address, [&](auto run) { scannedOrder.add(run); });
     scannedOrder.visit([&](const ScreenedRule& candidate) {
         const Rule& rule = scanned_[candidate.position].rule;
         if (applies(candidate.screen, rule)) best.offer(candidate.screen, rule);

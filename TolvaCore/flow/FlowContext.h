@@ -17,8 +17,8 @@ namespace tolva {
 class FlowContext {
 public:
     FlowContext(AppIdentity app, std::int32_t pid, std::optional<std::string> remoteHost, std::string remoteIP,
-                std::uint16_t remotePort, NetProto proto, Direction direction,
-                std::optional<std::string> resolvedHost, Date date);
+                std::uint16_t remotePort, NetProto proto, Direction direction, std::optional<std::string> resolvedHost,
+                Date date);
     // The event's flow, dated at its timestamp; the filter then sets `fromExternalDrive` and
     // `agentID` itself.
     explicit FlowContext(const FlowEvent& event);

@@ -32,8 +32,8 @@ struct FlowEvent {
     Direction direction = Direction::outbound;
     std::uint64_t bytesIn = 0;
     std::uint64_t bytesOut = 0;
-    std::optional<Action> verdict;       // absent while none is known
-    std::optional<UUID> matchedRuleID;   // the rule or built-in pseudo-rule that decided
+    std::optional<Action> verdict;      // absent while none is known
+    std::optional<UUID> matchedRuleID;  // the rule or built-in pseudo-rule that decided
     std::optional<InspectionNote> inspection;
 
     // The flow's own name for its remote end, else the resolved one.

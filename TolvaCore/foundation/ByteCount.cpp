@@ -1,7 +1,7 @@
 #include "foundation/ByteCount.h"
 
-#include <array>
 #include <fmt/format.h>
+#include <array>
 #include <string_view>
 
 #include "foundation/Localization.h"

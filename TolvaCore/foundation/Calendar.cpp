@@ -1,9 +1,9 @@
 #include "foundation/Calendar.h"
 
-#include <cmath>
-#include <string>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
+#include <cmath>
+#include <string>
 
 namespace tolva {
 
@@ -12,12 +12,13 @@ struct Calendar::Zone {
 };
 
 Calendar Calendar::current() {
-    return Calendar(std::make_shared<const Zone>(Zone{std::unique_ptr<const icu::TimeZone>(icu::TimeZone::createDefault())}));
+    return Calendar(
+        std::make_shared<const Zone>(Zone{std::unique_ptr<const icu::TimeZone>(icu::TimeZone::createDefault())}));
 }
 
 std::optional<Calendar> Calendar::inTimeZone(std::string_view identifier) {
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())))));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())))));
     // ICU answers an unknown name with its "Etc/Unknown" zone rather than failing.
     if (!zone || *zone == icu::TimeZone::getUnknown()) return std::nullopt;
     return Calendar(std::make_shared<const Zone>(Zone{std::move(zone)}));

@@ -53,9 +53,7 @@ constexpr std::uint32_t murmurHash3x86_32(std::string_view bytes, std::uint32_t 
     switch (bytes.size() & 3) {
         case 3: tail ^= byteAt(tailStart + 2) << 16; [[fallthrough]];
         case 2: tail ^= byteAt(tailStart + 1) << 8; [[fallthrough]];
-        case 1:
-            tail ^= byteAt(tailStart);
-            h ^= mixKey(tail);
+        case 1: tail ^= byteAt(tailStart); h ^= mixKey(tail);
     }
 
     h ^= static_cast<std::uint32_t>(bytes.size());

@@ -71,7 +71,8 @@ ThreadSerialQueue::~ThreadSerialQueue() {
 void ThreadSerialQueue::async(Job job) { state_->add(State::Clock::now(), std::move(job)); }
 
 void ThreadSerialQueue::asyncAfter(double seconds, Job job) {
-    const auto delay = std::chrono::duration_cast<State::Clock::duration>(std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    const auto delay =
+        std::chrono::duration_cast<State::Clock::duration>(std::chrono::duration<double>(seconds > 0 ? seconds : 0));
     state_->add(State::Clock::now() + delay, std::move(job));
 }
 

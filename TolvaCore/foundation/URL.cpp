@@ -1,8 +1,8 @@
 #include "foundation/URL.h"
 
+#include <curl/curl.h>
 #include <charconv>
 #include <cstdlib>
-#include <curl/curl.h>
 #include <memory>
 
 namespace tolva {
@@ -44,7 +44,9 @@ std::string percentEncoded(std::string_view text, Allowed allowed) {
     return encoded;
 }
 
-bool isSubDelimiter(unsigned char c) { return std::string_view("!$&'()*+,;=").find(static_cast<char>(c)) != std::string_view::npos; }
+bool isSubDelimiter(unsigned char c) {
+    return std::string_view("!$&'()*+,;=").find(static_cast<char>(c)) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -53,7 +55,8 @@ std::optional<URL> URL::parse(std::string_view text) {
     if (!handle) return std::nullopt;
     const std::string input(text);
     // Any scheme is a URL here, not only the ones curl can fetch; nothing is guessed or added.
-    if (curl_url_set(handle.get(), CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return std::nullopt;
+    if (curl_url_set(handle.get(), CURLUPART_URL, input.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+        return std::nullopt;
 
     URL url;
     url.text_ = input;

@@ -1,14 +1,14 @@
 #include "foundation/Unicode.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+#include <unicode/utf8.h>
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/utext.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 namespace tolva::unicode {
 namespace {
@@ -119,15 +119,18 @@ std::string capitalized(std::string_view text) {
     bool startsWord = true;
     for (const std::string_view character : characters(text)) {
         const bool space = trimmingWhitespace(character).empty();
-        if (space) result.append(character);
-        else result.append(startsWord ? uppercased(character) : lowercased(character));
+        if (space)
+            result.append(character);
+        else
+            result.append(startsWord ? uppercased(character) : lowercased(character));
         startsWord = space;
     }
     return result;
 }
 
 bool startsWithLetter(std::string_view text) {
-    return firstCodePointIs(text, [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; });
+    return firstCodePointIs(
+        text, [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; });
 }
 
 bool isValidUTF8(std::string_view text) {
@@ -178,7 +181,8 @@ std::vector<std::string_view> characters(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> utf8(
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !breaks) {
         for (std::size_t i = 0; i < text.size(); ++i) clusters.push_back(text.substr(i, 1));
         return clusters;
@@ -195,8 +199,10 @@ std::string replacingNonLetters(std::string_view text, char replacement) {
     std::string result;
     result.reserve(text.size());
     for (const std::string_view character : characters(text)) {
-        if (startsWithLetter(character)) result.append(character);
-        else result.push_back(replacement);
+        if (startsWithLetter(character))
+            result.append(character);
+        else
+            result.push_back(replacement);
     }
     return result;
 }

@@ -19,18 +19,20 @@ struct KeywordList {
 };
 
 constexpr std::string_view telemetryWords[] = {
-    "telemetry", "metrics", "analytics", "events", "event", "collector", "collect", "tracking",
-    "track", "tracker", "stats", "stat", "beacon", "beacons", "log", "logs",
-    "logging", "crash", "crashes", "sentry", "diagnostics", "insights", "measurement", "pixel",
-    "ingest", "intake", "rum", "browser-intake", "vortex", "watson", "adservice", "ads"};
-constexpr std::string_view authWords[] = {"login", "logon", "auth",     "oauth", "oauth2", "sso", "accounts",
-                                          "account", "signin", "idp", "identity", "token", "sts", "okta"};
-constexpr std::string_view contentWords[] = {
-    "cdn", "static", "statics", "assets", "asset", "media", "img", "images", "image", "video", "download", "downloads",
-    "dl", "update", "updates", "cache", "edge", "content", "files", "fonts", "storage", "blob", "s3"};
-constexpr std::string_view callWords[] = {"turn", "stun", "relay", "voip", "sip", "rtc", "webrtc", "meet", "calls", "call"};
-constexpr std::string_view appWords[] = {"api", "apis",     "graph",  "gateway", "ws",  "wss", "push",
-                                         "sync", "rpc", "realtime", "socket", "app",     "chat"};
+    "telemetry", "metrics", "analytics", "events",         "event",       "collector", "collect",     "tracking",
+    "track",     "tracker", "stats",     "stat",           "beacon",      "beacons",   "log",         "logs",
+    "logging",   "crash",   "crashes",   "sentry",         "diagnostics", "insights",  "measurement", "pixel",
+    "ingest",    "intake",  "rum",       "browser-intake", "vortex",      "watson",    "adservice",   "ads"};
+constexpr std::string_view authWords[] = {"login",   "logon",  "auth", "oauth",    "oauth2", "sso", "accounts",
+                                          "account", "signin", "idp",  "identity", "token",  "sts", "okta"};
+constexpr std::string_view contentWords[] = {"cdn",   "static", "statics", "assets", "asset",    "media",
+                                             "img",   "images", "image",   "video",  "download", "downloads",
+                                             "dl",    "update", "updates", "cache",  "edge",     "content",
+                                             "files", "fonts",  "storage", "blob",   "s3"};
+constexpr std::string_view callWords[] = {"turn", "stun",   "relay", "voip",  "sip",
+                                          "rtc",  "webrtc", "meet",  "calls", "call"};
+constexpr std::string_view appWords[] = {"api",  "apis", "graph",    "gateway", "ws",  "wss", "push",
+                                         "sync", "rpc",  "realtime", "socket",  "app", "chat"};
 
 // Tried in this order; the first list with a matching word decides.
 constexpr std::array<KeywordList, 5> keywordLists = {{
@@ -55,14 +57,16 @@ bool matches(std::string_view word, std::span<const std::string_view> tableWords
 
 std::optional<Category> keywordCategory(std::string_view normalizedHost) {
     for (const auto& list : keywordLists) {
-        if (text::anyNonEmptyPiece(normalizedHost, ".-", [&](std::string_view word) { return matches(word, list.words); }))
+        if (text::anyNonEmptyPiece(normalizedHost, ".-",
+                                   [&](std::string_view word) { return matches(word, list.words); }))
             return list.category;
     }
     return std::nullopt;
 }
 
 bool isCallPort(std::uint16_t port) {
-    return std::ranges::any_of(callPortRanges, [&](const auto& range) { return range.first <= port && port <= range.second; });
+    return std::ranges::any_of(callPortRanges,
+                               [&](const auto& range) { return range.first <= port && port <= range.second; });
 }
 
 }  // namespace
@@ -92,12 +96,13 @@ const Categorizer& Categorizer::shared() {
     return categorizer;
 }
 
-Category Categorizer::category(std::optional<std::string_view> host, std::optional<std::string_view> ip,
-                               NetProto proto, std::optional<std::uint16_t> port) const {
+Category Categorizer::category(std::optional<std::string_view> host, std::optional<std::string_view> ip, NetProto proto,
+                               std::optional<std::uint16_t> port) const {
     // The security modes ask for every flow: plain lower-case hosts are used as they are.
     std::string storage;
     const std::optional<std::string_view> normalized =
-        host && !host->empty() ? std::optional<std::string_view>(HostInput::normalizedHost(*host, storage)) : std::nullopt;
+        host && !host->empty() ? std::optional<std::string_view>(HostInput::normalizedHost(*host, storage))
+                               : std::nullopt;
     if (normalized) {
         if (const auto found = suffixCategory(*normalized)) return *found;
     }
@@ -128,7 +133,8 @@ std::optional<Category> Categorizer::rangeCategory(const IPAddress& address, Net
                                                    std::optional<std::uint16_t> port) const {
     for (const auto& [cidr, entry] : ranges_) {
         if (!cidr.contains(address)) continue;
-        const bool protoFits = proto == NetProto::any || !entry.proto || entry.proto == NetProto::any || entry.proto == proto;
+        const bool protoFits =
+            proto == NetProto::any || !entry.proto || entry.proto == NetProto::any || entry.proto == proto;
         const auto& ports = entry.ports;
         const bool portFits = !ports || ports->size() != 2 || !port || ((*ports)[0] <= *port && *port <= (*ports)[1]);
         if (protoFits && portFits) return entry.category;

@@ -8,8 +8,8 @@
 namespace tolva::DomainName {
 
 std::string registrable(std::string_view host) {
-    static constexpr std::array<std::string_view, 8> twoLabelSuffixes = {
-        "co.uk", "com.au", "co.jp", "com.br", "co.nz", "org.uk", "gov.uk", "ac.uk"};
+    static constexpr std::array<std::string_view, 8> twoLabelSuffixes = {"co.uk", "com.au", "co.jp",  "com.br",
+                                                                         "co.nz", "org.uk", "gov.uk", "ac.uk"};
 
     const auto labels = text::splitDroppingEmpty(host, ".");
     const std::size_t n = labels.size();

@@ -1,7 +1,7 @@
 #include "hosts/HostInput.h"
 
-#include "foundation/URL.h"
 #include <algorithm>
+#include "foundation/URL.h"
 
 #include "foundation/Unicode.h"
 #include "hosts/DomainName.h"
@@ -10,12 +10,12 @@ namespace tolva::HostInput {
 
 std::string host(std::string_view typed, bool registrable) {
     const std::string_view trimmed = unicode::trimmingWhitespace(typed);
-    const bool looksLikeURL = trimmed.find("://") != std::string_view::npos ||
-                              trimmed.find_first_of("/?") != std::string_view::npos;
+    const bool looksLikeURL =
+        trimmed.find("://") != std::string_view::npos || trimmed.find_first_of("/?") != std::string_view::npos;
     if (!looksLikeURL) return std::string(trimmed);
 
-    const std::string url = trimmed.find("://") != std::string_view::npos ? std::string(trimmed)
-                                                                           : "https://" + std::string(trimmed);
+    const std::string url =
+        trimmed.find("://") != std::string_view::npos ? std::string(trimmed) : "https://" + std::string(trimmed);
     const auto parsed = URL::parse(url);
     if (!parsed || !parsed->host() || parsed->host()->empty()) return std::string(trimmed);
     return registrable ? DomainName::registrable(*parsed->host()) : *parsed->host();

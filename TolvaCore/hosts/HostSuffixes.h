@@ -41,7 +41,7 @@ private:
     std::string_view host_;
     std::size_t count_ = 0;
     Entry inline_[inlineCapacity];  // only the first `count_` are set
-    std::vector<Entry> spilled_;  // every entry, once there are more than fit inline
+    std::vector<Entry> spilled_;    // every entry, once there are more than fit inline
 };
 
 }  // namespace tolva

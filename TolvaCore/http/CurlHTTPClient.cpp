@@ -1,7 +1,7 @@
 #include "http/CurlHTTPClient.h"
 
-#include <algorithm>
 #include <curl/curl.h>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 

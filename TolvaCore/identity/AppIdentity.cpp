@@ -74,10 +74,8 @@ std::expected<AppIdentity, JSON::Error> JSON::Coding<AppIdentity>::decode(const 
     return decoding([&] {
         const ObjectReader object(value);
         return AppIdentity{
-            object.optional<std::string>("signingID"),
-            object.optional<std::string>("teamID"),
-            object.required<std::string>("path"),
-            object.required<bool>("isPlatformBinary"),
+            object.optional<std::string>("signingID"), object.optional<std::string>("teamID"),
+            object.required<std::string>("path"),      object.required<bool>("isPlatformBinary"),
             object.required<bool>("signatureInvalid"),
         };
     });

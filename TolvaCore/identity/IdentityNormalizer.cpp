@@ -50,8 +50,8 @@ std::string_view parentBundleKey(std::string_view signingID) {
 }
 
 bool isPackageManagerPrefix(const std::vector<std::string>& components, std::size_t index) {
-    const std::vector<std::string> head(components.begin(),
-                                        components.begin() + static_cast<std::ptrdiff_t>(std::min(index, components.size())));
+    const std::vector<std::string> head(
+        components.begin(), components.begin() + static_cast<std::ptrdiff_t>(std::min(index, components.size())));
     const std::string prefix = text::joined(head, "/");
     return prefix == "/opt/homebrew" || prefix == "/usr/local" || prefix == "/home/linuxbrew/.linuxbrew" ||
            prefix.ends_with("/homebrew");

@@ -25,7 +25,8 @@ constexpr double generatedLabelEntropy = 3.3;
 constexpr double generatedVowelRatio = 0.2;
 
 DNSQueryAnalyzer::Signal tunnelSignal() {
-    return {"tunnel", localized("Query name carries encoded data (possible DNS tunneling)"),
+    return {"tunnel",
+            localized("Query name carries encoded data (possible DNS tunneling)"),
             {FrameworkRef::attackDNS(), FrameworkRef::attackExfilC2()}};
 }
 
@@ -35,7 +36,8 @@ DNSQueryAnalyzer::Signal generatedNameSignal() {
 
 bool carriesData(const std::string& name, const std::vector<std::string>& innerLabels) {
     const bool oneRandomLabel = std::ranges::any_of(innerLabels, [](const std::string& label) {
-        return unicode::characters(label).size() >= tunnelLabelLength && ScamHeuristics::entropy(label) > tunnelLabelEntropy;
+        return unicode::characters(label).size() >= tunnelLabelLength &&
+               ScamHeuristics::entropy(label) > tunnelLabelEntropy;
     });
     if (oneRandomLabel) return true;
     const auto randomLabels = std::ranges::count_if(
@@ -46,7 +48,8 @@ bool carriesData(const std::string& name, const std::vector<std::string>& innerL
 
 bool looksGenerated(const std::string& label) {
     const auto characters = unicode::characters(label);
-    if (characters.size() < generatedLabelLength || ScamHeuristics::entropy(label) <= generatedLabelEntropy) return false;
+    if (characters.size() < generatedLabelLength || ScamHeuristics::entropy(label) <= generatedLabelEntropy)
+        return false;
     const auto vowels = std::ranges::count_if(characters, [](std::string_view c) {
         return c == "a" || c == "e" || c == "i" || c == "o" || c == "u" || c == "y";
     });

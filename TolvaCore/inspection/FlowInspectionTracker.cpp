@@ -40,10 +40,9 @@ FlowInspectionTracker::Result FlowInspectionTracker::inspect(const UUID& id, std
         finish(id);
         return {};
     }
-    const auto decision =
-        http && offset > 0
-            ? feed(bytes, event.remoteIP, settings.plaintextDLP)
-            : InspectionPolicy::decide(bytes, event.remoteIP, event.remotePort, event.proto, settings, isThreat);
+    const auto decision = http && offset > 0 ? feed(bytes, event.remoteIP, settings.plaintextDLP)
+                                             : InspectionPolicy::decide(bytes, event.remoteIP, event.remotePort,
+                                                                        event.proto, settings, isThreat);
     event.inspection = decision.note;
 
     if (decision.block && enforcing) {

@@ -18,12 +18,12 @@ struct HTTPRequest {
         std::string value;
     };
 
-    static constexpr std::array<std::string_view, 9> knownMethods = {
-        "GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS", "CONNECT", "TRACE"};
+    static constexpr std::array<std::string_view, 9> knownMethods = {"GET",  "POST",    "PUT",     "PATCH", "DELETE",
+                                                                     "HEAD", "OPTIONS", "CONNECT", "TRACE"};
 
-    std::string method;  // one of knownMethods, exactly as written
-    std::string path;    // the request target as sent
-    std::string version; // begins with "HTTP/1"
+    std::string method;           // one of knownMethods, exactly as written
+    std::string path;             // the request target as sent
+    std::string version;          // begins with "HTTP/1"
     std::vector<Header> headers;  // in order, duplicates kept
     std::vector<std::uint8_t> body;
 

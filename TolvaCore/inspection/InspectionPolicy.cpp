@@ -32,7 +32,8 @@ Decision decided(InspectionNote note, std::optional<Block> block) {
     return {block, std::move(note)};
 }
 
-std::optional<Decision> tlsDecision(std::span<const std::uint8_t> payload, const InspectionPolicy::ThreatTest& isThreat) {
+std::optional<Decision> tlsDecision(std::span<const std::uint8_t> payload,
+                                    const InspectionPolicy::ThreatTest& isThreat) {
     const auto hello = TLSClientHello::parse(payload);
     if (!hello) return std::nullopt;
     InspectionNote note;
@@ -80,10 +81,11 @@ Decision dnsDecision(std::span<const std::uint8_t> payload, NetProto proto, cons
 
     InspectionNote note;
     if (!names.empty()) note.dnsQuery = names.front();
-    const bool tunnels = settings.dnsTunneling && std::ranges::any_of(names, [](const std::string& name) {
-        return std::ranges::any_of(DNSQueryAnalyzer::analyze(name),
-                                   [](const DNSQueryAnalyzer::Signal& signal) { return signal.id == "tunnel"; });
-    });
+    const bool tunnels =
+        settings.dnsTunneling && std::ranges::any_of(names, [](const std::string& name) {
+            return std::ranges::any_of(DNSQueryAnalyzer::analyze(name),
+                                       [](const DNSQueryAnalyzer::Signal& signal) { return signal.id == "tunnel"; });
+        });
     return decided(std::move(note), tunnels ? std::optional(Block::dnsTunnel) : std::nullopt);
 }
 
@@ -127,9 +129,9 @@ Decision InspectionPolicy::secretsDecision(std::span<const std::uint8_t> scanned
 
 std::string InspectionPolicy::reason(Block block) {
     switch (block) {
-    case Block::plaintextSecret: return localized("Sensitive data sent unencrypted");
-    case Block::threatSNI: return localized("TLS server name is a known threat");
-    case Block::dnsTunnel: return localized("DNS query carries hidden data");
+        case Block::plaintextSecret: return localized("Sensitive data sent unencrypted");
+        case Block::threatSNI: return localized("TLS server name is a known threat");
+        case Block::dnsTunnel: return localized("DNS query carries hidden data");
     }
     return {};
 }

@@ -161,11 +161,11 @@ std::string maskedEmail(const icu::UnicodeString& match) {
 
 std::optional<std::string> masked(Kind kind, const icu::UnicodeString& match) {
     switch (kind) {
-    case Kind::creditCard: return maskedCardNumber(match);
-    case Kind::iban: return maskedIBAN(match);
-    case Kind::apiKey: return utf8(firstCodePoints(match, 6)) + ellipsis;
-    case Kind::password: return std::string("password=") + bullet + bullet + bullet;
-    case Kind::email: return maskedEmail(match);
+        case Kind::creditCard: return maskedCardNumber(match);
+        case Kind::iban: return maskedIBAN(match);
+        case Kind::apiKey: return utf8(firstCodePoints(match, 6)) + ellipsis;
+        case Kind::password: return std::string("password=") + bullet + bullet + bullet;
+        case Kind::email: return maskedEmail(match);
     }
     return std::nullopt;
 }
@@ -176,7 +176,8 @@ template <class Visit>
 void forEachFinding(const icu::UnicodeString& input, Visit visit) {
     for (const auto& [kind, pattern] : patterns()) {
         const auto keep = [&, kind = kind](int32_t start, int32_t end) {
-            if (auto mask = masked(kind, input.tempSubString(start, end - start))) visit(kind, start, end, std::move(*mask));
+            if (auto mask = masked(kind, input.tempSubString(start, end - start)))
+                visit(kind, start, end, std::move(*mask));
         };
         if (kind == Kind::email) {
             findEmails(*pattern, input, keep);
@@ -241,11 +242,11 @@ std::string PayloadInspector::redacted(std::string_view text) {
 
 std::string PayloadInspector::label(Kind kind) {
     switch (kind) {
-    case Kind::creditCard: return localized("Card number");
-    case Kind::iban: return localized("Bank account (IBAN)");
-    case Kind::apiKey: return localized("API key or token");
-    case Kind::password: return localized("Password");
-    case Kind::email: return localized("Email address");
+        case Kind::creditCard: return localized("Card number");
+        case Kind::iban: return localized("Bank account (IBAN)");
+        case Kind::apiKey: return localized("API key or token");
+        case Kind::password: return localized("Password");
+        case Kind::email: return localized("Email address");
     }
     return {};
 }

@@ -70,10 +70,10 @@ bool readExtensions(ByteReader& reader, TLSClientHello& hello) {
         if (!body) return false;
         hello.extensions.push_back(type);
         switch (type) {
-        case serverNameExtension: readServerName(*body, hello); break;
-        case alpnExtension: readALPN(*body, hello); break;
-        case supportedVersionsExtension: readSupportedVersions(*body, hello); break;
-        default: break;
+            case serverNameExtension: readServerName(*body, hello); break;
+            case alpnExtension: readALPN(*body, hello); break;
+            case supportedVersionsExtension: readSupportedVersions(*body, hello); break;
+            default: break;
         }
     }
     return true;
@@ -89,11 +89,11 @@ std::vector<std::uint16_t> withoutGREASE(const std::vector<std::uint16_t>& value
 
 std::string_view versionCode(std::uint16_t version) {
     switch (version) {
-    case 0x0301: return "10";
-    case 0x0302: return "11";
-    case 0x0303: return "12";
-    case 0x0304: return "13";
-    default: return "00";
+        case 0x0301: return "10";
+        case 0x0302: return "11";
+        case 0x0303: return "12";
+        case 0x0304: return "13";
+        default: return "00";
     }
 }
 

@@ -72,8 +72,7 @@ struct Coding<bool> {
 };
 
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-struct Coding<T> {
+requires(!std::same_as<T, bool>) struct Coding<T> {
     static Value encode(T value) { return value; }
     static std::expected<T, Error> decode(const Value& value) {
         const auto outOfRange = [] { return std::unexpected(Error{"Number does not fit the integer type."}); };
@@ -291,8 +290,6 @@ std::expected<T, Error> decodeOrError(std::span<const std::uint8_t> bytes) {
 
 // Emits the byte-level coder for `Type` once, in the .cpp file that defines its Coding, so that
 // callers that include only json/JSON.h can link against it.
-#define TOLVA_JSON_INSTANTIATE(Type)                                                                      \
-    template std::expected<::tolva::JSON::Bytes, ::tolva::JSON::Error> tolva::JSON::encodeOrError<Type>( \
-        const Type&);                                                                                     \
-    template std::expected<Type, ::tolva::JSON::Error> tolva::JSON::decodeOrError<Type>(                 \
-        std::span<const std::uint8_t>)
+#define TOLVA_JSON_INSTANTIATE(Type)                                                                                  \
+    template std::expected<::tolva::JSON::Bytes, ::tolva::JSON::Error> tolva::JSON::encodeOrError<Type>(const Type&); \
+    template std::expected<Type, ::tolva::JSON::Error> tolva::JSON::decodeOrError<Type>(std::span<const std::uint8_t>)

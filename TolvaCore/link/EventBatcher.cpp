@@ -23,7 +23,8 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     void add(FlowEvent event) {
         const bool wasFull = buffer.size() >= capacity;
         buffer.push_back(std::move(event));
-        if (wasFull) buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
+        if (wasFull)
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
         scheduleFlush();
     }
 

@@ -21,8 +21,8 @@ void FilterServiceProtocol::exportObject(platform::LinkConnection& connection,
         if (auto allow = RemotePeer::readFlag(payload)) {
             object->setDefaultAction(*allow);
         } else {
-            platform::logger("link")->error("refused {}: its payload of {} bytes is not a flag",
-                                            setDefaultActionMethod, payload.size());
+            platform::logger("link")->error("refused {}: its payload of {} bytes is not a flag", setDefaultActionMethod,
+                                            payload.size());
         }
     });
     connection.setCallHandler(std::string(snapshotWithReplyMethod), [object](Bytes, LinkReply reply) {

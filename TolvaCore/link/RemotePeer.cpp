@@ -24,14 +24,15 @@ void RemotePeer::call(std::string_view method, Bytes payload, std::move_only_fun
 }
 
 void RemotePeer::callForFlag(std::string_view method, std::move_only_function<void(bool)> onReply) const {
-    call(method, {}, [onReply = std::move(onReply), onError = onError_, method = std::string(method)](Bytes reply) mutable {
-        if (auto flag = readFlag(reply)) {
-            onReply(*flag);
-        } else if (onError) {
-            onError(platform::LinkError{platform::LinkError::Code::malformedPayload,
-                                        "the reply to " + method + " is not a flag"});
-        }
-    });
+    call(method, {},
+         [onReply = std::move(onReply), onError = onError_, method = std::string(method)](Bytes reply) mutable {
+             if (auto flag = readFlag(reply)) {
+                 onReply(*flag);
+             } else if (onError) {
+                 onError(platform::LinkError{platform::LinkError::Code::malformedPayload,
+                                             "the reply to " + method + " is not a flag"});
+             }
+         });
 }
 
 RemotePeer::Bytes RemotePeer::flagPayload(bool flag) { return Bytes{static_cast<std::uint8_t>(flag ? 1 : 0)}; }

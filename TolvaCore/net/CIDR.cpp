@@ -51,8 +51,10 @@ IPAddress CIDR::maskNetwork(const IPAddress& address, int prefixLength) {
     const auto bytes = address.bytes();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const int bits = prefixLength - 8 * static_cast<int>(i);
-        if (bits >= 8) masked[i] = bytes[i];
-        else if (bits >= 1) masked[i] = static_cast<std::uint8_t>(bytes[i] & (0xFF << (8 - bits)));
+        if (bits >= 8)
+            masked[i] = bytes[i];
+        else if (bits >= 1)
+            masked[i] = static_cast<std::uint8_t>(bytes[i] & (0xFF << (8 - bits)));
     }
     if (address.family() == IPAddress::Family::v4) return IPAddress::v4({masked[0], masked[1], masked[2], masked[3]});
     return IPAddress::v6(masked);

@@ -24,8 +24,10 @@ Parsed parse(std::string_view text) {
     text::forEachNonEmptyLine(text, [&](std::string_view line) {
         line = unicode::trimmingSpaces(line.substr(0, line.find('#')));
         if (line.empty()) return;
-        if (auto entry = canonicalEntry(line)) parsed.accepted.push_back(std::move(*entry));
-        else parsed.rejected.emplace_back(line);
+        if (auto entry = canonicalEntry(line))
+            parsed.accepted.push_back(std::move(*entry));
+        else
+            parsed.rejected.emplace_back(line);
     });
     return parsed;
 }

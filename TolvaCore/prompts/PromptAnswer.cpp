@@ -20,7 +20,11 @@ Rule PromptAnswer::rule(const FlowEvent& event, Date createdAt) const {
 }
 
 JSON::Value JSON::Coding<PromptAnswer>::encode(const PromptAnswer& answer) {
-    return ObjectWriter().set("action", answer.action).set("lifetime", answer.lifetime).set("scope", answer.scope).take();
+    return ObjectWriter()
+        .set("action", answer.action)
+        .set("lifetime", answer.lifetime)
+        .set("scope", answer.scope)
+        .take();
 }
 
 std::expected<PromptAnswer, JSON::Error> JSON::Coding<PromptAnswer>::decode(const Value& value) {

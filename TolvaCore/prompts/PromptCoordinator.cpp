@@ -14,7 +14,8 @@ PromptKey PromptKey::of(const FlowEvent& event) {
 
 PromptDeadlines PromptDeadlines::starting(Date now, double promptDeadline, NetProto proto, double udpCap) {
     const auto request = now.addingSeconds(promptDeadline);
-    return PromptDeadlines{request, proto == NetProto::udp ? now.addingSeconds(std::min(udpCap, promptDeadline)) : request};
+    return PromptDeadlines{request,
+                           proto == NetProto::udp ? now.addingSeconds(std::min(udpCap, promptDeadline)) : request};
 }
 
 }  // namespace tolva

@@ -23,9 +23,9 @@ struct ConnectionContext {
     NetProto proto = NetProto::tcp;
     std::uint64_t bytesOut = 0;
     std::uint64_t bytesIn = 0;
-    bool newForApp = false;             // the app has statistics and the destination is new to it
-    bool unusualCountryForApp = false;  // the app has statistics and rarely talks to that country
-    int hour = 0;                       // 0–23, local time of the destination's last sighting
+    bool newForApp = false;              // the app has statistics and the destination is new to it
+    bool unusualCountryForApp = false;   // the app has statistics and rarely talks to that country
+    int hour = 0;                        // 0–23, local time of the destination's last sighting
     bool recentClipboardChange = false;  // first seen 0–3 s after the clipboard changed (new only)
 
     friend bool operator==(const ConnectionContext&, const ConnectionContext&) = default;

@@ -7,7 +7,8 @@ namespace tolva::FrameworkMapping {
 namespace {
 
 constexpr std::array<std::uint16_t, 6> clearTextPorts{21, 23, 80, 110, 143, 8080};
-constexpr std::array<std::uint16_t, 14> standardPorts{80, 443, 8080, 8443, 22, 25, 465, 587, 993, 995, 53, 853, 5223, 5228};
+constexpr std::array<std::uint16_t, 14> standardPorts{80,  443, 8080, 8443, 22,  25,   465,
+                                                      587, 993, 995,  53,   853, 5223, 5228};
 constexpr std::array<std::string_view, 3> aiServiceBrands{"Anthropic", "OpenAI", "Google"};
 constexpr std::uint64_t aiUploadThreshold = 5'000'000;
 
@@ -27,7 +28,7 @@ const std::set<std::string>& adequateCountries() {
     static const std::set<std::string> countries{
         "AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR", "HU", "IE",
         "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK", "SI", "ES", "SE",  // EU
-        "IS", "LI", "NO",                                                           // rest of the EEA
+        "IS", "LI", "NO",                                                              // rest of the EEA
         "CH", "GB", "JP", "KR", "CA", "NZ", "IL", "UY", "AR", "US",
     };
     return countries;
@@ -35,7 +36,8 @@ const std::set<std::string>& adequateCountries() {
 
 std::vector<FrameworkRef> threatRefs(ThreatCategory category) {
     switch (category) {
-        case ThreatCategory::malware: return {FrameworkRef::attackIngressTool(), FrameworkRef::attackAppLayerProtocol()};
+        case ThreatCategory::malware:
+            return {FrameworkRef::attackIngressTool(), FrameworkRef::attackAppLayerProtocol()};
         case ThreatCategory::phishing: return {FrameworkRef::attackPhishing()};
         case ThreatCategory::botnet: return {FrameworkRef::attackAppLayerProtocol(), FrameworkRef::attackExfilC2()};
         case ThreatCategory::spamNetwork: return {FrameworkRef::attackAppLayerProtocol()};
@@ -46,7 +48,8 @@ std::vector<FrameworkRef> threatRefs(ThreatCategory category) {
 
 std::vector<FrameworkRef> heuristicRefs(std::string_view signalID) {
     if (signalID == "random-name") return {FrameworkRef::attackDGA()};
-    if (signalID == "punycode" || signalID == "impersonation" || signalID == "lure") return {FrameworkRef::attackPhishing()};
+    if (signalID == "punycode" || signalID == "impersonation" || signalID == "lure")
+        return {FrameworkRef::attackPhishing()};
     return {};
 }
 

@@ -26,7 +26,8 @@ FrameworkRef owasp(std::string code, std::string name, const char* path) {
 FrameworkRef FrameworkRef::attack(std::string code, std::string name) {
     std::string path = code;
     std::ranges::replace(path, '.', '/');
-    return reference("MITRE ATT&CK", std::move(code), std::move(name), std::string(attackSite) + "/techniques/" + path + "/");
+    return reference("MITRE ATT&CK", std::move(code), std::move(name),
+                     std::string(attackSite) + "/techniques/" + path + "/");
 }
 
 FrameworkRef FrameworkRef::atlas(std::string code, std::string name) {
@@ -34,10 +35,10 @@ FrameworkRef FrameworkRef::atlas(std::string code, std::string name) {
     return reference("MITRE ATLAS", std::move(code), std::move(name), link);
 }
 
-#define TOLVA_FRAMEWORK_CONSTANT(constant, ...)           \
-    const FrameworkRef& FrameworkRef::constant() {        \
-        static const FrameworkRef ref = __VA_ARGS__;      \
-        return ref;                                       \
+#define TOLVA_FRAMEWORK_CONSTANT(constant, ...)      \
+    const FrameworkRef& FrameworkRef::constant() {   \
+        static const FrameworkRef ref = __VA_ARGS__; \
+        return ref;                                  \
     }
 
 TOLVA_FRAMEWORK_CONSTANT(attackAppLayerProtocol, attack("T1071", "Application Layer Protocol (command and control)"))
@@ -55,14 +56,13 @@ TOLVA_FRAMEWORK_CONSTANT(atlasInferenceExfil, atlas("AML.T0024", "Exfiltration v
 TOLVA_FRAMEWORK_CONSTANT(atlasAgentToolExfil, atlas("AML.T0086", "Exfiltration via AI Agent Tool Invocation"))
 TOLVA_FRAMEWORK_CONSTANT(owaspCryptoFailures,
                          owasp("A02:2021", "Cryptographic Failures", "/Top10/A02_2021-Cryptographic_Failures/"))
-TOLVA_FRAMEWORK_CONSTANT(owaspOutdatedComponents,
-                         owasp("A06:2021", "Vulnerable and Outdated Components",
-                               "/Top10/A06_2021-Vulnerable_and_Outdated_Components/"))
-TOLVA_FRAMEWORK_CONSTANT(owaspIntegrityFailures,
-                         owasp("A08:2021", "Software and Data Integrity Failures",
-                               "/Top10/A08_2021-Software_and_Data_Integrity_Failures/"))
-TOLVA_FRAMEWORK_CONSTANT(cnilTransfer, reference("CNIL / GDPR", "Transfers", localized("Personal data sent outside the EU"),
-                                                 std::string(cnilSite) + "/fr/transferer-des-donnees-hors-de-lue"))
+TOLVA_FRAMEWORK_CONSTANT(owaspOutdatedComponents, owasp("A06:2021", "Vulnerable and Outdated Components",
+                                                        "/Top10/A06_2021-Vulnerable_and_Outdated_Components/"))
+TOLVA_FRAMEWORK_CONSTANT(owaspIntegrityFailures, owasp("A08:2021", "Software and Data Integrity Failures",
+                                                       "/Top10/A08_2021-Software_and_Data_Integrity_Failures/"))
+TOLVA_FRAMEWORK_CONSTANT(cnilTransfer,
+                         reference("CNIL / GDPR", "Transfers", localized("Personal data sent outside the EU"),
+                                   std::string(cnilSite) + "/fr/transferer-des-donnees-hors-de-lue"))
 TOLVA_FRAMEWORK_CONSTANT(cnilTrackers, reference("CNIL / GDPR", "Traceurs", localized("Trackers and consent"),
                                                  std::string(cnilSite) + "/fr/cookies-et-autres-traceurs"))
 

@@ -12,36 +12,92 @@ namespace {
 
 // Lower case, matched as substrings, tried in this order within each list.
 constexpr std::array<std::string_view, 17> vpnKeywords{
-    "m247", "mullvad", "nordvpn", "tefincom", "packethub", "datapacket", "cdnext", "proton", "surfshark",
-    "private internet access", "expressvpn", "ivpn", "windscribe", "hide.me", "purevpn", "cyberghost", "kape",
+    "m247",       "mullvad", "nordvpn",    "tefincom",  "packethub",
+    "datapacket", "cdnext",  "proton",     "surfshark", "private internet access",
+    "expressvpn", "ivpn",    "windscribe", "hide.me",   "purevpn",
+    "cyberghost", "kape",
 };
 constexpr std::array<std::string_view, 10> cdnKeywords{
     "akamai", "fastly", "edgecast", "limelight", "stackpath", "bunny", "cdn77", "cachefly", "imperva", "incapsula",
 };
 constexpr std::array<std::string_view, 53> hostingKeywords{
-    "ovh",       "hetzner",     "digitalocean", "linode",   "akamai connected cloud", "vultr",     "choopa",
-    "contabo",   "leaseweb",    "scaleway",     "online s.a.s", "ionos",          "1&1",       "hostinger",
-    "godaddy",   "namecheap",   "hostwinds",    "colocrossing", "psychz",         "server.ua", "hivelocity",
-    "quadranet", "worldstream", "aeza",         "frantech", "buyvm",              "ponynet",   "serverion",
-    "dedipath",  "datacamp",    "combahton",    "netcup",   "hostpapa",           "a2 hosting", "liquid web",
-    "kamatera",  "alibaba",     "tencent",      "huawei cloud", "selectel",       "timeweb",   "vdsina.ru",
-    "hostkey",   "stark industries", "pq hosting", "bl networks", "cloudzy",      "hostry",    "ip volume",
-    "ipvolume",  "sharktech",   "zenlayer",     "hosting",
+    "ovh",
+    "hetzner",
+    "digitalocean",
+    "linode",
+    "akamai connected cloud",
+    "vultr",
+    "choopa",
+    "contabo",
+    "leaseweb",
+    "scaleway",
+    "online s.a.s",
+    "ionos",
+    "1&1",
+    "hostinger",
+    "godaddy",
+    "namecheap",
+    "hostwinds",
+    "colocrossing",
+    "psychz",
+    "server.ua",
+    "hivelocity",
+    "quadranet",
+    "worldstream",
+    "aeza",
+    "frantech",
+    "buyvm",
+    "ponynet",
+    "serverion",
+    "dedipath",
+    "datacamp",
+    "combahton",
+    "netcup",
+    "hostpapa",
+    "a2 hosting",
+    "liquid web",
+    "kamatera",
+    "alibaba",
+    "tencent",
+    "huawei cloud",
+    "selectel",
+    "timeweb",
+    "vdsina.ru",
+    "hostkey",
+    "stark industries",
+    "pq hosting",
+    "bl networks",
+    "cloudzy",
+    "hostry",
+    "ip volume",
+    "ipvolume",
+    "sharktech",
+    "zenlayer",
+    "hosting",
 };
 constexpr std::array<std::string_view, 9> cloudKeywords{
     "amazon", "aws", "google cloud", "google llc", "microsoft", "azure", "oracle", "ibm cloud", "cloudflare",
 };
-constexpr std::array<std::string_view, 35> ispKeywords{
-    "orange", "free sas", "sfr", "bouygues", "comcast", "verizon", "at&t", "charter", "deutsche telekom",
-    "vodafone", "telefonica", "bt ", "sky ", "virgin", "swisscom", "proximus", "kpn", "telia", "telenor",
-    "maroc telecom", "iam", "t-mobile", "sprint", "cox", "spectrum", "rogers", "bell canada", "telstra",
-    "optus", "ntt", "kddi", "softbank",
-    "telecom", "broadband", "mobile",  // words any provider's name may carry
-};
+constexpr std::array<std::string_view, 35>
+    ispKeywords{
+        "orange",    "free sas",      "sfr",
+        "bouygues",  "comcast",       "verizon",
+        "at&t",      "charter",       "deutsche telekom",
+        "vodafone",  "telefonica",    "bt ",
+        "sky ",      "virgin",        "swisscom",
+        "proximus",  "kpn",           "telia",
+        "telenor",   "maroc telecom", "iam",
+        "t-mobile",  "sprint",        "cox",
+        "spectrum",  "rogers",        "bell canada",
+        "telstra",   "optus",         "ntt",
+        "kddi",      "softbank",      "telecom",
+        "broadband", "mobile",  // words any provider's name may carry
+    };
 
 template <std::size_t N>
 bool mentionsAny(const std::string& name, const std::array<std::string_view, N>& keywords) {
-    return std::ranges::any_of(keywords, [&](std::string_view keyword) { return name.find(keyword) != std::string::npos; });
+    return std::ranges::any_of(keywords,
+                               [&](std::string_view keyword) { return name.find(keyword) != std::string::npos; });
 }
 
 }  // namespace

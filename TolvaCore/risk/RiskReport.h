@@ -15,8 +15,8 @@ struct RiskReport {
     enum class Level { low, elevated, high, critical };
 
     struct Factor {
-        std::string id;    // "feed", "tor", "heur-" + a heuristic's sentence, ...
-        std::string text;  // the localized sentence shown to the user
+        std::string id;     // "feed", "tor", "heur-" + a heuristic's sentence, ...
+        std::string text;   // the localized sentence shown to the user
         double points = 0;  // added to the raw score; negative points lower it
         std::vector<FrameworkRef> refs;
         friend bool operator==(const Factor&, const Factor&) = default;

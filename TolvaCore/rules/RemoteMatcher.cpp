@@ -15,10 +15,14 @@ const std::string& RemoteMatcher::text() const {
     return std::visit(
         [](const auto& c) -> const std::string& {
             using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, Any>) return none;
-            else if constexpr (std::is_same_v<C, Host> || std::is_same_v<C, Domain>) return c.name;
-            else if constexpr (std::is_same_v<C, IP>) return c.address;
-            else return c.range;
+            if constexpr (std::is_same_v<C, Any>)
+                return none;
+            else if constexpr (std::is_same_v<C, Host> || std::is_same_v<C, Domain>)
+                return c.name;
+            else if constexpr (std::is_same_v<C, IP>)
+                return c.address;
+            else
+                return c.range;
         },
         case_);
 }

@@ -30,7 +30,7 @@ struct Rule {
     UUID id;
     std::optional<AppIdentity> app;  // absent: every app
     Direction direction = Direction::outbound;
-    RemoteMatcher remote;  // every destination unless set
+    RemoteMatcher remote;           // every destination unless set
     std::optional<PortRange> port;  // absent: every port
     NetProto proto = NetProto::any;
     Action action = Action::deny;

@@ -27,7 +27,11 @@ bool RuleSchedule::isActive(Date date, const Calendar& calendar) const {
 }
 
 JSON::Value JSON::Coding<RuleSchedule>::encode(const RuleSchedule& schedule) {
-    return ObjectWriter().set("start", schedule.start).set("end", schedule.end).set("weekdays", schedule.weekdays).take();
+    return ObjectWriter()
+        .set("start", schedule.start)
+        .set("end", schedule.end)
+        .set("weekdays", schedule.weekdays)
+        .take();
 }
 
 std::expected<RuleSchedule, JSON::Error> JSON::Coding<RuleSchedule>::decode(const Value& value) {

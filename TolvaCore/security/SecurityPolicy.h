@@ -32,13 +32,13 @@ struct SecurityPolicy {
     static constexpr std::array<std::uint16_t, 8> lanServicePorts = {22, 139, 445, 548, 3389, 5900, 7000, 3283};
     static constexpr std::array<std::uint16_t, 3> essentialPorts = {53, 853, 5353};
 
-    bool denyInbound = false;       // an inbound flow no rule governs is denied
-    bool blockLANServices = false;  // outbound flows to sharing ports of private addresses
-    bool blockTelemetry = false;    // flows the categorizer calls telemetry
-    bool blockUnsigned = false;     // unsigned or badly signed apps
+    bool denyInbound = false;                       // an inbound flow no rule governs is denied
+    bool blockLANServices = false;                  // outbound flows to sharing ports of private addresses
+    bool blockTelemetry = false;                    // flows the categorizer calls telemetry
+    bool blockUnsigned = false;                     // unsigned or badly signed apps
     std::set<std::uint16_t> blockedPlaintextPorts;  // outbound non-UDP to public addresses
     bool autoAllowPlatformBinaries = false;         // with the filter setting
-    bool explicitAllowOnly = false;  // outbound flows no rule governs are denied unless essential
+    bool explicitAllowOnly = false;                 // outbound flows no rule governs are denied unless essential
     bool blockExternalDrives = false;
     bool agentGuard = false;  // AI agents reach only the destinations of their baseline
 

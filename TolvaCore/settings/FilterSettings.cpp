@@ -51,9 +51,7 @@ FilterSettings::Mode FilterSettings::mode() const {
 
 void FilterSettings::setMode(Mode mode) {
     switch (mode) {
-        case Mode::alert:
-            promptsEnabled = true;
-            break;
+        case Mode::alert: promptsEnabled = true; break;
         case Mode::silentAllow:
         case Mode::silentDeny:
             promptsEnabled = false;

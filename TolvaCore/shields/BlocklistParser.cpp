@@ -16,8 +16,7 @@ constexpr std::size_t maxNameLength = 253;
 
 // The addresses hosts files point blocked names at.
 constexpr std::array<std::string_view, 4> sinkAddresses{"0.0.0.0", "127.0.0.1", "::", "::1"};
-constexpr std::array<std::string_view, 4> loopbackNames{"localhost", "localhost.localdomain", "local",
-                                                        "broadcasthost"};
+constexpr std::array<std::string_view, 4> loopbackNames{"localhost", "localhost.localdomain", "local", "broadcasthost"};
 
 bool isFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 
@@ -57,9 +56,7 @@ std::optional<std::string_view> candidate(std::string_view line) {
     return name;
 }
 
-bool isNameByte(char c) {
-    return (c >= 'a' && c <= 'z') || text::isASCIIDigit(c) || c == '-' || c == '.' || c == '_';
-}
+bool isNameByte(char c) { return (c >= 'a' && c <= 'z') || text::isASCIIDigit(c) || c == '-' || c == '.' || c == '_'; }
 
 }  // namespace
 

@@ -38,7 +38,8 @@ bool DomainHashSet::contains(std::uint64_t hash) const {
             step *= 2;
         }
         const std::size_t end = step < size - below ? below + step + 1 : size;
-        return std::binary_search(begin + static_cast<std::ptrdiff_t>(below + 1), begin + static_cast<std::ptrdiff_t>(end), hash);
+        return std::binary_search(begin + static_cast<std::ptrdiff_t>(below + 1),
+                                  begin + static_cast<std::ptrdiff_t>(end), hash);
     }
     std::size_t above = guess;  // hashes[above] > hash
     while (step <= above && hashes[above - step] > hash) {
@@ -46,7 +47,8 @@ bool DomainHashSet::contains(std::uint64_t hash) const {
         step *= 2;
     }
     const std::size_t start = step <= above ? above - step : 0;
-    return std::binary_search(begin + static_cast<std::ptrdiff_t>(start), begin + static_cast<std::ptrdiff_t>(above), hash);
+    return std::binary_search(begin + static_cast<std::ptrdiff_t>(start), begin + static_cast<std::ptrdiff_t>(above),
+                              hash);
 }
 
 }  // namespace tolva

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "ResourceLocator.h"
 #include "foundation/Unicode.h"
 #include "json/JSONCoding.h"
-#include "ResourceLocator.h"
 #include "shields/BlocklistParser.h"
 
 namespace tolva::Shields {
@@ -22,13 +22,15 @@ constexpr std::string_view blocklistProjectListSite = "https://blocklistproject.
 constexpr std::string_view blocklistProjectHomepage = "https://github.com/blocklistproject/Lists";
 
 ShieldSource dravik(std::string_view list, std::string name) {
-    return {"dravik-" + std::string(list), std::move(name), std::string(dravikRawBase) + std::string(list) + "-onlydomains.txt",
-            "GPL-3.0", std::string(dravikHomepage)};
+    return {"dravik-" + std::string(list), std::move(name),
+            std::string(dravikRawBase) + std::string(list) + "-onlydomains.txt", "GPL-3.0",
+            std::string(dravikHomepage)};
 }
 
 ShieldSource blocklistProject(std::string_view list, std::string name) {
-    return {"blp-" + std::string(list), std::move(name), std::string(blocklistProjectListSite) + std::string(list) + ".txt",
-            "Unlicense", std::string(blocklistProjectHomepage)};
+    return {"blp-" + std::string(list), std::move(name),
+            std::string(blocklistProjectListSite) + std::string(list) + ".txt", "Unlicense",
+            std::string(blocklistProjectHomepage)};
 }
 
 const std::array<std::vector<ShieldSource>, allCases<Shield>().size()>& sourcesByShield() {
@@ -50,19 +52,28 @@ const std::array<std::vector<ShieldSource>, allCases<Shield>().size()>& sourcesB
 
 // Browsers that Safari-only browsing shuts out, by code-signing identifier and by name.
 constexpr std::array<std::string_view, 18> otherBrowserBundleIDs{
-    "com.google.Chrome",        "com.google.Chrome.beta",
-    "com.google.Chrome.canary", "org.chromium.Chromium",
-    "org.mozilla.firefox",      "org.mozilla.firefoxdeveloperedition",
-    "org.mozilla.nightly",      "com.microsoft.edgemac",
-    "com.brave.Browser",        "com.operasoftware.Opera",
-    "com.operasoftware.OperaGX", "company.thebrowser.Browser",
-    "com.vivaldi.Vivaldi",      "org.torproject.torbrowser",
-    "com.yandex.desktop.yandex-browser", "ru.yandex.desktop.yandex-browser",
-    "app.zen-browser.zen",      "com.kagi.kagimacOS",
+    "com.google.Chrome",
+    "com.google.Chrome.beta",
+    "com.google.Chrome.canary",
+    "org.chromium.Chromium",
+    "org.mozilla.firefox",
+    "org.mozilla.firefoxdeveloperedition",
+    "org.mozilla.nightly",
+    "com.microsoft.edgemac",
+    "com.brave.Browser",
+    "com.operasoftware.Opera",
+    "com.operasoftware.OperaGX",
+    "company.thebrowser.Browser",
+    "com.vivaldi.Vivaldi",
+    "org.torproject.torbrowser",
+    "com.yandex.desktop.yandex-browser",
+    "ru.yandex.desktop.yandex-browser",
+    "app.zen-browser.zen",
+    "com.kagi.kagimacOS",
 };
 constexpr std::array<std::string_view, 15> otherBrowserNames{
-    "chrome", "google chrome", "chromium", "firefox", "edge", "microsoft edge", "brave", "opera",
-    "arc",    "vivaldi",       "tor",      "tor browser", "yandex", "zen", "orion",
+    "chrome",  "google chrome", "chromium",    "firefox", "edge", "microsoft edge", "brave", "opera", "arc",
+    "vivaldi", "tor",           "tor browser", "yandex",  "zen",  "orion",
 };
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {

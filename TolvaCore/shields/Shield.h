@@ -46,8 +46,8 @@ namespace Shields {
 
 namespace detail {
 constexpr UUID pseudoRuleID(std::uint8_t last) {
-    return UUID(UUID::Bytes{0xB1, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
-                            last});
+    return UUID(
+        UUID::Bytes{0xB1, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, last});
 }
 }  // namespace detail
 
@@ -59,7 +59,9 @@ inline constexpr std::array childSafetyShields{Shield::nsfw, Shield::gambling, S
 
 // The pseudo-rule reported when this shield denies a flow: B10C0000-0000-4000-8000-0000000001NN,
 // NN = 01 to 07 in declared order.
-constexpr UUID ruleID(Shield shield) { return detail::pseudoRuleID(static_cast<std::uint8_t>(0x01 + static_cast<int>(shield))); }
+constexpr UUID ruleID(Shield shield) {
+    return detail::pseudoRuleID(static_cast<std::uint8_t>(0x01 + static_cast<int>(shield)));
+}
 
 // The shield whose `ruleID` this is; nothing for any other identifier.
 std::optional<Shield> fromRuleID(const UUID& id);

@@ -35,7 +35,7 @@ void forEachProbe(const URLBloomFilter& filter, std::string_view key, Probe&& pr
 }  // namespace
 
 std::expected<URLBloomFilter::Dimensions, URLBloomFilter::Failure> URLBloomFilter::dimensions(std::size_t keyCount,
-                                                                                             double tolerance) {
+                                                                                              double tolerance) {
     if (keyCount == 0) return std::unexpected(Failure::empty);
     if (!(tolerance > 0 && tolerance < 1)) return std::unexpected(Failure::badTolerance);
     const double n = static_cast<double>(keyCount);

@@ -10,8 +10,8 @@ namespace tolva::URLFilterKey {
 std::optional<std::string> key(std::string_view typed) {
     const std::string_view trimmed = unicode::trimmingWhitespace(typed);
     if (trimmed.empty() || trimmed.find(' ') != std::string_view::npos) return std::nullopt;
-    const std::string text = trimmed.find("://") == std::string_view::npos ? "https://" + std::string(trimmed)
-                                                                              : std::string(trimmed);
+    const std::string text =
+        trimmed.find("://") == std::string_view::npos ? "https://" + std::string(trimmed) : std::string(trimmed);
     const auto url = URL::parse(text);
     if (!url || !url->host()) return std::nullopt;
 

@@ -5,7 +5,8 @@
 namespace tolva::CISAKEV {
 
 const URL& feedURL() {
-    static const URL url = URL::fixed("https://www.cisa.gov/sites/default/files/feeds/known_exploited_vulnerabilities.json");
+    static const URL url =
+        URL::fixed("https://www.cisa.gov/sites/default/files/feeds/known_exploited_vulnerabilities.json");
     return url;
 }
 

@@ -17,8 +17,8 @@ const std::pair<std::string, Product>* knownApp(std::string_view bundleIdentifie
     for (const auto& entry : knownApps()) {
         const std::string& key = entry.first;
         // Helpers nested under an app's identifier ("<app>.helper") belong to that app.
-        if (bundleIdentifier == key ||
-            (bundleIdentifier.starts_with(key) && bundleIdentifier.size() > key.size() && bundleIdentifier[key.size()] == '.')) {
+        if (bundleIdentifier == key || (bundleIdentifier.starts_with(key) && bundleIdentifier.size() > key.size() &&
+                                        bundleIdentifier[key.size()] == '.')) {
             return &entry;
         }
     }
@@ -154,5 +154,6 @@ std::optional<URL> detailURL(std::string_view cveID) { return URL::parse(detailA
 }  // namespace tolva::NVD
 
 std::size_t std::hash<tolva::CVERecord>::operator()(const tolva::CVERecord& record) const noexcept {
-    return tolva::hashValues(record.id, record.summary, record.score, record.severity, record.published, record.knownExploited);
+    return tolva::hashValues(record.id, record.summary, record.score, record.severity, record.published,
+                             record.knownExploited);
 }

@@ -23,22 +23,22 @@ constexpr std::size_t deepLabelCount = 6;
 
 const std::unordered_set<std::string_view>& riskyTopLevelDomains() {
     static const std::unordered_set<std::string_view> endings{
-        "zip", "mov", "top", "xyz", "click", "country", "kim", "work", "gq", "tk", "ml", "cf", "ga",
-        "rest", "support", "cam", "icu", "buzz", "quest", "monster", "cyou", "sbs", "lol", "mom", "bar",
+        "zip",  "mov",     "top", "xyz", "click", "country", "kim",     "work", "gq",  "tk",  "ml",  "cf",  "ga",
+        "rest", "support", "cam", "icu", "buzz",  "quest",   "monster", "cyou", "sbs", "lol", "mom", "bar",
     };
     return endings;
 }
 
 const std::unordered_set<std::string_view>& lureWords() {
     static const std::unordered_set<std::string_view> words{
-        "login",   "signin",  "verify",  "verification", "secure",   "security", "account",   "update",    "wallet",
-        "support", "billing", "unlock",  "confirm",      "recovery", "refund",   "livraison", "colis", "remboursement",
+        "login",   "signin",  "verify", "verification", "secure",   "security", "account",   "update", "wallet",
+        "support", "billing", "unlock", "confirm",      "recovery", "refund",   "livraison", "colis",  "remboursement",
     };
     return words;
 }
 
 struct Brand {
-    std::string_view keyword;                // as it stands inside a host name
+    std::string_view keyword;                  // as it stands inside a host name
     std::vector<std::string_view> ownDomains;  // the main one first
 };
 
@@ -86,10 +86,10 @@ bool isOwnDomain(const Brand& brand, std::string_view name, std::string_view bas
 bool looksMachineGenerated(std::string_view label) {
     const auto characters = unicode::characters(label);
     if (characters.size() < randomNameMinimumLength || entropy(label) <= randomNameMinimumEntropy) return false;
-    const auto digits = std::ranges::count_if(characters, [](std::string_view c) { return unicode::startsWithNumeric(c); });
-    const bool hasVowel = std::ranges::any_of(characters, [](std::string_view c) {
-        return c == "a" || c == "e" || c == "i" || c == "o" || c == "u";
-    });
+    const auto digits =
+        std::ranges::count_if(characters, [](std::string_view c) { return unicode::startsWithNumeric(c); });
+    const bool hasVowel = std::ranges::any_of(
+        characters, [](std::string_view c) { return c == "a" || c == "e" || c == "i" || c == "o" || c == "u"; });
     return digits >= 2 || !hasVowel;
 }
 
@@ -142,7 +142,8 @@ std::vector<Signal> signals(const std::optional<std::string>& host) {
     for (const Brand& brand : impersonatedBrands()) {
         if (compact.find(brand.keyword) == std::string::npos || isOwnDomain(brand, name, base)) continue;
         found.push_back({"impersonation",
-                         localizedFormat("Mentions “%@” but isn't %@", {brand.keyword, brand.ownDomains.front()}), 1.2});
+                         localizedFormat("Mentions “%@” but isn't %@", {brand.keyword, brand.ownDomains.front()}),
+                         1.2});
         impersonation = true;
         break;
     }
@@ -170,7 +171,8 @@ std::vector<Signal> signals(const std::optional<std::string>& host) {
 
 }  // namespace tolva::ScamHeuristics
 
-std::size_t std::hash<tolva::ScamHeuristics::Signal>::operator()(const tolva::ScamHeuristics::Signal& signal) const noexcept {
+std::size_t std::hash<tolva::ScamHeuristics::Signal>::operator()(
+    const tolva::ScamHeuristics::Signal& signal) const noexcept {
     // std::hash<double> already hashes +0 and -0 alike; spell it out so no library change breaks it.
     return tolva::hashValues(signal.id, signal.text, signal.weight == 0 ? 0.0 : signal.weight);
 }

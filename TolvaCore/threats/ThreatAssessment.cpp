@@ -17,7 +17,8 @@ namespace {
 constexpr double suspiciousWeight = 1.2;
 constexpr const char* safeBrowsingSource = "Google Safe Browsing";
 
-std::string feedSource(const std::string& feedID, const std::unordered_map<std::string_view, const ThreatFeed*>& feeds) {
+std::string feedSource(const std::string& feedID,
+                       const std::unordered_map<std::string_view, const ThreatFeed*>& feeds) {
     const auto found = feeds.find(feedID);
     if (found == feeds.end()) return feedID;
     return found->second->name + " (" + found->second->provider + ")";
@@ -25,7 +26,8 @@ std::string feedSource(const std::string& feedID, const std::unordered_map<std::
 
 std::optional<ThreatCategory> safeBrowsingCategory(std::string_view threatType) {
     if (threatType == "SOCIAL_ENGINEERING") return ThreatCategory::phishing;
-    if (threatType == "MALWARE" || threatType == "POTENTIALLY_HARMFUL_APPLICATION" || threatType == "UNWANTED_SOFTWARE") {
+    if (threatType == "MALWARE" || threatType == "POTENTIALLY_HARMFUL_APPLICATION" ||
+        threatType == "UNWANTED_SOFTWARE") {
         return ThreatCategory::malware;
     }
     return std::nullopt;
@@ -67,7 +69,8 @@ ThreatAssessment ThreatAssessment::combine(const std::optional<std::string>& hos
     return assessment;
 }
 
-ThreatAssessment ThreatAssessment::withSafeBrowsing(const ThreatAssessment& base, const std::vector<std::string>& threatTypes) {
+ThreatAssessment ThreatAssessment::withSafeBrowsing(const ThreatAssessment& base,
+                                                    const std::vector<std::string>& threatTypes) {
     if (threatTypes.empty()) return base;
     std::vector<std::string> readable;
     for (std::string type : threatTypes) {
@@ -75,7 +78,8 @@ ThreatAssessment ThreatAssessment::withSafeBrowsing(const ThreatAssessment& base
         readable.push_back(unicode::lowercased(type));
     }
     ThreatAssessment assessment = base;
-    assessment.evidence.insert(assessment.evidence.begin(), Evidence{safeBrowsingSource, text::joined(readable, ", "), true});
+    assessment.evidence.insert(assessment.evidence.begin(),
+                               Evidence{safeBrowsingSource, text::joined(readable, ", "), true});
     assessment.feedsFlagging = base.feedsFlagging + 1;
     for (const auto& type : threatTypes) {
         if (const auto category = safeBrowsingCategory(type)) assessment.categories.insert(*category);

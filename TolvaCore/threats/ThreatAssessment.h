@@ -35,7 +35,8 @@ struct ThreatAssessment {
     // The assessment from the index and, unless `skipHeuristics` (a recognised company), the
     // name heuristics. `feeds` are the feeds whose listings count; their ids are unique.
     static ThreatAssessment combine(const std::optional<std::string>& host, const std::optional<std::string>& ip,
-                                    const ThreatIndex& index, const std::vector<ThreatFeed>& feeds, bool skipHeuristics);
+                                    const ThreatIndex& index, const std::vector<ThreatFeed>& feeds,
+                                    bool skipHeuristics);
 
     // `base` with the Safe Browsing threat types reported for its host ("MALWARE",
     // "SOCIAL_ENGINEERING", ...) folded in: one more flagging source, and malicious. No types:

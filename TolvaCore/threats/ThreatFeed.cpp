@@ -21,8 +21,9 @@ const std::vector<ThreatFeed>& ThreatFeed::builtIn() {
          ThreatCategory::botnet, "https://feodotracker.abuse.ch/"},
         {"spamhaus-drop", "Spamhaus DROP", "Spamhaus", "https://www.spamhaus.org/drop/drop.txt", cidrSemicolon,
          ThreatCategory::spamNetwork, "https://www.spamhaus.org/blocklists/do-not-route-or-peer/"},
-        {"phishing-army", "Phishing Army", "phishing.army", "https://phishing.army/download/phishing_army_blocklist.txt",
-         domains, ThreatCategory::phishing, "https://phishing.army/"},
+        {"phishing-army", "Phishing Army", "phishing.army",
+         "https://phishing.army/download/phishing_army_blocklist.txt", domains, ThreatCategory::phishing,
+         "https://phishing.army/"},
         {"openphish", "OpenPhish community", "OpenPhish", "https://openphish.com/feed.txt", urls,
          ThreatCategory::phishing, "https://openphish.com/"},
     };
@@ -30,16 +31,24 @@ const std::vector<ThreatFeed>& ThreatFeed::builtIn() {
 }
 
 const ThreatFeed& ThreatFeed::openProxies() {
-    static const ThreatFeed feed{"firehol-proxies", "FireHOL open proxies", "FireHOL",
-                                 "https://iplists.firehol.org/files/firehol_proxies.netset", Format::ips,
-                                 ThreatCategory::spamNetwork, "https://iplists.firehol.org/?ipset=firehol_proxies"};
+    static const ThreatFeed feed{"firehol-proxies",
+                                 "FireHOL open proxies",
+                                 "FireHOL",
+                                 "https://iplists.firehol.org/files/firehol_proxies.netset",
+                                 Format::ips,
+                                 ThreatCategory::spamNetwork,
+                                 "https://iplists.firehol.org/?ipset=firehol_proxies"};
     return feed;
 }
 
 const ThreatFeed& ThreatFeed::torExits() {
-    static const ThreatFeed feed{"tor-exits", "Tor exit list", "Tor Project",
-                                 "https://check.torproject.org/torbulkexitlist", Format::ips,
-                                 ThreatCategory::spamNetwork, "https://metrics.torproject.org/"};
+    static const ThreatFeed feed{"tor-exits",
+                                 "Tor exit list",
+                                 "Tor Project",
+                                 "https://check.torproject.org/torbulkexitlist",
+                                 Format::ips,
+                                 ThreatCategory::spamNetwork,
+                                 "https://metrics.torproject.org/"};
     return feed;
 }
 

@@ -21,7 +21,7 @@ struct ThreatFeed {
     std::string url;       // HTTPS download address
     Format format = Format::domains;
     ThreatCategory category = ThreatCategory::malware;
-    std::string infoURL;   // HTTPS page that describes the feed
+    std::string infoURL;  // HTTPS page that describes the feed
 
     // The six feeds the threat index is built from, in indexing order.
     static const std::vector<ThreatFeed>& builtIn();

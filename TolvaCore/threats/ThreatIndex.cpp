@@ -16,21 +16,24 @@ namespace {
 constexpr std::array<std::string_view, 3> nonDomainNames{"localhost", "0.0.0.0", "local"};
 
 void insertHit(ThreatIndex::Hits& hits, std::string_view feedID, ThreatCategory category) {
-    const bool present = std::ranges::any_of(hits, [&](const ThreatIndex::Hit& hit) {
-        return hit.category == category && hit.feedID == feedID;
-    });
+    const bool present = std::ranges::any_of(
+        hits, [&](const ThreatIndex::Hit& hit) { return hit.category == category && hit.feedID == feedID; });
     if (!present) hits.push_back({std::string(feedID), category});
 }
 
-bool isComment(std::string_view line) { return line.starts_with('#') || line.starts_with(';') || line.starts_with('!'); }
+bool isComment(std::string_view line) {
+    return line.starts_with('#') || line.starts_with(';') || line.starts_with('!');
+}
 
 }  // namespace
 
 std::size_t ThreatIndex::build(std::string_view text, const ThreatFeed& feed) {
     // Room for one entry a line up front: large feeds would otherwise rehash again and again.
     const auto lines = static_cast<std::size_t>(std::ranges::count(text, '\n'));
-    if (feed.format == ThreatFeed::Format::ips) ips.reserve(ips.size() + lines);
-    else if (feed.format != ThreatFeed::Format::cidrSemicolon) domains.reserve(domains.size() + lines);
+    if (feed.format == ThreatFeed::Format::ips)
+        ips.reserve(ips.size() + lines);
+    else if (feed.format != ThreatFeed::Format::cidrSemicolon)
+        domains.reserve(domains.size() + lines);
     std::size_t added = 0;
     text::forEachNonEmptyLine(text, [&](std::string_view line) {
         line = unicode::trimmingSpaces(line);
@@ -39,12 +42,8 @@ std::size_t ThreatIndex::build(std::string_view text, const ThreatFeed& feed) {
             line = unicode::trimmingSpaces(line.substr(0, remark));
         }
         switch (feed.format) {
-            case ThreatFeed::Format::domains:
-                added += insertDomain(line, feed.id, feed.category);
-                break;
-            case ThreatFeed::Format::ips:
-                added += insertAddress(line, feed.id, feed.category);
-                break;
+            case ThreatFeed::Format::domains: added += insertDomain(line, feed.id, feed.category); break;
+            case ThreatFeed::Format::ips: added += insertAddress(line, feed.id, feed.category); break;
             case ThreatFeed::Format::cidrSemicolon: {
                 const auto pieces = text::splitDroppingEmpty(line, ";");
                 const auto range = CIDR::parse(unicode::trimmingSpaces(pieces.empty() ? "" : pieces.front()));

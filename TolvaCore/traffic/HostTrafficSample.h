@@ -13,7 +13,7 @@ namespace tolva {
 struct HostTrafficSample {
     Date date;
     std::string appKey;
-    std::string host;                  // host name, or the address text when no name is known
+    std::string host;                    // host name, or the address text when no name is known
     std::optional<std::string> country;  // upper-case ISO 3166-1 alpha-2
     std::optional<std::string> org;      // operator of the host's network
     std::int64_t bytesIn = 0;

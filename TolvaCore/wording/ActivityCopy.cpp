@@ -1,8 +1,8 @@
 #include "wording/ActivityCopy.h"
 
-#include <cctype>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <cctype>
 
 #include "foundation/Localization.h"
 #include "foundation/Text.h"
@@ -28,7 +28,9 @@ std::optional<std::string> regionName(const std::string& code, std::string_view 
     return text;
 }
 
-bool isAutopilotNote(std::string_view note) { return note.starts_with("Vigila Pilot ") || note.starts_with("Autopilot "); }
+bool isAutopilotNote(std::string_view note) {
+    return note.starts_with("Vigila Pilot ") || note.starts_with("Autopilot ");
+}
 
 }  // namespace
 

@@ -81,8 +81,8 @@ std::expected<std::filesystem::path, DatabaseError> TolvaDatabase::defaultURL() 
     return defaultURL(platform::AppGroupContainer::current(), platform::UserFolders::current());
 }
 
-std::expected<std::filesystem::path, DatabaseError> TolvaDatabase::defaultURL(const platform::AppGroupContainer& container,
-                                                                              const platform::UserFolders& userFolders) {
+std::expected<std::filesystem::path, DatabaseError> TolvaDatabase::defaultURL(
+    const platform::AppGroupContainer& container, const platform::UserFolders& userFolders) {
     std::filesystem::path folder;
     if (auto shared = container.url()) {
         folder = *shared;
@@ -114,7 +114,7 @@ std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::open
 std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::inMemory() { return inMemory(Options{}); }
 
 std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::open(const std::filesystem::path& url,
-                                                                                const Options& options) {
+                                                                                 const Options& options) {
     return migrated(DatabasePool::open(url, poolConfiguration(options)));
 }
 

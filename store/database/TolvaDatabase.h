@@ -17,9 +17,9 @@
 #include "database/RuleStream.h"
 #include "database/RuleUsage.h"
 #include "database/TrafficSample.h"
-#include "foundation/Date.h"
 #include "flow/FlowEvent.h"
 #include "flow/LifetimeContext.h"
+#include "foundation/Date.h"
 #include "foundation/UUID.h"
 #include "json/JSON.h"
 #include "rules/Rule.h"
@@ -64,7 +64,7 @@ public:
     // the result and no handle is made.
     static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> open(const std::filesystem::path& url);
     static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> open(const std::filesystem::path& url,
-                                                                            const Options& options);
+                                                                             const Options& options);
     // The same schema in a private in-memory database with one connection.
     static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> inMemory();
     static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> inMemory(const Options& options);
@@ -122,8 +122,8 @@ public:
     // Adds each sample's counters to its (bucket, span, appKey) row.
     std::expected<void, DatabaseError> addTraffic(std::span<const TrafficSample> samples);
     // The rows overlapping [start, end), by bucket; only those of `appKey` when one is given.
-    std::expected<std::vector<TrafficSample>, DatabaseError> traffic(Date start, Date end,
-                                                                     std::optional<std::string_view> appKey = std::nullopt);
+    std::expected<std::vector<TrafficSample>, DatabaseError> traffic(
+        Date start, Date end, std::optional<std::string_view> appKey = std::nullopt);
     // Folds minute rows older than 7 days into hours and hour rows older than 90 days into days,
     // then deletes rows older than 366 days.
     std::expected<void, DatabaseError> compactTraffic(Date now);

@@ -69,7 +69,7 @@ std::expected<int, DatabaseError> deleteCounting(Connection& connection, std::st
 // The ids (as stored) of the rules until their app quits whose process `context` reports gone.
 // A row that does not decode, or whose lifetime is another, is kept.
 std::expected<std::vector<std::string>, DatabaseError> rulesWhoseProcessIsGone(Connection& connection,
-                                                                                const LifetimeContext& context) {
+                                                                               const LifetimeContext& context) {
     auto query = connection.prepare("SELECT id, json FROM rules WHERE lifetimeKind = 'untilAppQuits'");
     if (!query) return std::unexpected(query.error());
     std::vector<std::string> gone;
@@ -180,7 +180,8 @@ std::expected<int, DatabaseError> TolvaDatabase::expireRules(std::int64_t bootTi
         if (!*stored || parseBootTime(**stored) != bootTime) {
             // After a reboot a process id names another process, so rules tied to a process go
             // with the rules until restart; probing them could keep them alive for a stranger.
-            auto removed = deleteCounting(connection, "DELETE FROM rules WHERE lifetimeKind IN ('untilRestart', 'untilAppQuits')");
+            auto removed =
+                deleteCounting(connection, "DELETE FROM rules WHERE lifetimeKind IN ('untilRestart', 'untilAppQuits')");
             if (!removed) return std::unexpected(removed.error());
             count += *removed;
             if (auto noted = replaceSetting(connection, bootTimeKey, std::to_string(bootTime)); !noted) {

@@ -70,8 +70,8 @@ std::expected<void, DatabaseError> TolvaDatabase::addTraffic(std::span<const Tra
     });
 }
 
-std::expected<std::vector<TrafficSample>, DatabaseError> TolvaDatabase::traffic(Date start, Date end,
-                                                                                std::optional<std::string_view> appKey) {
+std::expected<std::vector<TrafficSample>, DatabaseError> TolvaDatabase::traffic(
+    Date start, Date end, std::optional<std::string_view> appKey) {
     return writer_->read([&](Connection& connection) -> std::expected<std::vector<TrafficSample>, DatabaseError> {
         std::string sql =
             "SELECT bucket, span, appKey, bytesIn, bytesOut, flows, blocked FROM traffic "
@@ -104,11 +104,12 @@ std::expected<void, DatabaseError> TolvaDatabase::compactTraffic(Date now) {
     return writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
         for (const RollUp& rollUp : rollUps) {
             const std::int64_t cutOff = n - rollUp.age;
-            if (auto folded = runWithIntegers(connection, foldIntoLongerBuckets, {rollUp.fromSpan, rollUp.toSpan, cutOff});
+            if (auto folded =
+                    runWithIntegers(connection, foldIntoLongerBuckets, {rollUp.fromSpan, rollUp.toSpan, cutOff});
                 !folded)
                 return folded;
-            if (auto deleted =
-                    runWithIntegers(connection, "DELETE FROM traffic WHERE span = ?1 AND bucket < ?2", {rollUp.fromSpan, cutOff});
+            if (auto deleted = runWithIntegers(connection, "DELETE FROM traffic WHERE span = ?1 AND bucket < ?2",
+                                               {rollUp.fromSpan, cutOff});
                 !deleted)
                 return deleted;
         }
@@ -184,7 +185,8 @@ std::expected<void, DatabaseError> TolvaDatabase::clearHostTraffic() {
     return writer_->write([](Connection& connection) { return connection.execute("DELETE FROM host_traffic"); });
 }
 
-std::expected<void, DatabaseError> TolvaDatabase::recordRuleUsage(const std::unordered_map<UUID, RuleUsage>& increments) {
+std::expected<void, DatabaseError> TolvaDatabase::recordRuleUsage(
+    const std::unordered_map<UUID, RuleUsage>& increments) {
     if (increments.empty()) return {};
     return writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
         auto statement = connection.prepare(R"sql(
@@ -194,7 +196,9 @@ std::expected<void, DatabaseError> TolvaDatabase::recordRuleUsage(const std::uno
         if (!statement) return std::unexpected(statement.error());
         for (const auto& [id, usage] : increments) {
             statement->reset();
-            statement->bindText(1, id.uuidString()).bindInt64(2, usage.hits).bindDouble(3, usage.lastUsed.secondsSince1970);
+            statement->bindText(1, id.uuidString())
+                .bindInt64(2, usage.hits)
+                .bindDouble(3, usage.lastUsed.secondsSince1970);
             if (auto recorded = statement->run(); !recorded) return recorded;
         }
         return {};
@@ -202,16 +206,17 @@ std::expected<void, DatabaseError> TolvaDatabase::recordRuleUsage(const std::uno
 }
 
 std::expected<std::unordered_map<UUID, RuleUsage>, DatabaseError> TolvaDatabase::ruleUsage() {
-    return writer_->read([](Connection& connection) -> std::expected<std::unordered_map<UUID, RuleUsage>, DatabaseError> {
-        auto query = connection.prepare("SELECT ruleID, hits, lastUsed FROM rule_usage");
-        if (!query) return std::unexpected(query.error());
-        std::unordered_map<UUID, RuleUsage> usage;
-        auto read = query->forEachRow([&](Statement& row) {
-            if (const auto id = UUID::parse(row.text(0))) usage[*id] = RuleUsage{row.int64(1), Date{row.real(2)}};
+    return writer_->read(
+        [](Connection& connection) -> std::expected<std::unordered_map<UUID, RuleUsage>, DatabaseError> {
+            auto query = connection.prepare("SELECT ruleID, hits, lastUsed FROM rule_usage");
+            if (!query) return std::unexpected(query.error());
+            std::unordered_map<UUID, RuleUsage> usage;
+            auto read = query->forEachRow([&](Statement& row) {
+                if (const auto id = UUID::parse(row.text(0))) usage[*id] = RuleUsage{row.int64(1), Date{row.real(2)}};
+            });
+            if (!read) return std::unexpected(read.error());
+            return usage;
         });
-        if (!read) return std::unexpected(read.error());
-        return usage;
-    });
 }
 
 }  // namespace tolva

@@ -24,7 +24,7 @@ DatabasePool::DatabasePool(std::string path, Configuration configuration, bool i
 DatabasePool::~DatabasePool() = default;
 
 std::expected<std::unique_ptr<DatabasePool>, DatabaseError> DatabasePool::open(const std::filesystem::path& file,
-                                                                             Configuration configuration) {
+                                                                               Configuration configuration) {
     std::unique_ptr<DatabasePool> pool(new DatabasePool(file.string(), std::move(configuration), false));
     auto writer = pool->makeConnection(Connection::Mode::readWriteCreate, false);
     if (!writer) return std::unexpected(writer.error());
@@ -63,7 +63,8 @@ std::expected<Connection, DatabaseError> DatabasePool::makeConnection(Connection
 std::expected<DatabasePool::ReaderLease, DatabaseError> DatabasePool::leaseReader() {
     if (inMemory_) return ReaderLease(std::unique_lock(writerMutex_), *writer_);
     std::unique_lock lock(readersMutex_);
-    readerReturned_.wait(lock, [&] { return !idleReaders_.empty() || openReaderCount_ < configuration_.maximumReaderCount; });
+    readerReturned_.wait(lock,
+                         [&] { return !idleReaders_.empty() || openReaderCount_ < configuration_.maximumReaderCount; });
     if (!idleReaders_.empty()) {
         auto reader = std::move(idleReaders_.back());
         idleReaders_.pop_back();

@@ -14,14 +14,16 @@ const std::string createBookkeeping =
     "CREATE TABLE IF NOT EXISTS " + std::string(Migrator::bookkeepingTable) + " (identifier TEXT NOT NULL PRIMARY KEY)";
 
 std::expected<bool, DatabaseError> isRecorded(Connection& connection, std::string_view identifier) {
-    auto query = connection.prepare("SELECT 1 FROM " + std::string(Migrator::bookkeepingTable) + " WHERE identifier = ?");
+    auto query =
+        connection.prepare("SELECT 1 FROM " + std::string(Migrator::bookkeepingTable) + " WHERE identifier = ?");
     if (!query) return std::unexpected(query.error());
     query->bindText(1, identifier);
     return query->step();
 }
 
 std::expected<void, DatabaseError> record(Connection& connection, std::string_view identifier) {
-    auto insert = connection.prepare("INSERT INTO " + std::string(Migrator::bookkeepingTable) + " (identifier) VALUES (?)");
+    auto insert =
+        connection.prepare("INSERT INTO " + std::string(Migrator::bookkeepingTable) + " (identifier) VALUES (?)");
     if (!insert) return std::unexpected(insert.error());
     insert->bindText(1, identifier);
     return insert->run();
@@ -34,12 +36,14 @@ Migrator& Migrator::registerMigration(std::string identifier, std::string sql) {
     return *this;
 }
 
-std::expected<void, DatabaseError> Migrator::migrate(DatabasePool& pool, std::optional<std::string_view> lastIdentifier) const {
+std::expected<void, DatabaseError> Migrator::migrate(DatabasePool& pool,
+                                                     std::optional<std::string_view> lastIdentifier) const {
     auto end = migrations_.end();
     if (lastIdentifier) {
         end = std::ranges::find(migrations_, *lastIdentifier, &Migration::identifier);
         if (end == migrations_.end()) {
-            return std::unexpected(DatabaseError::sqlite(SQLITE_ERROR, "no migration named " + std::string(*lastIdentifier)));
+            return std::unexpected(
+                DatabaseError::sqlite(SQLITE_ERROR, "no migration named " + std::string(*lastIdentifier)));
         }
         ++end;
     }

@@ -47,8 +47,8 @@ Statement& Statement::bindOptionalText(int index, const std::optional<std::strin
 Statement& Statement::bindBlob(int index, std::span<const std::uint8_t> bytes) {
     // A zero-length blob must still be a blob, not NULL: SQLite needs a non-null pointer for that.
     static const std::uint8_t empty = 0;
-    return noteBinding(sqlite3_bind_blob64(statement_, index, bytes.empty() ? &empty : bytes.data(), bytes.size(),
-                                           SQLITE_TRANSIENT));
+    return noteBinding(
+        sqlite3_bind_blob64(statement_, index, bytes.empty() ? &empty : bytes.data(), bytes.size(), SQLITE_TRANSIENT));
 }
 
 Statement& Statement::bindNull(int index) { return noteBinding(sqlite3_bind_null(statement_, index)); }

@@ -28,9 +28,9 @@ public:
 
     Statement& bindInt64(int index, std::int64_t value);
     Statement& bindDouble(int index, double value);
-    Statement& bindText(int index, std::string_view text);  // copied by SQLite
+    Statement& bindText(int index, std::string_view text);                           // copied by SQLite
     Statement& bindOptionalText(int index, const std::optional<std::string>& text);  // NULL when absent
-    Statement& bindBlob(int index, std::span<const std::uint8_t> bytes);     // copied by SQLite
+    Statement& bindBlob(int index, std::span<const std::uint8_t> bytes);             // copied by SQLite
     Statement& bindNull(int index);
 
     // Runs one step: true when a result row is ready, false when the statement is done.

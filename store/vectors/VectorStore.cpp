@@ -44,7 +44,8 @@ std::expected<bool, DatabaseError> ready(Connection& connection, const VectorSto
 // Makes the collection's tables for the store's dimension unless they exist with it; a
 // collection of another dimension loses all its items.
 std::expected<void, DatabaseError> createTables(Connection& connection, const VectorStore& store) {
-    if (auto made = connection.execute("CREATE TABLE IF NOT EXISTS vec_meta (collection TEXT PRIMARY KEY, dimension INTEGER NOT NULL)");
+    if (auto made = connection.execute(
+            "CREATE TABLE IF NOT EXISTS vec_meta (collection TEXT PRIMARY KEY, dimension INTEGER NOT NULL)");
         !made)
         return made;
     const auto isReady = ready(connection, store);
@@ -52,10 +53,11 @@ std::expected<void, DatabaseError> createTables(Connection& connection, const Ve
     if (*isReady) return {};
     const std::string items = itemTable(store.collection);
     const std::string vectors = vectorTable(store.collection);
-    const std::string sql = "DROP TABLE IF EXISTS " + vectors + ";DROP TABLE IF EXISTS " + items + ";CREATE TABLE " + items +
-                            " (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, text TEXT NOT NULL, payload BLOB NOT NULL, "
-                            "created_at REAL NOT NULL);CREATE VIRTUAL TABLE " + vectors + " USING vec0(embedding float[" +
-                            std::to_string(store.dimension) + "] distance_metric=cosine)";
+    const std::string sql =
+        "DROP TABLE IF EXISTS " + vectors + ";DROP TABLE IF EXISTS " + items + ";CREATE TABLE " + items +
+        " (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, text TEXT NOT NULL, payload BLOB NOT NULL, "
+        "created_at REAL NOT NULL);CREATE VIRTUAL TABLE " +
+        vectors + " USING vec0(embedding float[" + std::to_string(store.dimension) + "] distance_metric=cosine)";
     if (auto made = connection.execute(sql); !made) return made;
     auto record = connection.prepare("INSERT OR REPLACE INTO vec_meta (collection, dimension) VALUES (?, ?)");
     if (!record) return std::unexpected(record.error());
@@ -105,18 +107,21 @@ std::expected<void, VectorStore::Failure> VectorStore::upsert(std::string_view k
         if (!existing) return std::unexpected(existing.error());
         std::int64_t id = 0;
         if (!*existing) {
-            auto insert = connection.prepare("INSERT INTO " + items + " (key, text, payload, created_at) VALUES (?, ?, ?, ?)");
+            auto insert =
+                connection.prepare("INSERT INTO " + items + " (key, text, payload, created_at) VALUES (?, ?, ?, ?)");
             if (!insert) return std::unexpected(insert.error());
             insert->bindText(1, key).bindText(2, text).bindBlob(3, payload).bindDouble(4, createdAt.secondsSince1970);
             if (auto inserted = insert->run(); !inserted) return inserted;
             id = connection.lastInsertRowID();
         } else {
             id = **existing;
-            auto update = connection.prepare("UPDATE " + items + " SET text = ?, payload = ?, created_at = ? WHERE id = ?");
+            auto update =
+                connection.prepare("UPDATE " + items + " SET text = ?, payload = ?, created_at = ? WHERE id = ?");
             if (!update) return std::unexpected(update.error());
             update->bindText(1, text).bindBlob(2, payload).bindDouble(3, createdAt.secondsSince1970).bindInt64(4, id);
             if (auto updated = update->run(); !updated) return updated;
-            if (auto removed = runWithID(connection, "DELETE FROM " + vectors + " WHERE rowid = ?", id); !removed) return removed;
+            if (auto removed = runWithID(connection, "DELETE FROM " + vectors + " WHERE rowid = ?", id); !removed)
+                return removed;
         }
         auto insertVector = connection.prepare("INSERT INTO " + vectors + " (rowid, embedding) VALUES (?, ?)");
         if (!insertVector) return std::unexpected(insertVector.error());
@@ -135,7 +140,8 @@ std::expected<void, DatabaseError> VectorStore::deleteItem(std::string_view key)
         const auto id = itemID(connection, *this, key);
         if (!id) return std::unexpected(id.error());
         if (!*id) return {};
-        if (auto removed = runWithID(connection, "DELETE FROM " + vectorTable(collection) + " WHERE rowid = ?", **id); !removed)
+        if (auto removed = runWithID(connection, "DELETE FROM " + vectorTable(collection) + " WHERE rowid = ?", **id);
+            !removed)
             return removed;
         return runWithID(connection, "DELETE FROM " + itemTable(collection) + " WHERE id = ?", **id);
     });
@@ -174,8 +180,8 @@ std::expected<std::vector<VectorStore::Hit>, DatabaseError> VectorStore::search(
         // Debian's SQLite 3.40 needs the `k = ?` form of the nearest-neighbour constraint.
         auto nearest = connection.prepare("WITH knn AS (SELECT rowid, distance FROM " + vectorTable(collection) +
                                           " WHERE embedding MATCH ?1 AND k = ?2) SELECT m.key, m.text, m.payload, "
-                                          "knn.distance FROM knn JOIN " + itemTable(collection) +
-                                          " AS m ON m.id = knn.rowid ORDER BY knn.distance");
+                                          "knn.distance FROM knn JOIN " +
+                                          itemTable(collection) + " AS m ON m.id = knn.rowid ORDER BY knn.distance");
         if (!nearest) return std::unexpected(nearest.error());
         nearest->bindBlob(1, vectorBlob(query)).bindInt64(2, k);
         auto read = nearest->forEachRow([&](Statement& row) {
@@ -195,8 +201,9 @@ std::expected<std::vector<VectorStore::Item>, DatabaseError> VectorStore::recent
         auto query = connection.prepare("SELECT key, text, payload, created_at FROM " + itemTable(collection) +
                                         " ORDER BY created_at DESC");
         if (!query) return std::unexpected(query.error());
-        auto read = query->forEachRow(
-            [&](Statement& row) { items.push_back(Item{row.text(0), row.text(1), row.blob(2), Date{row.real(3)}}); });
+        auto read = query->forEachRow([&](Statement& row) {
+            items.push_back(Item{row.text(0), row.text(1), row.blob(2), Date{row.real(3)}});
+        });
         if (!read) return std::unexpected(read.error());
         return items;
     });

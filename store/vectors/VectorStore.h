@@ -81,8 +81,9 @@ struct VectorStore {
     std::expected<bool, DatabaseError> isReady() const;
 
     // Inserts the item, or replaces the text, payload, date and vector of the item with `key`.
-    std::expected<void, Failure> upsert(std::string_view key, std::string_view text, std::span<const std::uint8_t> payload,
-                                        std::span<const float> vector, Date createdAt) const;
+    std::expected<void, Failure> upsert(std::string_view key, std::string_view text,
+                                        std::span<const std::uint8_t> payload, std::span<const float> vector,
+                                        Date createdAt) const;
     // Removes the item with `key`; nothing happens when there is none.
     std::expected<void, DatabaseError> deleteItem(std::string_view key) const;
     // Removes every item, keeping the tables and their dimension.

@@ -13,11 +13,11 @@
 //
 // It writes one line per event on standard output and exits when its standard input closes.
 
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "LinkConnection.h"
 #include "LinkListener.h"
@@ -64,7 +64,8 @@ public:
         say("registered");
         auto connection = connection_.lock();
         if (!connection) return;
-        FilterClientProtocol::Proxy client(connection, [](const LinkError& error) { say("client-error " + error.message); });
+        FilterClientProtocol::Proxy client(connection,
+                                           [](const LinkError& error) { say("client-error " + error.message); });
         client.flowEvents(bytes("events-1"));
         client.ask(bytes("question"), [connection](Bytes answer) {
             auto reported = bytes("answer:");
@@ -144,8 +145,9 @@ int main(int argc, char** argv) {
         return serveAsFilter(argv[2], argv[3], argc > 4 && std::string_view(argv[4]) == "--die-on-snapshot");
     }
     if (mode == "app" && argc == 4) return connectAsApp(argv[2], argv[3]);
-    std::fputs("usage: link-peer filter <socket> <client program> [--die-on-snapshot]\n"
-               "       link-peer app <socket> <server program>\n",
-               stderr);
+    std::fputs(
+        "usage: link-peer filter <socket> <client program> [--die-on-snapshot]\n"
+        "       link-peer app <socket> <server program>\n",
+        stderr);
     return 2;
 }

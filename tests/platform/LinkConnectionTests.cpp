@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
-#include <memory>
 #include <poll.h>
-#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "LinkConnection.h"
@@ -37,7 +37,8 @@ public:
         listener_.setAcceptHandler([this, requirement](const std::shared_ptr<LinkConnection>& connection) {
             if (requirement) connection->setPeerRequirement(*requirement);
             connection->setCallHandler("echo", [](Bytes payload, LinkReply reply) { reply.send(std::move(payload)); });
-            connection->setCallHandler("hold", [this](Bytes, LinkReply reply) { held.append(std::make_shared<LinkReply>(std::move(reply))); });
+            connection->setCallHandler(
+                "hold", [this](Bytes, LinkReply reply) { held.append(std::make_shared<LinkReply>(std::move(reply))); });
             connection->setCallHandler("drop", [](Bytes, LinkReply) {});
             connection->setCallHandler("twice", [this](Bytes, LinkReply reply) {
                 secondReplyWentOut.set(reply.send(bytes("first")) && reply.send(bytes("second")));
@@ -68,8 +69,9 @@ private:
     LinkListener listener_;
 };
 
-std::shared_ptr<LinkConnection> connectTo(const std::filesystem::path& socket,
-                                          std::optional<PeerRequirement> requirement = testing::requirementFor(thisProgram())) {
+std::shared_ptr<LinkConnection> connectTo(
+    const std::filesystem::path& socket,
+    std::optional<PeerRequirement> requirement = testing::requirementFor(thisProgram())) {
     auto connection = LinkConnection::toSocket(socket);
     if (requirement) connection->setPeerRequirement(*requirement);
     connection->resume();
@@ -156,11 +158,14 @@ TEST(LinkConnection, ConnectionsThatCannotOpenEndWithAnError) {
         std::optional<PeerRequirement> requirement;
         LinkError::Code code;
     } cases[] = {
-        {"no listener", folder.socket("missing"), testing::requirementFor(thisProgram()), LinkError::Code::connectionInvalid},
+        {"no listener", folder.socket("missing"), testing::requirementFor(thisProgram()),
+         LinkError::Code::connectionInvalid},
         {"no requirement", folder.socket(), std::nullopt, LinkError::Code::peerRefused},
         {"server is another program", folder.socket(), PeerRequirement("/bin/sh"), LinkError::Code::peerRefused},
-        {"server refuses us", folder.socket("picky"), testing::requirementFor(thisProgram()), LinkError::Code::connectionInvalid},
-        {"server sets no requirement", folder.socket("careless"), testing::requirementFor(thisProgram()), LinkError::Code::connectionInvalid},
+        {"server refuses us", folder.socket("picky"), testing::requirementFor(thisProgram()),
+         LinkError::Code::connectionInvalid},
+        {"server sets no requirement", folder.socket("careless"), testing::requirementFor(thisProgram()),
+         LinkError::Code::connectionInvalid},
     };
     for (const auto& c : cases) {
         auto connection = LinkConnection::toSocket(c.socket);
@@ -276,8 +281,8 @@ TEST(LinkConnection, BadFramesAreRefusedAndTheConnectionGoesOn) {
     EXPECT_EQ(answer->kind, LinkFrame::Kind::error);
     EXPECT_EQ(answer->carriedError().code, LinkError::Code::unknownMethod);
 
-    raw.write(*LinkFrame::message("nonesuch", {}).encoded());  // logged and passed over
-    raw.write(Bytes{0, 0, 0, 3, 1, 2, 3});                      // shorter than a header
+    raw.write(*LinkFrame::message("nonesuch", {}).encoded());     // logged and passed over
+    raw.write(Bytes{0, 0, 0, 3, 1, 2, 3});                        // shorter than a header
     raw.write(Bytes{0, 0, 0, 10, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0});  // a call without a method
     answer = raw.readFrame();
     ASSERT_TRUE(answer);

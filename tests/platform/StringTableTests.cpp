@@ -18,7 +18,7 @@ TEST(StringTable, TheFirstLanguageWithAReadableFileServesAndKeysStandForThemselv
     const Case cases[] = {
         {{"de"}, "Zuhause"},
         {{"fr", "pt_BR", "pt", "de"}, "Lar"},
-        {{"es", "de"}, "Zuhause"},  // es.json is broken JSON: passed over
+        {{"es", "de"}, "Zuhause"},    // es.json is broken JSON: passed over
         {{"../strings/de"}, "Home"},  // a language never names a path
         {{}, "Home"},
     };
@@ -75,8 +75,10 @@ TEST(StringTable, PreferredLanguagesFollowTheLocaleVariables) {
         {nullptr, nullptr, nullptr, {}},
     };
     for (const auto& [lcAll, lang, language, expected] : cases) {
-        const ScopedEnvironment environment{{"LC_ALL", lcAll}, {"LC_MESSAGES", nullptr}, {"LANG", lang}, {"LANGUAGE", language}};
-        EXPECT_EQ(StringTable::preferredLanguages(), expected) << (lang ? lang : "") << " " << (language ? language : "");
+        const ScopedEnvironment environment{
+            {"LC_ALL", lcAll}, {"LC_MESSAGES", nullptr}, {"LANG", lang}, {"LANGUAGE", language}};
+        EXPECT_EQ(StringTable::preferredLanguages(), expected)
+            << (lang ? lang : "") << " " << (language ? language : "");
     }
 }
 

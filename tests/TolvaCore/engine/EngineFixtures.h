@@ -10,7 +10,8 @@
 namespace tolva::engine_test {
 
 inline AppIdentity signedApp(std::string signingID, std::string teamID = "TEAM123456") {
-    return AppIdentity{std::move(signingID), std::move(teamID), "/Applications/App.app/Contents/MacOS/App", false, false};
+    return AppIdentity{std::move(signingID), std::move(teamID), "/Applications/App.app/Contents/MacOS/App", false,
+                       false};
 }
 inline AppIdentity platformApp(std::string signingID) {
     return AppIdentity{std::move(signingID), std::nullopt, "/usr/bin/" + signingID, true, false};

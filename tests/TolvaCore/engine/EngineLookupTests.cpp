@@ -55,10 +55,12 @@ TEST(EngineLookups, RangeSetAndRangeIndexAgreeWithContainment) {
 }
 
 TEST(EngineLookups, RangeSetEdges) {
-    const std::vector<CIDR> ranges = {*CIDR::parse("10.0.0.0/8"), *CIDR::parse("10.255.0.0/16"), *CIDR::parse("0.0.0.0/31"),
-                                      *CIDR::parse("2001:db8::/64"), *CIDR::parse("2001:db8:0:1::/64")};
+    const std::vector<CIDR> ranges = {*CIDR::parse("10.0.0.0/8"), *CIDR::parse("10.255.0.0/16"),
+                                      *CIDR::parse("0.0.0.0/31"), *CIDR::parse("2001:db8::/64"),
+                                      *CIDR::parse("2001:db8:0:1::/64")};
     const AddressRangeSet set(ranges);
-    for (const char* inside : {"10.0.0.0", "10.255.255.255", "0.0.0.1", "2001:db8::ffff:ffff:ffff:ffff", "2001:db8:0:1:ffff::"}) {
+    for (const char* inside :
+         {"10.0.0.0", "10.255.255.255", "0.0.0.1", "2001:db8::ffff:ffff:ffff:ffff", "2001:db8:0:1:ffff::"}) {
         EXPECT_TRUE(set.contains(*IPAddress::parse(inside))) << inside;
     }
     for (const char* outside : {"11.0.0.0", "9.255.255.255", "0.0.0.2", "2001:db8:0:2::", "::a00:1"}) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/RuleEngine.h"
 #include "TolvaCore/engine/EngineFixtures.h"
+#include "engine/RuleEngine.h"
 
 namespace tolva {
 namespace {
@@ -75,7 +75,8 @@ TEST(RuleEngineBuild, RulesAreIndexedByDestinationAndUnparsableAddressesNowhere)
     EXPECT_EQ(engine.scanned()[0].cidr, CIDR::parse("192.0.2.0/24"));
     ASSERT_EQ(engine.quick().size(), 1u);
 
-    EXPECT_EQ(engine.bestMatch(makeFlow("example.com", "93.184.216.34"), everyProcessAlive()), &engine.byHost().find("example.com")[0].rule);
+    EXPECT_EQ(engine.bestMatch(makeFlow("example.com", "93.184.216.34"), everyProcessAlive()),
+              &engine.byHost().find("example.com")[0].rule);
     EXPECT_TRUE(engine.byHost().find("example.com")[0].matches(makeFlow("EXAMPLE.com.", "93.184.216.34"), engine));
 }
 
@@ -97,7 +98,8 @@ TEST(RuleEngineBuild, OnlyRulesWithoutProfileOrOfTheActiveProfileTakePart) {
         in.activeProfile = c.active;
         const RuleEngine engine(in);
         ASSERT_EQ(engine.scanned().size(), c.takingPart.size());
-        for (std::size_t i = 0; i < c.takingPart.size(); ++i) EXPECT_EQ(engine.scanned()[i].rule, rules[c.takingPart[i]]);
+        for (std::size_t i = 0; i < c.takingPart.size(); ++i)
+            EXPECT_EQ(engine.scanned()[i].rule, rules[c.takingPart[i]]);
         EXPECT_EQ(engine.rules().size(), 4u);
     }
 }
@@ -105,14 +107,15 @@ TEST(RuleEngineBuild, OnlyRulesWithoutProfileOrOfTheActiveProfileTakePart) {
 TEST(RuleEngineBuild, ThreatListsAreNormalisedAndUnparsableEntriesDropped) {
     auto in = inputs();
     in.threatDomains = {"Evil.Example.", "bad.test"};
-    in.threatIPs = {"203.0.113.5", "::ffff:198.51.100.1", "2001:DB8::1", "198.51.100.0/24", "2001:db8:1::/48", "nope",
-                    "1.2.3.4/99"};
+    in.threatIPs = {"203.0.113.5", "::ffff:198.51.100.1", "2001:DB8::1", "198.51.100.0/24", "2001:db8:1::/48",
+                    "nope",        "1.2.3.4/99"};
     const RuleEngine engine(in);
     EXPECT_EQ(engine.threatDomains().size(), 2u);
     EXPECT_TRUE(engine.threatDomains().contains("evil.example"));
     EXPECT_TRUE(engine.threatDomains().contains("bad.test"));
     EXPECT_EQ(engine.threatIPs(), (std::set<std::string>{"203.0.113.5", "198.51.100.1", "2001:db8::1"}));
-    EXPECT_EQ(engine.threatCIDRs(), (std::vector<CIDR>{*CIDR::parse("198.51.100.0/24"), *CIDR::parse("2001:db8:1::/48")}));
+    EXPECT_EQ(engine.threatCIDRs(),
+              (std::vector<CIDR>{*CIDR::parse("198.51.100.0/24"), *CIDR::parse("2001:db8:1::/48")}));
 }
 
 TEST(RuleEngineBuild, WorkedSpecificityScores) {

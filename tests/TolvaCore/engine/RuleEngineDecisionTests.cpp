@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "engine/RuleEngine.h"
 #include "TolvaCore/engine/EngineFixtures.h"
+#include "engine/RuleEngine.h"
 
 namespace tolva {
 namespace {
@@ -26,9 +26,11 @@ FlowContext inbound(std::string ip, std::uint16_t port, std::optional<std::strin
 std::shared_ptr<const ShieldSet> everyShield() {
     ShieldSet::Lists lists;
     for (const Shield shield : allCases<Shield>()) {
-        lists.emplace(shield, DomainHashSet::fromNames(std::vector<std::string>{std::string(rawValue(shield)) + ".example"}));
+        lists.emplace(shield,
+                      DomainHashSet::fromNames(std::vector<std::string>{std::string(rawValue(shield)) + ".example"}));
     }
-    return std::make_shared<const ShieldSet>(std::move(lists), DomainHashSet::fromNames(std::vector<std::string>{"doh.example"}));
+    return std::make_shared<const ShieldSet>(std::move(lists),
+                                             DomainHashSet::fromNames(std::vector<std::string>{"doh.example"}));
 }
 
 const AppIdentity app = signedApp("com.example.App");
@@ -89,8 +91,8 @@ std::vector<Case> decisionTable() {
     const auto none = [](RuleEngine::Inputs&) {};
     std::vector<Case> cases = {
         // Kill switch, before everything but private destinations.
-        {"kill switch: public address", killSwitch({allowAnyone, quick(allowAppAnywhere)}), makeFlow("example.com", "203.0.113.5"),
-         Decision::deny(RuleEngine::killSwitchRuleID)},
+        {"kill switch: public address", killSwitch({allowAnyone, quick(allowAppAnywhere)}),
+         makeFlow("example.com", "203.0.113.5"), Decision::deny(RuleEngine::killSwitchRuleID)},
         {"kill switch: no address", killSwitch({allowAnyone}), makeFlow("example.com", "example.com"),
          Decision::deny(RuleEngine::killSwitchRuleID)},
         {"kill switch: private address goes on", killSwitch({allowAnyone}), makeFlow(std::nullopt, "192.168.1.10"),
@@ -106,18 +108,20 @@ std::vector<Case> decisionTable() {
         // Exemption: an allow naming the app.
         {"plain allow loses to the threat list", threats({allowEvilHost}), makeFlow("a.evil.example", "93.184.216.34"),
          Decision::deny(RuleEngine::threatRuleID)},
-        {"app allow is exempt from threats", threats({allowEvilHostForApp}), makeFlow("a.evil.example", "93.184.216.34"),
-         Decision::allow(allowEvilHostForApp.id)},
+        {"app allow is exempt from threats", threats({allowEvilHostForApp}),
+         makeFlow("a.evil.example", "93.184.216.34"), Decision::allow(allowEvilHostForApp.id)},
         {"app allow anywhere is exempt from the mode", level(SecurityLevel::coffeeShop, {allowAppAnywhere}),
          makeFlow(std::nullopt, "192.168.1.20", 445), Decision::allow(allowAppAnywhere.id)},
-        {"app allow anywhere still meets the shields", shields({allowAppAnywhere}), makeFlow("nsfw.example", "198.51.100.20"),
-         Decision::deny(Shields::ruleID(Shield::nsfw))},
+        {"app allow anywhere still meets the shields", shields({allowAppAnywhere}),
+         makeFlow("nsfw.example", "198.51.100.20"), Decision::deny(Shields::ruleID(Shield::nsfw))},
 
         // Threat names and addresses.
-        {"listed domain", threats(), makeFlow("evil.example", "93.184.216.34"), Decision::deny(RuleEngine::threatRuleID)},
+        {"listed domain", threats(), makeFlow("evil.example", "93.184.216.34"),
+         Decision::deny(RuleEngine::threatRuleID)},
         {"subdomain of a listed domain", threats(), makeFlow("A.Evil.Example.", "93.184.216.34"),
          Decision::deny(RuleEngine::threatRuleID)},
-        {"a last label alone is never looked up", threats(), makeFlow("good.example", "93.184.216.34"), Decision::ask()},
+        {"a last label alone is never looked up", threats(), makeFlow("good.example", "93.184.216.34"),
+         Decision::ask()},
         {"an address as host is not a name", threats(), makeFlow("10.0.0.1", "93.184.216.34"), Decision::ask()},
         {"listed range", threats(), makeFlow(std::nullopt, "203.0.113.77"), Decision::deny(RuleEngine::threatRuleID)},
         {"listed address behind an unlisted name", threats(), makeFlow("fine.test", "198.51.100.66"),
@@ -135,24 +139,24 @@ std::vector<Case> decisionTable() {
          makeFlow("www.gaming.example", "198.51.100.20"), Decision::allow(allowGamingDomainForApp.id)},
         {"address allow does not override a shield", shields({allowGamingAddress}),
          makeFlow("gaming.example", "198.51.100.20"), Decision::deny(Shields::ruleID(Shield::gaming))},
-        {"bypass guard", shields(), makeFlow("doh.example", "198.51.100.20"), Decision::deny(Shields::ruleID(Shield::nsfw))},
-        {"safari only: another browser",
-         [](RuleEngine::Inputs& in) { in.safariOnly = true; },
-         makeFlow("example.com", "93.184.216.34", 443, signedApp("org.mozilla.firefox")), Decision::deny(Shields::safariOnlyRuleID)},
-        {"safari only: safari itself",
-         [](RuleEngine::Inputs& in) { in.safariOnly = true; },
+        {"bypass guard", shields(), makeFlow("doh.example", "198.51.100.20"),
+         Decision::deny(Shields::ruleID(Shield::nsfw))},
+        {"safari only: another browser", [](RuleEngine::Inputs& in) { in.safariOnly = true; },
+         makeFlow("example.com", "93.184.216.34", 443, signedApp("org.mozilla.firefox")),
+         Decision::deny(Shields::safariOnlyRuleID)},
+        {"safari only: safari itself", [](RuleEngine::Inputs& in) { in.safariOnly = true; },
          makeFlow("example.com", "93.184.216.34", 443, platformApp("com.apple.Safari")), Decision::allow()},
 
         // Security modes.
-        {"coffee shop: sharing port on the LAN", level(SecurityLevel::coffeeShop), makeFlow(std::nullopt, "192.168.1.20", 445),
-         Decision::deny(reasonID(R::lanService))},
-        {"coffee shop: mail in the clear", level(SecurityLevel::coffeeShop), makeFlow(std::nullopt, "93.184.216.34", 25),
-         Decision::deny(reasonID(R::plaintext))},
+        {"coffee shop: sharing port on the LAN", level(SecurityLevel::coffeeShop),
+         makeFlow(std::nullopt, "192.168.1.20", 445), Decision::deny(reasonID(R::lanService))},
+        {"coffee shop: mail in the clear", level(SecurityLevel::coffeeShop),
+         makeFlow(std::nullopt, "93.184.216.34", 25), Decision::deny(reasonID(R::plaintext))},
         {"coffee shop: inbound", level(SecurityLevel::coffeeShop), inbound("93.184.216.34", 445),
          Decision::deny(reasonID(R::inbound))},
         {"home: inbound", level(SecurityLevel::home), inbound("93.184.216.34", 445), Decision::allow()},
-        {"paranoid: unsigned app", level(SecurityLevel::paranoid), makeFlow(std::nullopt, "93.184.216.34", 443, unsignedApp()),
-         Decision::deny(reasonID(R::unsignedApp))},
+        {"paranoid: unsigned app", level(SecurityLevel::paranoid),
+         makeFlow(std::nullopt, "93.184.216.34", 443, unsignedApp()), Decision::deny(reasonID(R::unsignedApp))},
         {"paranoid: telemetry", level(SecurityLevel::paranoid), makeFlow("telemetry.example.com", "93.184.216.34"),
          Decision::deny(reasonID(R::telemetry))},
         {"paranoid: web in the clear", level(SecurityLevel::paranoid), makeFlow(std::nullopt, "93.184.216.34", 8080),
@@ -161,7 +165,8 @@ std::vector<Case> decisionTable() {
          makeFlow(std::nullopt, "93.184.216.34", 443, platformApp("curl")), Decision::ask()},
         {"under attack: public 443", level(SecurityLevel::underAttack), makeFlow(std::nullopt, "93.184.216.34", 443),
          Decision::deny(reasonID(R::notExplicitlyAllowed))},
-        {"under attack: DNS stays", level(SecurityLevel::underAttack), makeFlow(std::nullopt, "9.9.9.9", 53), Decision::allow()},
+        {"under attack: DNS stays", level(SecurityLevel::underAttack), makeFlow(std::nullopt, "9.9.9.9", 53),
+         Decision::allow()},
         {"under attack: DNS over TLS stays", level(SecurityLevel::underAttack), makeFlow(std::nullopt, "9.9.9.9", 853),
          Decision::allow()},
         {"under attack: LAN stays", level(SecurityLevel::underAttack), makeFlow(std::nullopt, "192.168.1.4", 443),
@@ -181,12 +186,14 @@ std::vector<Case> decisionTable() {
         {"agent: a deny rule decides", agentMode({denyNewForAgent}), agentFlow("new.example", "93.184.216.34"),
          Decision::deny(denyNewForAgent.id)},
         {"agent: DNS is never guarded", agentMode(), agentFlow("new.example", "93.184.216.34", 53), Decision::ask()},
-        {"agent: not under home", level(SecurityLevel::home), agentFlow("new.example", "93.184.216.34"), Decision::ask()},
+        {"agent: not under home", level(SecurityLevel::home), agentFlow("new.example", "93.184.216.34"),
+         Decision::ask()},
 
         // Defaults.
         {"platform binary allowed by default", none, makeFlow(std::nullopt, "93.184.216.34", 443, platformApp("curl")),
          Decision::allow()},
-        {"platform binary when the setting is off", [](RuleEngine::Inputs& in) { in.allowPlatformBinariesByDefault = false; },
+        {"platform binary when the setting is off",
+         [](RuleEngine::Inputs& in) { in.allowPlatformBinariesByDefault = false; },
          makeFlow(std::nullopt, "93.184.216.34", 443, platformApp("curl")), Decision::ask()},
         {"unsigned app at home", none, makeFlow(std::nullopt, "93.184.216.34", 443, unsignedApp()), Decision::ask()},
     };

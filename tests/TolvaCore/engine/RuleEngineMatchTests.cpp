@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/RuleEngine.h"
 #include "TolvaCore/engine/EngineFixtures.h"
+#include "engine/RuleEngine.h"
 
 namespace tolva {
 namespace {
@@ -23,34 +23,58 @@ TEST(RuleEngineMatch, TheMostSpecificRuleGovernsAndTiesPreferDenyThenTheNewest) 
         std::size_t expected;
     };
     const Case cases[] = {
-        {"host beats domain", {makeRule(RemoteMatcher::domain("example.com"), Action::deny),
-                               makeRule(RemoteMatcher::host("mail.example.com"), Action::allow)}, 1},
-        {"app on any beats host without app", {makeRule(RemoteMatcher::host("mail.example.com"), Action::deny),
-                                               makeRule(RemoteMatcher::any(), Action::allow, app)}, 1},
-        {"longer domain beats shorter", {makeRule(RemoteMatcher::domain("com"), Action::deny),
-                                         makeRule(RemoteMatcher::domain("example.com"), Action::allow)}, 1},
-        {"equal score: deny wins, older or not", {makeRule(RemoteMatcher::host("mail.example.com"), Action::allow, std::nullopt, 5),
-                                                  makeRule(RemoteMatcher::host("mail.example.com"), Action::deny, std::nullopt, 1)}, 1},
-        {"equal score: deny found first stays", {makeRule(RemoteMatcher::host("mail.example.com"), Action::deny, std::nullopt, 1),
-                                                 makeRule(RemoteMatcher::host("mail.example.com"), Action::allow, std::nullopt, 9)}, 0},
-        {"equal allows: the later one", {makeRule(RemoteMatcher::any(), Action::allow, std::nullopt, 9),
-                                         makeRule(RemoteMatcher::any(), Action::allow, std::nullopt, 5)}, 0},
-        {"equal allows and dates: first found", {makeRule(RemoteMatcher::any(), Action::allow, std::nullopt, 5),
-                                                 makeRule(RemoteMatcher::any(), Action::allow, std::nullopt, 5)}, 0},
+        {"host beats domain",
+         {makeRule(RemoteMatcher::domain("example.com"), Action::deny),
+          makeRule(RemoteMatcher::host("mail.example.com"), Action::allow)},
+         1},
+        {"app on any beats host without app",
+         {makeRule(RemoteMatcher::host("mail.example.com"), Action::deny),
+          makeRule(RemoteMatcher::any(), Action::allow, app)},
+         1},
+        {"longer domain beats shorter",
+         {makeRule(RemoteMatcher::domain("com"), Action::deny),
+          makeRule(RemoteMatcher::domain("example.com"), Action::allow)},
+         1},
+        {"equal score: deny wins, older or not",
+         {makeRule(RemoteMatcher::host("mail.example.com"), Action::allow, std::nullopt, 5),
+          makeRule(RemoteMatcher::host("mail.example.com"), Action::deny, std::nullopt, 1)},
+         1},
+        {"equal score: deny found first stays",
+         {makeRule(RemoteMatcher::host("mail.example.com"), Action::deny, std::nullopt, 1),
+          makeRule(RemoteMatcher::host("mail.example.com"), Action::allow, std::nullopt, 9)},
+         0},
+        {"equal allows: the later one",
+         {makeRule(RemoteMatcher::any(), Action::allow, std::nullopt, 9),
+          makeRule(RemoteMatcher::any(), Action::allow, std::nullopt, 5)},
+         0},
+        {"equal allows and dates: first found",
+         {makeRule(RemoteMatcher::any(), Action::allow, std::nullopt, 5),
+          makeRule(RemoteMatcher::any(), Action::allow, std::nullopt, 5)},
+         0},
         // Candidates are gathered host list first, then the domain walk from the longest suffix.
-        {"host list is found before the domains", {makeRule(RemoteMatcher::domain("mail.example.com"), Action::allow, std::nullopt, 5),
-                                                   makeRule(RemoteMatcher::host("MAIL.example.com"), Action::allow, std::nullopt, 5),
-                                                   makeRule(RemoteMatcher::domain("mail.example.com"), Action::allow, std::nullopt, 5)}, 1},
-        {"an address rule beats a range", {makeRule(RemoteMatcher::cidr("93.184.216.0/24"), Action::deny),
-                                           makeRule(RemoteMatcher::ip("93.184.216.34"), Action::allow)}, 1},
-        {"a longer range beats a shorter", {makeRule(RemoteMatcher::cidr("93.184.216.32/28"), Action::allow),
-                                            makeRule(RemoteMatcher::cidr("93.0.0.0/8"), Action::deny)}, 0},
+        {"host list is found before the domains",
+         {makeRule(RemoteMatcher::domain("mail.example.com"), Action::allow, std::nullopt, 5),
+          makeRule(RemoteMatcher::host("MAIL.example.com"), Action::allow, std::nullopt, 5),
+          makeRule(RemoteMatcher::domain("mail.example.com"), Action::allow, std::nullopt, 5)},
+         1},
+        {"an address rule beats a range",
+         {makeRule(RemoteMatcher::cidr("93.184.216.0/24"), Action::deny),
+          makeRule(RemoteMatcher::ip("93.184.216.34"), Action::allow)},
+         1},
+        {"a longer range beats a shorter",
+         {makeRule(RemoteMatcher::cidr("93.184.216.32/28"), Action::allow),
+          makeRule(RemoteMatcher::cidr("93.0.0.0/8"), Action::deny)},
+         0},
         {"a domain rule for com covers every .com host", {makeRule(RemoteMatcher::domain("com"), Action::deny)}, 0},
-        {"a quick rule beats a more specific one", {makeRule(RemoteMatcher::host("mail.example.com"), Action::allow, app),
-                                                    quick(makeRule(RemoteMatcher::any(), Action::deny))}, 1},
-        {"the first matching quick rule wins", {quick(makeRule(RemoteMatcher::host("other.example"), Action::deny)),
-                                                quick(makeRule(RemoteMatcher::any(), Action::allow, app)),
-                                                quick(makeRule(RemoteMatcher::any(), Action::deny))}, 1},
+        {"a quick rule beats a more specific one",
+         {makeRule(RemoteMatcher::host("mail.example.com"), Action::allow, app),
+          quick(makeRule(RemoteMatcher::any(), Action::deny))},
+         1},
+        {"the first matching quick rule wins",
+         {quick(makeRule(RemoteMatcher::host("other.example"), Action::deny)),
+          quick(makeRule(RemoteMatcher::any(), Action::allow, app)),
+          quick(makeRule(RemoteMatcher::any(), Action::deny))},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,13 +105,23 @@ TEST(RuleEngineMatch, EachTestOfOneRuleMustPass) {
         {"same app key through a helper", with([](Rule& r) { r.app = signedApp("com.example.App.helper"); }), true},
         {"other protocol", with([](Rule& r) { r.proto = NetProto::udp; }), false},
         {"same protocol", with([](Rule& r) { r.proto = NetProto::tcp; }), true},
-        {"port range upper bound", with([](Rule& r) { r.port = PortRange{8000, 8080}; }), true},
-        {"port range lower bound", with([](Rule& r) { r.port = PortRange{8080, 9000}; }), true},
-        {"port outside", with([](Rule& r) { r.port = PortRange{8000, 8079}; }), false},
+        {"port range upper bound", with([](Rule& r) {
+             r.port = PortRange{8000, 8080};
+         }),
+         true},
+        {"port range lower bound", with([](Rule& r) {
+             r.port = PortRange{8080, 9000};
+         }),
+         true},
+        {"port outside", with([](Rule& r) {
+             r.port = PortRange{8000, 8079};
+         }),
+         false},
         {"work hours on a Monday noon", with([](Rule& r) { r.schedule = RuleSchedule::workHours; }), true},
         {"at night only", with([](Rule& r) { r.schedule = RuleSchedule::night; }), false},
         {"other host", with([](Rule& r) { r.remote = RemoteMatcher::host("www.example.com"); }), false},
-        {"ample.com does not cover example.com", with([](Rule& r) { r.remote = RemoteMatcher::domain("ample.com"); }), false},
+        {"ample.com does not cover example.com", with([](Rule& r) { r.remote = RemoteMatcher::domain("ample.com"); }),
+         false},
         {"address", with([](Rule& r) { r.remote = RemoteMatcher::ip("93.184.216.34"); }), true},
         {"range of the other family", with([](Rule& r) { r.remote = RemoteMatcher::cidr("::/0"); }), false},
     };
@@ -103,8 +137,10 @@ TEST(RuleEngineMatch, EachTestOfOneRuleMustPass) {
                                 everyProcessAlive()),
               nullptr);
     // A host rule never matches a flow without a host, nor an address rule one without an address.
-    const RuleEngine hostAndAddress(inputs({base(), with([](Rule& r) { r.remote = RemoteMatcher::ip("93.184.216.34"); })}));
-    EXPECT_EQ(hostAndAddress.bestMatch(makeFlow(std::nullopt, "not-an-address", 8080, app), everyProcessAlive()), nullptr);
+    const RuleEngine hostAndAddress(
+        inputs({base(), with([](Rule& r) { r.remote = RemoteMatcher::ip("93.184.216.34"); })}));
+    EXPECT_EQ(hostAndAddress.bestMatch(makeFlow(std::nullopt, "not-an-address", 8080, app), everyProcessAlive()),
+              nullptr);
 }
 
 TEST(RuleEngineMatch, RulesOfAQuitAppAreNotLive) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <random>
 
+#include "TolvaCore/engine/EngineFixtures.h"
 #include "agents/AgentBaseline.h"
 #include "engine/RuleEngine.h"
 #include "hosts/HostInput.h"
 #include "net/IPList.h"
 #include "shields/Shield.h"
-#include "TolvaCore/engine/EngineFixtures.h"
 
 // The engine against a slow, literal reading of its rules: every rule compared with every flow
 // field by field, the threat lists searched entry by entry. Any speed the engine gains from its
@@ -45,20 +45,24 @@ public:
         };
         const auto& host = flow.normalizedHost();
         if (host) {
-            gather(RemoteMatcher::Kind::host, [&](const Rule& r) { return HostInput::normalizedHost(r.remote.text()) == *host; });
+            gather(RemoteMatcher::Kind::host,
+                   [&](const Rule& r) { return HostInput::normalizedHost(r.remote.text()) == *host; });
             std::string suffix = *host;
             while (true) {
-                gather(RemoteMatcher::Kind::domain, [&](const Rule& r) { return HostInput::normalizedHost(r.remote.text()) == suffix; });
+                gather(RemoteMatcher::Kind::domain,
+                       [&](const Rule& r) { return HostInput::normalizedHost(r.remote.text()) == suffix; });
                 if (suffix.find('.') == std::string::npos) break;
                 suffix = suffix.substr(suffix.find('.') + 1);
             }
         }
         if (flow.address()) {
-            gather(RemoteMatcher::Kind::ip, [&](const Rule& r) { return IPAddress::parse(r.remote.text()) == flow.address(); });
+            gather(RemoteMatcher::Kind::ip,
+                   [&](const Rule& r) { return IPAddress::parse(r.remote.text()) == flow.address(); });
         }
         for (const auto& rule : rules_) {
             const auto kind = rule.remote.kind();
-            if (!rule.isQuick() && (kind == RemoteMatcher::Kind::any || kind == RemoteMatcher::Kind::cidr)) candidates.push_back(&rule);
+            if (!rule.isQuick() && (kind == RemoteMatcher::Kind::any || kind == RemoteMatcher::Kind::cidr))
+                candidates.push_back(&rule);
         }
 
         const Rule* best = nullptr;
@@ -84,13 +88,16 @@ public:
         const bool isPrivate = flow.address() && flow.address()->isPrivate();
         if (in_.killSwitch && !isPrivate) return Decision::deny(RuleEngine::killSwitchRuleID);
         const Rule* matched = bestMatch(flow, lifetimes);
-        const auto verdict = [](const Rule& r) { return r.action == Action::allow ? Decision::allow(r.id) : Decision::deny(r.id); };
+        const auto verdict = [](const Rule& r) {
+            return r.action == Action::allow ? Decision::allow(r.id) : Decision::deny(r.id);
+        };
         if (matched && matched->isQuick()) return verdict(*matched);
         const bool exempt = matched && matched->app && matched->action == Action::allow;
         if (!exempt && isThreat(flow)) return Decision::deny(RuleEngine::threatRuleID);
         if (auto shield = shieldRuleID(flow, matched)) return Decision::deny(*shield);
         if (!exempt) {
-            if (auto reason = policy_.reason(flow, Categorizer::shared())) return Decision::deny(SecurityPolicy::ruleID(*reason));
+            if (auto reason = policy_.reason(flow, Categorizer::shared()))
+                return Decision::deny(SecurityPolicy::ruleID(*reason));
         }
         if (agentGuardBlocks(flow, matched)) return Decision::deny(SecurityPolicy::ruleID(R::agentNewDestination));
         if (matched) return verdict(*matched);
@@ -98,9 +105,11 @@ public:
             return policy_.denyInbound ? Decision::deny(SecurityPolicy::ruleID(R::inbound)) : Decision::allow();
         }
         if (policy_.explicitAllowOnly) {
-            return SecurityPolicy::isEssential(flow) ? Decision::allow() : Decision::deny(SecurityPolicy::ruleID(R::notExplicitlyAllowed));
+            return SecurityPolicy::isEssential(flow) ? Decision::allow()
+                                                     : Decision::deny(SecurityPolicy::ruleID(R::notExplicitlyAllowed));
         }
-        if (flow.app.isPlatformBinary && in_.allowPlatformBinariesByDefault && policy_.autoAllowPlatformBinaries) return Decision::allow();
+        if (flow.app.isPlatformBinary && in_.allowPlatformBinariesByDefault && policy_.autoAllowPlatformBinaries)
+            return Decision::allow();
         return Decision::ask();
     }
 
@@ -135,8 +144,12 @@ private:
         std::int64_t weight = rule.app ? 3 : 0;
         std::int64_t detail = 0;
         switch (rule.remote.kind()) {
-            case RemoteMatcher::Kind::host: case RemoteMatcher::Kind::ip: weight += 3; break;
-            case RemoteMatcher::Kind::domain: weight += 2; detail = static_cast<std::int64_t>(lower.size()); break;
+            case RemoteMatcher::Kind::host:
+            case RemoteMatcher::Kind::ip: weight += 3; break;
+            case RemoteMatcher::Kind::domain:
+                weight += 2;
+                detail = static_cast<std::int64_t>(lower.size());
+                break;
             case RemoteMatcher::Kind::cidr: {
                 const auto range = CIDR::parse(rule.remote.text());
                 weight += 2;
@@ -164,7 +177,8 @@ private:
             if (entry.find('/') != std::string::npos) {
                 const auto range = CIDR::parse(entry);
                 if (range && range->contains(*flow.address())) return true;
-            } else if (const auto address = IPAddress::parse(entry); address && address->description() == flow.address()->description()) {
+            } else if (const auto address = IPAddress::parse(entry);
+                       address && address->description() == flow.address()->description()) {
                 return true;
             }
         }
@@ -172,23 +186,29 @@ private:
     }
 
     std::optional<UUID> shieldRuleID(const FlowContext& flow, const Rule* matched) const {
-        if (flow.direction == Direction::inbound || (flow.address() && flow.address()->isPrivate())) return std::nullopt;
+        if (flow.direction == Direction::inbound || (flow.address() && flow.address()->isPrivate()))
+            return std::nullopt;
         if (in_.safariOnly && Shields::isOtherBrowser(flow.app.signingID)) return Shields::safariOnlyRuleID;
         const ShieldSet& shields = in_.shields ? *in_.shields : ShieldSet::empty();
         if (shields.lists().empty()) return std::nullopt;
         if (matched && matched->action == Action::allow &&
-            (matched->remote.kind() == RemoteMatcher::Kind::host || matched->remote.kind() == RemoteMatcher::Kind::domain)) {
+            (matched->remote.kind() == RemoteMatcher::Kind::host ||
+             matched->remote.kind() == RemoteMatcher::Kind::domain)) {
             return std::nullopt;
         }
-        const auto shield = shields.match(flow.normalizedHost() ? std::optional<std::string_view>(*flow.normalizedHost()) : std::nullopt);
+        const auto shield = shields.match(
+            flow.normalizedHost() ? std::optional<std::string_view>(*flow.normalizedHost()) : std::nullopt);
         return shield ? std::optional<UUID>(Shields::ruleID(*shield)) : std::nullopt;
     }
 
     bool agentGuardBlocks(const FlowContext& flow, const Rule* matched) const {
-        if (!policy_.agentGuard || flow.direction != Direction::outbound || SecurityPolicy::isEssential(flow)) return false;
+        if (!policy_.agentGuard || flow.direction != Direction::outbound || SecurityPolicy::isEssential(flow))
+            return false;
         if (!flow.agentID || !in_.agentBaselines.contains(*flow.agentID)) return false;
-        if (matched && (matched->action == Action::deny || matched->remote.kind() != RemoteMatcher::Kind::any)) return false;
-        const std::string key = AgentBaseline::destinationKey(flow.normalizedHost() ? *flow.normalizedHost() : flow.remoteIP());
+        if (matched && (matched->action == Action::deny || matched->remote.kind() != RemoteMatcher::Kind::any))
+            return false;
+        const std::string key =
+            AgentBaseline::destinationKey(flow.normalizedHost() ? *flow.normalizedHost() : flow.remoteIP());
         const auto& baseline = in_.agentBaselines.at(*flow.agentID);
         return !key.empty() && std::ranges::find(baseline, key) == baseline.end();
     }
@@ -213,16 +233,19 @@ public:
     AppIdentity app() {
         return pick(std::vector<AppIdentity>{signedApp("com.example.App"), signedApp("com.example.App.helper"),
                                              signedApp("com.example.Other"), platformApp("curl"), unsignedApp(),
-                                             signedApp("org.mozilla.firefox", "FIREFOX123"), platformApp("com.apple.Safari")});
+                                             signedApp("org.mozilla.firefox", "FIREFOX123"),
+                                             platformApp("com.apple.Safari")});
     }
 
     Rule rule() {
-        const std::vector<std::string> hosts = {"example.com", "Mail.Example.com.", "a.b.example.com", "com", "example.org",
-                                                "evil.example", "gaming.example", "new.example", "github.com", ""};
-        const std::vector<std::string> addresses = {"93.184.216.34", "203.0.113.77", "10.1.1.1", "2001:db8::5",
-                                                    "::ffff:93.184.216.34", "300.1.1.1", "fe80::1"};
-        const std::vector<std::string> ranges = {"93.184.216.0/24", "93.0.0.0/8", "10.0.0.0/8", "2001:db8::/32", "0.0.0.0/0",
-                                                 "::/0", "192.168.0.0/16", "bad/8", "203.0.113.0/33", "93.184.216.34/32"};
+        const std::vector<std::string> hosts = {
+            "example.com",  "Mail.Example.com.", "a.b.example.com", "com",        "example.org",
+            "evil.example", "gaming.example",    "new.example",     "github.com", ""};
+        const std::vector<std::string> addresses = {"93.184.216.34",        "203.0.113.77", "10.1.1.1", "2001:db8::5",
+                                                    "::ffff:93.184.216.34", "300.1.1.1",    "fe80::1"};
+        const std::vector<std::string> ranges = {
+            "93.184.216.0/24", "93.0.0.0/8", "10.0.0.0/8",     "2001:db8::/32",   "0.0.0.0/0", "::/0",
+            "192.168.0.0/16",  "bad/8",      "203.0.113.0/33", "93.184.216.34/32"};
         Rule rule = makeRule(RemoteMatcher::any(), chance(0.5) ? Action::allow : Action::deny,
                              chance(0.5) ? std::optional<AppIdentity>(app()) : std::nullopt,
                              pick(std::vector<double>{1, 2, 3}));
@@ -238,7 +261,9 @@ public:
         if (chance(0.3)) rule.port = pick(std::vector<PortRange>{{443, 443}, {1, 1024}, {8000, 8080}});
         if (chance(0.2)) rule.lifetime = Lifetime::untilAppQuits(pick(std::vector<std::int32_t>{100, 200}));
         rule.enabled = chance(0.9);
-        if (chance(0.2)) rule.schedule = pick(std::vector<RuleSchedule>{RuleSchedule::night, RuleSchedule::workHours, RuleSchedule::weekends});
+        if (chance(0.2))
+            rule.schedule =
+                pick(std::vector<RuleSchedule>{RuleSchedule::night, RuleSchedule::workHours, RuleSchedule::weekends});
         if (chance(0.3)) rule.profile = pick(std::vector<std::string>{"Work", "Home"});
         if (chance(0.1)) rule.setQuick(true);
         return rule;
@@ -265,16 +290,28 @@ public:
     }
 
     FlowContext flow() {
-        const std::vector<std::optional<std::string>> hosts = {std::nullopt, "example.com", "MAIL.example.com", "a.b.example.com",
-                                                               "x.evil.example", "www.gaming.example", "telemetry.example.net",
-                                                               "new.example", "10.0.0.1", "doh.example", "com", ""};
-        const std::vector<std::string> addresses = {"93.184.216.34", "203.0.113.77", "203.0.113.5", "198.51.100.66", "10.1.1.1",
-                                                    "192.168.1.20", "::1", "2001:db8::5", "2001:db8:1::9", "fe80::1", "bad-ip"};
-        FlowContext flow(app(), 4242, pick(hosts), pick(addresses), pick(std::vector<std::uint16_t>{25, 53, 80, 443, 445, 853, 8080}),
-                         pick(std::vector<NetProto>{NetProto::tcp, NetProto::udp, NetProto::any}),
-                         pick(std::vector<Direction>{Direction::outbound, Direction::outbound, Direction::inbound, Direction::both}),
-                         chance(0.3) ? std::optional<std::string>("example.org") : std::nullopt,
-                         Date{1'704'067'200 + std::uniform_real_distribution<double>(0, 7 * 86'400)(random_)});
+        const std::vector<std::optional<std::string>> hosts = {std::nullopt,
+                                                               "example.com",
+                                                               "MAIL.example.com",
+                                                               "a.b.example.com",
+                                                               "x.evil.example",
+                                                               "www.gaming.example",
+                                                               "telemetry.example.net",
+                                                               "new.example",
+                                                               "10.0.0.1",
+                                                               "doh.example",
+                                                               "com",
+                                                               ""};
+        const std::vector<std::string> addresses = {"93.184.216.34", "203.0.113.77", "203.0.113.5", "198.51.100.66",
+                                                    "10.1.1.1",      "192.168.1.20", "::1",         "2001:db8::5",
+                                                    "2001:db8:1::9", "fe80::1",      "bad-ip"};
+        FlowContext flow(
+            app(), 4242, pick(hosts), pick(addresses),
+            pick(std::vector<std::uint16_t>{25, 53, 80, 443, 445, 853, 8080}),
+            pick(std::vector<NetProto>{NetProto::tcp, NetProto::udp, NetProto::any}),
+            pick(std::vector<Direction>{Direction::outbound, Direction::outbound, Direction::inbound, Direction::both}),
+            chance(0.3) ? std::optional<std::string>("example.org") : std::nullopt,
+            Date{1'704'067'200 + std::uniform_real_distribution<double>(0, 7 * 86'400)(random_)});
         if (chance(0.4)) flow.agentID = pick(std::vector<std::string>{"claude", "cursor", "unknown-agent"});
         flow.fromExternalDrive = chance(0.1);
         return flow;
@@ -288,7 +325,8 @@ TEST(RuleEngineReference, GivesTheAnswersOfTheLiteralReading) {
     ShieldSet::Lists lists;
     lists.emplace(Shield::gaming, DomainHashSet::fromNames(std::vector<std::string>{"gaming.example"}));
     lists.emplace(Shield::adsTrackers, DomainHashSet::fromNames(std::vector<std::string>{"example.com"}));
-    const auto shields = std::make_shared<const ShieldSet>(std::move(lists), DomainHashSet::fromNames(std::vector<std::string>{"doh.example"}));
+    const auto shields = std::make_shared<const ShieldSet>(
+        std::move(lists), DomainHashSet::fromNames(std::vector<std::string>{"doh.example"}));
     const LifetimeContext lifetimes{[](std::int32_t pid, Date) { return pid == 100; }};
 
     Generator generate(20240101);
@@ -304,7 +342,8 @@ TEST(RuleEngineReference, GivesTheAnswersOfTheLiteralReading) {
             if (expected) {
                 ASSERT_EQ(*actual, *expected) << "round " << round << " flow " << i;
             }
-            ASSERT_EQ(engine.decide(flow, lifetimes), reference.decide(flow, lifetimes)) << "round " << round << " flow " << i;
+            ASSERT_EQ(engine.decide(flow, lifetimes), reference.decide(flow, lifetimes))
+                << "round " << round << " flow " << i;
         }
     }
 }

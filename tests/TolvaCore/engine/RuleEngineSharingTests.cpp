@@ -4,8 +4,8 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/RuleEngine.h"
 #include "TolvaCore/engine/EngineFixtures.h"
+#include "engine/RuleEngine.h"
 
 namespace tolva {
 namespace {
@@ -15,7 +15,8 @@ using namespace engine_test;
 // A sizeable engine whose verdict for example.com is the rule `decisive`.
 RuleEngine engineWith(const Rule& decisive) {
     auto in = inputs();
-    for (int i = 0; i < 2'000; ++i) in.rules.push_back(makeRule(RemoteMatcher::host("host" + std::to_string(i) + ".test"), Action::deny));
+    for (int i = 0; i < 2'000; ++i)
+        in.rules.push_back(makeRule(RemoteMatcher::host("host" + std::to_string(i) + ".test"), Action::deny));
     in.rules.push_back(decisive);
     for (int i = 0; i < 5'000; ++i) in.threatDomains.push_back("threat" + std::to_string(i) + ".test");
     return RuleEngine(in);
@@ -24,13 +25,15 @@ RuleEngine engineWith(const Rule& decisive) {
 TEST(RuleEngineSharing, ReplacingTheEngineNeverDisturbsDecisionsOnTheOneTaken) {
     // As the filter does it: the current engine behind a short lock; each decision on a copy.
     std::mutex lock;
-    auto current = std::make_shared<const RuleEngine>(engineWith(makeRule(RemoteMatcher::host("example.com"), Action::allow)));
+    auto current =
+        std::make_shared<const RuleEngine>(engineWith(makeRule(RemoteMatcher::host("example.com"), Action::allow)));
     std::atomic<bool> building{true};
 
     std::thread builder([&] {
         for (int generation = 0; generation < 30; ++generation) {
             const Action action = generation % 2 ? Action::allow : Action::deny;
-            auto next = std::make_shared<const RuleEngine>(engineWith(makeRule(RemoteMatcher::host("example.com"), action)));
+            auto next =
+                std::make_shared<const RuleEngine>(engineWith(makeRule(RemoteMatcher::host("example.com"), action)));
             const std::lock_guard guard(lock);
             current = std::move(next);
         }

@@ -57,14 +57,17 @@ TEST(FlowEvent, EveryOptionalFieldRoundTrips) {
     event.matchedRuleID = UUID::parse("B10C0000-0000-4000-8000-000000000004");
     event.inspection = InspectionNote{.sni = "example.com", .findings = {"email"}, .blockedReason = "r"};
     const std::string json = encoded(event);
-    EXPECT_NE(json.find(R"("bytesOut":18446744073709551615,"verdict":"deny","matchedRuleID":"B10C0000-0000-4000-8000-000000000004","inspection":{"sni":"example.com","findings":["email"],"blockedReason":"r"}})"),
-              std::string::npos)
+    EXPECT_NE(
+        json.find(
+            R"("bytesOut":18446744073709551615,"verdict":"deny","matchedRuleID":"B10C0000-0000-4000-8000-000000000004","inspection":{"sni":"example.com","findings":["email"],"blockedReason":"r"}})"),
+        std::string::npos)
         << json;
     const auto decoded = JSON::decode<FlowEvent>(JSON::bytesOf(json));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(encoded(*decoded), json);
 
-    const auto batch = JSON::decode<std::vector<FlowEvent>>(JSON::encode(std::vector<FlowEvent>{event, minimalEvent()}));
+    const auto batch =
+        JSON::decode<std::vector<FlowEvent>>(JSON::encode(std::vector<FlowEvent>{event, minimalEvent()}));
     ASSERT_TRUE(batch);
     ASSERT_EQ(batch->size(), 2u);
     EXPECT_EQ(encoded((*batch)[1]), minimalJSON);
@@ -82,16 +85,25 @@ TEST(FlowEvent, HostPrefersTheFlowsOwnName) {
 TEST(FlowEvent, DecodingRefusesOutOfRangeNumbersAndMissingOrMisspelledValues) {
     // Each case changes one key of the minimal event (an empty value removes the key).
     const std::pair<const char*, const char*> refused[] = {
-        {"remotePort", "70000"}, {"remotePort", "-1"},     {"pid", "3000000000"},
-        {"pid", "-2147483649"},  {"bytesIn", "-1"},        {"bytesIn", "1.5"},
-        {"kind", R"("Opened")"}, {"remoteIP", ""},         {"direction", R"("out")"},
-        {"verdict", R"("ask")"}, {"inspection", R"({"sni":"a.example"})"},
+        {"remotePort", "70000"},
+        {"remotePort", "-1"},
+        {"pid", "3000000000"},
+        {"pid", "-2147483649"},
+        {"bytesIn", "-1"},
+        {"bytesIn", "1.5"},
+        {"kind", R"("Opened")"},
+        {"remoteIP", ""},
+        {"direction", R"("out")"},
+        {"verdict", R"("ask")"},
+        {"inspection", R"({"sni":"a.example"})"},
         {"matchedRuleID", R"("not-a-uuid")"},
     };
     for (const auto& [key, value] : refused) {
         auto object = JSON::Value::parse(minimalJSON);
-        if (*value == '\0') object.erase(key);
-        else object[key] = JSON::Value::parse(value);
+        if (*value == '\0')
+            object.erase(key);
+        else
+            object[key] = JSON::Value::parse(value);
         object["remoteHost"] = "example.com";
         EXPECT_FALSE(JSON::decode<FlowEvent>(JSON::bytesOf(object.dump()))) << key << " " << value;
     }

@@ -45,14 +45,12 @@ TEST(ProcessInfoProbe, AnUnreadableTableKeepsProcessesAlive) {
         bool alive;
     };
     const Case cases[] = {
-        {4242, 1'700'000'200, true},
-        {4242, 1'700'000'100, false},  // a newer process holds the id
-        {4243, 1'700'000'200, false},
-        {4299, 1'700'000'200, false},
-        {4245, 1'700'000'200, true},
-        {4244, 1'700'000'200, true},
+        {4242, 1'700'000'200, true},  {4242, 1'700'000'100, false},  // a newer process holds the id
+        {4243, 1'700'000'200, false}, {4299, 1'700'000'200, false},
+        {4245, 1'700'000'200, true},  {4244, 1'700'000'200, true},
     };
-    for (const auto& [pid, seenAt, alive] : cases) EXPECT_EQ(ProcessInfoProbe::isProcessAlive(pid, Date{seenAt}, table), alive) << pid;
+    for (const auto& [pid, seenAt, alive] : cases)
+        EXPECT_EQ(ProcessInfoProbe::isProcessAlive(pid, Date{seenAt}, table), alive) << pid;
     EXPECT_TRUE(ProcessInfoProbe::isProcessAlive(4245, table));
     EXPECT_FALSE(ProcessInfoProbe::isProcessAlive(4243, table));
 

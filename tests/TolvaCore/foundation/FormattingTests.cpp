@@ -24,7 +24,8 @@ TEST(ByteCount, FileSizesUseDecimalUnitsWithAdaptiveFractionDigits) {
 }
 
 TEST(Localization, FormatsPutArgumentsInTheirPlaceholders) {
-    EXPECT_EQ(localizedFormat("Listed by %ld threat feeds (%@)", {"2", "Malware"}), "Listed by 2 threat feeds (Malware)");
+    EXPECT_EQ(localizedFormat("Listed by %ld threat feeds (%@)", {"2", "Malware"}),
+              "Listed by 2 threat feeds (Malware)");
     EXPECT_EQ(localizedFormat("%2$@ then %1$@", {"a", "b"}), "b then a");
     EXPECT_EQ(localizedFormat("100%% of %@ and %@", {"x"}), "100% of x and ");
     EXPECT_EQ(localizedFormat("a trailing %", {}), "a trailing %");

@@ -39,7 +39,9 @@ TEST(VirtualSerialQueue, RunsEachJobWhenTheClockReachesIt) {
     VirtualSerialQueue queue;
     const Date start = queue.now();
     std::vector<std::pair<std::string, double>> ran;
-    const auto record = [&](std::string name) { return [&, name] { ran.emplace_back(name, queue.now().secondsSince(start)); }; };
+    const auto record = [&](std::string name) {
+        return [&, name] { ran.emplace_back(name, queue.now().secondsSince(start)); };
+    };
 
     queue.asyncAfter(0.3, record("c"));
     queue.asyncAfter(0.1, [&] {

@@ -22,9 +22,12 @@ TEST(Text, TrimsUnicodeWhitespaceAndLineBreaks) {
 TEST(Text, RepairsInvalidUTF8OneReplacementPerMaximalSubpart) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"plain café", "plain café"},
-        {"a\xFF" "b", "a\uFFFD" "b"},
-        {"\xE2\x82", "\uFFFD"},                   // a truncated sequence is one subpart
-        {"\xC0\xAF", "\uFFFD\uFFFD"},             // overlong form: each byte on its own
+        {"a\xFF"
+         "b",
+         "a\uFFFD"
+         "b"},
+        {"\xE2\x82", "\uFFFD"},                  // a truncated sequence is one subpart
+        {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong form: each byte on its own
         {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
         {std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
     };
@@ -33,8 +36,8 @@ TEST(Text, RepairsInvalidUTF8OneReplacementPerMaximalSubpart) {
 
 TEST(Text, WholeNumberValuesOfNumericCharacters) {
     EXPECT_EQ(unicode::wholeNumberValue(U'7'), 7);
-    EXPECT_EQ(unicode::wholeNumberValue(U'\u0667'), 7);  // ARABIC-INDIC DIGIT SEVEN
-    EXPECT_EQ(unicode::wholeNumberValue(U'\u216B'), 12);  // ROMAN NUMERAL TWELVE
+    EXPECT_EQ(unicode::wholeNumberValue(U'\u0667'), 7);              // ARABIC-INDIC DIGIT SEVEN
+    EXPECT_EQ(unicode::wholeNumberValue(U'\u216B'), 12);             // ROMAN NUMERAL TWELVE
     EXPECT_FALSE(unicode::wholeNumberValue(U'\u00BD').has_value());  // one half
     EXPECT_FALSE(unicode::wholeNumberValue(U'x').has_value());
 }

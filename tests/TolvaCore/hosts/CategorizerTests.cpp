@@ -46,14 +46,15 @@ TEST(Categorizer, SuffixesMatchTheNameOrAnyNameBelowTheMostSpecificFirst) {
 
 TEST(Categorizer, RangesMatchInFileOrderByFamilyProtocolAndPorts) {
     const Categorizer categorizer(Categorizer::File{
-        .ranges = std::vector<Entry>{
-            {"not a range", std::nullopt, std::nullopt, Category::telemetry},
-            {"192.0.2.0/24", NetProto::udp, Ports{3000, 3999}, Category::calls},
-            {"192.0.2.0/24", std::nullopt, Ports{443}, Category::content},  // one number: every port
-            {"198.51.100.0/24", std::nullopt, Ports{9000, 8000}, Category::auth},  // high below low: no port
-            {"198.51.100.0/24", std::nullopt, std::nullopt, Category::app},
-            {"2001:db8::/32", NetProto::any, std::nullopt, Category::telemetry},
-        },
+        .ranges =
+            std::vector<Entry>{
+                {"not a range", std::nullopt, std::nullopt, Category::telemetry},
+                {"192.0.2.0/24", NetProto::udp, Ports{3000, 3999}, Category::calls},
+                {"192.0.2.0/24", std::nullopt, Ports{443}, Category::content},         // one number: every port
+                {"198.51.100.0/24", std::nullopt, Ports{9000, 8000}, Category::auth},  // high below low: no port
+                {"198.51.100.0/24", std::nullopt, std::nullopt, Category::app},
+                {"2001:db8::/32", NetProto::any, std::nullopt, Category::telemetry},
+            },
     });
     const std::pair<Flow, Category> cases[] = {
         {{std::nullopt, "192.0.2.7", NetProto::udp, 3478}, Category::calls},
@@ -76,7 +77,7 @@ TEST(Categorizer, HostWordsThenCallPortsDecideWhenNoTableDoes) {
     const Categorizer empty;
     const std::pair<Flow, Category> cases[] = {
         {{"browser-intake-eu.service"}, Category::telemetry},
-        {{"graphql.service"}, Category::app},  // begins with "graph", five characters
+        {{"graphql.service"}, Category::app},              // begins with "graph", five characters
         {{"cdn-telemetry.service"}, Category::telemetry},  // telemetry is tried before content
         {{"telemetryv2.example"}, Category::telemetry},
         {{"logger.example"}, Category::unknown},  // "log" is too short to match as a beginning
@@ -107,9 +108,11 @@ TEST(Categorizer, AFileThatDoesNotDecodeGivesNoTables) {
     };
     for (const char* json : refused) EXPECT_FALSE(JSON::decode<Categorizer::File>(JSON::bytesOf(json))) << json;
 
-    const auto minimal = JSON::decode<Categorizer::File>(JSON::bytesOf(R"({"suffixes":{"b.com":"auth","a.com":"app"},"x":1})"));
+    const auto minimal =
+        JSON::decode<Categorizer::File>(JSON::bytesOf(R"({"suffixes":{"b.com":"auth","a.com":"app"},"x":1})"));
     ASSERT_TRUE(minimal);
-    EXPECT_EQ(minimal->suffixes, (std::vector<std::pair<std::string, Category>>{{"b.com", Category::auth}, {"a.com", Category::app}}));
+    EXPECT_EQ(minimal->suffixes,
+              (std::vector<std::pair<std::string, Category>>{{"b.com", Category::auth}, {"a.com", Category::app}}));
     EXPECT_FALSE(minimal->ranges);
 
     const auto missing = Categorizer::load(std::filesystem::path(TOLVA_TEST_FIXTURES) / "no-such-file.json");
@@ -136,7 +139,8 @@ TEST(Categorizer, TheShippedTablesLoadFromTheModuleResources) {
     const auto file = JSON::decode<Categorizer::File>(JSON::bytesOf(text));
     ASSERT_TRUE(file);
     EXPECT_FALSE(file->suffixes.empty());
-    for (const auto& entry : file->ranges.value_or(std::vector<Entry>{})) EXPECT_TRUE(CIDR::parse(entry.cidr)) << entry.cidr;
+    for (const auto& entry : file->ranges.value_or(std::vector<Entry>{}))
+        EXPECT_TRUE(CIDR::parse(entry.cidr)) << entry.cidr;
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ TEST(HostInput, HostTakesTheHostOutOfURLsAndLeavesBareTextAsTyped) {
         {"news.bbc.co.uk", true, "news.bbc.co.uk"},  // bare names are never reduced
         {"myapp://Device.local/open", false, "Device.local"},
         {"https://[2001:db8::1]:443/x", false, "2001:db8::1"},
-        {" / ", false, "/"},                  // no host
-        {"exa mple.com/x", false, "exa mple.com/x"},  // no URL holds a space
+        {" / ", false, "/"},                                  // no host
+        {"exa mple.com/x", false, "exa mple.com/x"},          // no URL holds a space
         {"example.com:http/x", false, "example.com:http/x"},  // the port is no number
         {"", false, ""},
     };

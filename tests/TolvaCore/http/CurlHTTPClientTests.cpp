@@ -58,7 +58,8 @@ TEST(CurlHTTPClient, FailuresNameThePlaceButNeverTheQuery) {
 
     const int closedPort = fake.port();
     fake.server().stop();
-    const auto refused = CurlHTTPClient().send(requestTo("http://127.0.0.1:" + std::to_string(closedPort) + "/x?key=SECRET"));
+    const auto refused =
+        CurlHTTPClient().send(requestTo("http://127.0.0.1:" + std::to_string(closedPort) + "/x?key=SECRET"));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message.find("SECRET"), std::string::npos);
 

@@ -9,7 +9,9 @@
 namespace tolva {
 namespace {
 
-AppIdentity unsignedAt(std::string path) { return AppIdentity{std::nullopt, std::nullopt, std::move(path), false, false}; }
+AppIdentity unsignedAt(std::string path) {
+    return AppIdentity{std::nullopt, std::nullopt, std::move(path), false, false};
+}
 
 TEST(AppIdentity, AppKeyFoldsHelpersAndVersionFolders) {
     struct Case {
@@ -19,7 +21,8 @@ TEST(AppIdentity, AppKeyFoldsHelpersAndVersionFolders) {
     const Case cases[] = {
         {"com.example.Browser.helper", "ABCDE12345", "/x", "ABCDE12345:com.example.Browser"},
         {"com.apple.curl", std::nullopt, "/usr/bin/curl", "apple:com.apple.curl"},
-        {std::nullopt, std::nullopt, "/opt/homebrew/Cellar/node/20.1.0/bin/node", "path:/opt/homebrew/Cellar/node/*/bin/node"},
+        {std::nullopt, std::nullopt, "/opt/homebrew/Cellar/node/20.1.0/bin/node",
+         "path:/opt/homebrew/Cellar/node/*/bin/node"},
         {std::nullopt, "IGNORED", "/usr/bin/x", "path:/usr/bin/x"},
         // Longer than the key's room on the stack.
         {"com." + std::string(200, 'a') + ".helper", "ABCDE12345", "/x", "ABCDE12345:com." + std::string(200, 'a')},
@@ -54,13 +57,11 @@ TEST(IdentityNormalizer, NormalizedPathFoldsVersionBuildAndDeviceFolders) {
         {"/Users/me/homebrew/Cellar/x/1.0/bin/x", "/Users/me/homebrew/Cellar/x/*/bin/x"},
         {"Cellar/x/1.0", "Cellar/x/1.0"},
         {"/opt/homebrew/Cellar/x", "/opt/homebrew/Cellar/x"},
-        {"/Users/me/DerivedData/My-App-abcdefghijklmnopqrstuvwxyzab/Build/x",
-         "/Users/me/DerivedData/My-App/Build/x"},
+        {"/Users/me/DerivedData/My-App-abcdefghijklmnopqrstuvwxyzab/Build/x", "/Users/me/DerivedData/My-App/Build/x"},
         {"/DerivedData/App-abcdefghijklmnopqrs/x", "/DerivedData/App-abcdefghijklmnopqrs/x"},  // 19 letters
         {"/DerivedData/App-abcdefghijklmnopqrs1/x", "/DerivedData/App-abcdefghijklmnopqrs1/x"},
         {"/DerivedData/App-Abcdefghijklmnopqrst/x", "/DerivedData/App-Abcdefghijklmnopqrst/x"},
-        {"/CoreSimulator/Devices/0A1B2C3D-0000-4000-8000-ABCDEFABCDEF/x",
-         "/CoreSimulator/Devices/*/x"},
+        {"/CoreSimulator/Devices/0A1B2C3D-0000-4000-8000-ABCDEFABCDEF/x", "/CoreSimulator/Devices/*/x"},
         {"/Devices/0a1b2c3d-0000-4000-8000-abcdefabcdef/CoreSimulator", "/Devices/*/CoreSimulator"},
         {"/Devices/0A1B2C3D-0000-4000-8000-ABCDEFABCDEF/x", "/Devices/0A1B2C3D-0000-4000-8000-ABCDEFABCDEF/x"},
         {"/Users/me/.nvm/versions/node/20.11.1/bin/node", "/Users/me/.nvm/versions/node/*/bin/node"},
@@ -131,11 +132,10 @@ TEST(AppIdentity, JSONFormLeavesOutAbsentKeysAndRequiresTheRest) {
     EXPECT_FALSE(withNullTeam->teamID);
     EXPECT_TRUE(withNullTeam->signatureInvalid);
 
-    for (const char* bad : {R"({"path":"/x","isPlatformBinary":false})",
-                            R"({"path":"/x","isPlatformBinary":0,"signatureInvalid":false})",
-                            R"({"path":null,"isPlatformBinary":false,"signatureInvalid":false})",
-                            R"({"signingID":5,"path":"/x","isPlatformBinary":false,"signatureInvalid":false})",
-                            R"(["/x"])"}) {
+    for (const char* bad :
+         {R"({"path":"/x","isPlatformBinary":false})", R"({"path":"/x","isPlatformBinary":0,"signatureInvalid":false})",
+          R"({"path":null,"isPlatformBinary":false,"signatureInvalid":false})",
+          R"({"signingID":5,"path":"/x","isPlatformBinary":false,"signatureInvalid":false})", R"(["/x"])"}) {
         EXPECT_FALSE(JSON::decode<AppIdentity>(JSON::bytesOf(bad))) << bad;
     }
 }

@@ -36,7 +36,9 @@ Bytes name(std::string_view dotted) {
     return bytes;
 }
 
-Bytes pointer(std::size_t target) { return {static_cast<std::uint8_t>(0xC0 | (target >> 8)), static_cast<std::uint8_t>(target)}; }
+Bytes pointer(std::size_t target) {
+    return {static_cast<std::uint8_t>(0xC0 | (target >> 8)), static_cast<std::uint8_t>(target)};
+}
 
 struct Answer {
     Bytes owner;
@@ -71,7 +73,9 @@ Bytes response(std::string_view question, const std::vector<Answer>& answers, st
     return bytes;
 }
 
-Answer a(std::string_view owner, Bytes address, std::uint32_t ttl = 60) { return {name(owner), typeA, ttl, std::move(address)}; }
+Answer a(std::string_view owner, Bytes address, std::uint32_t ttl = 60) {
+    return {name(owner), typeA, ttl, std::move(address)};
+}
 Answer cname(std::string_view owner, std::string_view target) { return {name(owner), typeCNAME, 60, name(target)}; }
 
 TEST(DNSParser, ReadsWhatARealResolverAnswers) {
@@ -126,17 +130,20 @@ TEST(DNSParser, AStreamYieldsItsWholeMessagesOnly) {
 TEST(DNSParser, FollowsCNAMEChainsWrittenInOrder) {
     const Bytes address = {192, 0, 2, 7};
     const std::vector<Mapping> mapped = {{"192.0.2.7", "q.example", 60}};
-    EXPECT_EQ(DNSParser::parse(response("Q.Example", {cname("q.example", "c.example"), a("c.example", address)})), mapped);
+    EXPECT_EQ(DNSParser::parse(response("Q.Example", {cname("q.example", "c.example"), a("c.example", address)})),
+              mapped);
     // An address record may come before the CNAME that leads to it.
-    EXPECT_EQ(DNSParser::parse(response("q.example", {a("c.example", address), cname("q.example", "c.example")})), mapped);
+    EXPECT_EQ(DNSParser::parse(response("q.example", {a("c.example", address), cname("q.example", "c.example")})),
+              mapped);
     // A chain link read before the link that leads to it does not count.
-    EXPECT_TRUE(DNSParser::parse(response("q.example", {cname("c.example", "d.example"), cname("q.example", "c.example"),
-                                                        a("d.example", address)}))
+    EXPECT_TRUE(DNSParser::parse(response("q.example", {cname("c.example", "d.example"),
+                                                        cname("q.example", "c.example"), a("d.example", address)}))
                     .empty());
     EXPECT_TRUE(DNSParser::parse(response("q.example", {a("other.example", address)})).empty());
     // Other types, and addresses of the wrong length, are skipped.
     EXPECT_EQ(DNSParser::parse(response("q.example", {{name("q.example"), typeTXT, 60, {3, 'a', 'b', 'c'}},
-                                                      a("q.example", {1, 2, 3}), a("q.example", address)})),
+                                                      a("q.example", {1, 2, 3}),
+                                                      a("q.example", address)})),
               mapped);
 }
 
@@ -145,11 +152,14 @@ TEST(DNSParser, AddressRecordsGiveCanonicalTextsAndSaneLifetimes) {
     mapped[10] = mapped[11] = 0xFF;
     mapped[12] = 192, mapped[13] = 0, mapped[14] = 2, mapped[15] = 1;
     Bytes v6 = {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    const auto mappings = DNSParser::parse(response(
-        "q.example", {{name("q.example"), typeAAAA, 60, mapped}, {name("q.example"), typeAAAA, 0x8000'0000u, v6},
-                      a("q.example", {10, 0, 0, 1}, 0xFFFF'FFFFu), a("q.example", {10, 0, 0, 2}, 0x7FFF'FFFFu)}));
-    const std::vector<Mapping> expected = {{"192.0.2.1", "q.example", 60}, {"2001:db8::1", "q.example", 0},
-                                           {"10.0.0.1", "q.example", 0}, {"10.0.0.2", "q.example", 0x7FFF'FFFFu}};
+    const auto mappings = DNSParser::parse(response("q.example", {{name("q.example"), typeAAAA, 60, mapped},
+                                                                  {name("q.example"), typeAAAA, 0x8000'0000u, v6},
+                                                                  a("q.example", {10, 0, 0, 1}, 0xFFFF'FFFFu),
+                                                                  a("q.example", {10, 0, 0, 2}, 0x7FFF'FFFFu)}));
+    const std::vector<Mapping> expected = {{"192.0.2.1", "q.example", 60},
+                                           {"2001:db8::1", "q.example", 0},
+                                           {"10.0.0.1", "q.example", 0},
+                                           {"10.0.0.2", "q.example", 0x7FFF'FFFFu}};
     EXPECT_EQ(mappings, expected);
 }
 
@@ -240,16 +250,18 @@ TEST(DNSParser, ReadsCompressedNamesOnlyBackwardsAndWithinLimits) {
 TEST(DNSCache, KeepsNamesForTheirLifetimeWithinBounds) {
     DNSCache cache(100, 600);
     const Date now{1'000'000};
-    cache.insert({{"192.0.2.1", "short.example", 30}, {"192.0.2.2", "long.example", 3600},
+    cache.insert({{"192.0.2.1", "short.example", 30},
+                  {"192.0.2.2", "long.example", 3600},
                   {"192.0.2.3", "forever.example", 0x7FFF'FFFFu}},
                  now);
     const std::tuple<const char*, double, std::optional<std::string>> cases[] = {
-        {"192.0.2.1", 599, "short.example"},   {"192.0.2.1", 600, std::nullopt},
-        {"192.0.2.2", 3599, "long.example"},   {"192.0.2.2", 3600, std::nullopt},
+        {"192.0.2.1", 599, "short.example"},      {"192.0.2.1", 600, std::nullopt},
+        {"192.0.2.2", 3599, "long.example"},      {"192.0.2.2", 3600, std::nullopt},
         {"192.0.2.3", 86'399, "forever.example"}, {"192.0.2.3", 86'400, std::nullopt},
         {"192.0.2.9", 0, std::nullopt},
     };
-    for (const auto& [ip, later, expected] : cases) EXPECT_EQ(cache.name(ip, now.addingSeconds(later)), expected) << ip << " " << later;
+    for (const auto& [ip, later, expected] : cases)
+        EXPECT_EQ(cache.name(ip, now.addingSeconds(later)), expected) << ip << " " << later;
 
     cache.insert({{"192.0.2.1", "renamed.example", 30}}, now);
     EXPECT_EQ(cache.name("192.0.2.1", now), "renamed.example");
@@ -268,7 +280,8 @@ TEST(DNSCache, MakesRoomByDroppingExpiredEntriesThenEverything) {
     EXPECT_EQ(cache.name("10.0.0.3", now.addingSeconds(10)), "fresh.example");
     cache.insert({{"10.0.0.6", "last.example", 100}}, now.addingSeconds(11));  // all fresh: everything goes
     EXPECT_EQ(cache.name("10.0.0.6", now.addingSeconds(11)), "last.example");
-    for (const char* gone : {"10.0.0.3", "10.0.0.4", "10.0.0.5"}) EXPECT_FALSE(cache.name(gone, now.addingSeconds(11))) << gone;
+    for (const char* gone : {"10.0.0.3", "10.0.0.4", "10.0.0.5"})
+        EXPECT_FALSE(cache.name(gone, now.addingSeconds(11))) << gone;
 
     cache.insert({}, now.addingSeconds(11));
     EXPECT_EQ(cache.name("10.0.0.6", now.addingSeconds(11)), "last.example");

@@ -25,7 +25,7 @@ TEST(DNSQueryAnalyzer, FindsDataInInnerLabelsAndGeneratedNames) {
         {thirtyTwo + ".com", {"dga"}},  // no inner labels: only the generated-name test applies
         {thirtyOne + ".t.example.com", {}},
         {thirtyTwo + ".t.example.com", {"tunnel"}},
-        {spread + std::string(46, 'a') + ".example.com", {}},  // 100 characters
+        {spread + std::string(46, 'a') + ".example.com", {}},          // 100 characters
         {spread + std::string(47, 'a') + ".example.com", {"tunnel"}},  // 101
         {"www.bcdfghjklmnp.com", {"dga"}},
         {"www.bcdfghjkaexz.com", {"dga"}},  // 2 vowels of 12

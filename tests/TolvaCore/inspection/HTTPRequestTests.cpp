@@ -60,21 +60,21 @@ TEST(HTTPRequest, OnlyACompleteHTTP1RequestLineIsARequest) {
 }
 
 TEST(HTTPRequest, HeaderLinesAreTrimmedKeptInOrderAndLookedUpWithoutCase) {
-    const auto request = HTTPRequest::parse(bytesOf(
-        "POST /upload HTTP/1.1\r\n"
-        "Host:\t example.com \r\n"
-        "no colon here\r\n"
-        "X-Empty:\r\n"
-        "X-Wide:\u3000value\u00A0\r\n"
-        "X-Break: \u2028kept\r\n"
-        "Cookie: a=1\r\n"
-        "cookie: b=2\r\n"
-        "\r\n"
-        "\xFF\x00"
-        "body"sv));
+    const auto request =
+        HTTPRequest::parse(bytesOf("POST /upload HTTP/1.1\r\n"
+                                   "Host:\t example.com \r\n"
+                                   "no colon here\r\n"
+                                   "X-Empty:\r\n"
+                                   "X-Wide:\u3000value\u00A0\r\n"
+                                   "X-Break: \u2028kept\r\n"
+                                   "Cookie: a=1\r\n"
+                                   "cookie: b=2\r\n"
+                                   "\r\n"
+                                   "\xFF\x00"
+                                   "body"sv));
     ASSERT_TRUE(request.has_value());
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Host", "example.com"}, {"X-Empty", ""}, {"X-Wide", "value"},
+        {"Host", "example.com"},   {"X-Empty", ""},   {"X-Wide", "value"},
         {"X-Break", "\u2028kept"}, {"Cookie", "a=1"}, {"cookie", "b=2"},
     };
     ASSERT_EQ(request->headers.size(), expected.size());

@@ -130,7 +130,8 @@ TEST(InspectionPolicy, ReadsEveryFramedQueryOfADNSStreamOverTCP) {
     // A root query names nothing worth noting.
     Bytes root = {0, 17, 0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1};
     EXPECT_EQ(decide(root, "192.0.2.53", 53, NetProto::tcp), InspectionPolicy::Decision{});
-    EXPECT_EQ(decide(Bytes(root.begin() + 2, root.end()), "192.0.2.53", 53, NetProto::udp), InspectionPolicy::Decision{});
+    EXPECT_EQ(decide(Bytes(root.begin() + 2, root.end()), "192.0.2.53", 53, NetProto::udp),
+              InspectionPolicy::Decision{});
 }
 
 TEST(InspectionPolicy, OtherBytesGiveAnEmptyNote) {

@@ -28,8 +28,9 @@ TEST(InspectionNote, FindingsAreAlwaysWrittenAndRequired) {
     EXPECT_EQ(JSON::textOf(JSON::encode(InspectionNote{})), R"({"findings":[]})");
     EXPECT_TRUE(InspectionNote{}.isEmpty());
 
-    const InspectionNote full{"a.example", "h2", "t13d", "POST", "b.example", "/x", "curl/8", "c.example",
-                              {"apiKey", "email"}, "Sensitive data"};
+    const InspectionNote full{
+        "a.example",     "h2", "t13d", "POST", "b.example", "/x", "curl/8", "c.example", {"apiKey", "email"},
+        "Sensitive data"};
     const std::string fullJSON =
         R"({"sni":"a.example","alpn":"h2","tlsFingerprint":"t13d","httpMethod":"POST","httpHost":"b.example",)"
         R"("httpPath":"/x","userAgent":"curl/8","dnsQuery":"c.example","findings":["apiKey","email"],)"

@@ -46,7 +46,8 @@ std::vector<Bytes> damaged(const Bytes& bytes, std::mt19937& random, int count =
             // Small values hit lengths and label types; any value hits the rest.
             copy[at] = static_cast<std::uint8_t>(random() % 2 ? random() % 4 : random());
         }
-        if (random() % 3 == 0 && !copy.empty()) copy.resize(std::uniform_int_distribution<std::size_t>(0, copy.size())(random));
+        if (random() % 3 == 0 && !copy.empty())
+            copy.resize(std::uniform_int_distribution<std::size_t>(0, copy.size())(random));
         copies.push_back(std::move(copy));
     }
     return copies;
@@ -118,7 +119,8 @@ TEST(ParserSweep, InspectionPolicyOnEveryCapture) {
     for (const char* folder : {"tls", "http", "dns"}) {
         for (const auto& capture : fixtures(folder)) {
             std::vector<Bytes> inputs = damaged(capture, random, 100);
-            for (std::size_t length = 0; length <= capture.size(); length += 3) inputs.push_back(prefix(capture, length));
+            for (std::size_t length = 0; length <= capture.size(); length += 3)
+                inputs.push_back(prefix(capture, length));
             for (const auto& input : inputs) {
                 for (const auto proto : {NetProto::tcp, NetProto::udp}) {
                     const auto decision = InspectionPolicy::decide(input, "203.0.113.5", 53, proto, {}, threat);

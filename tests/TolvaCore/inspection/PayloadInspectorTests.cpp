@@ -34,7 +34,8 @@ TEST(PayloadInspector, ChecksAgreeWithAnIndependentImplementation) {
             // A valid number of card length is found in a payload and masked to its last four.
             if (expected && text.size() >= 13 && text.size() <= 19) {
                 EXPECT_EQ(scanText("card=" + text + "&x=1"),
-                          (std::vector<Finding>{{Kind::creditCard, "\u2022\u2022\u2022\u2022 " + text.substr(text.size() - 4)}}))
+                          (std::vector<Finding>{
+                              {Kind::creditCard, "\u2022\u2022\u2022\u2022 " + text.substr(text.size() - 4)}}))
                     << text;
             }
         } else {
@@ -45,7 +46,8 @@ TEST(PayloadInspector, ChecksAgreeWithAnIndependentImplementation) {
 }
 
 TEST(PayloadInspector, ChecksReadEveryNumericCharacterAndRefuseOthers) {
-    EXPECT_TRUE(PayloadInspector::luhnValid("\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661"));
+    EXPECT_TRUE(PayloadInspector::luhnValid(
+        "\u0664\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661\u0661"));
     EXPECT_FALSE(PayloadInspector::luhnValid("4111 1111 1111 1111"));
     EXPECT_FALSE(PayloadInspector::luhnValid(""));
     EXPECT_FALSE(PayloadInspector::ibanValid("GB82WEST1234569876543"));  // shorter is fine, but the check fails
@@ -87,10 +89,10 @@ TEST(PayloadInspector, FindsAndMasksEachKind) {
 }
 
 TEST(PayloadInspector, ListsFindingsInKindOrderThenTextOrder) {
-    const auto findings = scanText(
-        "b@example.com pwd=first 4111111111111111 a@example.com 5555555555554444 pwd=second");
-    const std::vector<Kind> kinds = {Kind::creditCard, Kind::creditCard, Kind::password, Kind::password,
-                                     Kind::email, Kind::email};
+    const auto findings =
+        scanText("b@example.com pwd=first 4111111111111111 a@example.com 5555555555554444 pwd=second");
+    const std::vector<Kind> kinds = {Kind::creditCard, Kind::creditCard, Kind::password,
+                                     Kind::password,   Kind::email,      Kind::email};
     ASSERT_EQ(findings.size(), kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(findings[i].kind, kinds[i]) << i;
     EXPECT_EQ(findings[0].masked, "\u2022\u2022\u2022\u2022 1111");
@@ -148,7 +150,8 @@ TEST(PayloadInspector, EmailSearchFromAtSignsMatchesAPlainSearch) {
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int pieces = std::uniform_int_distribution(1, round % 10 == 0 ? 400 : 40)(random);
-        for (int i = 0; i < pieces; ++i) text += alphabet[std::uniform_int_distribution<std::size_t>(0, std::size(alphabet) - 1)(random)];
+        for (int i = 0; i < pieces; ++i)
+            text += alphabet[std::uniform_int_distribution<std::size_t>(0, std::size(alphabet) - 1)(random)];
 
         std::vector<Finding> expected;
         const icu::UnicodeString input = icu::UnicodeString::fromUTF8(text);
@@ -174,8 +177,10 @@ TEST(PayloadInspector, CraftedEmailLookalikesAreScannedWithoutFindings) {
     // Each of these took tens of seconds at 64 KiB with unbounded e-mail runs.
     std::string run, manyAts, longDomain;
     while (run.size() < PayloadInspector::standardLimit) run += "a.";
-    while (manyAts.size() < PayloadInspector::standardLimit) manyAts += std::string(64, 'a') + "@" + std::string(200, 'b') + "_";
-    longDomain = std::string(PayloadInspector::standardLimit / 2, 'a') + "@" + std::string(PayloadInspector::standardLimit / 2, 'b') + "1";
+    while (manyAts.size() < PayloadInspector::standardLimit)
+        manyAts += std::string(64, 'a') + "@" + std::string(200, 'b') + "_";
+    longDomain = std::string(PayloadInspector::standardLimit / 2, 'a') + "@" +
+                 std::string(PayloadInspector::standardLimit / 2, 'b') + "1";
     for (const std::string& text : {run, run + "@", manyAts, longDomain}) EXPECT_TRUE(scanText(text).empty());
 }
 

@@ -113,7 +113,8 @@ std::vector<std::uint16_t> numbers(const std::string& list) {
 }
 
 TEST(TLSClientHello, RealClientsReadAsTsharkDecodesThem) {
-    for (const std::string name : {"openssl-tls13-alpn", "openssl-tls12-nosni", "curl-https", "curl-http11-tls12", "gnutls-cli"}) {
+    for (const std::string name :
+         {"openssl-tls13-alpn", "openssl-tls12-nosni", "curl-https", "curl-http11-tls12", "gnutls-cli"}) {
         SCOPED_TRACE(name);
         const auto hello = TLSClientHello::parse(testing::fixtureBytes("tls/" + name + ".bin"));
         ASSERT_TRUE(hello.has_value());

@@ -151,7 +151,9 @@ TEST(FilterProtocols, AClientLeavingMidCallReleasesTheServersPendingReply) {
         void rulesDidChange(Bytes) override {}
         void settingsDidChange(Bytes) override {}
         void setDefaultAction(bool) override {}
-        void snapshotWithReply(Reply<Bytes> reply) override { held_.append(std::make_shared<Reply<Bytes>>(std::move(reply))); }
+        void snapshotWithReply(Reply<Bytes> reply) override {
+            held_.append(std::make_shared<Reply<Bytes>>(std::move(reply)));
+        }
         void shieldsDidChange(Bytes) override {}
 
     private:

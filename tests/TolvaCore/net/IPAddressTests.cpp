@@ -38,11 +38,26 @@ TEST(IPAddress, ParsesAndPrintsTheTableOfCases) {
 
 TEST(IPAddress, PrivateRangesStopAtTheirEdges) {
     const std::pair<const char*, bool> cases[] = {
-        {"100.127.255.255", true}, {"100.128.0.1", false}, {"100.63.255.255", false}, {"172.31.0.1", true},
-        {"172.32.0.1", false},     {"192.168.9.9", true},  {"192.169.0.1", false},    {"0.1.2.3", true},
-        {"169.254.1.1", true},     {"8.8.8.8", false},     {"febf::1", true},         {"fec0::1", false},
-        {"fe80::1", true},         {"::", true},           {"::1", true},             {"::2", false},
-        {"fc00::1", true},         {"fdff::1", true},      {"fe00::1", false},        {"::ffff:10.1.2.3", true},
+        {"100.127.255.255", true},
+        {"100.128.0.1", false},
+        {"100.63.255.255", false},
+        {"172.31.0.1", true},
+        {"172.32.0.1", false},
+        {"192.168.9.9", true},
+        {"192.169.0.1", false},
+        {"0.1.2.3", true},
+        {"169.254.1.1", true},
+        {"8.8.8.8", false},
+        {"febf::1", true},
+        {"fec0::1", false},
+        {"fe80::1", true},
+        {"::", true},
+        {"::1", true},
+        {"::2", false},
+        {"fc00::1", true},
+        {"fdff::1", true},
+        {"fe00::1", false},
+        {"::ffff:10.1.2.3", true},
     };
     for (const auto& [text, isPrivate] : cases) EXPECT_EQ(IPAddress::parse(text)->isPrivate(), isPrivate) << text;
 }
@@ -126,7 +141,8 @@ TEST(IPAddress, AgreesWithAnIndependentImplementationOnAGeneratedCorpus) {
 
 TEST(IPAddress, EqualValuesHashAlike) {
     EXPECT_EQ(IPAddress::parse("::ffff:1.2.3.4"), IPAddress::parse("1.2.3.4"));
-    EXPECT_EQ(std::hash<IPAddress>{}(*IPAddress::parse("::ffff:1.2.3.4")), std::hash<IPAddress>{}(*IPAddress::parse("1.2.3.4")));
+    EXPECT_EQ(std::hash<IPAddress>{}(*IPAddress::parse("::ffff:1.2.3.4")),
+              std::hash<IPAddress>{}(*IPAddress::parse("1.2.3.4")));
     EXPECT_NE(IPAddress::parse("::1.2.3.4"), IPAddress::parse("1.2.3.4"));
     EXPECT_EQ(CIDR::parse("10.1.2.3/8"), CIDR::parse("10.0.0.0/8"));
 }

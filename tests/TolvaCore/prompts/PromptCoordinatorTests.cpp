@@ -33,7 +33,8 @@ TEST(PromptCoordinator, KeysAFlowByAppAndItsBestNamedDestination) {
         std::string remote;
     } cases[] = {
         {"host, normalised", flow(curl, "Example.COM.."), "example.com"},
-        {"resolved host when the flow has none", flow(curl, std::nullopt, NetProto::tcp, "CDN.example.net."), "cdn.example.net"},
+        {"resolved host when the flow has none", flow(curl, std::nullopt, NetProto::tcp, "CDN.example.net."),
+         "cdn.example.net"},
         {"an empty host still counts", flow(curl, "", NetProto::tcp, "cdn.example.net"), ""},
         {"the address, unchanged", flow(curl, std::nullopt, NetProto::tcp, std::nullopt, "2001:DB8::A"), "2001:DB8::A"},
     };

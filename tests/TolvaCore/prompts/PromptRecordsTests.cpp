@@ -12,7 +12,8 @@ namespace {
 TEST(PromptAnswer, RoundTripsAndNeedsAllThreeKeys) {
     const PromptAnswer answer{Action::allow, Lifetime::untilAppQuits(812), RemoteMatcher::domain("example.com")};
     const std::string json = JSON::textOf(JSON::encode(answer));
-    EXPECT_EQ(json, R"({"action":"allow","lifetime":{"untilAppQuits":{"pid":812}},"scope":{"domain":{"_0":"example.com"}}})");
+    EXPECT_EQ(json,
+              R"({"action":"allow","lifetime":{"untilAppQuits":{"pid":812}},"scope":{"domain":{"_0":"example.com"}}})");
     EXPECT_EQ(JSON::decode<PromptAnswer>(JSON::bytesOf(json)), answer);
 
     for (const char* key : {"action", "lifetime", "scope"}) {

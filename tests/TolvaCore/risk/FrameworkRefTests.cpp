@@ -24,15 +24,18 @@ TEST(FrameworkRef, CatalogueHasEighteenDistinctEntriesWithTheirPages) {
     EXPECT_EQ(FrameworkRef::attackDNS().url.path(), "/techniques/T1071/004/");
     EXPECT_EQ(FrameworkRef::attackPhishing().url.path(), "/techniques/T1566/");
     EXPECT_EQ(FrameworkRef::atlasLLMDataLeakage().url.path(), "/techniques/AML.T0057");
-    EXPECT_EQ(FrameworkRef::owaspOutdatedComponents().url.path(), "/Top10/A06_2021-Vulnerable_and_Outdated_Components/");
+    EXPECT_EQ(FrameworkRef::owaspOutdatedComponents().url.path(),
+              "/Top10/A06_2021-Vulnerable_and_Outdated_Components/");
     EXPECT_EQ(FrameworkRef::cnilTransfer().id(), "CNIL / GDPR:Transfers");
     EXPECT_EQ(FrameworkRef::cnilTransfer().name, "Personal data sent outside the EU");
     EXPECT_EQ(FrameworkRef::cnilTransfer().url.path(), "/fr/transferer-des-donnees-hors-de-lue");
 }
 
 TEST(FrameworkMapping, CategoriesAndSignalsCiteTheirTechniques) {
-    EXPECT_EQ(codes(FrameworkMapping::threatRefs(ThreatCategory::malware)), (std::vector<std::string>{"T1105", "T1071"}));
-    EXPECT_EQ(codes(FrameworkMapping::threatRefs(ThreatCategory::botnet)), (std::vector<std::string>{"T1071", "T1041"}));
+    EXPECT_EQ(codes(FrameworkMapping::threatRefs(ThreatCategory::malware)),
+              (std::vector<std::string>{"T1105", "T1071"}));
+    EXPECT_EQ(codes(FrameworkMapping::threatRefs(ThreatCategory::botnet)),
+              (std::vector<std::string>{"T1071", "T1041"}));
     EXPECT_EQ(codes(FrameworkMapping::threatRefs(ThreatCategory::scam)), (std::vector<std::string>{"T1566"}));
     EXPECT_EQ(codes(FrameworkMapping::heuristicRefs("random-name")), (std::vector<std::string>{"T1568.002"}));
     EXPECT_EQ(codes(FrameworkMapping::heuristicRefs("lure")), (std::vector<std::string>{"T1566"}));
@@ -67,10 +70,12 @@ TEST(FrameworkMapping, ConnectionRefsFollowPortUploadAndTrackingSteps) {
         {Category::app, "OpenAI", none, 443, NetProto::tcp, 6'000'000, 2'999'999, V{"AML.T0057"}},
         {Category::app, "openai", none, 443, NetProto::tcp, 6'000'000, 0, V{}},
         {Category::app, "Anthropic", none, 443, NetProto::tcp, UINT64_MAX, UINT64_MAX / 2 + 1, V{}},
-        {Category::telemetry, "Google", "CN", 23, NetProto::tcp, 9'000'000, 1, V{"A02:2021", "AML.T0057", "Traceurs", "Transfers"}},
+        {Category::telemetry, "Google", "CN", 23, NetProto::tcp, 9'000'000, 1,
+         V{"A02:2021", "AML.T0057", "Traceurs", "Transfers"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(codes(FrameworkMapping::refs(c.category, c.brand, c.country, c.port, c.proto, c.out, c.in)), c.expected)
+        EXPECT_EQ(codes(FrameworkMapping::refs(c.category, c.brand, c.country, c.port, c.proto, c.out, c.in)),
+                  c.expected)
             << "port " << c.port << " brand " << c.brand.value_or("-") << " country " << c.country.value_or("-");
     }
     EXPECT_EQ(FrameworkMapping::adequateCountries().size(), 40u);

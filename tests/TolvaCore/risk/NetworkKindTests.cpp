@@ -44,7 +44,8 @@ TEST(IPv4Set, ParsesDottedQuadsStrictly) {
     EXPECT_EQ(IPv4Set::parseIPv4("192.168.001.010"), 0xC0A8010Au);
     EXPECT_EQ(IPv4Set::parseIPv4("0.0.0.0"), 0u);
     EXPECT_EQ(IPv4Set::parseIPv4("255.255.255.255"), 0xFFFFFFFFu);
-    for (const char* text : {"1.2.3.256", "1.2.3", "1.2.3.4.5", "1.2.3.0004", " 1.2.3.4", "1.2.3.4 ", "1..3.4", "", "1.2.3.-4", "1.2.3.4/8"}) {
+    for (const char* text : {"1.2.3.256", "1.2.3", "1.2.3.4.5", "1.2.3.0004", " 1.2.3.4", "1.2.3.4 ", "1..3.4", "",
+                             "1.2.3.-4", "1.2.3.4/8"}) {
         EXPECT_FALSE(IPv4Set::parseIPv4(text)) << text;
     }
 }
@@ -55,15 +56,17 @@ TEST(IPv4Set, NetsetLinesBecomeMergedRanges) {
         "10.0.0.0/8\n"
         "1.2.3.128/25\n"
         "1.2.3.0/25\r\n"
-        "1.2.4.0/24\n"         // adjacent: joins the range before it
-        "1.2.3.4/33\n"          // prefix too long: dropped
+        "1.2.4.0/24\n"  // adjacent: joins the range before it
+        "1.2.3.4/33\n"  // prefix too long: dropped
         "5.6.7.8 some comment\n"
-        " 9.9.9.9\n"            // does not begin with a digit
-        "7.7.7.7/abc\n"         // not a number: one address
-        "8.8.8.8/8/9\n"         // three pieces: one address
+        " 9.9.9.9\n"     // does not begin with a digit
+        "7.7.7.7/abc\n"  // not a number: one address
+        "8.8.8.8/8/9\n"  // three pieces: one address
         "6.6.6.6/+24\n");
-    EXPECT_EQ(set.starts, (std::vector<std::uint32_t>{0x01020300, 0x05060708, 0x06060600, 0x07070707, 0x08080808, 0x0A000000}));
-    EXPECT_EQ(set.ends, (std::vector<std::uint32_t>{0x010204FF, 0x05060708, 0x060606FF, 0x07070707, 0x08080808, 0x0AFFFFFF}));
+    EXPECT_EQ(set.starts,
+              (std::vector<std::uint32_t>{0x01020300, 0x05060708, 0x06060600, 0x07070707, 0x08080808, 0x0A000000}));
+    EXPECT_EQ(set.ends,
+              (std::vector<std::uint32_t>{0x010204FF, 0x05060708, 0x060606FF, 0x07070707, 0x08080808, 0x0AFFFFFF}));
 
     EXPECT_TRUE(set.contains("10.255.255.255"));
     EXPECT_FALSE(set.contains("11.0.0.0"));

@@ -35,27 +35,39 @@ TEST(RiskCorrelator, WorkedScoresLevelsAndFactorOrder) {
     const Case cases[] = {
         {"nothing", [](auto&) {}, 7, Level::low, {}},
         {"one feed", [](auto& c) { c.assessment = listed(1, {ThreatCategory::malware}); }, 65, Level::high, {"feed"}},
-        {"two feeds", [](auto& c) { c.assessment = listed(2, {ThreatCategory::malware, ThreatCategory::botnet}); }, 80, Level::high, {"feed"}},
+        {"two feeds",
+         [](auto& c) {
+             c.assessment = listed(2, {ThreatCategory::malware, ThreatCategory::botnet});
+         },
+         80,
+         Level::high,
+         {"feed"}},
         {"listed Tor exit",
          [](auto& c) {
              c.assessment = listed(1, {ThreatCategory::botnet});
              c.network = NetworkKind::tor;
          },
-         90, Level::critical, {"feed", "tor"}},
+         90,
+         Level::critical,
+         {"feed", "tor"}},
         {"raw address of an unsigned app at night",
          [](auto& c) {
              c.hasDNSName = false;
              c.appSigned = false;
              c.hour = 3;
          },
-         33, Level::elevated, {"unsigned", "no-dns", "night"}},
+         33,
+         Level::elevated,
+         {"unsigned", "no-dns", "night"}},
         {"platform app to a known company",
          [](auto& c) {
              c.appSigned = false;
              c.appPlatform = true;
              c.knownBrand = true;
          },
-         1, Level::low, {"apple", "brand"}},
+         1,
+         Level::low,
+         {"apple", "brand"}},
     };
     for (const auto& c : cases) {
         ConnectionContext context = ordinary();
@@ -78,7 +90,8 @@ TEST(RiskCorrelator, FeedFactorNamesCategoriesAndCitesEachCategory) {
     EXPECT_EQ(codes, (std::vector<std::string>{"T1105", "T1071", "T1071", "T1041"}));  // repeats kept
 
     context.assessment = listed(1, {ThreatCategory::spamNetwork});
-    EXPECT_EQ(RiskCorrelator::assess(context).factors.front().text, "Listed by 1 threat feed (Hijacked / spam network)");
+    EXPECT_EQ(RiskCorrelator::assess(context).factors.front().text,
+              "Listed by 1 threat feed (Hijacked / spam network)");
 }
 
 TEST(RiskCorrelator, SingleConditionsAndTheirBoundaries) {
@@ -102,7 +115,8 @@ TEST(RiskCorrelator, SingleConditionsAndTheirBoundaries) {
         {[](auto& c) { c.appSignatureInvalid = true; }, {"bad-sig"}},
         {[](auto& c) { c.appSignatureInvalid = true, c.appSigned = false; }, {"bad-sig"}},
         {[](auto& c) { c.openProxy = true, c.appHasKnownExploitedCVE = true; }, {"open-proxy", "kev"}},
-        {[](auto& c) { c.newForApp = true, c.unusualCountryForApp = true, c.recentClipboardChange = true; }, {"country", "clipboard", "new"}},
+        {[](auto& c) { c.newForApp = true, c.unusualCountryForApp = true, c.recentClipboardChange = true; },
+         {"country", "clipboard", "new"}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         ConnectionContext context = ordinary();

@@ -9,7 +9,10 @@ namespace {
 using Factor = RiskReport::Factor;
 
 TEST(RiskReport, TopReasonsAndHeadlineUseTheFactorsThatRaiseTheRisk) {
-    const RiskReport many{80, RiskReport::Level::high, {{"a", "A", 1.6, {}}, {"b", "B", 0.7, {}}, {"c", "C", 0.4, {}}, {"d", "D", 0.2, {}}, {"e", "E", -1.4, {}}}};
+    const RiskReport many{
+        80,
+        RiskReport::Level::high,
+        {{"a", "A", 1.6, {}}, {"b", "B", 0.7, {}}, {"c", "C", 0.4, {}}, {"d", "D", 0.2, {}}, {"e", "E", -1.4, {}}}};
     EXPECT_EQ(many.topReasons(), "A · B · C");
     const RiskReport one{10, RiskReport::Level::low, {{"b", "B", 0.7, {}}, {"z", "Z", 0, {}}, {"e", "E", -1.4, {}}}};
     EXPECT_EQ(one.topReasons(), "B");
@@ -17,7 +20,9 @@ TEST(RiskReport, TopReasonsAndHeadlineUseTheFactorsThatRaiseTheRisk) {
     EXPECT_EQ(none.topReasons(), "");
 
     EXPECT_EQ(RiskReport::headline(RiskReport::Level::low, {{"z", "Z", 0, {}}, {"e", "E", -1.4, {}}}), "Looks normal");
-    EXPECT_EQ(RiskReport::headline(RiskReport::Level::high, {{"x", "First", 0.7, {}}, {"y", "Second", 0.7, {}}, {"w", "Less", 0.2, {}}}), "First");
+    EXPECT_EQ(RiskReport::headline(RiskReport::Level::high,
+                                   {{"x", "First", 0.7, {}}, {"y", "Second", 0.7, {}}, {"w", "Less", 0.2, {}}}),
+              "First");
     EXPECT_EQ(RiskReport::headline(RiskReport::Level::high, {{"w", "Less", 0.2, {}}, {"x", "More", 0.9, {}}}), "More");
 }
 

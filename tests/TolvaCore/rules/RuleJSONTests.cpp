@@ -33,8 +33,10 @@ const std::string minimalJSON =
 // A valid rule JSON with one key's value replaced (or removed when `value` is empty).
 std::string minimalJSONWith(const std::string& key, const std::string& value) {
     auto object = JSON::Value::parse(minimalJSON);
-    if (value.empty()) object.erase(key);
-    else object[key] = JSON::Value::parse(value);
+    if (value.empty())
+        object.erase(key);
+    else
+        object[key] = JSON::Value::parse(value);
     return object.dump();
 }
 
@@ -55,12 +57,13 @@ TEST(RuleJSON, EncodesKeysInDeclaredOrderLeavingOutAbsentOnes) {
     full.group = "g";
     full.schedule = RuleSchedule::workHours;
     full.setQuick(true);
-    EXPECT_EQ(encoded(full),
-              R"({"id":"6F9619FF-8B86-4011-B42D-00CF4FC964FF","app":{"signingID":"com.example.App","teamID":"ABCDE12345",)"
-              R"("path":"/Applications/App.app/Contents/MacOS/App","isPlatformBinary":false,"signatureInvalid":false},)"
-              R"("direction":"both","remote":{"host":{"_0":"Example.COM"}},"port":[443,443],"proto":"tcp","action":"allow",)"
-              R"("lifetime":{"untilAppQuits":{"pid":812}},"enabled":true,"createdAt":1.5,"note":"n","profile":"Work",)"
-              R"("group":"g","schedule":{"start":540,"end":1080,"weekdays":[2,3,4,5,6]},"quickFlag":true})");
+    EXPECT_EQ(
+        encoded(full),
+        R"({"id":"6F9619FF-8B86-4011-B42D-00CF4FC964FF","app":{"signingID":"com.example.App","teamID":"ABCDE12345",)"
+        R"("path":"/Applications/App.app/Contents/MacOS/App","isPlatformBinary":false,"signatureInvalid":false},)"
+        R"("direction":"both","remote":{"host":{"_0":"Example.COM"}},"port":[443,443],"proto":"tcp","action":"allow",)"
+        R"("lifetime":{"untilAppQuits":{"pid":812}},"enabled":true,"createdAt":1.5,"note":"n","profile":"Work",)"
+        R"("group":"g","schedule":{"start":540,"end":1080,"weekdays":[2,3,4,5,6]},"quickFlag":true})");
     EXPECT_EQ(JSON::decode<Rule>(JSON::encode(full)), full);
 }
 
@@ -111,7 +114,8 @@ const DecodeCase decodeCases[] = {
     {"port", "[1]", false, "port:"},
     {"port", "\"443\"", false, "port:"},
     {"port", "null", true, ""},
-    {"remote", R"({"host":{"_0":"a"},"domain":{"_0":"a"}})", false, "remote: Invalid number of keys found, expected one."},
+    {"remote", R"({"host":{"_0":"a"},"domain":{"_0":"a"}})", false,
+     "remote: Invalid number of keys found, expected one."},
     {"remote", R"({})", false, "remote: Invalid number of keys found, expected one."},
     {"remote", R"({"host":{"_0":"a","x":1},"other":5})", true, R"({"host":{"_0":"a"}})"},
     {"remote", R"({"host":{}})", false, "remote: No value associated with key \"_0\"."},
@@ -135,7 +139,8 @@ const DecodeCase decodeCases[] = {
     {"createdAt", "-12.25", true, "-12.25"},
     {"app", R"({"path":"/x","isPlatformBinary":false})", false, "app:"},
     {"app", "null", true, ""},
-    {"schedule", R"({"start":1320,"end":420,"weekdays":[2,2,3]})", true, R"({"start":1320,"end":420,"weekdays":[2,3]})"},
+    {"schedule", R"({"start":1320,"end":420,"weekdays":[2,2,3]})", true,
+     R"({"start":1320,"end":420,"weekdays":[2,3]})"},
     {"schedule", R"({"start":1320,"end":420})", false, "schedule:"},
     {"note", "5", false, "note:"},
     {"unknownKey", "[1,2]", true, ""},
@@ -165,7 +170,8 @@ TEST(RuleValues, EqualityAndHashingTakeEveryField) {
     EXPECT_NE(Lifetime::untilAppQuits(0), Lifetime::untilAppQuits(812));
     EXPECT_EQ(Lifetime::once(), Lifetime::once());
     EXPECT_NE(RemoteMatcher::host("a"), RemoteMatcher::domain("a"));
-    EXPECT_NE(std::hash<RemoteMatcher>{}(RemoteMatcher::host("a")), std::hash<RemoteMatcher>{}(RemoteMatcher::domain("a")));
+    EXPECT_NE(std::hash<RemoteMatcher>{}(RemoteMatcher::host("a")),
+              std::hash<RemoteMatcher>{}(RemoteMatcher::domain("a")));
     EXPECT_NE(RemoteMatcher::host("a"), RemoteMatcher::host("A"));
 }
 

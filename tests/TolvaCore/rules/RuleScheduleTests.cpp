@@ -80,12 +80,12 @@ TEST(RuleSchedule, FollowsLocalTimeAcrossADaylightSavingChange) {
     // Berlin moves from 02:00 CET to 03:00 CEST on Sunday 2026-03-29.
     const Calendar berlin = *Calendar::inTimeZone("Europe/Berlin");
     constexpr auto changeDay = 2026y / March / 29;
-    EXPECT_TRUE(RuleSchedule::night.isActive(utc(changeDay, 0, 30), berlin));   // 01:30 CET
-    EXPECT_TRUE(RuleSchedule::night.isActive(utc(changeDay, 4, 59), berlin));   // 06:59 CEST
-    EXPECT_FALSE(RuleSchedule::night.isActive(utc(changeDay, 5, 0), berlin));   // 07:00 CEST
-    EXPECT_TRUE(RuleSchedule::weekends.isActive(utc(changeDay, 21, 59), berlin));  // 23:59 Sunday
-    EXPECT_FALSE(RuleSchedule::weekends.isActive(utc(changeDay, 22, 0), berlin));  // 00:00 Monday
-    EXPECT_TRUE(RuleSchedule::workHours.isActive(utc(2026y / March / 30, 7, 0), berlin));  // 09:00 CEST Monday
+    EXPECT_TRUE(RuleSchedule::night.isActive(utc(changeDay, 0, 30), berlin));               // 01:30 CET
+    EXPECT_TRUE(RuleSchedule::night.isActive(utc(changeDay, 4, 59), berlin));               // 06:59 CEST
+    EXPECT_FALSE(RuleSchedule::night.isActive(utc(changeDay, 5, 0), berlin));               // 07:00 CEST
+    EXPECT_TRUE(RuleSchedule::weekends.isActive(utc(changeDay, 21, 59), berlin));           // 23:59 Sunday
+    EXPECT_FALSE(RuleSchedule::weekends.isActive(utc(changeDay, 22, 0), berlin));           // 00:00 Monday
+    EXPECT_TRUE(RuleSchedule::workHours.isActive(utc(2026y / March / 30, 7, 0), berlin));   // 09:00 CEST Monday
     EXPECT_FALSE(RuleSchedule::workHours.isActive(utc(2026y / March / 27, 7, 0), berlin));  // 08:00 CET Friday
 }
 
@@ -96,7 +96,8 @@ TEST(RuleSchedule, UnknownTimeZonesAreRefused) {
 
 TEST(RuleSchedule, EqualityIgnoresWeekdayOrder) {
     EXPECT_EQ((RuleSchedule{0, 10, {3, 1}}), (RuleSchedule{0, 10, {1, 3}}));
-    EXPECT_EQ(std::hash<RuleSchedule>{}(RuleSchedule{0, 10, {3, 1}}), std::hash<RuleSchedule>{}(RuleSchedule{0, 10, {1, 3}}));
+    EXPECT_EQ(std::hash<RuleSchedule>{}(RuleSchedule{0, 10, {3, 1}}),
+              std::hash<RuleSchedule>{}(RuleSchedule{0, 10, {1, 3}}));
     EXPECT_NE((RuleSchedule{0, 10, {}}), (RuleSchedule{0, 11, {}}));
 }
 

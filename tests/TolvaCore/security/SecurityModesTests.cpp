@@ -57,7 +57,8 @@ TEST(SecurityLevel, CoffeeShopUpgradeOnlyFromHomeOnAnInsecureNetwork) {
         for (const auto network : allWiFiSecurityLevels) {
             const bool upgrades = level == SecurityLevel::home &&
                                   (network == WiFiSecurityLevel::open || network == WiFiSecurityLevel::weak);
-            EXPECT_EQ(coffeeShopUpgrade(level, network), upgrades ? std::optional(SecurityLevel::coffeeShop) : std::nullopt)
+            EXPECT_EQ(coffeeShopUpgrade(level, network),
+                      upgrades ? std::optional(SecurityLevel::coffeeShop) : std::nullopt)
                 << rawValue(level) << " " << static_cast<int>(network);
         }
     }
@@ -132,19 +133,59 @@ TEST(SecurityPolicy, ThePerFlowCheckFollowsItsOrder) {
         {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 8080, .expected = Reason::plaintext},
         {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 80, .proto = NetProto::udp},
         {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 80, .direction = Direction::inbound},
-        {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 443, .app = unsignedTool, .expected = Reason::unsignedApp},
-        {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 443, .app = brokenSignature, .expected = Reason::unsignedApp},
-        {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 443, .app = platformTool},
-        {.level = SecurityLevel::paranoid, .ip = "192.168.1.20", .port = 445, .app = unsignedTool, .expected = Reason::lanService},
-        {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 443, .host = "api.vendor.example", .expected = Reason::telemetry},
-        {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 443, .host = "metrics.other.example", .expected = Reason::telemetry},
-        {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 443, .fromExternalDrive = true, .expected = Reason::externalDrive},
-        {.level = SecurityLevel::underAttack, .ip = "93.184.216.34", .port = 443, .app = unsignedTool, .fromExternalDrive = true,
+        {.level = SecurityLevel::paranoid,
+         .ip = "93.184.216.34",
+         .port = 443,
+         .app = unsignedTool,
          .expected = Reason::unsignedApp},
-        {.level = SecurityLevel::coffeeShop, .ip = "93.184.216.34", .port = 443, .host = "metrics.other.example", .fromExternalDrive = true},
-        {.level = SecurityLevel::home, .ip = "93.184.216.34", .port = 25, .app = unsignedTool, .host = "metrics.other.example",
+        {.level = SecurityLevel::paranoid,
+         .ip = "93.184.216.34",
+         .port = 443,
+         .app = brokenSignature,
+         .expected = Reason::unsignedApp},
+        {.level = SecurityLevel::paranoid, .ip = "93.184.216.34", .port = 443, .app = platformTool},
+        {.level = SecurityLevel::paranoid,
+         .ip = "192.168.1.20",
+         .port = 445,
+         .app = unsignedTool,
+         .expected = Reason::lanService},
+        {.level = SecurityLevel::paranoid,
+         .ip = "93.184.216.34",
+         .port = 443,
+         .host = "api.vendor.example",
+         .expected = Reason::telemetry},
+        {.level = SecurityLevel::paranoid,
+         .ip = "93.184.216.34",
+         .port = 443,
+         .host = "metrics.other.example",
+         .expected = Reason::telemetry},
+        {.level = SecurityLevel::paranoid,
+         .ip = "93.184.216.34",
+         .port = 443,
+         .fromExternalDrive = true,
+         .expected = Reason::externalDrive},
+        {.level = SecurityLevel::underAttack,
+         .ip = "93.184.216.34",
+         .port = 443,
+         .app = unsignedTool,
+         .fromExternalDrive = true,
+         .expected = Reason::unsignedApp},
+        {.level = SecurityLevel::coffeeShop,
+         .ip = "93.184.216.34",
+         .port = 443,
+         .host = "metrics.other.example",
          .fromExternalDrive = true},
-        {.level = SecurityLevel::agent, .ip = "192.168.1.20", .port = 445, .app = unsignedTool, .fromExternalDrive = true},
+        {.level = SecurityLevel::home,
+         .ip = "93.184.216.34",
+         .port = 25,
+         .app = unsignedTool,
+         .host = "metrics.other.example",
+         .fromExternalDrive = true},
+        {.level = SecurityLevel::agent,
+         .ip = "192.168.1.20",
+         .port = 445,
+         .app = unsignedTool,
+         .fromExternalDrive = true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(policy(c.level).reason(contextOf(c), categorizer), c.expected)
@@ -162,7 +203,8 @@ TEST(SecurityPolicy, EssentialFlowsAreNameServicesAndPrivateAddresses) {
         {{SecurityLevel::home, "93.184.216.34", 443}, false},
         {{SecurityLevel::home, "not-an-address", 443}, false},
     };
-    for (const auto& [c, essential] : cases) EXPECT_EQ(SecurityPolicy::isEssential(contextOf(c)), essential) << c.ip << ":" << c.port;
+    for (const auto& [c, essential] : cases)
+        EXPECT_EQ(SecurityPolicy::isEssential(contextOf(c)), essential) << c.ip << ":" << c.port;
 }
 
 }  // namespace

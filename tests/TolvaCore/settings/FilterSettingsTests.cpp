@@ -27,8 +27,9 @@ TEST(FilterSettings, DecodesMissingNullAndUnreadableValuesTolerantly) {
     const Case cases[] = {
         {"{}", FilterSettings{}},
         {R"({"defaultAllow":null,"promptDeadline":null,"activeProfile":null,"inspection":null})", FilterSettings{}},
-        {R"({"shields":["nsfw","casino","gaming"]})",
-         withDefaults([](auto& s) { s.shields = {Shield::nsfw, Shield::gaming}; })},
+        {R"({"shields":["nsfw","casino","gaming"]})", withDefaults([](auto& s) {
+             s.shields = {Shield::nsfw, Shield::gaming};
+         })},
         {R"({"shields":"nsfw"})", FilterSettings{}},
         {R"({"shields":["nsfw",3]})", FilterSettings{}},
         {R"({"securityLevel":"fortress"})", FilterSettings{}},
@@ -37,8 +38,9 @@ TEST(FilterSettings, DecodesMissingNullAndUnreadableValuesTolerantly) {
         {R"({"agentBaselines":{"claude":[1,2]}})", FilterSettings{}},
         {R"({"agentBaselines":{"claude":["github.com"],"cursor":"x"}})", FilterSettings{}},
         {R"({"agentBaselines":["claude"]})", FilterSettings{}},
-        {R"({"agentBaselines":{"claude":["github.com","pypi.org"]}})",
-         withDefaults([](auto& s) { s.agentBaselines = {{"claude", {"github.com", "pypi.org"}}}; })},
+        {R"({"agentBaselines":{"claude":["github.com","pypi.org"]}})", withDefaults([](auto& s) {
+             s.agentBaselines = {{"claude", {"github.com", "pypi.org"}}};
+         })},
         {R"({"inspection":{"dnsTunneling":false},"promptDeadline":12.5,"activeProfile":"Work"})",
          withDefaults([](auto& s) {
              s.inspection.dnsTunneling = false;

@@ -57,11 +57,13 @@ TEST(BlocklistParser, NamesAreLimitedTo253Bytes) {
 }
 
 TEST(BlocklistParser, SplitsAtEveryKindOfLineBreakAndKeepsOrderAndDuplicates) {
-    const std::string text = "a.example\r\nb.example\rc.example\nd.example\vE.example\f"
-                             "f.example\u0085g.example\u2028h.example\u2029a.example\r\n\r\n\n"
-                             "0.0.0.0 last.example";
-    EXPECT_EQ(BlocklistParser::parse(text), (Names{"a.example", "b.example", "c.example", "d.example", "e.example",
-                                                   "f.example", "g.example", "h.example", "a.example", "last.example"}));
+    const std::string text =
+        "a.example\r\nb.example\rc.example\nd.example\vE.example\f"
+        "f.example\u0085g.example\u2028h.example\u2029a.example\r\n\r\n\n"
+        "0.0.0.0 last.example";
+    EXPECT_EQ(BlocklistParser::parse(text),
+              (Names{"a.example", "b.example", "c.example", "d.example", "e.example", "f.example", "g.example",
+                     "h.example", "a.example", "last.example"}));
     EXPECT_EQ(BlocklistParser::parse("x.example\r\n"), BlocklistParser::parse("x.example\n"));
     EXPECT_EQ(BlocklistParser::parse(""), Names{});
 }

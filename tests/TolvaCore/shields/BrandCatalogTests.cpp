@@ -15,11 +15,11 @@ std::optional<std::string> nameOf(const std::optional<Brand>& brand) {
 
 TEST(BrandCatalog, RowsHoldTheirSuffixCountsAndNoSuffixTwice) {
     const std::pair<const char*, std::size_t> rows[] = {
-        {"Microsoft", 28}, {"Cloudflare", 6}, {"Google", 14}, {"Amazon", 6},     {"Apple", 8},      {"Akamai", 7},
-        {"Fastly", 3},     {"Meta", 7},       {"Anthropic", 3}, {"OpenAI", 3},   {"GitHub", 5},     {"Slack", 4},
-        {"Zoom", 3},       {"Datadog", 3},    {"Sentry", 2},   {"Zscaler", 5},   {"Netflix", 4},    {"Spotify", 3},
-        {"Steam", 8},      {"Dropbox", 3},    {"Adobe", 6},    {"Oracle", 2},    {"DigitalOcean", 2}, {"Hetzner", 3},
-        {"OVHcloud", 3},   {"X", 4},          {"Mozilla", 4},  {"Docker", 2},    {"Atlassian", 4},  {"Salesforce", 3},
+        {"Microsoft", 28}, {"Cloudflare", 6}, {"Google", 14},   {"Amazon", 6},  {"Apple", 8},        {"Akamai", 7},
+        {"Fastly", 3},     {"Meta", 7},       {"Anthropic", 3}, {"OpenAI", 3},  {"GitHub", 5},       {"Slack", 4},
+        {"Zoom", 3},       {"Datadog", 3},    {"Sentry", 2},    {"Zscaler", 5}, {"Netflix", 4},      {"Spotify", 3},
+        {"Steam", 8},      {"Dropbox", 3},    {"Adobe", 6},     {"Oracle", 2},  {"DigitalOcean", 2}, {"Hetzner", 3},
+        {"OVHcloud", 3},   {"X", 4},          {"Mozilla", 4},   {"Docker", 2},  {"Atlassian", 4},    {"Salesforce", 3},
         {"Citrix", 3},
     };
     const auto& entries = BrandCatalog::entries();
@@ -56,7 +56,8 @@ TEST(BrandCatalog, HostsMatchTheirDomainOrAnyParent) {
         {"", std::nullopt},
         {std::nullopt, std::nullopt},
     };
-    for (const auto& [host, name] : cases) EXPECT_EQ(nameOf(BrandCatalog::brandForHost(host)), name) << host.value_or("<none>");
+    for (const auto& [host, name] : cases)
+        EXPECT_EQ(nameOf(BrandCatalog::brandForHost(host)), name) << host.value_or("<none>");
 }
 
 TEST(BrandCatalog, NetworkOwnersMatchKeywordsInTableOrderElseGetAMadeUpBrand) {
@@ -69,10 +70,12 @@ TEST(BrandCatalog, NetworkOwnersMatchKeywordsInTableOrderElseGetAMadeUpBrand) {
         {"Applebee's", "Applebee's"},
         {"VALVE-CORPORATION", "Steam"},
     };
-    for (const auto& [owner, name] : cases) EXPECT_EQ(nameOf(BrandCatalog::brandForASNOrganization(owner)), name) << owner;
+    for (const auto& [owner, name] : cases)
+        EXPECT_EQ(nameOf(BrandCatalog::brandForASNOrganization(owner)), name) << owner;
 
     EXPECT_EQ(BrandCatalog::brandForASNOrganization("COMCAST-7922"), (Brand{"Comcast", "", 0xC5ABAC}));
-    EXPECT_EQ(BrandCatalog::brandForASNOrganization("Example Telecom"), BrandCatalog::brandForASNOrganization("Example Telecom"));
+    EXPECT_EQ(BrandCatalog::brandForASNOrganization("Example Telecom"),
+              BrandCatalog::brandForASNOrganization("Example Telecom"));
     EXPECT_EQ(BrandCatalog::brandForASNOrganization(""), std::nullopt);
     EXPECT_EQ(BrandCatalog::brandForASNOrganization(std::nullopt), std::nullopt);
 
@@ -90,12 +93,13 @@ TEST(BrandCatalog, OrganizationDisplayNames) {
         {"Level3", "Level3"},
         {"COMCAST-7922", "Comcast"},
         {"CHINANET-", "Chinanet"},
-        {"AS-CHOOPA", "As-choopa"},  // words are separated by white space only
-        {"Hosting Ltd. GmbH", "Hosting Ltd."},     // each ending is tried once, in order
+        {"AS-CHOOPA", "As-choopa"},             // words are separated by white space only
+        {"Hosting Ltd. GmbH", "Hosting Ltd."},  // each ending is tried once, in order
         {"Big Corp. Inc", "Big"},
         {"", ""},
     };
-    for (const auto& [owner, display] : cases) EXPECT_EQ(BrandCatalog::organizationDisplayName(owner), display) << owner;
+    for (const auto& [owner, display] : cases)
+        EXPECT_EQ(BrandCatalog::organizationDisplayName(owner), display) << owner;
 }
 
 TEST(BrandCatalog, DerivedColoursStayMidTone) {
@@ -112,9 +116,9 @@ TEST(BrandCatalog, DerivedColoursStayMidTone) {
 
 TEST(Brand, InitialsFromTheFirstTwoWordsOrTheFirstTwoCharacters) {
     const std::pair<std::string, std::string> cases[] = {
-        {"Deutsche Telekom", "DT"}, {"GitHub", "GI"}, {"X", "X"},          {"AT&T Services", "AT"},
-        {"ovh", "OV"},              {"3 Mobile", "3M"}, {"éclair bleu", "ÉB"}, {"", ""},
-        {"--", "--"},
+        {"Deutsche Telekom", "DT"}, {"GitHub", "GI"}, {"X", "X"},
+        {"AT&T Services", "AT"},    {"ovh", "OV"},    {"3 Mobile", "3M"},
+        {"éclair bleu", "ÉB"},      {"", ""},         {"--", "--"},
     };
     for (const auto& [name, initials] : cases) EXPECT_EQ((Brand{name, "", 0}).initials(), initials) << name;
 }

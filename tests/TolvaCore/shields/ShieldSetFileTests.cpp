@@ -30,7 +30,8 @@ Bytes buffer(std::initializer_list<Bytes> sections, Bytes magic = {'F', 'S', 'H'
 
 TEST(ShieldSetFile, WritesTheKnownExampleByteForByte) {
     const ShieldSet set({{Shield::nsfw, names({"example.com", "ads.example.com"})}}, {});
-    EXPECT_EQ(set.lists().at(Shield::nsfw).hashes, (std::vector<std::uint64_t>{0x576846634e2714c6, 0xc0933158979aa55e}));
+    EXPECT_EQ(set.lists().at(Shield::nsfw).hashes,
+              (std::vector<std::uint64_t>{0x576846634e2714c6, 0xc0933158979aa55e}));
     const Bytes expected{0x46, 0x53, 0x48, 0x31, 0x04, 0x6E, 0x73, 0x66, 0x77, 0x02, 0x00, 0x00, 0x00, 0xC6, 0x14,
                          0x27, 0x4E, 0x63, 0x46, 0x68, 0x57, 0x5E, 0xA5, 0x9A, 0x97, 0x58, 0x31, 0x93, 0xC0};
     EXPECT_EQ(set.encode(), expected);
@@ -79,18 +80,19 @@ TEST(ShieldSetFile, RefusesMalformedBuffersWhole) {
     hashesOneShort.pop_back();
     Bytes countPastTheEnd = buffer({section("nsfw", {1})});
     countPastTheEnd[9] = 0xFF;  // claims 255 hashes
-    const Bytes countNearOverflow = buffer({section("nsfw", {}), Bytes{0x04, 'n', 's', 'f', 'w', 0xFF, 0xFF, 0xFF, 0xFF}});
+    const Bytes countNearOverflow =
+        buffer({section("nsfw", {}), Bytes{0x04, 'n', 's', 'f', 'w', 0xFF, 0xFF, 0xFF, 0xFF}});
     const Bytes cases[] = {
         {'F', 'S', 'H'},
         {'F'},
         buffer({valid}, {'F', 'S', 'H', '2'}),
         buffer({valid}, {'f', 's', 'h', '1'}),
-        buffer({valid, Bytes{0x04}}),                        // name length is the last byte
+        buffer({valid, Bytes{0x04}}),                                  // name length is the last byte
         buffer({valid, Bytes{0x04, 'n', 's', 'f', 'w', 0x01, 0x00}}),  // count cut short
         hashesOneShort,
         countPastTheEnd,
         countNearOverflow,
-        buffer({Bytes{0xFF, 'n'}}),                          // name runs past the end
+        buffer({Bytes{0xFF, 'n'}}),  // name runs past the end
         buffer({section("nsfw", {5, 5})}),
         buffer({section("nsfw", {7, 3})}),
         buffer({section("nsfw", {0x8000000000000000, 1})}),  // unsigned order
@@ -122,7 +124,8 @@ TEST(ShieldSetFile, SurvivesTruncationAndCorruption) {
 
 TEST(ShieldSet, DropsEmptyListsAndAGuardNoShieldActivates) {
     const auto guard = names({"dns.example.net"});
-    const ShieldSet adsOnly({{Shield::adsTrackers, names({"ads.example"})}, {Shield::malwareScams, DomainHashSet{}}}, guard);
+    const ShieldSet adsOnly({{Shield::adsTrackers, names({"ads.example"})}, {Shield::malwareScams, DomainHashSet{}}},
+                            guard);
     EXPECT_EQ(adsOnly.lists().size(), 1u);
     EXPECT_TRUE(adsOnly.lists().contains(Shield::adsTrackers));
     EXPECT_TRUE(adsOnly.bypassGuard().isEmpty());
@@ -132,7 +135,8 @@ TEST(ShieldSet, DropsEmptyListsAndAGuardNoShieldActivates) {
     EXPECT_TRUE(emptyNsfw.lists().empty());
     EXPECT_EQ(emptyNsfw.bypassGuard(), guard);
 
-    const ShieldSet full({{Shield::nsfw, names({"adult.example"})}, {Shield::adsTrackers, names({"ads.example"})}}, guard);
+    const ShieldSet full({{Shield::nsfw, names({"adult.example"})}, {Shield::adsTrackers, names({"ads.example"})}},
+                         guard);
     const auto narrowed = full.restricted(std::vector{Shield::adsTrackers, Shield::socialMedia});
     EXPECT_EQ(narrowed, ShieldSet({{Shield::adsTrackers, names({"ads.example"})}}, {}));
     EXPECT_EQ(full.restricted(std::vector{Shield::nsfw}).bypassGuard(), guard);

@@ -11,9 +11,10 @@ namespace {
 DomainHashSet names(std::vector<std::string> hosts) { return DomainHashSet::fromNames(hosts); }
 
 TEST(ShieldSetMatch, WalksTheHostAndItsParentsButNeverTheLastLabel) {
-    const ShieldSet set({{Shield::nsfw, names({"example.com", "192.0.2.7", "2001:db8::1", "[2001:db8::1]"})},
-                         {Shield::drugs, DomainHashSet{{HashingEmbedder::fnv1a64("com"), HashingEmbedder::fnv1a64("x")}}}},
-                        {});
+    const ShieldSet set(
+        {{Shield::nsfw, names({"example.com", "192.0.2.7", "2001:db8::1", "[2001:db8::1]"})},
+         {Shield::drugs, DomainHashSet{{HashingEmbedder::fnv1a64("com"), HashingEmbedder::fnv1a64("x")}}}},
+        {});
     const std::pair<std::optional<std::string_view>, std::optional<Shield>> cases[] = {
         {"example.com", Shield::nsfw},
         {"ads.example.com", Shield::nsfw},
@@ -21,10 +22,10 @@ TEST(ShieldSetMatch, WalksTheHostAndItsParentsButNeverTheLastLabel) {
         {"Example.COM.", Shield::nsfw},
         {"example.co", std::nullopt},
         {"notexample.com", std::nullopt},
-        {"com", std::nullopt},         // the list holds "com", but a last label is never looked up
+        {"com", std::nullopt},  // the list holds "com", but a last label is never looked up
         {"x", std::nullopt},
         {"other.org", std::nullopt},
-        {"192.0.2.7", std::nullopt},   // address literals are no names, even when listed
+        {"192.0.2.7", std::nullopt},  // address literals are no names, even when listed
         {"2001:db8::1", std::nullopt},
         {"[2001:db8::1]", std::nullopt},
         {" 192.0.2.7 ", std::nullopt},
@@ -36,8 +37,8 @@ TEST(ShieldSetMatch, WalksTheHostAndItsParentsButNeverTheLastLabel) {
 
 TEST(ShieldSetMatch, EarlierShieldsWinAndTheGuardBlocksForTheFirstActivatingShield) {
     const auto guard = names({"dns.example.net"});
-    const ShieldSet both({{Shield::socialMedia, names({"shared.example"})}, {Shield::gambling, names({"shared.example"})}},
-                         {});
+    const ShieldSet both(
+        {{Shield::socialMedia, names({"shared.example"})}, {Shield::gambling, names({"shared.example"})}}, {});
     EXPECT_EQ(both.match("www.shared.example"), Shield::gambling);
 
     const ShieldSet adsOnly({{Shield::adsTrackers, names({"ads.example"})}}, guard);
@@ -61,7 +62,8 @@ TEST(ShieldSetMatch, EarlierShieldsWinAndTheGuardBlocksForTheFirstActivatingShie
 // The plain reading: each shield's list walked on its own, in declared order, then the guard.
 std::optional<Shield> walkEachListInTurn(const ShieldSet& set, std::string_view host) {
     const auto walkHits = [&](const DomainHashSet& list) {
-        for (std::string_view rest = host; rest.find('.') != std::string_view::npos; rest.remove_prefix(rest.find('.') + 1)) {
+        for (std::string_view rest = host; rest.find('.') != std::string_view::npos;
+             rest.remove_prefix(rest.find('.') + 1)) {
             if (list.contains(HashingEmbedder::fnv1a64(rest))) return true;
         }
         return false;
@@ -106,7 +108,8 @@ TEST(ShieldSetMatch, AgreesWithWalkingEachListInTurn) {
 }
 
 TEST(ShieldSetMatch, TheEmptySetMatchesNothing) {
-    for (const char* host : {"example.com", "a.b.c", "", "com"}) EXPECT_EQ(ShieldSet::empty().match(host), std::nullopt);
+    for (const char* host : {"example.com", "a.b.c", "", "com"})
+        EXPECT_EQ(ShieldSet::empty().match(host), std::nullopt);
 }
 
 TEST(OtherBrowsers, RecognisesBrowsersAndTheirHelpersByIdentifier) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "ResourceLocator.h"
 #include "json/JSON.h"
@@ -14,8 +14,12 @@ namespace {
 
 TEST(Shield, RawValuesAreTheCaseNamesReadExactly) {
     const std::pair<const char*, std::optional<Shield>> cases[] = {
-        {"nsfw", Shield::nsfw},     {"adsTrackers", Shield::adsTrackers}, {"socialMedia", Shield::socialMedia},
-        {"AdsTrackers", std::nullopt}, {"ads", std::nullopt},              {"", std::nullopt},
+        {"nsfw", Shield::nsfw},
+        {"adsTrackers", Shield::adsTrackers},
+        {"socialMedia", Shield::socialMedia},
+        {"AdsTrackers", std::nullopt},
+        {"ads", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& [text, shield] : cases) EXPECT_EQ(fromRawValue<Shield>(text), shield) << text;
     EXPECT_EQ(JSON::textOf(JSON::encode(std::vector{Shield::malwareScams, Shield::gaming})),
@@ -85,8 +89,9 @@ TEST(Shield, SourcesFollowThePublishersAddressShapes) {
 class CuratedNames : public testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tolva-curated-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            std::filesystem::temp_directory_path() / ("tolva-curated-" + std::to_string(::getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }

@@ -66,7 +66,8 @@ TEST(URLBloomFilter, HoldsEveryKeyAndDependsOnlyOnItsInputs) {
 }
 
 TEST(URLBloomFilter, TagHashesOnlyTheFirst4096Bytes) {
-    URLBloomFilter filter{.itemCount = 3, .murmurSeed = 9, .bitCount = 8 * 5000, .hashCount = 2, .bits = Bytes(5000, 0)};
+    URLBloomFilter filter{
+        .itemCount = 3, .murmurSeed = 9, .bitCount = 8 * 5000, .hashCount = 2, .bits = Bytes(5000, 0)};
     const std::string before = filter.tag();
     filter.bits[4096] = 0xFF;
     EXPECT_EQ(filter.tag(), before);

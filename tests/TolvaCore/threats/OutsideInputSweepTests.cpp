@@ -27,8 +27,8 @@ void readEverything(std::string_view text) {
 
 TEST(OutsideInput, TruncatedAndCorruptedFeedsAndAnswersAreReadSafely) {
     std::mt19937 random(20240611);
-    for (const char* name : {"threats/feeds/urlhaus.txt", "threats/feeds/spamhaus-drop.txt", "threats/feeds/openphish.txt",
-                             "threats/kev.json", "threats/nvd-cves.json"}) {
+    for (const char* name : {"threats/feeds/urlhaus.txt", "threats/feeds/spamhaus-drop.txt",
+                             "threats/feeds/openphish.txt", "threats/kev.json", "threats/nvd-cves.json"}) {
         const std::string text = testing::fixtureText(name);
         const std::size_t step = text.size() > 2000 ? 7 : 1;
         for (std::size_t length = 0; length <= text.size(); length += step) readEverything(text.substr(0, length));

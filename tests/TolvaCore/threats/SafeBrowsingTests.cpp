@@ -58,7 +58,8 @@ TEST(SafeBrowsing, KeyIsEncodedAsOneQueryValue) {
         seenKey = received.get_param_value("key");
         seenParams = received.params.size();
         seenEntries = nlohmann::json::parse(received.body)["threatInfo"]["threatEntries"].size();
-        response.set_content(R"({"matches":[{"threatType":"MALWARE","threat":{"url":"http://bad.example/"}}]})", "application/json");
+        response.set_content(R"({"matches":[{"threatType":"MALWARE","threat":{"url":"http://bad.example/"}}]})",
+                             "application/json");
     });
     fake.start();
 
@@ -108,8 +109,10 @@ TEST(OSINTLinks, NameLinksThenAddressLinks) {
               }));
     EXPECT_TRUE(OSINTLinks::links("203.0.113.9", std::nullopt).empty());
     EXPECT_EQ(OSINTLinks::links("bad.example", "not an address").size(), 4u);
-    EXPECT_EQ(OSINTLinks::links(std::nullopt, "2001:DB8::1")[2].address.string(), "https://www.shodan.io/host/2001:DB8::1");
-    EXPECT_EQ(OSINTLinks::links("b\u00FCcher.example", std::nullopt)[0].address.path(), "/gui/domain/b%C3%BCcher.example");
+    EXPECT_EQ(OSINTLinks::links(std::nullopt, "2001:DB8::1")[2].address.string(),
+              "https://www.shodan.io/host/2001:DB8::1");
+    EXPECT_EQ(OSINTLinks::links("b\u00FCcher.example", std::nullopt)[0].address.path(),
+              "/gui/domain/b%C3%BCcher.example");
     // A zone suffix that would reach into the link's path or query gives no address links.
     EXPECT_TRUE(OSINTLinks::links(std::nullopt, "fe80::1%/../../admin?x=1").empty());
 }

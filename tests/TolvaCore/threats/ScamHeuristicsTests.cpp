@@ -33,14 +33,14 @@ TEST(ScamHeuristics, SignalsFireInRuleOrder) {
         {"espace.impots.gouv.fr", V{}},
         {"impots-gouv.fr", V{"impersonation"}},
         {"paypal-login.com", V{"impersonation", "lure"}},
-        {"login-verify-account.example.com", V{}},  // lure words alone say nothing
+        {"login-verify-account.example.com", V{}},    // lure words alone say nothing
         {"backups.example.org", V{"impersonation"}},  // "ups" inside a longer word
         {"x7kq9z2mwp4rtb.com", V{"random-name"}},
-        {"bcdfghjklmnp.net", V{}},  // twelve distinct letters: entropy 3.58, not above 3.6
+        {"bcdfghjklmnp.net", V{}},                 // twelve distinct letters: entropy 3.58, not above 3.6
         {"qzxwvtrplkmnbc.net", V{"random-name"}},  // no vowel
         {"abcdefghijkl12.net", V{"random-name"}},
         {"abcdefghijklm1.net", V{}},  // a vowel and one digit
-        {"x7kq9z2mwp4.com", V{}},  // eleven characters
+        {"x7kq9z2mwp4.com", V{}},     // eleven characters
         {"cheap-deals-for-you.com", V{"many-hyphens"}},
         {"a.b.c.d.example.com", V{"deep-subdomain"}},
         {"b.c.d.example.com", V{}},
@@ -61,8 +61,10 @@ TEST(ScamHeuristics, SignalTextsAndWeights) {
                      2.2);
 
     EXPECT_EQ(ScamHeuristics::signals("x.zip")[0].text, "Ending .zip is common in scams");
-    EXPECT_EQ(ScamHeuristics::signals("a.xn--e1a.example.com")[0], (ScamHeuristics::Signal{"punycode", "Uses look-alike (punycode) characters", 0.9}));
-    EXPECT_EQ(ScamHeuristics::signals("1.2.3.4")[0], (ScamHeuristics::Signal{"ip-literal", "Reached by raw IP address, no name", 0.3}));
+    EXPECT_EQ(ScamHeuristics::signals("a.xn--e1a.example.com")[0],
+              (ScamHeuristics::Signal{"punycode", "Uses look-alike (punycode) characters", 0.9}));
+    EXPECT_EQ(ScamHeuristics::signals("1.2.3.4")[0],
+              (ScamHeuristics::Signal{"ip-literal", "Reached by raw IP address, no name", 0.3}));
 }
 
 TEST(ScamHeuristics, EntropyCountsUserPerceivedCharacters) {

@@ -37,7 +37,8 @@ TEST(ThreatAssessment, HeuristicsAloneGiveCleanUnknownOrSuspicious) {
         EXPECT_EQ(assessment.feedsFlagging, 0) << host;
     }
 
-    EXPECT_EQ(ThreatAssessment::combine("x7kq9z2mwp4rtb.top", std::nullopt, empty, feeds(), true).verdict, Verdict::clean);
+    EXPECT_EQ(ThreatAssessment::combine("x7kq9z2mwp4rtb.top", std::nullopt, empty, feeds(), true).verdict,
+              Verdict::clean);
     EXPECT_TRUE(ThreatAssessment::combine(std::nullopt, "203.0.113.5", empty, feeds(), false).evidence.empty());
 }
 
@@ -48,10 +49,13 @@ TEST(ThreatAssessment, FeedListingsDecideAndComeFirst) {
     const auto assessment = ThreatAssessment::combine("paypal-login.example.top", "203.0.113.7", index, feeds(), false);
     EXPECT_EQ(assessment.verdict, Verdict::malicious);
     EXPECT_EQ(assessment.feedsFlagging, 3);
-    EXPECT_EQ(assessment.categories, (std::set{ThreatCategory::malware, ThreatCategory::phishing, ThreatCategory::spamNetwork}));
+    EXPECT_EQ(assessment.categories,
+              (std::set{ThreatCategory::malware, ThreatCategory::phishing, ThreatCategory::spamNetwork}));
     ASSERT_EQ(assessment.evidence.size(), 7u);  // four listings, then three heuristic lines
-    EXPECT_EQ(assessment.evidence[3], (Evidence{"Spamhaus DROP (Spamhaus)", "203.0.113.0/24 listed as hijacked / spam network", true}));
-    EXPECT_EQ(assessment.evidence[2], (Evidence{"URLhaus malware hosts (abuse.ch)", "example.top listed as malware", true}));
+    EXPECT_EQ(assessment.evidence[3],
+              (Evidence{"Spamhaus DROP (Spamhaus)", "203.0.113.0/24 listed as hijacked / spam network", true}));
+    EXPECT_EQ(assessment.evidence[2],
+              (Evidence{"URLhaus malware hosts (abuse.ch)", "example.top listed as malware", true}));
     EXPECT_FALSE(assessment.evidence[4].fromFeed);
 
     // The name and its parent from one feed: two lines, one source.
@@ -70,7 +74,8 @@ TEST(ThreatAssessment, SafeBrowsingCountsAsOneMoreSource) {
     const ThreatAssessment clean{Verdict::clean, {}, {}, 6, 0};
     EXPECT_EQ(ThreatAssessment::withSafeBrowsing(clean, {}), clean);
 
-    const auto flagged = ThreatAssessment::withSafeBrowsing(clean, {"MALWARE", "SOCIAL_ENGINEERING", "THREAT_TYPE_UNSPECIFIED"});
+    const auto flagged =
+        ThreatAssessment::withSafeBrowsing(clean, {"MALWARE", "SOCIAL_ENGINEERING", "THREAT_TYPE_UNSPECIFIED"});
     EXPECT_EQ(flagged.verdict, Verdict::malicious);
     EXPECT_EQ(flagged.categories, (std::set{ThreatCategory::malware, ThreatCategory::phishing}));
     EXPECT_EQ(flagged.feedsFlagging, 1);

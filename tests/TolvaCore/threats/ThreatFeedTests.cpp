@@ -21,7 +21,8 @@ TEST(ThreatCategory, RawValuesAreExactAndTitlesAreTheEnglishKeys) {
 TEST(ThreatFeed, CatalogueHoldsSixUniqueHTTPSFeedsInIndexingOrder) {
     std::vector<std::string> ids;
     for (const auto& feed : ThreatFeed::builtIn()) ids.push_back(feed.id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"urlhaus", "threatfox", "feodo", "spamhaus-drop", "phishing-army", "openphish"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"urlhaus", "threatfox", "feodo", "spamhaus-drop", "phishing-army",
+                                             "openphish"}));
 
     std::vector<ThreatFeed> all = ThreatFeed::builtIn();
     all.push_back(ThreatFeed::openProxies());

@@ -35,13 +35,23 @@ TEST(ThreatIndex, EachFeedFormatYieldsItsEntriesAndCounts) {
         Texts ranges;
     };
     const Case cases[] = {
-        {"urlhaus", 5, {"cdn.payload-drop.example", "invoice-docs.example", "update.flashplayer-free.example"}, {"203.0.113.50"}, {}},
-        {"spamhaus-drop", 5, {}, {}, {"198.51.100.0/24", "198.51.100.0/24", "203.0.113.9/32", "192.0.2.128/25", "2001:db8:bad::/48"}},
+        {"urlhaus",
+         5,
+         {"cdn.payload-drop.example", "invoice-docs.example", "update.flashplayer-free.example"},
+         {"203.0.113.50"},
+         {}},
+        {"spamhaus-drop",
+         5,
+         {},
+         {},
+         {"198.51.100.0/24", "198.51.100.0/24", "203.0.113.9/32", "192.0.2.128/25", "2001:db8:bad::/48"}},
         {"feodo", 4, {}, {"192.0.2.44", "198.51.100.66", "2001:db8::c2", "50.16.16.211"}, {}},
-        {"phishing-army", 5,
+        {"phishing-army",
+         5,
          {"account-verify.bank-example.com", "colis-livraison.example", "mail.account-verify.bank-example.com",
           "secure-paypal-login.example.top"},
-         {"198.51.100.200"}, {}},
+         {"198.51.100.200"},
+         {}},
         {"openphish", 4, {"secure-login.example.top", "www.example-bank.test"}, {"2001:db8::5", "203.0.113.77"}, {}},
     };
     for (const auto& c : cases) {
@@ -68,7 +78,8 @@ TEST(ThreatIndex, RepeatsAndSecondFeedsAddHitsOnlyOnce) {
 }
 
 TEST(ThreatIndex, ReservedRangesAreNeverListed) {
-    for (const char* text : {"10.0.0.0/8", "10.1.0.0/16", "0.0.0.0/0", "8.0.0.0/6", "172.16.5.0/24", "::/0", "fe80::/64", "fd00::/8", "::1"}) {
+    for (const char* text : {"10.0.0.0/8", "10.1.0.0/16", "0.0.0.0/0", "8.0.0.0/6", "172.16.5.0/24", "::/0",
+                             "fe80::/64", "fd00::/8", "::1"}) {
         EXPECT_TRUE(ThreatIndex::touchesReservedRange(*CIDR::parse(text))) << text;
     }
     for (const char* text : {"11.0.0.0/8", "100.128.0.0/10", "2001:db8::/32", "::2/128"}) {
@@ -88,7 +99,9 @@ TEST(ThreatIndex, LookupGoesFromTheNameOutwardsThenAddressThenRanges) {
     const ThreatIndex::Hit drop{"spamhaus-drop", ThreatCategory::spamNetwork};
 
     EXPECT_EQ(index.lookup("a.b.Sub.Example.TOP.", "::ffff:203.0.113.9"),
-              (std::vector<Match>{{"sub.example.top", phishing}, {"example.top", phishing}, {"203.0.113.9", botnet},
+              (std::vector<Match>{{"sub.example.top", phishing},
+                                  {"example.top", phishing},
+                                  {"203.0.113.9", botnet},
                                   {"203.0.113.0/24", drop}}));
     EXPECT_TRUE(index.lookup("top", std::nullopt).empty());
     EXPECT_TRUE(index.lookup("203.0.113.9", std::nullopt).empty());  // an address as the host is no name

@@ -18,7 +18,8 @@ TEST(ActivityCopy, RemoteTextNamesTheHostTheCountryOrNothing) {
         {none, none, "en", "an unknown server"},
     };
     for (const auto& [host, country, locale, expected] : cases) {
-        EXPECT_EQ(ActivityCopy::remoteText(host, country, locale), expected) << host.value_or("-") << " " << country.value_or("-");
+        EXPECT_EQ(ActivityCopy::remoteText(host, country, locale), expected)
+            << host.value_or("-") << " " << country.value_or("-");
     }
 }
 
@@ -26,8 +27,10 @@ TEST(ActivityCopy, VerdictTextKeepsTheReasonsOfTheVerdict) {
     const std::string note = "Autopilot (91%): new destination ↑block, unencrypted port ↑block, familiar app ↓allow";
     EXPECT_EQ(ActivityCopy::verdictText(note, true), "The AI blocked it: new destination, unencrypted port");
     EXPECT_EQ(ActivityCopy::verdictText(note, false), "The AI allowed it: familiar app");
-    EXPECT_EQ(ActivityCopy::verdictText("Vigila Pilot 88%: a ↓allow, b ↓allow, c ↓allow", true), "The AI blocked it: a, b");
-    EXPECT_EQ(ActivityCopy::verdictText("Vigila Pilot 88%: first, second, third", false), "The AI allowed it: first, second");
+    EXPECT_EQ(ActivityCopy::verdictText("Vigila Pilot 88%: a ↓allow, b ↓allow, c ↓allow", true),
+              "The AI blocked it: a, b");
+    EXPECT_EQ(ActivityCopy::verdictText("Vigila Pilot 88%: first, second, third", false),
+              "The AI allowed it: first, second");
     EXPECT_EQ(ActivityCopy::verdictText("Autopilot 70%: , ,", true), "The AI blocked it");
     EXPECT_EQ(ActivityCopy::verdictText("Autopilot 70%:", false), "The AI allowed it");
     for (const char* other : {"Autopilot without a colon", "Blocked by me: too chatty", "autopilot 70%: a ↑block"}) {

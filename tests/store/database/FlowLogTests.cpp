@@ -48,7 +48,8 @@ TEST_F(FlowLog, ClearingKeepsRowIDsGrowing) {
 
 TEST_F(FlowLog, PruningKeepsExactlyTheLastWeek) {
     constexpr double now = 1'700'000'000.25;
-    ASSERT_TRUE(database->logFlow(std::vector{eventAt(now - 604'800.5, 1), eventAt(now - 604'800, 2), eventAt(now, 3)}));
+    ASSERT_TRUE(
+        database->logFlow(std::vector{eventAt(now - 604'800.5, 1), eventAt(now - 604'800, 2), eventAt(now, 3)}));
     ASSERT_TRUE(database->pruneFlowLog(Date{now}));
     EXPECT_EQ(testing::sqliteShell(file, "SELECT json_extract(json, '$.remotePort') FROM flow_log;"), "2\n3\n");
 }

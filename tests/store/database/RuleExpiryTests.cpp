@@ -80,8 +80,14 @@ TEST_F(RuleExpiry, FirstStartOfABootDropsEveryRuleTiedToTheBootOrAProcess) {
 
 TEST_F(RuleExpiry, StoredBootTimeMustBeExactlyADecimalInteger) {
     const std::pair<const char*, bool> cases[] = {
-        {"1700000000", true}, {"+1700000000", true}, {" 1700000000", false}, {"1700000000.0", false},
-        {"1700000000 ", false}, {"+-1700000000", false}, {"", false}, {"1700000001", false},
+        {"1700000000", true},
+        {"+1700000000", true},
+        {" 1700000000", false},
+        {"1700000000.0", false},
+        {"1700000000 ", false},
+        {"+-1700000000", false},
+        {"", false},
+        {"1700000001", false},
     };
     for (const auto& [text, sameBoot] : cases) {
         setStoredBootTime(text);
@@ -96,8 +102,9 @@ TEST_F(RuleExpiry, WithinABootOnlyRulesOfGoneProcessesGo) {
     store({ruleLiving(Lifetime::untilAppQuits(7), 1), ruleLiving(Lifetime::untilAppQuits(8), 2),
            ruleLiving(Lifetime::untilRestart(), 3)});
     ASSERT_TRUE(database->writer().write([](Connection& c) {
-        return c.execute("INSERT INTO rules (id, action, lifetimeKind, createdAt, json) "
-                         "VALUES ('unreadable', 'deny', 'untilAppQuits', 0, 'not json')");
+        return c.execute(
+            "INSERT INTO rules (id, action, lifetimeKind, createdAt, json) "
+            "VALUES ('unreadable', 'deny', 'untilAppQuits', 0, 'not json')");
     }));
 
     EXPECT_EQ(database->expireRules(boot, processes.context()), 1);

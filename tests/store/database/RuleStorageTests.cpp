@@ -8,9 +8,9 @@
 namespace tolva {
 namespace {
 
-using testing::TemporaryFolder;
 using testing::openDatabase;
 using testing::sqliteShell;
+using testing::TemporaryFolder;
 
 Rule makeRule(const char* id, double createdAt, Lifetime lifetime = Lifetime::forever()) {
     Rule rule;
@@ -47,9 +47,10 @@ TEST_F(RuleStorage, RowHoldsTheColumnsBesideTheRulesJSON) {
     ASSERT_TRUE(database->saveRule(rule));
     ASSERT_TRUE(database->saveRule(makeRule(idA, 5, Lifetime::untilRestart())));
 
-    EXPECT_EQ(sqliteShell(file, "SELECT id, quote(appKey), action, lifetimeKind, enabled, createdAt FROM rules ORDER BY id;"),
-              "6F9619FF-8B86-4011-B42D-00CF4FC964FF|'ABCDE12345:com.example.App'|allow|untilAppQuits|0|1700000000.25\n"
-              "AAAAAAAA-0000-4000-8000-000000000001|NULL|deny|untilRestart|1|5.0\n");
+    EXPECT_EQ(
+        sqliteShell(file, "SELECT id, quote(appKey), action, lifetimeKind, enabled, createdAt FROM rules ORDER BY id;"),
+        "6F9619FF-8B86-4011-B42D-00CF4FC964FF|'ABCDE12345:com.example.App'|allow|untilAppQuits|0|1700000000.25\n"
+        "AAAAAAAA-0000-4000-8000-000000000001|NULL|deny|untilRestart|1|5.0\n");
     const auto json = sqliteShell(file, "SELECT json FROM rules WHERE id LIKE '6F96%';");
     EXPECT_EQ(JSON::decode<Rule>(JSON::bytesOf(json)), rule);
 }
@@ -90,7 +91,9 @@ TEST_F(RuleStorage, ReplacingIsAllOrNothing) {
 
 TEST_F(RuleStorage, ListIsOrderedByCreationThenIDAndSkipsRowsThatDoNotDecode) {
     ASSERT_TRUE(database->replaceRules(std::vector{makeRule(idC, 1), makeRule(idB, 2), makeRule(idA, 2)}));
-    sqliteShell(file, "INSERT INTO rules (id, action, lifetimeKind, createdAt, json) VALUES ('junk', 'deny', 'forever', 0, '{');");
+    sqliteShell(
+        file,
+        "INSERT INTO rules (id, action, lifetimeKind, createdAt, json) VALUES ('junk', 'deny', 'forever', 0, '{');");
     EXPECT_EQ(storedIDs(), (std::vector{*UUID::parse(idC), *UUID::parse(idA), *UUID::parse(idB)}));
 }
 
@@ -138,8 +141,9 @@ TEST_F(RuleStorage, FilterSettingsAreTheDefaultsOnlyWhenNoneAreStored) {
     strict.setMode(FilterSettings::Mode::silentDeny);
     ASSERT_TRUE(database->saveFilterSettings(strict));
     EXPECT_EQ(database->filterSettings(), strict);
-    EXPECT_EQ(sqliteShell(file, "SELECT json_extract(value, '$.killSwitch') FROM settings WHERE key = 'filterSettings';"),
-              "1\n");
+    EXPECT_EQ(
+        sqliteShell(file, "SELECT json_extract(value, '$.killSwitch') FROM settings WHERE key = 'filterSettings';"),
+        "1\n");
 }
 
 TEST_F(RuleStorage, UnreadableFilterSettingsAreAnErrorNotTheDefaults) {

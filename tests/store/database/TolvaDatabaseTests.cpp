@@ -9,9 +9,9 @@
 namespace tolva {
 namespace {
 
-using testing::TemporaryFolder;
 using testing::openDatabase;
 using testing::sqliteShell;
+using testing::TemporaryFolder;
 
 const char* const listSchema = R"sql(
 PRAGMA journal_mode;
@@ -44,22 +44,26 @@ TEST(TolvaDatabaseFile, ColumnsHaveTheirDeclaredTypesConstraintsAndDefaults) {
     ASSERT_TRUE(openDatabase(file));
     // cid|name|type|notnull|default|position in the primary key
     const std::pair<const char*, const char*> tables[] = {
-        {"rules", "0|id|TEXT|1||1\n1|appKey|TEXT|0||0\n2|action|TEXT|1||0\n3|lifetimeKind|TEXT|1||0\n"
-                  "4|enabled|BOOLEAN|1|1|0\n5|createdAt|DOUBLE|1||0\n6|json|TEXT|1||0\n"},
+        {"rules",
+         "0|id|TEXT|1||1\n1|appKey|TEXT|0||0\n2|action|TEXT|1||0\n3|lifetimeKind|TEXT|1||0\n"
+         "4|enabled|BOOLEAN|1|1|0\n5|createdAt|DOUBLE|1||0\n6|json|TEXT|1||0\n"},
         {"settings", "0|key|TEXT|1||1\n1|value|TEXT|1||0\n"},
         {"flow_log", "0|rowid|INTEGER|0||1\n1|timestamp|DOUBLE|1||0\n2|json|TEXT|1||0\n"},
         {"rule_usage", "0|ruleID|TEXT|1||1\n1|hits|INTEGER|1|0|0\n2|lastUsed|DOUBLE|1||0\n"},
-        {"traffic", "0|bucket|INTEGER|1||1\n1|span|INTEGER|1||2\n2|appKey|TEXT|1||3\n3|bytesIn|INTEGER|1|0|0\n"
-                    "4|bytesOut|INTEGER|1|0|0\n5|flows|INTEGER|1|0|0\n6|blocked|INTEGER|1|0|0\n"},
-        {"host_traffic", "0|bucket|INTEGER|1||1\n1|appKey|TEXT|1||2\n2|host|TEXT|1||3\n3|country|TEXT|0||0\n"
-                         "4|org|TEXT|0||0\n5|bytesIn|INTEGER|1|0|0\n6|bytesOut|INTEGER|1|0|0\n7|flows|INTEGER|1|0|0\n"
-                         "8|blocked|INTEGER|1|0|0\n"},
+        {"traffic",
+         "0|bucket|INTEGER|1||1\n1|span|INTEGER|1||2\n2|appKey|TEXT|1||3\n3|bytesIn|INTEGER|1|0|0\n"
+         "4|bytesOut|INTEGER|1|0|0\n5|flows|INTEGER|1|0|0\n6|blocked|INTEGER|1|0|0\n"},
+        {"host_traffic",
+         "0|bucket|INTEGER|1||1\n1|appKey|TEXT|1||2\n2|host|TEXT|1||3\n3|country|TEXT|0||0\n"
+         "4|org|TEXT|0||0\n5|bytesIn|INTEGER|1|0|0\n6|bytesOut|INTEGER|1|0|0\n7|flows|INTEGER|1|0|0\n"
+         "8|blocked|INTEGER|1|0|0\n"},
     };
     for (const auto& [table, columns] : tables) {
         EXPECT_EQ(sqliteShell(file, std::string("PRAGMA table_info(") + table + ");"), columns) << table;
     }
-    EXPECT_EQ(sqliteShell(file, "PRAGMA index_info(flow_log_timestamp); PRAGMA index_info(traffic_bucket);"
-                                "SELECT sql LIKE '%AUTOINCREMENT%' FROM sqlite_master WHERE name = 'flow_log';"),
+    EXPECT_EQ(sqliteShell(file,
+                          "PRAGMA index_info(flow_log_timestamp); PRAGMA index_info(traffic_bucket);"
+                          "SELECT sql LIKE '%AUTOINCREMENT%' FROM sqlite_master WHERE name = 'flow_log';"),
               "0|1|timestamp\n0|0|bucket\n1\n");
 }
 
@@ -67,8 +71,9 @@ TEST(TolvaDatabaseFile, ReopeningChangesNothing) {
     TemporaryFolder folder;
     const auto file = folder / "tolva.sqlite";
     ASSERT_TRUE(openDatabase(file));
-    const std::string everything = "SELECT type, name, sql FROM sqlite_master ORDER BY name;"
-                                   "SELECT * FROM tolva_migrations; SELECT * FROM settings;";
+    const std::string everything =
+        "SELECT type, name, sql FROM sqlite_master ORDER BY name;"
+        "SELECT * FROM tolva_migrations; SELECT * FROM settings;";
     sqliteShell(file, "INSERT INTO settings VALUES ('k', '1');");
     const std::string before = sqliteShell(file, everything);
     ASSERT_TRUE(openDatabase(file));
@@ -85,12 +90,14 @@ TEST(TolvaDatabaseFile, HalfMigratedFileIsCompletedKeepingItsRows) {
         ASSERT_TRUE(TolvaDatabase::migrator().migrate(**pool, "v2-rule-usage"));
     }
     sqliteShell(file, "INSERT INTO rule_usage (ruleID, hits, lastUsed) VALUES ('X', 3, 1.5);");
-    ASSERT_EQ(sqliteShell(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('traffic', 'host_traffic');"), "0\n");
+    ASSERT_EQ(sqliteShell(file, "SELECT count(*) FROM sqlite_master WHERE name IN ('traffic', 'host_traffic');"),
+              "0\n");
 
     ASSERT_TRUE(openDatabase(file));
-    EXPECT_EQ(sqliteShell(file, "SELECT identifier FROM tolva_migrations ORDER BY rowid;"
-                                "SELECT count(*) FROM sqlite_master WHERE name IN ('traffic', 'host_traffic');"
-                                "SELECT * FROM rule_usage;"),
+    EXPECT_EQ(sqliteShell(file,
+                          "SELECT identifier FROM tolva_migrations ORDER BY rowid;"
+                          "SELECT count(*) FROM sqlite_master WHERE name IN ('traffic', 'host_traffic');"
+                          "SELECT * FROM rule_usage;"),
               "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\n2\nX|3|1.5\n");
 }
 
@@ -111,7 +118,8 @@ TEST(TolvaDatabaseFile, RowsWithoutOptionalValuesTakeTheDefaults) {
 
 TEST(TolvaDatabaseFile, MissingVectorExtensionFailsTheOpen) {
     TemporaryFolder folder;
-    const auto opened = TolvaDatabase::open(folder / "tolva.sqlite", {.sqliteVecLibrary = folder / "missing" / "vec0.so"});
+    const auto opened =
+        TolvaDatabase::open(folder / "tolva.sqlite", {.sqliteVecLibrary = folder / "missing" / "vec0.so"});
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error().kind, DatabaseError::Kind::sqlite);
     EXPECT_NE(opened.error().code, 0);
@@ -164,7 +172,8 @@ TEST(TolvaDatabaseLocation, SharedContainerOrTheUsersDataFolder) {
     const platform::AppGroupContainer none(std::nullopt, folder / "not-installed");
     EXPECT_EQ(TolvaDatabase::defaultURL(none, user), folder / "data" / "Tolva" / "tolva.sqlite");
     const platform::UserFolders withoutDataHome(std::nullopt, folder / "home");
-    EXPECT_EQ(TolvaDatabase::defaultURL(none, withoutDataHome), folder / "home" / ".local" / "share" / "Tolva" / "tolva.sqlite");
+    EXPECT_EQ(TolvaDatabase::defaultURL(none, withoutDataHome),
+              folder / "home" / ".local" / "share" / "Tolva" / "tolva.sqlite");
 
     const platform::AppGroupContainer installed(std::nullopt, folder / "data");
     EXPECT_EQ(TolvaDatabase::defaultURL(installed, user), folder / "data" / "tolva.sqlite");
@@ -189,7 +198,8 @@ TEST(TolvaDatabaseConcurrency, TwoProcessesWriteAtOnceAndNothingIsLost) {
     ASSERT_TRUE(database);
 
     constexpr int transactions = 200;
-    const std::string command = std::string(TOLVA_STORE_WRITER) + " '" + file.string() + "' " + std::to_string(transactions);
+    const std::string command =
+        std::string(TOLVA_STORE_WRITER) + " '" + file.string() + "' " + std::to_string(transactions);
     FILE* writer = popen(command.c_str(), "r");
     ASSERT_NE(writer, nullptr);
     char line[64] = {};
@@ -205,9 +215,10 @@ TEST(TolvaDatabaseConcurrency, TwoProcessesWriteAtOnceAndNothingIsLost) {
     }
     ASSERT_EQ(pclose(writer), 0) << "the second process failed to write";
 
-    EXPECT_EQ(sqliteShell(file, "SELECT sum(flows), sum(bytesIn) FROM traffic WHERE appKey = 'app';"
-                                "SELECT count(*) FROM traffic WHERE appKey = 'other';"
-                                "SELECT count(*) FROM rules;"),
+    EXPECT_EQ(sqliteShell(file,
+                          "SELECT sum(flows), sum(bytesIn) FROM traffic WHERE appKey = 'app';"
+                          "SELECT count(*) FROM traffic WHERE appKey = 'other';"
+                          "SELECT count(*) FROM rules;"),
               "200|2000\n200\n2\n");
     EXPECT_EQ(database->filterSettings().value().promptDeadline, transactions - 1);
 }

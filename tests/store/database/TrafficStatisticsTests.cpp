@@ -13,8 +13,13 @@ constexpr std::int64_t hour = TrafficSample::hour;
 constexpr std::int64_t day = TrafficSample::day;
 
 TrafficSample sample(std::int64_t bucket, std::int64_t span, const char* app, std::int64_t flows) {
-    return {.bucket = Date{static_cast<double>(bucket)}, .span = span, .appKey = app,
-            .bytesIn = 10 * flows, .bytesOut = 100 * flows, .flows = flows, .blocked = flows / 2};
+    return {.bucket = Date{static_cast<double>(bucket)},
+            .span = span,
+            .appKey = app,
+            .bytesIn = 10 * flows,
+            .bytesOut = 100 * flows,
+            .flows = flows,
+            .blocked = flows / 2};
 }
 
 class TrafficStatistics : public ::testing::Test {
@@ -38,10 +43,10 @@ TEST_F(TrafficStatistics, CountersOfOneBucketAddUp) {
 TEST_F(TrafficStatistics, RangeTakesEveryRowOverlappingIt) {
     constexpr std::int64_t t = 1'700'000'000;
     ASSERT_TRUE(database->addTraffic(std::vector{
-        sample(t - 3600 * 5, day, "a", 1),   // began before t, still running
-        sample(t + 3599, minute, "a", 2),    // last second of the range
-        sample(t + 3600, minute, "a", 3),    // starts at the end: outside
-        sample(t - 60, minute, "a", 4),      // ends exactly at t: outside
+        sample(t - 3600 * 5, day, "a", 1),  // began before t, still running
+        sample(t + 3599, minute, "a", 2),   // last second of the range
+        sample(t + 3600, minute, "a", 3),   // starts at the end: outside
+        sample(t - 60, minute, "a", 4),     // ends exactly at t: outside
         sample(t + 60, minute, "b", 5),
     }));
     const auto overlapping = database->traffic(Date{t + 0.9}, Date{t + 3600.9});
@@ -56,11 +61,11 @@ constexpr std::int64_t minuteCutOff = now - 604'800;
 TEST_F(TrafficStatistics, MinuteRowsOlderThanSevenDaysFoldIntoTheirHour) {
     const std::int64_t hourOfCutOff = minuteCutOff / hour * hour;
     ASSERT_TRUE(database->addTraffic(std::vector{
-        sample(minuteCutOff, minute, "a", 1),       // exactly 7 days old: stays
-        sample(minuteCutOff - 1, minute, "a", 2),   // one second older: folded
-        sample(hourOfCutOff, minute, "a", 4),       // same hour, same app: same hour row
-        sample(hourOfCutOff, minute, "b", 8),       // other app: its own hour row
-        sample(hourOfCutOff - 60, minute, "a", 16), // the hour before: its own hour row
+        sample(minuteCutOff, minute, "a", 1),        // exactly 7 days old: stays
+        sample(minuteCutOff - 1, minute, "a", 2),    // one second older: folded
+        sample(hourOfCutOff, minute, "a", 4),        // same hour, same app: same hour row
+        sample(hourOfCutOff, minute, "b", 8),        // other app: its own hour row
+        sample(hourOfCutOff - 60, minute, "a", 16),  // the hour before: its own hour row
     }));
     ASSERT_TRUE(database->compactTraffic(Date{now + 0.5}));
     const auto once = allRows();
@@ -94,8 +99,8 @@ TEST_F(TrafficStatistics, OldHoursBecomeDaysAndRowsPastAYearGo) {
     ASSERT_TRUE(database->addTraffic(std::vector{
         sample(hundredDaysAgo + 60, minute, "a", 1),  // minute to hour to day in one call
         sample(hundredDaysAgo + 7200, hour, "a", 2),
-        sample(now - 89 * day, hour, "a", 4),         // under 90 days: stays an hour
-        sample(retentionCutOff, day, "a", 8),         // exactly 366 days old: stays
+        sample(now - 89 * day, hour, "a", 4),  // under 90 days: stays an hour
+        sample(retentionCutOff, day, "a", 8),  // exactly 366 days old: stays
         sample(retentionCutOff - 1, day, "a", 16),
         sample(retentionCutOff - 1, hour, "b", 32),
     }));
@@ -106,13 +111,32 @@ TEST_F(TrafficStatistics, OldHoursBecomeDaysAndRowsPastAYearGo) {
 
 TEST_F(TrafficStatistics, HostSamplesShareTheirHourAndKeepAKnownCountry) {
     constexpr std::int64_t hourStart = 1'700'000'000 / hour * hour;
-    HostTrafficSample first{.date = Date{hourStart + 59.9}, .appKey = "a", .host = "h.example", .country = "DE",
-                            .org = "Org", .bytesIn = 1, .bytesOut = 2, .flows = 1, .blocked = 0};
-    HostTrafficSample withoutCountry{.date = Date{hourStart + 3599.0}, .appKey = "a", .host = "h.example",
-                                     .bytesIn = 10, .bytesOut = 20, .flows = 1, .blocked = 1};
+    HostTrafficSample first{.date = Date{hourStart + 59.9},
+                            .appKey = "a",
+                            .host = "h.example",
+                            .country = "DE",
+                            .org = "Org",
+                            .bytesIn = 1,
+                            .bytesOut = 2,
+                            .flows = 1,
+                            .blocked = 0};
+    HostTrafficSample withoutCountry{.date = Date{hourStart + 3599.0},
+                                     .appKey = "a",
+                                     .host = "h.example",
+                                     .bytesIn = 10,
+                                     .bytesOut = 20,
+                                     .flows = 1,
+                                     .blocked = 1};
     ASSERT_TRUE(database->addHostTraffic(std::vector{first, withoutCountry}));
-    HostTrafficSample expected{.date = Date{hourStart}, .appKey = "a", .host = "h.example", .country = "DE",
-                               .org = "Org", .bytesIn = 11, .bytesOut = 22, .flows = 2, .blocked = 1};
+    HostTrafficSample expected{.date = Date{hourStart},
+                               .appKey = "a",
+                               .host = "h.example",
+                               .country = "DE",
+                               .org = "Org",
+                               .bytesIn = 11,
+                               .bytesOut = 22,
+                               .flows = 2,
+                               .blocked = 1};
     EXPECT_EQ(database->hostTraffic(Date{hourStart}, Date{hourStart + 1}), (std::vector{expected}));
 
     HostTrafficSample otherCountry = withoutCountry;
@@ -151,12 +175,14 @@ TEST_F(TrafficStatistics, RuleUsageAddsHitsAndNeverMovesLastUsedBack) {
     ASSERT_TRUE(database->recordRuleUsage({{rule, {3, Date{50}}}}));
     ASSERT_TRUE(database->recordRuleUsage({}));
     ASSERT_TRUE(database->writer().write([](Connection& c) {
-        return c.execute("INSERT INTO rule_usage VALUES ('not-a-uuid', 1, 1);"
-                         "INSERT INTO rule_usage VALUES ('aaaaaaaa-0000-4000-8000-000000000001', 1, 7)");
+        return c.execute(
+            "INSERT INTO rule_usage VALUES ('not-a-uuid', 1, 1);"
+            "INSERT INTO rule_usage VALUES ('aaaaaaaa-0000-4000-8000-000000000001', 1, 7)");
     }));
     const auto usage = database->ruleUsage().value();
-    EXPECT_EQ(usage, (std::unordered_map<UUID, RuleUsage>{{rule, {5, Date{100.5}}},
-                                                          {*UUID::parse("AAAAAAAA-0000-4000-8000-000000000001"), {1, Date{7}}}}));
+    EXPECT_EQ(usage,
+              (std::unordered_map<UUID, RuleUsage>{
+                  {rule, {5, Date{100.5}}}, {*UUID::parse("AAAAAAAA-0000-4000-8000-000000000001"), {1, Date{7}}}}));
 }
 
 }  // namespace

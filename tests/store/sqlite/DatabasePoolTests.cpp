@@ -82,8 +82,9 @@ TEST(Migrator, AppliesEachMigrationOnceInOrderAndStopsAtAFailure) {
     ASSERT_FALSE(failed);
     EXPECT_NE(failed.error().message.find("migration two"), std::string::npos) << failed.error().message;
     EXPECT_EQ(Migrator::appliedIdentifiers(*pool), (std::vector<std::string>{"one"}));
-    EXPECT_EQ(testing::sqliteShell(folder / "db.sqlite", "SELECT name FROM sqlite_master WHERE name IN ('a', 'b', 'c');"),
-              "a\n");
+    EXPECT_EQ(
+        testing::sqliteShell(folder / "db.sqlite", "SELECT name FROM sqlite_master WHERE name IN ('a', 'b', 'c');"),
+        "a\n");
 
     Migrator mended;
     mended.registerMigration("one", "CREATE TABLE a (x)")

@@ -22,9 +22,12 @@ protected:
     std::filesystem::path file = folder / "tolva.sqlite";
     std::shared_ptr<TolvaDatabase> database = testing::openDatabase(file);
 
-    VectorStore store(Collection collection, std::int64_t dimension) { return VectorStore{database, collection, dimension}; }
+    VectorStore store(Collection collection, std::int64_t dimension) {
+        return VectorStore{database, collection, dimension};
+    }
 
-    static void upsert(const VectorStore& store, const std::string& key, std::vector<float> vector, double createdAt = 0) {
+    static void upsert(const VectorStore& store, const std::string& key, std::vector<float> vector,
+                       double createdAt = 0) {
         const auto done = store.upsert(key, "text of " + key, bytes("payload of " + key), vector, Date{createdAt});
         ASSERT_TRUE(done) << (done.error().databaseError() ? done.error().databaseError()->message : "dimension");
     }
@@ -42,8 +45,9 @@ TEST_F(VectorStoreTest, FirstUpsertMakesTheTablesAndSearchFindsTheItem) {
     EXPECT_EQ(decisions.storedDimension().value(), std::nullopt);
     upsert(decisions, "a", {1, 0, 0}, 10);
 
-    EXPECT_EQ(testing::sqliteShell(file, "SELECT name FROM sqlite_master WHERE name IN ('vec_meta', 'mem_decisions', "
-                                         "'vec_decisions') ORDER BY name; SELECT * FROM vec_meta;"),
+    EXPECT_EQ(testing::sqliteShell(file,
+                                   "SELECT name FROM sqlite_master WHERE name IN ('vec_meta', 'mem_decisions', "
+                                   "'vec_decisions') ORDER BY name; SELECT * FROM vec_meta;"),
               "mem_decisions\nvec_decisions\nvec_meta\ndecisions|3\n");
     EXPECT_EQ(decisions.count(), 1);
     EXPECT_EQ(decisions.search(std::vector<float>{1, 0, 0}, 5),
@@ -115,8 +119,9 @@ TEST_F(VectorStoreTest, WrongVectorLengthIsRefusedAndWritesNothing) {
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error(), VectorStore::Failure::dimension(4, static_cast<std::int64_t>(length)));
     }
-    EXPECT_EQ(testing::sqliteShell(file, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'vec_%' OR name LIKE 'mem_%';"),
-              "0\n");
+    EXPECT_EQ(
+        testing::sqliteShell(file, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'vec_%' OR name LIKE 'mem_%';"),
+        "0\n");
 }
 
 TEST_F(VectorStoreTest, NewDimensionTurnsOnlyItsCollectionOver) {
