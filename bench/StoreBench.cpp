@@ -155,7 +155,7 @@ void vectorSearchK200Of10000(benchmark::State& state) {
     // The store writes one item per transaction; without waiting for the disk each time, the
     // filling takes seconds instead of a minute. The search itself runs as in the application.
     const auto setSynchronous = [&](const char* statement) {
-        if (!database->writer().writeWithoutTransaction([&](tolva::Connection& c) { return c.execute(statement); })) {
+        if (!database->pool().writeWithoutTransaction([&](tolva::Connection& c) { return c.execute(statement); })) {
             throw std::runtime_error("cannot change the synchronous mode");
         }
     };

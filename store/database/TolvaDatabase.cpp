@@ -99,9 +99,10 @@ std::expected<std::filesystem::path, DatabaseError> TolvaDatabase::defaultURL(
 
 DatabasePool::Configuration TolvaDatabase::poolConfiguration(const Options& options) {
     DatabasePool::Configuration configuration;
-    configuration.prepareConnection = [library = options.sqliteVecLibrary](Connection& connection) {
+    configuration.prepareConnection =
+        [library = options.sqliteVecLibrary](Connection& connection) -> std::expected<void, DatabaseError> {
         // The schema declares no foreign keys; enforcement is on for any that come later.
-        if (auto enabled = connection.execute("PRAGMA foreign_keys = ON"); !enabled) return enabled;
+        TOLVA_TRY(connection.execute("PRAGMA foreign_keys = ON"));
         return SqliteVec::registerOn(connection, library);
     };
     return configuration;
@@ -124,11 +125,11 @@ std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::inMe
 
 std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> TolvaDatabase::migrated(
     std::expected<std::unique_ptr<DatabasePool>, DatabaseError> pool) {
-    if (!pool) return std::unexpected(pool.error());
-    if (auto migrated = migrator().migrate(**pool); !migrated) return std::unexpected(migrated.error());
-    return std::shared_ptr<TolvaDatabase>(new TolvaDatabase(std::move(*pool)));
+    auto opened = TOLVA_TRY(std::move(pool));
+    TOLVA_TRY(migrator().migrate(*opened));
+    return std::shared_ptr<TolvaDatabase>(new TolvaDatabase(std::move(opened)));
 }
 
-TolvaDatabase::TolvaDatabase(std::unique_ptr<DatabasePool> writer) : writer_(std::move(writer)) {}
+TolvaDatabase::TolvaDatabase(std::unique_ptr<DatabasePool> pool) : pool_(std::move(pool)) {}
 
 }  // namespace tolva

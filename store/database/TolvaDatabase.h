@@ -20,6 +20,7 @@
 #include "flow/FlowEvent.h"
 #include "flow/LifetimeContext.h"
 #include "foundation/Date.h"
+#include "foundation/Try.h"
 #include "foundation/UUID.h"
 #include "json/JSON.h"
 #include "rules/Rule.h"
@@ -71,7 +72,8 @@ public:
     // The schema's migrations, in order.
     static const Migrator& migrator();
 
-    DatabasePool& writer() { return *writer_; }
+    // The connections to the file, for the stores that keep tables of their own in it.
+    DatabasePool& pool() { return *pool_; }
 
     // ---- Rules ----
 
@@ -149,7 +151,7 @@ public:
     std::expected<std::int64_t, DatabaseError> flowLogCount();
 
 private:
-    explicit TolvaDatabase(std::unique_ptr<DatabasePool> writer);
+    explicit TolvaDatabase(std::unique_ptr<DatabasePool> pool);
     static std::expected<std::shared_ptr<TolvaDatabase>, DatabaseError> migrated(
         std::expected<std::unique_ptr<DatabasePool>, DatabaseError> pool);
     static DatabasePool::Configuration poolConfiguration(const Options& options);
@@ -159,17 +161,16 @@ private:
     // Hands the current rule list to every live stream after a write that changed the rules.
     void publishRules();
 
-    std::unique_ptr<DatabasePool> writer_;
+    std::unique_ptr<DatabasePool> pool_;
     std::mutex observersMutex_;
     std::vector<std::weak_ptr<RuleStream>> ruleObservers_;
 };
 
 template <class T>
 std::expected<std::optional<T>, DatabaseError> TolvaDatabase::value(std::string_view key) {
-    auto text = storedText(key);
-    if (!text) return std::unexpected(text.error());
-    if (!*text) return std::optional<T>();
-    return JSON::decode<T>(JSON::bytesOf(**text));
+    const auto text = TOLVA_TRY(storedText(key));
+    if (!text) return std::optional<T>();
+    return JSON::decode<T>(JSON::bytesOf(*text));
 }
 
 template <class T>

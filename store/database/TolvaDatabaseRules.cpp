@@ -40,29 +40,23 @@ std::expected<void, DatabaseError> runUpsert(Statement& statement, const TolvaDa
 }
 
 std::expected<std::optional<std::string>, DatabaseError> selectSetting(Connection& connection, std::string_view key) {
-    auto query = connection.prepare("SELECT value FROM settings WHERE key = ?");
-    if (!query) return std::unexpected(query.error());
-    query->bindText(1, key);
-    const auto row = query->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return std::nullopt;
-    return query->text(0);
+    auto query = TOLVA_TRY(connection.prepare("SELECT value FROM settings WHERE key = ?"));
+    query.bindText(1, key);
+    return query.firstRow([](const Statement& row) { return row.text(0); });
 }
 
 std::expected<void, DatabaseError> replaceSetting(Connection& connection, std::string_view key, std::string_view text) {
-    auto statement = connection.prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
-    if (!statement) return std::unexpected(statement.error());
-    statement->bindText(1, key).bindText(2, text);
-    return statement->run();
+    auto statement = TOLVA_TRY(connection.prepare("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"));
+    statement.bindText(1, key).bindText(2, text);
+    return statement.run();
 }
 
 // Runs a DELETE, with an optional text parameter, and gives the number of rows it removed.
 std::expected<int, DatabaseError> deleteCounting(Connection& connection, std::string_view sql,
                                                  std::optional<std::string_view> parameter = std::nullopt) {
-    auto statement = connection.prepare(sql);
-    if (!statement) return std::unexpected(statement.error());
-    if (parameter) statement->bindText(1, *parameter);
-    if (auto done = statement->run(); !done) return std::unexpected(done.error());
+    auto statement = TOLVA_TRY(connection.prepare(sql));
+    if (parameter) statement.bindText(1, *parameter);
+    TOLVA_TRY(statement.run());
     return static_cast<int>(connection.changes());
 }
 
@@ -70,21 +64,18 @@ std::expected<int, DatabaseError> deleteCounting(Connection& connection, std::st
 // A row that does not decode, or whose lifetime is another, is kept.
 std::expected<std::vector<std::string>, DatabaseError> rulesWhoseProcessIsGone(Connection& connection,
                                                                                const LifetimeContext& context) {
-    auto query = connection.prepare("SELECT id, json FROM rules WHERE lifetimeKind = 'untilAppQuits'");
-    if (!query) return std::unexpected(query.error());
-    std::vector<std::string> gone;
-    auto read = query->forEachRow([&](Statement& row) {
+    auto query = TOLVA_TRY(connection.prepare("SELECT id, json FROM rules WHERE lifetimeKind = 'untilAppQuits'"));
+    return query.rows([&](const Statement& row) -> std::optional<std::string> {
         const auto rule = JSON::decode<Rule>(JSON::bytesOf(row.text(1)));
-        if (rule && isExpired(*rule, context)) gone.push_back(row.text(0));
+        if (rule && isExpired(*rule, context)) return row.text(0);
+        return std::nullopt;
     });
-    if (!read) return std::unexpected(read.error());
-    return gone;
 }
 
 }  // namespace
 
 std::expected<TolvaDatabase::RuleRow, DatabaseError> TolvaDatabase::ruleRow(const Rule& rule) {
-    auto json = JSON::encodeOrError(rule);
+    const auto json = JSON::encodeOrError(rule);
     if (!json) return std::unexpected(DatabaseError::coding(json.error().message));
     return RuleRow{
         .id = rule.id.uuidString(),
@@ -99,27 +90,23 @@ std::expected<TolvaDatabase::RuleRow, DatabaseError> TolvaDatabase::ruleRow(cons
 
 std::expected<void, DatabaseError> TolvaDatabase::saveRule(const Rule& rule) {
     if (livesForOneConnection(rule)) return {};
-    auto row = ruleRow(rule);
-    if (!row) return std::unexpected(row.error());
-    auto saved = writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        auto statement = connection.prepare(upsertRule);
-        if (!statement) return std::unexpected(statement.error());
-        return runUpsert(*statement, *row);
+    const auto row = TOLVA_TRY(ruleRow(rule));
+    auto saved = pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        auto statement = TOLVA_TRY(connection.prepare(upsertRule));
+        return runUpsert(statement, row);
     });
     if (saved) publishRules();
     return saved;
 }
 
 std::expected<void, DatabaseError> TolvaDatabase::replaceRules(std::span<const Rule> rules) {
-    auto replaced = writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        if (auto cleared = connection.execute("DELETE FROM rules"); !cleared) return cleared;
-        auto statement = connection.prepare(upsertRule);
-        if (!statement) return std::unexpected(statement.error());
+    auto replaced = pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        TOLVA_TRY(connection.execute("DELETE FROM rules"));
+        auto statement = TOLVA_TRY(connection.prepare(upsertRule));
         for (const Rule& rule : rules) {
             if (livesForOneConnection(rule)) continue;
-            auto row = ruleRow(rule);
-            if (!row) return std::unexpected(row.error());
-            if (auto stored = runUpsert(*statement, *row); !stored) return stored;
+            const auto row = TOLVA_TRY(ruleRow(rule));
+            TOLVA_TRY(runUpsert(statement, row));
         }
         return {};
     });
@@ -129,9 +116,9 @@ std::expected<void, DatabaseError> TolvaDatabase::replaceRules(std::span<const R
 
 std::expected<void, DatabaseError> TolvaDatabase::deleteRule(const UUID& id) {
     const std::string text = id.uuidString();
-    auto deleted = writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+    auto deleted = pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
         for (const char* sql : {"DELETE FROM rules WHERE id = ?", "DELETE FROM rule_usage WHERE ruleID = ?"}) {
-            if (auto done = deleteCounting(connection, sql, text); !done) return std::unexpected(done.error());
+            TOLVA_TRY(deleteCounting(connection, sql, text));
         }
         return {};
     });
@@ -140,16 +127,10 @@ std::expected<void, DatabaseError> TolvaDatabase::deleteRule(const UUID& id) {
 }
 
 std::expected<std::vector<Rule>, DatabaseError> TolvaDatabase::rules() {
-    return writer_->read([](Connection& connection) -> std::expected<std::vector<Rule>, DatabaseError> {
-        auto query = connection.prepare("SELECT json FROM rules ORDER BY createdAt, id");
-        if (!query) return std::unexpected(query.error());
-        std::vector<Rule> rules;
-        auto read = query->forEachRow([&](Statement& row) {
-            // A row that no longer decodes stays in the table but is not a rule in force.
-            if (auto rule = JSON::decode<Rule>(JSON::bytesOf(row.text(0)))) rules.push_back(std::move(*rule));
-        });
-        if (!read) return std::unexpected(read.error());
-        return rules;
+    return pool_->read([](Connection& connection) -> std::expected<std::vector<Rule>, DatabaseError> {
+        auto query = TOLVA_TRY(connection.prepare("SELECT json FROM rules ORDER BY createdAt, id"));
+        // A row that no longer decodes stays in the table but is not a rule in force.
+        return query.rows([](const Statement& row) { return JSON::decode<Rule>(JSON::bytesOf(row.text(0))); });
     });
 }
 
@@ -173,27 +154,18 @@ void TolvaDatabase::publishRules() {
 }
 
 std::expected<int, DatabaseError> TolvaDatabase::expireRules(std::int64_t bootTime, const LifetimeContext& context) {
-    auto expired = writer_->write([&](Connection& connection) -> std::expected<int, DatabaseError> {
+    auto expired = pool_->write([&](Connection& connection) -> std::expected<int, DatabaseError> {
         int count = 0;
-        const auto stored = selectSetting(connection, bootTimeKey);
-        if (!stored) return std::unexpected(stored.error());
-        if (!*stored || parseBootTime(**stored) != bootTime) {
+        const auto stored = TOLVA_TRY(selectSetting(connection, bootTimeKey));
+        if (!stored || parseBootTime(*stored) != bootTime) {
             // After a reboot a process id names another process, so rules tied to a process go
             // with the rules until restart; probing them could keep them alive for a stranger.
-            auto removed =
-                deleteCounting(connection, "DELETE FROM rules WHERE lifetimeKind IN ('untilRestart', 'untilAppQuits')");
-            if (!removed) return std::unexpected(removed.error());
-            count += *removed;
-            if (auto noted = replaceSetting(connection, bootTimeKey, std::to_string(bootTime)); !noted) {
-                return std::unexpected(noted.error());
-            }
+            count += TOLVA_TRY(deleteCounting(
+                connection, "DELETE FROM rules WHERE lifetimeKind IN ('untilRestart', 'untilAppQuits')"));
+            TOLVA_TRY(replaceSetting(connection, bootTimeKey, std::to_string(bootTime)));
         }
-        const auto gone = rulesWhoseProcessIsGone(connection, context);
-        if (!gone) return std::unexpected(gone.error());
-        for (const std::string& id : *gone) {
-            auto removed = deleteCounting(connection, "DELETE FROM rules WHERE id = ?", id);
-            if (!removed) return std::unexpected(removed.error());
-            count += *removed;
+        for (const std::string& id : TOLVA_TRY(rulesWhoseProcessIsGone(connection, context))) {
+            count += TOLVA_TRY(deleteCounting(connection, "DELETE FROM rules WHERE id = ?", id));
         }
         return count;
     });
@@ -202,10 +174,9 @@ std::expected<int, DatabaseError> TolvaDatabase::expireRules(std::int64_t bootTi
 }
 
 std::expected<FilterSettings, DatabaseError> TolvaDatabase::filterSettings() {
-    const auto text = storedText(filterSettingsKey);
-    if (!text) return std::unexpected(text.error());
-    if (!*text) return FilterSettings{};
-    auto settings = JSON::decodeOrError<FilterSettings>(JSON::bytesOf(**text));
+    const auto text = TOLVA_TRY(storedText(filterSettingsKey));
+    if (!text) return FilterSettings{};
+    auto settings = JSON::decodeOrError<FilterSettings>(JSON::bytesOf(*text));
     if (!settings) return std::unexpected(DatabaseError::coding("stored filter settings: " + settings.error().message));
     return *settings;
 }
@@ -215,11 +186,11 @@ std::expected<void, DatabaseError> TolvaDatabase::saveFilterSettings(const Filte
 }
 
 std::expected<std::optional<std::string>, DatabaseError> TolvaDatabase::storedText(std::string_view key) {
-    return writer_->read([&](Connection& connection) { return selectSetting(connection, key); });
+    return pool_->read([&](Connection& connection) { return selectSetting(connection, key); });
 }
 
 std::expected<void, DatabaseError> TolvaDatabase::storeText(std::string_view key, std::string_view text) {
-    return writer_->write([&](Connection& connection) { return replaceSetting(connection, key, text); });
+    return pool_->write([&](Connection& connection) { return replaceSetting(connection, key, text); });
 }
 
 }  // namespace tolva

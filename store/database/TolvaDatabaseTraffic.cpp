@@ -3,6 +3,7 @@
 #include "database/TolvaDatabase.h"
 
 #include <array>
+#include <utility>
 
 #include "database/StoredTime.h"
 
@@ -36,35 +37,33 @@ constexpr std::int64_t hostBucketSpan = 3600;
 // Runs `sql` once with the integer parameters given, in order.
 std::expected<void, DatabaseError> runWithIntegers(Connection& connection, std::string_view sql,
                                                    std::initializer_list<std::int64_t> parameters) {
-    auto statement = connection.prepare(sql);
-    if (!statement) return std::unexpected(statement.error());
+    auto statement = TOLVA_TRY(connection.prepare(sql));
     int index = 1;
-    for (const std::int64_t parameter : parameters) statement->bindInt64(index++, parameter);
-    return statement->run();
+    for (const std::int64_t parameter : parameters) statement.bindInt64(index++, parameter);
+    return statement.run();
 }
 
 }  // namespace
 
 std::expected<void, DatabaseError> TolvaDatabase::addTraffic(std::span<const TrafficSample> samples) {
     if (samples.empty()) return {};
-    return writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        auto statement = connection.prepare(R"sql(
+    return pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        auto statement = TOLVA_TRY(connection.prepare(R"sql(
             INSERT INTO traffic (bucket, span, appKey, bytesIn, bytesOut, flows, blocked) VALUES (?, ?, ?, ?, ?, ?, ?)
             ON CONFLICT(bucket, span, appKey) DO UPDATE SET bytesIn = bytesIn + excluded.bytesIn,
                 bytesOut = bytesOut + excluded.bytesOut, flows = flows + excluded.flows,
                 blocked = blocked + excluded.blocked
-        )sql");
-        if (!statement) return std::unexpected(statement.error());
+        )sql"));
         for (const TrafficSample& sample : samples) {
-            statement->reset();
-            statement->bindInt64(1, wholeSeconds(sample.bucket))
+            statement.reset();
+            statement.bindInt64(1, wholeSeconds(sample.bucket))
                 .bindInt64(2, sample.span)
                 .bindText(3, sample.appKey)
                 .bindInt64(4, sample.bytesIn)
                 .bindInt64(5, sample.bytesOut)
                 .bindInt64(6, sample.flows)
                 .bindInt64(7, sample.blocked);
-            if (auto added = statement->run(); !added) return added;
+            TOLVA_TRY(statement.run());
         }
         return {};
     });
@@ -72,19 +71,17 @@ std::expected<void, DatabaseError> TolvaDatabase::addTraffic(std::span<const Tra
 
 std::expected<std::vector<TrafficSample>, DatabaseError> TolvaDatabase::traffic(
     Date start, Date end, std::optional<std::string_view> appKey) {
-    return writer_->read([&](Connection& connection) -> std::expected<std::vector<TrafficSample>, DatabaseError> {
+    return pool_->read([&](Connection& connection) -> std::expected<std::vector<TrafficSample>, DatabaseError> {
         std::string sql =
             "SELECT bucket, span, appKey, bytesIn, bytesOut, flows, blocked FROM traffic "
             "WHERE bucket + span > ?1 AND bucket < ?2";
         if (appKey) sql += " AND appKey = ?3";
         sql += " ORDER BY bucket";
-        auto query = connection.prepare(sql);
-        if (!query) return std::unexpected(query.error());
-        query->bindInt64(1, wholeSeconds(start)).bindInt64(2, wholeSeconds(end));
-        if (appKey) query->bindText(3, *appKey);
-        std::vector<TrafficSample> samples;
-        auto read = query->forEachRow([&](Statement& row) {
-            samples.push_back(TrafficSample{
+        auto query = TOLVA_TRY(connection.prepare(sql));
+        query.bindInt64(1, wholeSeconds(start)).bindInt64(2, wholeSeconds(end));
+        if (appKey) query.bindText(3, *appKey);
+        return query.rows([](const Statement& row) {
+            return TrafficSample{
                 .bucket = dateOfSeconds(row.int64(0)),
                 .span = row.int64(1),
                 .appKey = row.text(2),
@@ -92,26 +89,19 @@ std::expected<std::vector<TrafficSample>, DatabaseError> TolvaDatabase::traffic(
                 .bytesOut = row.int64(4),
                 .flows = row.int64(5),
                 .blocked = row.int64(6),
-            });
+            };
         });
-        if (!read) return std::unexpected(read.error());
-        return samples;
     });
 }
 
 std::expected<void, DatabaseError> TolvaDatabase::compactTraffic(Date now) {
     const std::int64_t n = wholeSeconds(now);
-    return writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+    return pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
         for (const RollUp& rollUp : rollUps) {
             const std::int64_t cutOff = n - rollUp.age;
-            if (auto folded =
-                    runWithIntegers(connection, foldIntoLongerBuckets, {rollUp.fromSpan, rollUp.toSpan, cutOff});
-                !folded)
-                return folded;
-            if (auto deleted = runWithIntegers(connection, "DELETE FROM traffic WHERE span = ?1 AND bucket < ?2",
-                                               {rollUp.fromSpan, cutOff});
-                !deleted)
-                return deleted;
+            TOLVA_TRY(runWithIntegers(connection, foldIntoLongerBuckets, {rollUp.fromSpan, rollUp.toSpan, cutOff}));
+            TOLVA_TRY(runWithIntegers(connection, "DELETE FROM traffic WHERE span = ?1 AND bucket < ?2",
+                                      {rollUp.fromSpan, cutOff}));
         }
         return runWithIntegers(connection, "DELETE FROM traffic WHERE bucket < ?1", {n - trafficRetention});
     });
@@ -119,20 +109,19 @@ std::expected<void, DatabaseError> TolvaDatabase::compactTraffic(Date now) {
 
 std::expected<void, DatabaseError> TolvaDatabase::addHostTraffic(std::span<const HostTrafficSample> samples) {
     if (samples.empty()) return {};
-    return writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+    return pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
         // A sample without a country or owner keeps what is stored; one with them replaces it.
-        auto statement = connection.prepare(R"sql(
+        auto statement = TOLVA_TRY(connection.prepare(R"sql(
             INSERT INTO host_traffic (bucket, appKey, host, country, org, bytesIn, bytesOut, flows, blocked)
             VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)
             ON CONFLICT(bucket, appKey, host) DO UPDATE SET country = COALESCE(excluded.country, country),
                 org = COALESCE(excluded.org, org), bytesIn = bytesIn + excluded.bytesIn,
                 bytesOut = bytesOut + excluded.bytesOut, flows = flows + excluded.flows,
                 blocked = blocked + excluded.blocked
-        )sql");
-        if (!statement) return std::unexpected(statement.error());
+        )sql"));
         for (const HostTrafficSample& sample : samples) {
-            statement->reset();
-            statement->bindInt64(1, wholeSeconds(sample.date) / hostBucketSpan * hostBucketSpan)
+            statement.reset();
+            statement.bindInt64(1, wholeSeconds(sample.date) / hostBucketSpan * hostBucketSpan)
                 .bindText(2, sample.appKey)
                 .bindText(3, sample.host)
                 .bindOptionalText(4, sample.country)
@@ -141,82 +130,77 @@ std::expected<void, DatabaseError> TolvaDatabase::addHostTraffic(std::span<const
                 .bindInt64(7, sample.bytesOut)
                 .bindInt64(8, sample.flows)
                 .bindInt64(9, sample.blocked);
-            if (auto added = statement->run(); !added) return added;
+            TOLVA_TRY(statement.run());
         }
         return {};
     });
 }
 
 std::expected<std::vector<HostTrafficSample>, DatabaseError> TolvaDatabase::hostTraffic(Date start, Date end) {
-    return writer_->read([&](Connection& connection) -> std::expected<std::vector<HostTrafficSample>, DatabaseError> {
-        auto query = connection.prepare(R"sql(
+    return pool_->read([&](Connection& connection) -> std::expected<std::vector<HostTrafficSample>, DatabaseError> {
+        auto query = TOLVA_TRY(connection.prepare(R"sql(
             SELECT bucket, appKey, host, country, org, bytesIn, bytesOut, flows, blocked FROM host_traffic
             WHERE bucket >= ?1 AND bucket < ?2 ORDER BY bucket, appKey, host
-        )sql");
-        if (!query) return std::unexpected(query.error());
-        query->bindInt64(1, wholeSeconds(start)).bindInt64(2, wholeSeconds(end));
-        std::vector<HostTrafficSample> samples;
-        auto read = query->forEachRow([&](Statement& row) {
-            samples.push_back(HostTrafficSample{
+        )sql"));
+        query.bindInt64(1, wholeSeconds(start)).bindInt64(2, wholeSeconds(end));
+        return query.rows([](const Statement& row) {
+            return HostTrafficSample{
                 .date = dateOfSeconds(row.int64(0)),
                 .appKey = row.text(1),
                 .host = row.text(2),
-                .country = row.isNull(3) ? std::nullopt : std::optional(row.text(3)),
-                .org = row.isNull(4) ? std::nullopt : std::optional(row.text(4)),
+                .country = row.optionalText(3),
+                .org = row.optionalText(4),
                 .bytesIn = row.int64(5),
                 .bytesOut = row.int64(6),
                 .flows = row.int64(7),
                 .blocked = row.int64(8),
-            });
+            };
         });
-        if (!read) return std::unexpected(read.error());
-        return samples;
     });
 }
 
 std::expected<void, DatabaseError> TolvaDatabase::pruneHostTraffic(Date now) {
-    return writer_->write([&](Connection& connection) {
+    return pool_->write([&](Connection& connection) {
         return runWithIntegers(connection, "DELETE FROM host_traffic WHERE bucket < ?1",
                                {wholeSeconds(now) - hostTrafficRetention});
     });
 }
 
 std::expected<void, DatabaseError> TolvaDatabase::clearHostTraffic() {
-    return writer_->write([](Connection& connection) { return connection.execute("DELETE FROM host_traffic"); });
+    return pool_->write([](Connection& connection) { return connection.execute("DELETE FROM host_traffic"); });
 }
 
 std::expected<void, DatabaseError> TolvaDatabase::recordRuleUsage(
     const std::unordered_map<UUID, RuleUsage>& increments) {
     if (increments.empty()) return {};
-    return writer_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        auto statement = connection.prepare(R"sql(
+    return pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        auto statement = TOLVA_TRY(connection.prepare(R"sql(
             INSERT INTO rule_usage (ruleID, hits, lastUsed) VALUES (?, ?, ?)
             ON CONFLICT(ruleID) DO UPDATE SET hits = hits + excluded.hits, lastUsed = MAX(lastUsed, excluded.lastUsed)
-        )sql");
-        if (!statement) return std::unexpected(statement.error());
+        )sql"));
         for (const auto& [id, usage] : increments) {
-            statement->reset();
-            statement->bindText(1, id.uuidString())
+            statement.reset();
+            statement.bindText(1, id.uuidString())
                 .bindInt64(2, usage.hits)
                 .bindDouble(3, usage.lastUsed.secondsSince1970);
-            if (auto recorded = statement->run(); !recorded) return recorded;
+            TOLVA_TRY(statement.run());
         }
         return {};
     });
 }
 
 std::expected<std::unordered_map<UUID, RuleUsage>, DatabaseError> TolvaDatabase::ruleUsage() {
-    return writer_->read(
-        [](Connection& connection) -> std::expected<std::unordered_map<UUID, RuleUsage>, DatabaseError> {
-            auto query = connection.prepare("SELECT ruleID, hits, lastUsed FROM rule_usage");
-            if (!query) return std::unexpected(query.error());
-            std::unordered_map<UUID, RuleUsage> usage;
-            auto read = query->forEachRow([&](Statement& row) {
-                if (const auto id = UUID::parse(row.text(0))) usage[*id] = RuleUsage{row.int64(1), Date{row.real(2)}};
-            });
-            if (!read) return std::unexpected(read.error());
-            return usage;
-        });
+    return pool_->read([](Connection& connection) -> std::expected<std::unordered_map<UUID, RuleUsage>, DatabaseError> {
+        auto query = TOLVA_TRY(connection.prepare("SELECT ruleID, hits, lastUsed FROM rule_usage"));
+        const auto rows = TOLVA_TRY(query.rows([](const Statement& row) -> std::optional<std::pair<UUID, RuleUsage>> {
+            const auto id = UUID::parse(row.text(0));
+            if (!id) return std::nullopt;
+            return std::pair(*id, RuleUsage{row.int64(1), Date{row.real(2)}});
+        }));
+        std::unordered_map<UUID, RuleUsage> usage;
+        for (const auto& [id, counted] : rows) usage[id] = counted;
+        return usage;
+    });
 }
 
 }  // namespace tolva

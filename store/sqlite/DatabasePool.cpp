@@ -9,11 +9,8 @@ namespace {
 
 // The journal mode the connection reports after asking for `mode` (or just reading it).
 std::expected<std::string, DatabaseError> journalMode(Connection& connection, std::string_view statement) {
-    auto query = connection.prepare(statement);
-    if (!query) return std::unexpected(query.error());
-    const auto row = query->step();
-    if (!row) return std::unexpected(row.error());
-    return *row ? query->text(0) : std::string();
+    auto query = TOLVA_TRY(connection.prepare(statement));
+    return TOLVA_TRY(query.firstRow([](const Statement& row) { return row.text(0); })).value_or(std::string());
 }
 
 }  // namespace
@@ -26,37 +23,28 @@ DatabasePool::~DatabasePool() = default;
 std::expected<std::unique_ptr<DatabasePool>, DatabaseError> DatabasePool::open(const std::filesystem::path& file,
                                                                                Configuration configuration) {
     std::unique_ptr<DatabasePool> pool(new DatabasePool(file.string(), std::move(configuration), false));
-    auto writer = pool->makeConnection(Connection::Mode::readWriteCreate, false);
-    if (!writer) return std::unexpected(writer.error());
+    auto writer = TOLVA_TRY(pool->makeConnection(Connection::Mode::readWriteCreate, false));
     // The journal mode is stored in the file, so only a new file (or one made elsewhere) changes.
-    auto mode = journalMode(*writer, "PRAGMA journal_mode");
-    if (mode && *mode != "wal") mode = journalMode(*writer, "PRAGMA journal_mode = WAL");
-    if (!mode) return std::unexpected(mode.error());
-    if (*mode != "wal") return std::unexpected(DatabaseError::sqlite(SQLITE_ERROR, "write-ahead logging unavailable"));
-    pool->writer_ = std::make_unique<Connection>(std::move(*writer));
+    if (TOLVA_TRY(journalMode(writer, "PRAGMA journal_mode")) != "wal" &&
+        TOLVA_TRY(journalMode(writer, "PRAGMA journal_mode = WAL")) != "wal") {
+        return std::unexpected(DatabaseError::sqlite(SQLITE_ERROR, "write-ahead logging unavailable"));
+    }
+    pool->writer_ = std::make_unique<Connection>(std::move(writer));
     return pool;
 }
 
 std::expected<std::unique_ptr<DatabasePool>, DatabaseError> DatabasePool::inMemory(Configuration configuration) {
     std::unique_ptr<DatabasePool> pool(new DatabasePool(":memory:", std::move(configuration), true));
-    auto connection = pool->makeConnection(Connection::Mode::readWriteCreate, false);
-    if (!connection) return std::unexpected(connection.error());
-    pool->writer_ = std::make_unique<Connection>(std::move(*connection));
+    pool->writer_ =
+        std::make_unique<Connection>(TOLVA_TRY(pool->makeConnection(Connection::Mode::readWriteCreate, false)));
     return pool;
 }
 
 std::expected<Connection, DatabaseError> DatabasePool::makeConnection(Connection::Mode mode, bool readOnly) const {
-    auto connection = Connection::open(path_, mode);
-    if (!connection) return connection;
-    connection->setBusyTimeout(configuration_.busyTimeout);
-    if (readOnly) {
-        if (auto set = connection->execute("PRAGMA query_only = 1"); !set) return std::unexpected(set.error());
-    }
-    if (configuration_.prepareConnection) {
-        if (auto prepared = configuration_.prepareConnection(*connection); !prepared) {
-            return std::unexpected(prepared.error());
-        }
-    }
+    auto connection = TOLVA_TRY(Connection::open(path_, mode));
+    connection.setBusyTimeout(configuration_.busyTimeout);
+    if (readOnly) TOLVA_TRY(connection.execute("PRAGMA query_only = 1"));
+    if (configuration_.prepareConnection) TOLVA_TRY(configuration_.prepareConnection(connection));
     return connection;
 }
 

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/Try.h"
 #include "sqlite/Connection.h"
 #include "sqlite/DatabaseError.h"
 
@@ -108,7 +109,7 @@ auto DatabasePool::inTransaction(Connection& connection, std::string_view beginS
     using Result = std::invoke_result_t<Body&, Connection&>;
     static_assert(std::is_same_v<typename Result::error_type, DatabaseError>,
                   "a database body returns std::expected<T, DatabaseError>");
-    if (auto begun = begin(connection, beginStatement); !begun) return Result(std::unexpect, std::move(begun.error()));
+    TOLVA_TRY(begin(connection, beginStatement));
     // Rolls back on every way out but a successful commit, exceptions included.
     struct RollbackGuard {
         Connection& connection;
@@ -116,16 +117,14 @@ auto DatabasePool::inTransaction(Connection& connection, std::string_view beginS
     } guard{connection};
     Result result = body(connection);
     if (!result) return result;
-    if (auto committed = commit(connection); !committed) return Result(std::unexpect, std::move(committed.error()));
+    TOLVA_TRY(commit(connection));
     return result;
 }
 
 template <class Body>
 auto DatabasePool::read(Body&& body) -> std::invoke_result_t<Body&, Connection&> {
-    using Result = std::invoke_result_t<Body&, Connection&>;
-    auto lease = leaseReader();
-    if (!lease) return Result(std::unexpect, std::move(lease.error()));
-    return inTransaction(lease->connection(), "BEGIN DEFERRED", body);
+    auto lease = TOLVA_TRY(leaseReader());
+    return inTransaction(lease.connection(), "BEGIN DEFERRED", body);
 }
 
 template <class Body>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/Try.h"
 #include "sqlite/DatabasePool.h"
 
 namespace tolva {
@@ -14,19 +15,17 @@ const std::string createBookkeeping =
     "CREATE TABLE IF NOT EXISTS " + std::string(Migrator::bookkeepingTable) + " (identifier TEXT NOT NULL PRIMARY KEY)";
 
 std::expected<bool, DatabaseError> isRecorded(Connection& connection, std::string_view identifier) {
-    auto query =
-        connection.prepare("SELECT 1 FROM " + std::string(Migrator::bookkeepingTable) + " WHERE identifier = ?");
-    if (!query) return std::unexpected(query.error());
-    query->bindText(1, identifier);
-    return query->step();
+    auto query = TOLVA_TRY(
+        connection.prepare("SELECT 1 FROM " + std::string(Migrator::bookkeepingTable) + " WHERE identifier = ?"));
+    query.bindText(1, identifier);
+    return query.step();
 }
 
 std::expected<void, DatabaseError> record(Connection& connection, std::string_view identifier) {
-    auto insert =
-        connection.prepare("INSERT INTO " + std::string(Migrator::bookkeepingTable) + " (identifier) VALUES (?)");
-    if (!insert) return std::unexpected(insert.error());
-    insert->bindText(1, identifier);
-    return insert->run();
+    auto insert = TOLVA_TRY(
+        connection.prepare("INSERT INTO " + std::string(Migrator::bookkeepingTable) + " (identifier) VALUES (?)"));
+    insert.bindText(1, identifier);
+    return insert.run();
 }
 
 }  // namespace
@@ -49,11 +48,9 @@ std::expected<void, DatabaseError> Migrator::migrate(DatabasePool& pool,
     }
     for (auto migration = migrations_.begin(); migration != end; ++migration) {
         auto applied = pool.write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-            if (auto created = connection.execute(createBookkeeping); !created) return created;
+            TOLVA_TRY(connection.execute(createBookkeeping));
             // Checked inside the write lock: another process may have just applied it.
-            const auto recorded = isRecorded(connection, migration->identifier);
-            if (!recorded) return std::unexpected(recorded.error());
-            if (*recorded) return {};
+            if (TOLVA_TRY(isRecorded(connection, migration->identifier))) return {};
             if (auto changed = connection.execute(migration->sql); !changed) {
                 auto error = changed.error();
                 error.message = "migration " + migration->identifier + ": " + error.message;
@@ -68,21 +65,12 @@ std::expected<void, DatabaseError> Migrator::migrate(DatabasePool& pool,
 
 std::expected<std::vector<std::string>, DatabaseError> Migrator::appliedIdentifiers(DatabasePool& pool) {
     return pool.read([](Connection& connection) -> std::expected<std::vector<std::string>, DatabaseError> {
-        std::vector<std::string> identifiers;
-        auto exists = connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-        if (!exists) return std::unexpected(exists.error());
-        exists->bindText(1, bookkeepingTable);
-        const auto found = exists->step();
-        if (!found) return std::unexpected(found.error());
-        if (!*found) return identifiers;
-        auto query = connection.prepare("SELECT identifier FROM " + std::string(bookkeepingTable) + " ORDER BY rowid");
-        if (!query) return std::unexpected(query.error());
-        while (true) {
-            const auto row = query->step();
-            if (!row) return std::unexpected(row.error());
-            if (!*row) return identifiers;
-            identifiers.push_back(query->text(0));
-        }
+        auto exists = TOLVA_TRY(connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        exists.bindText(1, bookkeepingTable);
+        if (!TOLVA_TRY(exists.step())) return std::vector<std::string>();
+        auto query = TOLVA_TRY(
+            connection.prepare("SELECT identifier FROM " + std::string(bookkeepingTable) + " ORDER BY rowid"));
+        return query.rows([](const Statement& row) { return row.text(0); });
     });
 }
 

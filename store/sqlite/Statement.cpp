@@ -64,11 +64,9 @@ std::expected<bool, DatabaseError> Statement::step() {
 }
 
 std::expected<void, DatabaseError> Statement::run() {
-    while (true) {
-        const auto row = step();
-        if (!row) return std::unexpected(row.error());
-        if (!*row) return {};
+    while (TOLVA_TRY(step())) {
     }
+    return {};
 }
 
 void Statement::reset() {
@@ -87,6 +85,11 @@ std::string Statement::text(int column) const {
     const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     const int size = sqlite3_column_bytes(statement_, column);
     return characters ? std::string(characters, static_cast<std::size_t>(size)) : std::string();
+}
+
+std::optional<std::string> Statement::optionalText(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return text(column);
 }
 
 std::vector<std::uint8_t> Statement::blob(int column) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "database/TolvaDatabase.h"
+#include "foundation/Try.h"
 #include "sqlite/Connection.h"
 
 namespace tolva {
@@ -21,36 +22,24 @@ std::vector<std::uint8_t> vectorBlob(std::span<const float> vector) {
 
 std::expected<std::optional<std::int64_t>, DatabaseError> recordedDimension(Connection& connection,
                                                                             VectorStore::Collection collection) {
-    auto exists = connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'vec_meta'");
-    if (!exists) return std::unexpected(exists.error());
-    const auto found = exists->step();
-    if (!found) return std::unexpected(found.error());
-    if (!*found) return std::nullopt;
-    auto query = connection.prepare("SELECT dimension FROM vec_meta WHERE collection = ?");
-    if (!query) return std::unexpected(query.error());
-    query->bindText(1, rawValue(collection));
-    const auto row = query->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return std::nullopt;
-    return query->int64(0);
+    auto exists =
+        TOLVA_TRY(connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'vec_meta'"));
+    if (!TOLVA_TRY(exists.step())) return std::nullopt;
+    auto query = TOLVA_TRY(connection.prepare("SELECT dimension FROM vec_meta WHERE collection = ?"));
+    query.bindText(1, rawValue(collection));
+    return query.firstRow([](const Statement& row) { return row.int64(0); });
 }
 
 std::expected<bool, DatabaseError> ready(Connection& connection, const VectorStore& store) {
-    const auto recorded = recordedDimension(connection, store.collection);
-    if (!recorded) return std::unexpected(recorded.error());
-    return *recorded == store.dimension;
+    return TOLVA_TRY(recordedDimension(connection, store.collection)) == store.dimension;
 }
 
 // Makes the collection's tables for the store's dimension unless they exist with it; a
 // collection of another dimension loses all its items.
 std::expected<void, DatabaseError> createTables(Connection& connection, const VectorStore& store) {
-    if (auto made = connection.execute(
-            "CREATE TABLE IF NOT EXISTS vec_meta (collection TEXT PRIMARY KEY, dimension INTEGER NOT NULL)");
-        !made)
-        return made;
-    const auto isReady = ready(connection, store);
-    if (!isReady) return std::unexpected(isReady.error());
-    if (*isReady) return {};
+    TOLVA_TRY(connection.execute(
+        "CREATE TABLE IF NOT EXISTS vec_meta (collection TEXT PRIMARY KEY, dimension INTEGER NOT NULL)"));
+    if (TOLVA_TRY(ready(connection, store))) return {};
     const std::string items = itemTable(store.collection);
     const std::string vectors = vectorTable(store.collection);
     const std::string sql =
@@ -58,40 +47,35 @@ std::expected<void, DatabaseError> createTables(Connection& connection, const Ve
         " (id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, text TEXT NOT NULL, payload BLOB NOT NULL, "
         "created_at REAL NOT NULL);CREATE VIRTUAL TABLE " +
         vectors + " USING vec0(embedding float[" + std::to_string(store.dimension) + "] distance_metric=cosine)";
-    if (auto made = connection.execute(sql); !made) return made;
-    auto record = connection.prepare("INSERT OR REPLACE INTO vec_meta (collection, dimension) VALUES (?, ?)");
-    if (!record) return std::unexpected(record.error());
-    record->bindText(1, rawValue(store.collection)).bindInt64(2, store.dimension);
-    return record->run();
+    TOLVA_TRY(connection.execute(sql));
+    auto record =
+        TOLVA_TRY(connection.prepare("INSERT OR REPLACE INTO vec_meta (collection, dimension) VALUES (?, ?)"));
+    record.bindText(1, rawValue(store.collection)).bindInt64(2, store.dimension);
+    return record.run();
 }
 
 // The row id of the item with `key`, when there is one.
 std::expected<std::optional<std::int64_t>, DatabaseError> itemID(Connection& connection, const VectorStore& store,
                                                                  std::string_view key) {
-    auto query = connection.prepare("SELECT id FROM " + itemTable(store.collection) + " WHERE key = ?");
-    if (!query) return std::unexpected(query.error());
-    query->bindText(1, key);
-    const auto row = query->step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return std::nullopt;
-    return query->int64(0);
+    auto query = TOLVA_TRY(connection.prepare("SELECT id FROM " + itemTable(store.collection) + " WHERE key = ?"));
+    query.bindText(1, key);
+    return query.firstRow([](const Statement& row) { return row.int64(0); });
 }
 
 std::expected<void, DatabaseError> runWithID(Connection& connection, const std::string& sql, std::int64_t id) {
-    auto statement = connection.prepare(sql);
-    if (!statement) return std::unexpected(statement.error());
-    statement->bindInt64(1, id);
-    return statement->run();
+    auto statement = TOLVA_TRY(connection.prepare(sql));
+    statement.bindInt64(1, id);
+    return statement.run();
 }
 
 }  // namespace
 
 std::expected<std::optional<std::int64_t>, DatabaseError> VectorStore::storedDimension() const {
-    return db->writer().read([&](Connection& connection) { return recordedDimension(connection, collection); });
+    return db->pool().read([&](Connection& connection) { return recordedDimension(connection, collection); });
 }
 
 std::expected<bool, DatabaseError> VectorStore::isReady() const {
-    return db->writer().read([&](Connection& connection) { return ready(connection, *this); });
+    return db->pool().read([&](Connection& connection) { return ready(connection, *this); });
 }
 
 std::expected<void, VectorStore::Failure> VectorStore::upsert(std::string_view key, std::string_view text,
@@ -99,113 +83,85 @@ std::expected<void, VectorStore::Failure> VectorStore::upsert(std::string_view k
                                                               std::span<const float> vector, Date createdAt) const {
     const auto length = static_cast<std::int64_t>(vector.size());
     if (length != dimension) return std::unexpected(Failure::dimension(dimension, length));
-    auto written = db->writer().write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        if (auto made = createTables(connection, *this); !made) return made;
+    auto written = db->pool().write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        TOLVA_TRY(createTables(connection, *this));
         const std::string items = itemTable(collection);
         const std::string vectors = vectorTable(collection);
-        const auto existing = itemID(connection, *this, key);
-        if (!existing) return std::unexpected(existing.error());
+        const auto existing = TOLVA_TRY(itemID(connection, *this, key));
         std::int64_t id = 0;
-        if (!*existing) {
-            auto insert =
-                connection.prepare("INSERT INTO " + items + " (key, text, payload, created_at) VALUES (?, ?, ?, ?)");
-            if (!insert) return std::unexpected(insert.error());
-            insert->bindText(1, key).bindText(2, text).bindBlob(3, payload).bindDouble(4, createdAt.secondsSince1970);
-            if (auto inserted = insert->run(); !inserted) return inserted;
+        if (!existing) {
+            auto insert = TOLVA_TRY(
+                connection.prepare("INSERT INTO " + items + " (key, text, payload, created_at) VALUES (?, ?, ?, ?)"));
+            insert.bindText(1, key).bindText(2, text).bindBlob(3, payload).bindDouble(4, createdAt.secondsSince1970);
+            TOLVA_TRY(insert.run());
             id = connection.lastInsertRowID();
         } else {
-            id = **existing;
-            auto update =
-                connection.prepare("UPDATE " + items + " SET text = ?, payload = ?, created_at = ? WHERE id = ?");
-            if (!update) return std::unexpected(update.error());
-            update->bindText(1, text).bindBlob(2, payload).bindDouble(3, createdAt.secondsSince1970).bindInt64(4, id);
-            if (auto updated = update->run(); !updated) return updated;
-            if (auto removed = runWithID(connection, "DELETE FROM " + vectors + " WHERE rowid = ?", id); !removed)
-                return removed;
+            id = *existing;
+            auto update = TOLVA_TRY(
+                connection.prepare("UPDATE " + items + " SET text = ?, payload = ?, created_at = ? WHERE id = ?"));
+            update.bindText(1, text).bindBlob(2, payload).bindDouble(3, createdAt.secondsSince1970).bindInt64(4, id);
+            TOLVA_TRY(update.run());
+            TOLVA_TRY(runWithID(connection, "DELETE FROM " + vectors + " WHERE rowid = ?", id));
         }
-        auto insertVector = connection.prepare("INSERT INTO " + vectors + " (rowid, embedding) VALUES (?, ?)");
-        if (!insertVector) return std::unexpected(insertVector.error());
-        insertVector->bindInt64(1, id).bindBlob(2, vectorBlob(vector));
-        return insertVector->run();
+        auto insertVector =
+            TOLVA_TRY(connection.prepare("INSERT INTO " + vectors + " (rowid, embedding) VALUES (?, ?)"));
+        insertVector.bindInt64(1, id).bindBlob(2, vectorBlob(vector));
+        return insertVector.run();
     });
     if (!written) return std::unexpected(Failure::database(std::move(written.error())));
     return {};
 }
 
 std::expected<void, DatabaseError> VectorStore::deleteItem(std::string_view key) const {
-    return db->writer().write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        const auto isReady = ready(connection, *this);
-        if (!isReady) return std::unexpected(isReady.error());
-        if (!*isReady) return {};
-        const auto id = itemID(connection, *this, key);
-        if (!id) return std::unexpected(id.error());
-        if (!*id) return {};
-        if (auto removed = runWithID(connection, "DELETE FROM " + vectorTable(collection) + " WHERE rowid = ?", **id);
-            !removed)
-            return removed;
-        return runWithID(connection, "DELETE FROM " + itemTable(collection) + " WHERE id = ?", **id);
+    return db->pool().write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        if (!TOLVA_TRY(ready(connection, *this))) return {};
+        const auto id = TOLVA_TRY(itemID(connection, *this, key));
+        if (!id) return {};
+        TOLVA_TRY(runWithID(connection, "DELETE FROM " + vectorTable(collection) + " WHERE rowid = ?", *id));
+        return runWithID(connection, "DELETE FROM " + itemTable(collection) + " WHERE id = ?", *id);
     });
 }
 
 std::expected<void, DatabaseError> VectorStore::clear() const {
-    return db->writer().write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        const auto isReady = ready(connection, *this);
-        if (!isReady) return std::unexpected(isReady.error());
-        if (!*isReady) return {};
+    return db->pool().write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        if (!TOLVA_TRY(ready(connection, *this))) return {};
         return connection.execute("DELETE FROM " + vectorTable(collection) + ";DELETE FROM " + itemTable(collection));
     });
 }
 
 std::expected<std::int64_t, DatabaseError> VectorStore::count() const {
-    return db->writer().read([&](Connection& connection) -> std::expected<std::int64_t, DatabaseError> {
-        const auto isReady = ready(connection, *this);
-        if (!isReady) return std::unexpected(isReady.error());
-        if (!*isReady) return 0;
-        auto query = connection.prepare("SELECT COUNT(*) FROM " + itemTable(collection));
-        if (!query) return std::unexpected(query.error());
-        const auto row = query->step();
-        if (!row) return std::unexpected(row.error());
-        return query->int64(0);
+    return db->pool().read([&](Connection& connection) -> std::expected<std::int64_t, DatabaseError> {
+        if (!TOLVA_TRY(ready(connection, *this))) return 0;
+        auto query = TOLVA_TRY(connection.prepare("SELECT COUNT(*) FROM " + itemTable(collection)));
+        return TOLVA_TRY(query.firstRow([](const Statement& row) { return row.int64(0); })).value_or(0);
     });
 }
 
 std::expected<std::vector<VectorStore::Hit>, DatabaseError> VectorStore::search(std::span<const float> query,
                                                                                 std::int64_t k) const {
     if (static_cast<std::int64_t>(query.size()) != dimension || k < 1) return std::vector<Hit>();
-    return db->writer().read([&](Connection& connection) -> std::expected<std::vector<Hit>, DatabaseError> {
-        std::vector<Hit> hits;
-        const auto isReady = ready(connection, *this);
-        if (!isReady) return std::unexpected(isReady.error());
-        if (!*isReady) return hits;
+    return db->pool().read([&](Connection& connection) -> std::expected<std::vector<Hit>, DatabaseError> {
+        if (!TOLVA_TRY(ready(connection, *this))) return std::vector<Hit>();
         // Debian's SQLite 3.40 needs the `k = ?` form of the nearest-neighbour constraint.
-        auto nearest = connection.prepare("WITH knn AS (SELECT rowid, distance FROM " + vectorTable(collection) +
-                                          " WHERE embedding MATCH ?1 AND k = ?2) SELECT m.key, m.text, m.payload, "
-                                          "knn.distance FROM knn JOIN " +
-                                          itemTable(collection) + " AS m ON m.id = knn.rowid ORDER BY knn.distance");
-        if (!nearest) return std::unexpected(nearest.error());
-        nearest->bindBlob(1, vectorBlob(query)).bindInt64(2, k);
-        auto read = nearest->forEachRow([&](Statement& row) {
-            hits.push_back(Hit{row.text(0), row.text(1), row.blob(2), static_cast<float>(1.0 - row.real(3))});
+        auto nearest = TOLVA_TRY(connection.prepare(
+            "WITH knn AS (SELECT rowid, distance FROM " + vectorTable(collection) +
+            " WHERE embedding MATCH ?1 AND k = ?2) SELECT m.key, m.text, m.payload, knn.distance FROM knn JOIN " +
+            itemTable(collection) + " AS m ON m.id = knn.rowid ORDER BY knn.distance"));
+        nearest.bindBlob(1, vectorBlob(query)).bindInt64(2, k);
+        return nearest.rows([](const Statement& row) {
+            return Hit{row.text(0), row.text(1), row.blob(2), static_cast<float>(1.0 - row.real(3))};
         });
-        if (!read) return std::unexpected(read.error());
-        return hits;
     });
 }
 
 std::expected<std::vector<VectorStore::Item>, DatabaseError> VectorStore::recent() const {
-    return db->writer().read([&](Connection& connection) -> std::expected<std::vector<Item>, DatabaseError> {
-        std::vector<Item> items;
-        const auto isReady = ready(connection, *this);
-        if (!isReady) return std::unexpected(isReady.error());
-        if (!*isReady) return items;
-        auto query = connection.prepare("SELECT key, text, payload, created_at FROM " + itemTable(collection) +
-                                        " ORDER BY created_at DESC");
-        if (!query) return std::unexpected(query.error());
-        auto read = query->forEachRow([&](Statement& row) {
-            items.push_back(Item{row.text(0), row.text(1), row.blob(2), Date{row.real(3)}});
+    return db->pool().read([&](Connection& connection) -> std::expected<std::vector<Item>, DatabaseError> {
+        if (!TOLVA_TRY(ready(connection, *this))) return std::vector<Item>();
+        auto query = TOLVA_TRY(connection.prepare("SELECT key, text, payload, created_at FROM " +
+                                                  itemTable(collection) + " ORDER BY created_at DESC"));
+        return query.rows([](const Statement& row) {
+            return Item{row.text(0), row.text(1), row.blob(2), Date{row.real(3)}};
         });
-        if (!read) return std::unexpected(read.error());
-        return items;
     });
 }
 

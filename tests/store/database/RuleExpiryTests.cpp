@@ -45,20 +45,17 @@ protected:
         return kinds;
     }
     std::string storedBootTime() {
-        auto text = database->writer().read([](Connection& c) -> std::expected<std::string, DatabaseError> {
-            auto query = c.prepare("SELECT value FROM settings WHERE key = 'bootTime'");
-            if (!query) return std::unexpected(query.error());
-            if (auto row = query->step(); !row || !*row) return "";
-            return query->text(0);
+        auto text = database->pool().read([](Connection& c) -> std::expected<std::string, DatabaseError> {
+            auto query = TOLVA_TRY(c.prepare("SELECT value FROM settings WHERE key = 'bootTime'"));
+            return TOLVA_TRY(query.firstRow([](const Statement& row) { return row.text(0); })).value_or("");
         });
         return text.value_or("");
     }
     void setStoredBootTime(const std::string& text) {
-        ASSERT_TRUE(database->writer().write([&](Connection& c) -> std::expected<void, DatabaseError> {
-            auto statement = c.prepare("INSERT OR REPLACE INTO settings VALUES ('bootTime', ?)");
-            if (!statement) return std::unexpected(statement.error());
-            statement->bindText(1, text);
-            return statement->run();
+        ASSERT_TRUE(database->pool().write([&](Connection& c) -> std::expected<void, DatabaseError> {
+            auto statement = TOLVA_TRY(c.prepare("INSERT OR REPLACE INTO settings VALUES ('bootTime', ?)"));
+            statement.bindText(1, text);
+            return statement.run();
         }));
     }
 };
@@ -101,7 +98,7 @@ TEST_F(RuleExpiry, WithinABootOnlyRulesOfGoneProcessesGo) {
     processes.running = {7};
     store({ruleLiving(Lifetime::untilAppQuits(7), 1), ruleLiving(Lifetime::untilAppQuits(8), 2),
            ruleLiving(Lifetime::untilRestart(), 3)});
-    ASSERT_TRUE(database->writer().write([](Connection& c) {
+    ASSERT_TRUE(database->pool().write([](Connection& c) {
         return c.execute(
             "INSERT INTO rules (id, action, lifetimeKind, createdAt, json) "
             "VALUES ('unreadable', 'deny', 'untilAppQuits', 0, 'not json')");

@@ -141,11 +141,9 @@ TEST(TolvaDatabaseFile, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
 TEST(TolvaDatabaseFile, EveryConnectionHasTheVectorExtension) {
     auto database = testing::inMemoryDatabase();
     ASSERT_TRUE(database);
-    auto version = database->writer().read([](Connection& connection) -> std::expected<std::string, DatabaseError> {
-        auto query = connection.prepare("SELECT vec_version()");
-        if (!query) return std::unexpected(query.error());
-        if (auto row = query->step(); !row) return std::unexpected(row.error());
-        return query->text(0);
+    auto version = database->pool().read([](Connection& connection) -> std::expected<std::string, DatabaseError> {
+        auto query = TOLVA_TRY(connection.prepare("SELECT vec_version()"));
+        return TOLVA_TRY(query.firstRow([](const Statement& row) { return row.text(0); })).value_or("");
     });
     ASSERT_TRUE(version) << version.error().message;
     EXPECT_EQ(*version, "v0.1.9");

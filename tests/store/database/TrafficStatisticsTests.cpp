@@ -174,7 +174,7 @@ TEST_F(TrafficStatistics, RuleUsageAddsHitsAndNeverMovesLastUsedBack) {
     ASSERT_TRUE(database->recordRuleUsage({{rule, {2, Date{100.5}}}}));
     ASSERT_TRUE(database->recordRuleUsage({{rule, {3, Date{50}}}}));
     ASSERT_TRUE(database->recordRuleUsage({}));
-    ASSERT_TRUE(database->writer().write([](Connection& c) {
+    ASSERT_TRUE(database->pool().write([](Connection& c) {
         return c.execute(
             "INSERT INTO rule_usage VALUES ('not-a-uuid', 1, 1);"
             "INSERT INTO rule_usage VALUES ('aaaaaaaa-0000-4000-8000-000000000001', 1, 7)");

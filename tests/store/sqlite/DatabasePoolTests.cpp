@@ -20,10 +20,8 @@ std::unique_ptr<DatabasePool> openPool(const std::filesystem::path& file) {
 
 std::expected<std::int64_t, DatabaseError> countRows(DatabasePool& pool) {
     return pool.read([](Connection& connection) -> std::expected<std::int64_t, DatabaseError> {
-        auto query = connection.prepare("SELECT count(*) FROM t");
-        if (!query) return std::unexpected(query.error());
-        if (auto row = query->step(); !row) return std::unexpected(row.error());
-        return query->int64(0);
+        auto query = TOLVA_TRY(connection.prepare("SELECT count(*) FROM t"));
+        return TOLVA_TRY(query.firstRow([](const Statement& row) { return row.int64(0); })).value_or(0);
     });
 }
 

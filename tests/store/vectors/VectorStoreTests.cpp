@@ -176,9 +176,14 @@ TEST_F(VectorStoreTest, DeleteAndClearKeepTheTables) {
 }
 
 TEST(VectorStoreCollection, ParsesExactlyItsFourTexts) {
-    EXPECT_EQ(fromRawValue<Collection>("preferences"), Collection::preferences);
+    // The texts name the collections' tables in stored files.
+    std::vector<std::string_view> texts;
+    for (const Collection collection : allCases<Collection>()) {
+        texts.push_back(rawValue(collection));
+        EXPECT_EQ(fromRawValue<Collection>(texts.back()), collection);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string_view>{"decisions", "knowledge", "hosts", "preferences"}));
     EXPECT_EQ(fromRawValue<Collection>("Hosts"), std::nullopt);
-    EXPECT_EQ(allCases<Collection>().size(), 4u);
 }
 
 }  // namespace
