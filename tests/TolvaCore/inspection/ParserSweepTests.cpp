@@ -13,8 +13,9 @@
 #include "support/Fixtures.h"
 
 // Every parser of peeked bytes is fed every prefix of the real captures and randomly damaged
-// copies of them. Most checks here are that nothing crashes or reads out of bounds (run under
-// the sanitizer build); where a prefix has a known answer it is checked too.
+// copies of them. Nothing may crash or read out of bounds (the sanitizer build runs this); a
+// prefix gives nothing where the format needs the whole message and otherwise a leading part of
+// what the whole gives; a damaged copy never yields more than its bytes can hold.
 namespace tolva {
 namespace {
 
@@ -35,6 +36,12 @@ Bytes prefix(const Bytes& bytes, std::size_t length) {
     return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
+// Whether `part` is a leading part of `whole`.
+template <class T>
+bool leads(const std::vector<T>& part, const std::vector<T>& whole) {
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
 // Copies of `bytes` with a few bytes overwritten, some also cut short.
 std::vector<Bytes> damaged(const Bytes& bytes, std::mt19937& random, int count = 300) {
     std::vector<Bytes> copies;
@@ -53,11 +60,16 @@ std::vector<Bytes> damaged(const Bytes& bytes, std::mt19937& random, int count =
     return copies;
 }
 
-void useClientHello(const std::optional<TLSClientHello>& hello) {
+void checkDamagedClientHello(const Bytes& bytes) {
+    const auto hello = TLSClientHello::parse(bytes);
+    if (!hello) return;
     // 36 characters; the two ALPN ones are whatever the client sent (possibly U+FFFD).
-    if (hello) {
-        EXPECT_EQ(unicode::codePointCount(hello->fingerprint()), 36u);
-    }
+    EXPECT_EQ(unicode::codePointCount(hello->fingerprint()), 36u);
+    // Each value is read from bytes of its own: two a suite or version, four an extension's type
+    // and length, at least one a protocol name's length.
+    EXPECT_LE(2 * hello->cipherSuites.size() + 4 * hello->extensions.size() + 2 * hello->supportedVersions.size() +
+                  hello->alpn.size(),
+              bytes.size());
 }
 
 TEST(ParserSweep, ClientHellos) {
@@ -67,7 +79,7 @@ TEST(ParserSweep, ClientHellos) {
         for (std::size_t length = 0; length < hello.size(); ++length) {
             EXPECT_FALSE(TLSClientHello::parse(prefix(hello, length)).has_value()) << length;  // does not fit
         }
-        for (const auto& copy : damaged(hello, random)) useClientHello(TLSClientHello::parse(copy));
+        for (const auto& copy : damaged(hello, random)) checkDamagedClientHello(copy);
     }
 }
 
@@ -77,16 +89,31 @@ TEST(ParserSweep, HTTPRequests) {
         const auto full = HTTPRequest::parse(request);
         ASSERT_TRUE(full.has_value());
         const std::size_t headLength = request.size() - full->body.size();
+        // The request as read when the body holds only `bytes`.
+        const auto withBody = [&](Bytes body) {
+            HTTPRequest expected = *full;
+            expected.body = std::move(body);
+            return expected;
+        };
         for (std::size_t length = 0; length <= request.size(); ++length) {
             const auto parsed = HTTPRequest::parse(prefix(request, length));
             EXPECT_EQ(parsed.has_value(), length >= headLength) << length;
             if (parsed) {
-                EXPECT_EQ(parsed->body.size(), length - headLength);
+                EXPECT_EQ(*parsed, withBody(Bytes(full->body.begin(), full->body.begin() + (length - headLength))))
+                    << length;
             }
             PayloadInspector::scan(prefix(request, length), PayloadInspector::standardLimit);
         }
         for (const auto& copy : damaged(request, random)) {
-            HTTPRequest::parse(copy);
+            if (const auto parsed = HTTPRequest::parse(copy)) {
+                // A request line of 12 bytes at least, 3 a header line, 4 to end the head.
+                EXPECT_LE(parsed->body.size() + 3 * parsed->headers.size() + 16, copy.size());
+                // Damage after the head changes only the body.
+                if (copy.size() >= headLength &&
+                    std::equal(request.begin(), request.begin() + headLength, copy.begin())) {
+                    EXPECT_EQ(*parsed, withBody(Bytes(copy.begin() + headLength, copy.end())));
+                }
+            }
             PayloadInspector::scan(copy, PayloadInspector::standardLimit);
         }
     }
@@ -99,16 +126,17 @@ TEST(ParserSweep, DNSMessagesAndStreams) {
         const auto fullStream = DNSParser::parseStream(message);
         for (std::size_t length = 0; length <= message.size(); ++length) {
             const Bytes cut = prefix(message, length);
-            EXPECT_LE(DNSParser::parse(cut).size(), full.size());
-            // A stream yields whole messages only, so a cut stream gives a leading part of the whole.
-            const auto stream = DNSParser::parseStream(cut);
-            ASSERT_LE(stream.size(), fullStream.size());
-            EXPECT_TRUE(std::equal(stream.begin(), stream.end(), fullStream.begin())) << length;
+            // A cut message gives the answers read before the cut; a cut stream its whole messages.
+            EXPECT_TRUE(leads(DNSParser::parse(cut), full)) << length;
+            EXPECT_TRUE(leads(DNSParser::parseStream(cut), fullStream)) << length;
             for (std::size_t offset = 0; offset < length; offset += 7) DNSParser::readName(cut, offset);
         }
         for (const auto& copy : damaged(message, random)) {
-            DNSParser::parse(copy);
-            DNSParser::parseStream(copy);
+            const auto mappings = DNSParser::parse(copy);
+            // Every address answers the one question; each takes a record of 15 bytes at least.
+            for (const auto& mapping : mappings) EXPECT_EQ(mapping.name, mappings.front().name);
+            EXPECT_LE(15 * mappings.size(), copy.size());
+            EXPECT_LE(15 * DNSParser::parseStream(copy).size(), copy.size());
         }
     }
 }

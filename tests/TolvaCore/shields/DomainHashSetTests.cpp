@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <random>
 
-#include "embedding/HashingEmbedder.h"
 #include "shields/DomainHashSet.h"
 
 namespace tolva {
 namespace {
 
 TEST(DomainHashSet, NormalisesNamesBeforeHashing) {
+    // The 64-bit FNV-1a hashes of "example.com" and "école.example", as other tools compute them.
     const auto set = DomainHashSet::fromNames(std::vector<std::string>{"Example.com", "example.com.", "example.com"});
-    EXPECT_EQ(set.hashes, std::vector<std::uint64_t>{HashingEmbedder::fnv1a64("example.com")});
-    EXPECT_EQ(DomainHashSet::nameHash("ÉCOLE.example.."), HashingEmbedder::fnv1a64("école.example"));
+    EXPECT_EQ(set.hashes, std::vector<std::uint64_t>{0x576846634e2714c6});
+    EXPECT_EQ(DomainHashSet::nameHash("ÉCOLE.example.."), 0xb93629aeeaf62e24);
 }
 
 TEST(DomainHashSet, AnEmptySetHoldsNothing) {
     const auto set = DomainHashSet::fromNames(std::vector<std::string>{});
     EXPECT_TRUE(set.isEmpty());
-    for (const std::uint64_t hash : {std::uint64_t{0}, HashingEmbedder::fnv1a64(""), ~std::uint64_t{0}}) {
+    for (const std::uint64_t hash : {std::uint64_t{0}, DomainHashSet::nameHash(""), ~std::uint64_t{0}}) {
         EXPECT_FALSE(set.contains(hash));
     }
 }

@@ -110,6 +110,12 @@ TEST(ShieldSetFile, SurvivesTruncationAndCorruption) {
         const auto decoded = ShieldSet::decode(std::span(bytes).first(length));
         const bool atBoundary = length == 0 || std::ranges::find(boundaries, length) != std::end(boundaries);
         EXPECT_EQ(decoded.has_value(), atBoundary) << length;
+        if (!decoded) continue;
+        // Cut between sections, the file gives the sections before the cut, each whole.
+        for (const auto& [shield, list] : decoded->lists()) EXPECT_EQ(list, set.lists().at(shield)) << length;
+        if (!decoded->bypassGuard().isEmpty()) {
+            EXPECT_EQ(decoded->bypassGuard(), set.bypassGuard()) << length;
+        }
     }
 
     std::mt19937 random(42);
@@ -118,6 +124,10 @@ TEST(ShieldSetFile, SurvivesTruncationAndCorruption) {
         for (int flips = 1 + round % 3; flips > 0; --flips) corrupted[random() % corrupted.size()] = random();
         if (const auto decoded = ShieldSet::decode(corrupted)) {
             EXPECT_EQ(ShieldSet::decode(decoded->encode()), decoded);
+            // Every hash read takes eight bytes of its own.
+            std::size_t hashes = decoded->bypassGuard().hashes.size();
+            for (const auto& [shield, list] : decoded->lists()) hashes += list.hashes.size();
+            EXPECT_LE(4 + 8 * hashes, corrupted.size());
         }
     }
 }

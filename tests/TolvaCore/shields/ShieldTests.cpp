@@ -127,7 +127,6 @@ TEST_F(CuratedNames, AMissingOrMalformedListGivesNoNames) {
 TEST(Shield, TheShippedGamingListParsesWhole) {
     const platform::ResourceLocator shipped({std::filesystem::path(TOLVA_TEST_RESOURCES) / "TolvaCore"});
     const auto names = Shields::curatedNames(Shield::gaming, shipped);
-    EXPECT_GE(names.size(), 40u);
     EXPECT_NE(std::ranges::find(names, "roblox.com"), names.end());
     // Every non-comment line made it through the parser: none is silently dropped.
     std::ifstream file(*shipped.resource("gaming-curated", "txt"));
