@@ -3,6 +3,7 @@
 #include <string>
 
 #include "inspection/DNSParser.h"
+#include "inspection/HTTPRequest.h"
 #include "inspection/PayloadInspector.h"
 #include "inspection/TLSClientHello.h"
 #include "support/Fixtures.h"
@@ -30,6 +31,16 @@ void dnsParseLargeAnswer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(dnsParseLargeAnswer);
+
+// The two look-ups the inspection policy makes on every plain-HTTP request, on a real one.
+void httpHeaderLookup(benchmark::State& state) {
+    const auto request = tolva::HTTPRequest::parse(tolva::testing::fixtureBytes("http/curl-post-form.bin"));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(request->header("host"));
+        benchmark::DoNotOptimize(request->header("user-agent"));
+    }
+}
+BENCHMARK(httpHeaderLookup);
 
 std::string repeated(const std::string& piece, std::size_t size) {
     std::string text;

@@ -85,16 +85,18 @@ inline std::string joined(const std::vector<std::string>& pieces, std::string_vi
     return result;
 }
 
+inline char lowercasedASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 inline std::string lowercasedASCII(std::string_view text) {
     std::string result(text);
-    std::ranges::transform(result, result.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    });
+    std::ranges::transform(result, result.begin(), [](char c) { return lowercasedASCII(c); });
     return result;
 }
 
+// Compares in place: header and protocol names are looked up on every request.
 inline bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && lowercasedASCII(a) == lowercasedASCII(b);
+    return a.size() == b.size() &&
+           std::ranges::equal(a, b, [](char x, char y) { return lowercasedASCII(x) == lowercasedASCII(y); });
 }
 
 inline bool isASCIILetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -4,7 +4,7 @@
 
 namespace tolva {
 
-std::optional<std::string> HTTPClientRequest::header(std::string_view name) const {
+std::optional<std::string_view> HTTPClientRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
         if (text::equalsIgnoringASCIICase(key, name)) return value;
     }

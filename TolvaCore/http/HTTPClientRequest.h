@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,9 @@ struct HTTPClientRequest {
     // The longest the server may stay silent, while connecting or sending the answer.
     std::chrono::milliseconds timeout{60'000};
 
-    // The value of the first header named `name` (compared ignoring ASCII case).
-    std::optional<std::string> header(std::string_view name) const;
+    // The value of the first header named `name` (compared ignoring ASCII case), as a view into
+    // this request.
+    std::optional<std::string_view> header(std::string_view name) const;
 };
 
 struct HTTPResponse {

@@ -60,10 +60,9 @@ std::optional<HTTPRequest> HTTPRequest::parse(std::span<const std::uint8_t> byte
     return request;
 }
 
-std::optional<std::string> HTTPRequest::header(std::string_view name) const {
-    const std::string wanted = unicode::lowercased(name);
+std::optional<std::string_view> HTTPRequest::header(std::string_view name) const {
     for (const auto& header : headers) {
-        if (unicode::lowercased(header.name) == wanted) return header.value;
+        if (text::equalsIgnoringASCIICase(header.name, name)) return header.value;
     }
     return std::nullopt;
 }

@@ -30,8 +30,9 @@ struct HTTPRequest {
     // Nothing unless the bytes start with a complete HTTP/1 request head.
     static std::optional<HTTPRequest> parse(std::span<const std::uint8_t> bytes);
 
-    // The value of the first header whose name equals `name` without regard to case.
-    std::optional<std::string> header(std::string_view name) const;
+    // The value of the first header whose name equals `name` ignoring ASCII case (field names
+    // are ASCII; no other letter folds), as a view into this request.
+    std::optional<std::string_view> header(std::string_view name) const;
 
     // Headers compare as their "name:value" texts.
     friend bool operator==(const HTTPRequest& a, const HTTPRequest& b);

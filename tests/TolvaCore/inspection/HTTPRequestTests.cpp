@@ -88,6 +88,17 @@ TEST(HTTPRequest, HeaderLinesAreTrimmedKeptInOrderAndLookedUpWithoutCase) {
     EXPECT_EQ(request->body, (Bytes{0xFF, 0x00, 'b', 'o', 'd', 'y'}));
 }
 
+TEST(HTTPRequest, HeaderNamesFoldOnlyASCIILetters) {
+    // Servers read field names as ASCII: a Kelvin sign is no "k", whatever Unicode folds it to.
+    const auto request =
+        HTTPRequest::parse(bytesOf("GET / HTTP/1.1\r\nCoo\u212Aie: a=1\r\nUSER-AGENT: curl/7.88.1\r\n\r\n"));
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->header("cookie"), std::nullopt);
+    EXPECT_EQ(request->header("Coo\u212Aie"), "a=1");
+    EXPECT_EQ(request->header("User-Agent"), "curl/7.88.1");
+    EXPECT_EQ(request->header("User-Agen"), std::nullopt);
+}
+
 TEST(HTTPRequest, InvalidUTF8InTheHeadIsReplaced) {
     const auto request = HTTPRequest::parse(bytesOf("GET /caf\xE9 HTTP/1.1\r\nX-Name: \xC3\r\n\r\n"));
     ASSERT_TRUE(request.has_value());
