@@ -24,7 +24,8 @@ std::vector<Entry> makeEntries() {
           "msft.net",      "msftauth.net",        "msauth.net",        "msecnd.net",
           "msedge.net",    "sharepoint.com",      "onedrive.com",      "skype.com",
           "xbox.com",      "linkedin.com",        "visualstudio.com",  "aka.ms"},
-         {"microsoft"}},
+         {"microsoft"},
+         {"microsoft", "office365", "outlook"}},
         {{"Cloudflare", "cloudflare.com", 0xF38020},
          {"cloudflare.com", "cloudflare.net", "cloudflare-dns.com", "cloudflareinsights.com", "workers.dev",
           "pages.dev"},
@@ -32,15 +33,19 @@ std::vector<Entry> makeEntries() {
         {{"Google", "google.com", 0x4285F4},
          {"google.com", "googleapis.com", "gstatic.com", "googleusercontent.com", "googlevideo.com", "youtube.com",
           "ytimg.com", "doubleclick.net", "googlesyndication.com", "googleadservices.com", "google-analytics.com",
-          "googletagmanager.com", "gmail.com", "1e100.net"},
-         {"google"}},
+          "googletagmanager.com", "gmail.com", "1e100.net", "google.fr"},
+         {"google"},
+         {"google", "gmail"}},
         {{"Amazon", "amazon.com", 0xFF9900},
-         {"amazon.com", "amazonaws.com", "cloudfront.net", "amazon-adsystem.com", "media-amazon.com", "a2z.com"},
+         {"amazon.com", "amazonaws.com", "cloudfront.net", "amazon-adsystem.com", "media-amazon.com", "a2z.com",
+          "amazon.fr"},
+         {"amazon"},
          {"amazon"}},
         {{"Apple", "apple.com", 0xA2AAAD},
          {"apple.com", "icloud.com", "mzstatic.com", "apple-cloudkit.com", "icloud-content.com", "cdn-apple.com",
           "aaplimg.com", "apple.news"},
-         {"apple inc", "apple-engineering"}},
+         {"apple inc", "apple-engineering"},
+         {"apple", "icloud"}},
         {{"Akamai", "akamai.com", 0x0099CC},
          {"akamai.com", "akamai.net", "akamaiedge.net", "akamaihd.net", "akamaized.net", "edgekey.net",
           "edgesuite.net"},
@@ -48,7 +53,8 @@ std::vector<Entry> makeEntries() {
         {{"Fastly", "fastly.com", 0xFF282D}, {"fastly.com", "fastly.net", "fastlylb.net"}, {"fastly"}},
         {{"Meta", "meta.com", 0x0866FF},
          {"meta.com", "facebook.com", "facebook.net", "fbcdn.net", "instagram.com", "cdninstagram.com", "whatsapp.com"},
-         {"facebook", "meta platforms"}},
+         {"facebook", "meta platforms"},
+         {"facebook", "instagram", "whatsapp"}},
         {{"Anthropic", "anthropic.com", 0xD97757}, {"anthropic.com", "claude.ai", "claude.com"}, {"anthropic"}},
         {{"OpenAI", "openai.com", 0x10A37F}, {"openai.com", "chatgpt.com", "oaiusercontent.com"}, {"openai"}},
         {{"GitHub", "github.com", 0x6E5494},
@@ -63,6 +69,7 @@ std::vector<Entry> makeEntries() {
          {"zscaler"}},
         {{"Netflix", "netflix.com", 0xE50914},
          {"netflix.com", "nflxvideo.net", "nflximg.net", "nflxext.com"},
+         {"netflix"},
          {"netflix"}},
         {{"Spotify", "spotify.com", 0x1DB954}, {"spotify.com", "scdn.co", "spotifycdn.com"}, {}},
         {{"Steam", "steampowered.com", 0x66C0F4},
@@ -94,23 +101,84 @@ std::vector<Entry> makeEntries() {
     };
 }
 
+// Companies scams pose as that connections are not labelled with; the colour is never shown.
+std::vector<Entry> makeImitatedEntries() {
+    return {
+        {{"PayPal", "paypal.com", 0}, {"paypal.com"}, {}, {"paypal"}},
+        {{"Binance", "binance.com", 0}, {"binance.com"}, {}, {"binance"}},
+        {{"Coinbase", "coinbase.com", 0}, {"coinbase.com"}, {}, {"coinbase"}},
+        {{"MetaMask", "metamask.io", 0}, {"metamask.io"}, {}, {"metamask"}},
+        {{"Ledger", "ledger.com", 0}, {"ledger.com"}, {}, {"ledger"}},
+        {{"Ameli", "ameli.fr", 0}, {"ameli.fr"}, {}, {"ameli"}},
+        {{"Impots.gouv.fr", "impots.gouv.fr", 0}, {"impots.gouv.fr"}, {}, {"impots"}},
+        {{"La Poste", "laposte.fr", 0}, {"laposte.fr"}, {}, {"laposte"}},
+        {{"Chronopost", "chronopost.fr", 0}, {"chronopost.fr"}, {}, {"chronopost"}},
+        {{"Crédit Agricole", "credit-agricole.fr", 0}, {"credit-agricole.fr"}, {}, {"creditagricole"}},
+        // The bank's own top-level label: every name under it is the bank's.
+        {{"BNP Paribas", "bnpparibas", 0}, {"bnpparibas"}, {}, {"bnpparibas"}},
+        {{"Société Générale", "societegenerale.fr", 0}, {"societegenerale.fr"}, {}, {"societegenerale"}},
+        {{"DHL", "dhl.com", 0}, {"dhl.com"}, {}, {"dhl"}},
+        {{"FedEx", "fedex.com", 0}, {"fedex.com"}, {}, {"fedex"}},
+        {{"UPS", "ups.com", 0}, {"ups.com"}, {}, {"ups"}},
+        {{"DocuSign", "docusign.com", 0}, {"docusign.com", "docusign.net"}, {}, {"docusign"}},
+    };
+}
+
 // Looks suffixes up by view, without building a string for each.
 struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
-using SuffixIndex = std::unordered_map<std::string, Brand, TextHash, std::equal_to<>>;
+template <typename Value>
+using SuffixIndex = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
-// Every suffix to its brand, built once in table order (a later row would replace an earlier).
-const SuffixIndex& suffixIndex() {
+// Every suffix of the labelled companies to its brand, built once in table order (a later row
+// would replace an earlier).
+const SuffixIndex<Brand>& brandIndex() {
     static const auto index = [] {
-        SuffixIndex built;
+        SuffixIndex<Brand> built;
         for (const auto& entry : entries()) {
             for (const auto& suffix : entry.suffixes) built.insert_or_assign(suffix, entry.brand);
         }
         return built;
     }();
     return index;
+}
+
+// Every suffix of both lists to its entry.
+const SuffixIndex<const Entry*>& ownerIndex() {
+    static const auto index = [] {
+        SuffixIndex<const Entry*> built;
+        for (const auto* list : {&entries(), &imitatedEntries()}) {
+            for (const auto& entry : *list) {
+                for (const auto& suffix : entry.suffixes) built.insert_or_assign(suffix, &entry);
+            }
+        }
+        return built;
+    }();
+    return index;
+}
+
+// The value of the longest suffix of `host` in the index: the host itself, then each parent
+// domain, and last the last label alone.
+template <typename Value>
+const Value* findUnder(const SuffixIndex<Value>& index, std::string_view host) {
+    while (true) {
+        if (const auto found = index.find(host); found != index.end()) return &found->second;
+        const auto dot = host.find('.');
+        if (dot == std::string_view::npos) return nullptr;
+        host.remove_prefix(dot + 1);
+    }
+}
+
+// The first of the entry's domains whose first label, hyphens left out, is the word.
+std::string_view domainNamedBy(const Entry& entry, std::string_view word) {
+    for (const std::string& suffix : entry.suffixes) {
+        std::string label = suffix.substr(0, suffix.find('.'));
+        std::erase(label, '-');
+        if (label == word) return suffix;
+    }
+    return entry.brand.domain;
 }
 
 // Removed in this order, each at most once, from the end of a network owner's name.
@@ -127,18 +195,39 @@ const std::vector<Entry>& entries() {
     return table;
 }
 
+const std::vector<Entry>& imitatedEntries() {
+    static const std::vector<Entry> table = makeImitatedEntries();
+    return table;
+}
+
+const std::vector<NameKeyword>& nameKeywords() {
+    static const auto keywords = [] {
+        std::vector<NameKeyword> built;
+        for (const auto* list : {&entries(), &imitatedEntries()}) {
+            for (const auto& entry : *list) {
+                for (const auto& keyword : entry.nameKeywords) {
+                    built.push_back({keyword, domainNamedBy(entry, keyword), &entry});
+                }
+            }
+        }
+        return built;
+    }();
+    return keywords;
+}
+
+bool isOwnHost(const Entry& entry, std::string_view host) {
+    std::string storage;
+    const Entry* const* owner = findUnder(ownerIndex(), HostInput::normalizedHost(host, storage));
+    return owner && *owner == &entry;
+}
+
 std::optional<Brand> brandForHost(std::optional<std::string_view> host) {
     if (!host) return std::nullopt;
     std::string storage;
-    std::string_view name = HostInput::normalizedHost(*host, storage);
+    const std::string_view name = HostInput::normalizedHost(*host, storage);
     if (name.empty() || IPAddress::parse(name)) return std::nullopt;
-    const auto& index = suffixIndex();
-    while (true) {
-        if (const auto found = index.find(name); found != index.end()) return found->second;
-        const auto dot = name.find('.');
-        if (dot == std::string_view::npos) return std::nullopt;
-        name.remove_prefix(dot + 1);
-    }
+    if (const Brand* brand = findUnder(brandIndex(), name)) return *brand;
+    return std::nullopt;
 }
 
 std::optional<Brand> brandForASNOrganization(std::optional<std::string_view> asnOrganization) {

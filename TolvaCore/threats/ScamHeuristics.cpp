@@ -12,6 +12,7 @@
 #include "foundation/Unicode.h"
 #include "hosts/HostInput.h"
 #include "net/IPAddress.h"
+#include "shields/BrandCatalog.h"
 
 namespace tolva::ScamHeuristics {
 namespace {
@@ -37,51 +38,33 @@ const std::unordered_set<std::string_view>& lureWords() {
     return words;
 }
 
-struct Brand {
-    std::string_view keyword;                  // as it stands inside a host name
-    std::vector<std::string_view> ownDomains;  // the main one first
+// The name's words (labels and their hyphen-separated parts) run together, remembering where
+// each word starts, so that a brand keyword is found only where it spans whole words: "pay-pal"
+// and "paypal" carry "paypal", but "groups" does not carry "ups" nor "googleapis" "google".
+class WordRuns {
+public:
+    explicit WordRuns(const std::vector<std::string>& words) {
+        std::vector<std::size_t> starts;
+        for (const auto& word : words) {
+            starts.push_back(compact_.size());
+            compact_ += word;
+        }
+        boundaries_.assign(compact_.size() + 1, false);
+        for (const std::size_t start : starts) boundaries_[start] = true;
+        boundaries_.back() = true;
+    }
+
+    bool spans(std::string_view keyword) const {
+        for (auto at = compact_.find(keyword); at != std::string::npos; at = compact_.find(keyword, at + 1)) {
+            if (boundaries_[at] && boundaries_[at + keyword.size()]) return true;
+        }
+        return false;
+    }
+
+private:
+    std::string compact_;
+    std::vector<bool> boundaries_;  // at each offset: whether a word starts (or the text ends) there
 };
-
-const std::vector<Brand>& impersonatedBrands() {
-    static const std::vector<Brand> brands{
-        {"paypal", {"paypal.com"}},
-        {"apple", {"apple.com", "icloud.com"}},
-        {"icloud", {"icloud.com", "apple.com"}},
-        {"microsoft", {"microsoft.com", "live.com", "office.com"}},
-        {"office365", {"office.com", "microsoft.com"}},
-        {"outlook", {"outlook.com", "live.com"}},
-        {"google", {"google.com", "google.fr"}},
-        {"gmail", {"gmail.com", "google.com"}},
-        {"amazon", {"amazon.com", "amazon.fr"}},
-        {"netflix", {"netflix.com"}},
-        {"facebook", {"facebook.com"}},
-        {"instagram", {"instagram.com"}},
-        {"whatsapp", {"whatsapp.com"}},
-        {"binance", {"binance.com"}},
-        {"coinbase", {"coinbase.com"}},
-        {"metamask", {"metamask.io"}},
-        {"ledger", {"ledger.com"}},
-        {"ameli", {"ameli.fr"}},
-        {"impots", {"impots.gouv.fr"}},
-        {"laposte", {"laposte.fr"}},
-        {"chronopost", {"chronopost.fr"}},
-        {"creditagricole", {"credit-agricole.fr"}},
-        {"bnpparibas", {"bnpparibas", "mabanque.bnpparibas"}},
-        {"societegenerale", {"societegenerale.fr"}},
-        {"dhl", {"dhl.com"}},
-        {"fedex", {"fedex.com"}},
-        {"ups", {"ups.com"}},
-        {"docusign", {"docusign.com", "docusign.net"}},
-    };
-    return brands;
-}
-
-bool isOwnDomain(const Brand& brand, std::string_view name, std::string_view base) {
-    return std::ranges::any_of(brand.ownDomains, [&](std::string_view domain) {
-        return domain == base || domain == name ||
-               (name.size() > domain.size() && name.ends_with(domain) && name[name.size() - domain.size() - 1] == '.');
-    });
-}
 
 bool looksMachineGenerated(std::string_view label) {
     const auto characters = unicode::characters(label);
@@ -124,7 +107,6 @@ std::vector<Signal> signals(const std::optional<std::string>& host) {
     if (labels.size() < 2) return {};
     const std::string& tld = labels.back();
     const std::string& second = labels[labels.size() - 2];
-    const std::string base = second + "." + tld;
     const std::string stem = joinedLabels(labels, 0, labels.size() - 1);
     const bool riskyEnding = riskyTopLevelDomains().contains(tld);
 
@@ -136,21 +118,20 @@ std::vector<Signal> signals(const std::optional<std::string>& host) {
         found.push_back({"risky-tld", localizedFormat("Ending .%@ is common in scams", {tld}), 0.5});
     }
 
-    std::string compact = stem;
-    std::erase_if(compact, [](char c) { return c == '-' || c == '.'; });
+    const auto words = text::splitDroppingEmpty(stem, "-.");
+    const WordRuns runs(words);
     bool impersonation = false;
-    for (const Brand& brand : impersonatedBrands()) {
-        if (compact.find(brand.keyword) == std::string::npos || isOwnDomain(brand, name, base)) continue;
-        found.push_back({"impersonation",
-                         localizedFormat("Mentions “%@” but isn't %@", {brand.keyword, brand.ownDomains.front()}),
-                         1.2});
+    for (const auto& brand : BrandCatalog::nameKeywords()) {
+        if (!runs.spans(brand.keyword) || BrandCatalog::isOwnHost(*brand.entry, name)) continue;
+        found.push_back(
+            {"impersonation", localizedFormat("Mentions “%@” but isn't %@", {brand.keyword, brand.domain}), 1.2});
         impersonation = true;
         break;
     }
 
     std::set<std::string> lures;
-    for (auto& token : text::splitDroppingEmpty(stem, "-.")) {
-        if (lureWords().contains(token)) lures.insert(std::move(token));
+    for (const auto& word : words) {
+        if (lureWords().contains(word)) lures.insert(word);
     }
     if (!lures.empty() && (impersonation || riskyEnding)) {
         const std::vector<std::string> sorted(lures.begin(), lures.end());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <stdexcept>
+#include <tuple>
 
 #include "shields/BlocklistParser.h"
 #include "shields/BrandCatalog.h"
@@ -15,7 +18,7 @@ std::optional<std::string> nameOf(const std::optional<Brand>& brand) {
 
 TEST(BrandCatalog, RowsHoldTheirSuffixCountsAndNoSuffixTwice) {
     const std::pair<const char*, std::size_t> rows[] = {
-        {"Microsoft", 28}, {"Cloudflare", 6}, {"Google", 14},   {"Amazon", 6},  {"Apple", 8},        {"Akamai", 7},
+        {"Microsoft", 28}, {"Cloudflare", 6}, {"Google", 15},   {"Amazon", 7},  {"Apple", 8},        {"Akamai", 7},
         {"Fastly", 3},     {"Meta", 7},       {"Anthropic", 3}, {"OpenAI", 3},  {"GitHub", 5},       {"Slack", 4},
         {"Zoom", 3},       {"Datadog", 3},    {"Sentry", 2},    {"Zscaler", 5}, {"Netflix", 4},      {"Spotify", 3},
         {"Steam", 8},      {"Dropbox", 3},    {"Adobe", 6},     {"Oracle", 2},  {"DigitalOcean", 2}, {"Hetzner", 3},
@@ -35,7 +38,7 @@ TEST(BrandCatalog, RowsHoldTheirSuffixCountsAndNoSuffixTwice) {
             EXPECT_TRUE(BlocklistParser::isValidListName(suffix)) << suffix;
         }
     }
-    EXPECT_EQ(seen.size(), 161u);
+    EXPECT_EQ(seen.size(), 163u);
     EXPECT_EQ(entries[7].brand, (Brand{"Meta", "meta.com", 0x0866FF}));
     EXPECT_TRUE(entries[11].asnKeywords.empty());  // Slack
 }
@@ -58,6 +61,63 @@ TEST(BrandCatalog, HostsMatchTheirDomainOrAnyParent) {
     };
     for (const auto& [host, name] : cases)
         EXPECT_EQ(nameOf(BrandCatalog::brandForHost(host)), name) << host.value_or("<none>");
+}
+
+const BrandCatalog::Entry& entryNamed(std::string_view name) {
+    for (const auto* list : {&BrandCatalog::entries(), &BrandCatalog::imitatedEntries()}) {
+        const auto found = std::ranges::find(*list, name, [](const auto& entry) { return entry.brand.name; });
+        if (found != list->end()) return *found;
+    }
+    throw std::invalid_argument(std::string(name));
+}
+
+TEST(BrandCatalog, ImitatedCompaniesOwnTheirHostsButNeverLabelConnections) {
+    std::set<std::string> seen;
+    for (const auto* list : {&BrandCatalog::entries(), &BrandCatalog::imitatedEntries()}) {
+        for (const auto& entry : *list) {
+            for (const auto& suffix : entry.suffixes) EXPECT_TRUE(seen.insert(suffix).second) << suffix;
+        }
+    }
+    for (const auto& entry : BrandCatalog::imitatedEntries()) {
+        for (const auto& suffix : entry.suffixes) EXPECT_EQ(BrandCatalog::brandForHost(suffix), std::nullopt) << suffix;
+    }
+
+    const std::tuple<std::string_view, std::string_view, bool> cases[] = {
+        {"Google", "storage.googleapis.com", true},
+        {"Google", "MAIL.GOOGLE.FR.", true},
+        {"Microsoft", "outlook.office365.com", true},
+        {"PayPal", "www.paypal.com", true},
+        {"BNP Paribas", "mabanque.bnpparibas", true},
+        {"Impots.gouv.fr", "espace.impots.gouv.fr", true},
+        {"PayPal", "paypal.com.example.net", false},
+        {"PayPal", "mypaypal.com", false},
+        {"Google", "paypal.com", false},
+        {"Impots.gouv.fr", "gouv.fr", false},
+        {"PayPal", "", false},
+    };
+    for (const auto& [name, host, own] : cases) EXPECT_EQ(BrandCatalog::isOwnHost(entryNamed(name), host), own) << host;
+}
+
+TEST(BrandCatalog, NameKeywordsShowTheDomainTheyName) {
+    std::map<std::string_view, std::pair<std::string_view, std::string>> keywords;
+    for (const auto& keyword : BrandCatalog::nameKeywords()) {
+        EXPECT_TRUE(keywords.try_emplace(keyword.keyword, keyword.domain, keyword.entry->brand.name).second)
+            << keyword.keyword << " listed twice";
+        EXPECT_NE(std::ranges::find(keyword.entry->suffixes, keyword.domain), keyword.entry->suffixes.end())
+            << keyword.keyword;
+    }
+    const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+        {"gmail", "gmail.com", "Google"},
+        {"icloud", "icloud.com", "Apple"},
+        {"instagram", "instagram.com", "Meta"},
+        {"creditagricole", "credit-agricole.fr", "Crédit Agricole"},
+        {"bnpparibas", "bnpparibas", "BNP Paribas"},
+        {"impots", "impots.gouv.fr", "Impots.gouv.fr"},
+    };
+    for (const auto& [keyword, domain, company] : cases) {
+        ASSERT_TRUE(keywords.contains(keyword)) << keyword;
+        EXPECT_EQ(keywords[keyword], std::pair(domain, std::string(company))) << keyword;
+    }
 }
 
 TEST(BrandCatalog, NetworkOwnersMatchKeywordsInTableOrderElseGetAMadeUpBrand) {

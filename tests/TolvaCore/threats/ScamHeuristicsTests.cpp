@@ -33,8 +33,7 @@ TEST(ScamHeuristics, SignalsFireInRuleOrder) {
         {"espace.impots.gouv.fr", V{}},
         {"impots-gouv.fr", V{"impersonation"}},
         {"paypal-login.com", V{"impersonation", "lure"}},
-        {"login-verify-account.example.com", V{}},    // lure words alone say nothing
-        {"backups.example.org", V{"impersonation"}},  // "ups" inside a longer word
+        {"login-verify-account.example.com", V{}},  // lure words alone say nothing
         {"x7kq9z2mwp4rtb.com", V{"random-name"}},
         {"bcdfghjklmnp.net", V{}},                 // twelve distinct letters: entropy 3.58, not above 3.6
         {"qzxwvtrplkmnbc.net", V{"random-name"}},  // no vowel
@@ -48,6 +47,41 @@ TEST(ScamHeuristics, SignalsFireInRuleOrder) {
     for (const auto& [host, expected] : cases) {
         EXPECT_EQ(ids(ScamHeuristics::signals(host)), expected) << host.value_or("(none)");
     }
+}
+
+// A brand keyword counts only where it spans whole words of the name, and a host is the brand's
+// own when the brand catalogue lists it or a parent of it for that brand.
+TEST(ScamHeuristics, ImpersonationNeedsTheBrandAsWholeWordsOnAHostNotItsOwn) {
+    using V = std::vector<std::string>;
+    const std::pair<std::string, V> cases[] = {
+        // The brands' own hosts, though the keyword stands inside their names.
+        {"storage.googleapis.com", V{}},
+        {"s3.amazonaws.com", V{}},
+        {"login.microsoftonline.com", V{}},
+        {"outlook.office365.com", V{}},
+        {"mail.google.fr", V{}},
+        {"www.amazon.fr", V{}},
+        {"secure.gmail.com", V{}},
+        // Other companies' hosts whose words merely contain a keyword.
+        {"groups.io", V{}},
+        {"backups.example.org", V{}},
+        {"startups.example.com", V{}},
+        {"applebees.com", V{}},
+        {"ledgerinsights.example.com", V{}},
+        // Look-alikes: the keyword as a label, a hyphenated word or a run of words.
+        {"paypal-login.example.com", V{"impersonation", "lure"}},
+        {"paypal.com.account-check.net", V{"impersonation", "lure"}},
+        {"pay-pal.example.com", V{"impersonation"}},
+        {"credit-agricole-secure.com", V{"impersonation", "lure"}},
+        {"ups.parcel-tracking.net", V{"impersonation"}},
+        {"google.example.com", V{"impersonation"}},
+        {"apple.com-verify.top", V{"risky-tld", "impersonation", "lure"}},
+    };
+    for (const auto& [host, expected] : cases) EXPECT_EQ(ids(ScamHeuristics::signals(host)), expected) << host;
+
+    EXPECT_EQ(ScamHeuristics::signals("icloud-unlock.example.com")[0].text, "Mentions “icloud” but isn't icloud.com");
+    EXPECT_EQ(ScamHeuristics::signals("credit-agricole.example.com")[0].text,
+              "Mentions “creditagricole” but isn't credit-agricole.fr");
 }
 
 TEST(ScamHeuristics, SignalTextsAndWeights) {
