@@ -23,7 +23,7 @@ std::string_view AppIdentity::appKey(KeyBuffer& buffer) const {
         buffer.spilled = "path:" + IdentityNormalizer::normalizedPath(path);
         return buffer.spilled;
     }
-    const std::string_view team = teamID ? std::string_view(*teamID) : std::string_view("apple");
+    const std::string_view team = teamID ? std::string_view(*teamID) : std::string_view("system");
     const std::string_view bundle = IdentityNormalizer::parentBundleKey(*signingID);
     const std::size_t length = team.size() + 1 + bundle.size();
     if (length > buffer.bytes.size()) {

@@ -22,8 +22,9 @@ struct AppIdentity {
     // No identity known: keyed "path:unknown", shown as an unnamed app.
     static const AppIdentity unknown;
 
-    // Team identifier (or "apple" without one), ":", then the signing identifier with a helper
-    // suffix removed; unsigned code is "path:" and its folded executable path.
+    // Team identifier (or "system" without one: the distribution's own packaged programs), ":",
+    // then the signing identifier with a helper suffix removed; unsigned code is "path:" and its
+    // folded executable path.
     std::string appKey() const;
 
     // Room for an app key on the stack; only unusually long keys and path keys use the heap.

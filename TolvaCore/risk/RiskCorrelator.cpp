@@ -103,7 +103,7 @@ RiskReport assess(const ConnectionContext& context) {
         factors.push_back(
             {"unsigned", localized("App has no developer signature"), 1.0, {FrameworkRef::owaspIntegrityFailures()}});
     }
-    if (context.appPlatform) factors.push_back({"apple", localized("Apple system component"), -1.2, {}});
+    if (context.appPlatform) factors.push_back({"system", localized("System component"), -1.2, {}});
     if (context.appHasKnownExploitedCVE) {
         factors.push_back({"kev",
                            localized("App version has actively exploited vulnerabilities (CISA KEV)"),

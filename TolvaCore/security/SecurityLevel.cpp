@@ -28,8 +28,8 @@ std::string summary(SecurityLevel level) {
                 "unencrypted mail/FTP.");
         case SecurityLevel::paranoid:
             return localized(
-                "Also blocks telemetry, unsigned apps, and all unencrypted ports. Apple system tools must be approved "
-                "like any app.");
+                "Also blocks telemetry, unsigned apps, and all unencrypted ports. System tools must be approved like "
+                "any app.");
         case SecurityLevel::underAttack:
             return localized(
                 "Only apps with an explicit Allow rule may connect (DNS and your local network keep working). No "

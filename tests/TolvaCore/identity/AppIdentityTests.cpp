@@ -20,7 +20,7 @@ TEST(AppIdentity, AppKeyFoldsHelpersAndVersionFolders) {
     };
     const Case cases[] = {
         {"com.example.Browser.helper", "ABCDE12345", "/x", "ABCDE12345:com.example.Browser"},
-        {"com.apple.curl", std::nullopt, "/usr/bin/curl", "apple:com.apple.curl"},
+        {"curl", std::nullopt, "/usr/bin/curl", "system:curl"},
         {std::nullopt, std::nullopt, "/opt/homebrew/Cellar/node/20.1.0/bin/node",
          "path:/opt/homebrew/Cellar/node/*/bin/node"},
         {std::nullopt, "IGNORED", "/usr/bin/x", "path:/usr/bin/x"},

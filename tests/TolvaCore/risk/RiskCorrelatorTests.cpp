@@ -67,7 +67,7 @@ TEST(RiskCorrelator, WorkedScoresLevelsAndFactorOrder) {
          },
          1,
          Level::low,
-         {"apple", "brand"}},
+         {"system", "brand"}},
     };
     for (const auto& c : cases) {
         ConnectionContext context = ordinary();
