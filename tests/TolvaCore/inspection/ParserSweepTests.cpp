@@ -141,20 +141,37 @@ TEST(ParserSweep, DNSMessagesAndStreams) {
     }
 }
 
+// The texts a note names the flow's peer and request by.
+std::vector<std::optional<std::string>> namingTexts(const InspectionNote& note) {
+    return {note.sni,      note.alpn,     note.tlsFingerprint, note.httpMethod,
+            note.httpHost, note.httpPath, note.userAgent,      note.dnsQuery};
+}
+
 TEST(ParserSweep, InspectionPolicyOnEveryCapture) {
     std::mt19937 random(4);
     const auto threat = [](std::string_view host) { return host.size() % 2 == 0; };
+    const auto decide = [&](const Bytes& input, NetProto proto) {
+        const auto decision = InspectionPolicy::decide(input, "203.0.113.5", 53, proto, {}, threat);
+        EXPECT_EQ(decision.block.has_value(), decision.note.blockedReason.has_value());
+        DNSQueryAnalyzer::streamQueryNames(input);
+        return decision;
+    };
     for (const char* folder : {"tls", "http", "dns"}) {
         for (const auto& capture : fixtures(folder)) {
-            std::vector<Bytes> inputs = damaged(capture, random, 100);
-            for (std::size_t length = 0; length <= capture.size(); length += 3)
-                inputs.push_back(prefix(capture, length));
-            for (const auto& input : inputs) {
-                for (const auto proto : {NetProto::tcp, NetProto::udp}) {
-                    const auto decision = InspectionPolicy::decide(input, "203.0.113.5", 53, proto, {}, threat);
-                    EXPECT_EQ(decision.block.has_value(), decision.note.blockedReason.has_value());
-                    DNSQueryAnalyzer::streamQueryNames(input);
+            for (const auto proto : {NetProto::tcp, NetProto::udp}) {
+                // A cut capture names nothing, or what the whole one names.
+                const auto whole = namingTexts(decide(capture, proto).note);
+                for (std::size_t length = 0; length <= capture.size(); length += 3) {
+                    const auto cut = namingTexts(decide(prefix(capture, length), proto).note);
+                    for (std::size_t i = 0; i < cut.size(); ++i) {
+                        if (cut[i]) {
+                            EXPECT_EQ(cut[i], whole[i]) << folder << " text " << i << " cut at " << length;
+                        }
+                    }
                 }
+            }
+            for (const auto& copy : damaged(capture, random, 100)) {
+                for (const auto proto : {NetProto::tcp, NetProto::udp}) decide(copy, proto);
             }
         }
     }
