@@ -39,15 +39,15 @@ void appendNew(std::vector<std::string>& list, const std::vector<std::string>& m
 
 }  // namespace
 
-StringTable::StringTable(std::unordered_map<std::string, std::string> translations)
-    : translations_(std::move(translations)) {}
+StringTable::StringTable(std::string language, std::unordered_map<std::string, std::string> translations)
+    : language_(std::move(language)), translations_(std::move(translations)) {}
 
 StringTable StringTable::load(const std::filesystem::path& folder, const std::vector<std::string>& languages) {
     for (const auto& language : languages) {
         // A language name never names another folder.
         if (language.empty() || language.find('/') != std::string::npos || language.starts_with('.')) continue;
         if (auto translations = readTranslations(folder / (language + ".json")))
-            return StringTable(std::move(*translations));
+            return StringTable(language, std::move(*translations));
     }
     return StringTable();
 }
@@ -61,13 +61,16 @@ std::vector<std::string> StringTable::languagesOf(std::string_view localeName) {
     return languages;
 }
 
-std::vector<std::string> StringTable::preferredLanguages() {
-    std::string_view locale;
+std::string_view StringTable::environmentLocale() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        locale = environment(variable);
-        if (!locale.empty()) break;
+        const std::string_view locale = environment(variable);
+        if (!locale.empty()) return locale;
     }
-    const auto fromLocale = languagesOf(locale);
+    return {};
+}
+
+std::vector<std::string> StringTable::preferredLanguages() {
+    const auto fromLocale = languagesOf(environmentLocale());
     // Like gettext, the LANGUAGE list counts only when a real locale is chosen.
     if (fromLocale.empty()) return {};
 

@@ -2,23 +2,31 @@
 
 #include <charconv>
 #include <cstddef>
-#include <vector>
+#include <span>
 
 #include "ResourceLocator.h"
 #include "StringTable.h"
 
 namespace tolva {
 
-std::string localized(std::string_view englishKey) {
-    // Loaded once, on first use; a module without resources has an empty table.
+namespace {
+
+// Loaded once, on first use; a module without resources has an empty table.
+const platform::StringTable& translations() {
     static const platform::StringTable table = [] {
         const auto folder = platform::ResourceLocator::forModule("TolvaCore").directory();
         if (!folder) return platform::StringTable();
         return platform::StringTable::load(*folder / platform::StringTable::folderName,
                                            platform::StringTable::preferredLanguages());
     }();
-    return table.text(englishKey);
+    return table;
 }
+
+}  // namespace
+
+std::string localized(std::string_view englishKey) { return translations().text(englishKey); }
+
+std::string localizationLanguage() { return translations().language().value_or("en"); }
 
 namespace {
 
@@ -41,9 +49,12 @@ std::size_t placeholderLength(std::string_view format, std::size_t position, std
 
 }  // namespace
 
-std::string localizedFormat(std::string_view englishKey, std::initializer_list<std::string_view> arguments) {
-    const std::string format = localized(englishKey);
-    const std::vector<std::string_view> values(arguments);
+std::string localizedFormat(std::string_view englishKey, std::initializer_list<FormatArgument> arguments) {
+    return formatted(localized(englishKey), arguments);
+}
+
+std::string formatted(std::string_view format, std::initializer_list<FormatArgument> arguments) {
+    const std::span<const FormatArgument> values(arguments.begin(), arguments.size());
     std::string result;
     std::size_t nextArgument = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -62,7 +73,7 @@ std::string localizedFormat(std::string_view englishKey, std::initializer_list<s
             result.push_back('%');
             continue;
         }
-        if (argument < values.size()) result.append(values[argument]);
+        if (argument < values.size()) result.append(values[argument].text());
         nextArgument = argument + 1;
         i += length;
     }

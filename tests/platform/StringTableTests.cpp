@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "StringTable.h"
+#include "support/ScopedEnvironment.h"
 
 namespace tolva::platform {
 namespace {
@@ -41,24 +42,6 @@ TEST(StringTable, LocaleNamesGiveTheLanguageAndItsBase) {
     EXPECT_EQ(StringTable::languagesOf(""), List{});
 }
 
-// Sets environment variables for one scope and puts the old values back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            value ? setenv(name, value, 1) : unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, old] : saved_) old ? setenv(name, old->c_str(), 1) : unsetenv(name);
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
 TEST(StringTable, PreferredLanguagesFollowTheLocaleVariables) {
     using List = std::vector<std::string>;
     struct Case {
@@ -75,7 +58,7 @@ TEST(StringTable, PreferredLanguagesFollowTheLocaleVariables) {
         {nullptr, nullptr, nullptr, {}},
     };
     for (const auto& [lcAll, lang, language, expected] : cases) {
-        const ScopedEnvironment environment{
+        const testing::ScopedEnvironment environment{
             {"LC_ALL", lcAll}, {"LC_MESSAGES", nullptr}, {"LANG", lang}, {"LANGUAGE", language}};
         EXPECT_EQ(StringTable::preferredLanguages(), expected)
             << (lang ? lang : "") << " " << (language ? language : "");

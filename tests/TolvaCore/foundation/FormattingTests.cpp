@@ -31,5 +31,12 @@ TEST(Localization, FormatsPutArgumentsInTheirPlaceholders) {
     EXPECT_EQ(localizedFormat("a trailing %", {}), "a trailing %");
 }
 
+TEST(Localization, IntegersFillTheirPlaceholdersInPlainDigits) {
+    const std::string app = "Mail";
+    EXPECT_EQ(formatted("%@ was used %lld times", {app, 1234567}), "Mail was used 1234567 times");
+    EXPECT_EQ(formatted("%lld, %lld", {-5, std::uint64_t{18'446'744'073'709'551'615u}}), "-5, 18446744073709551615");
+    EXPECT_EQ(formatted("%2$lld before %1$@", {"b", 2}), "2 before b");
+}
+
 }  // namespace
 }  // namespace tolva
