@@ -55,12 +55,8 @@ std::string_view trimming(std::string_view text, Predicate isTrimmed) {
 // False for an empty text or one that starts with invalid UTF-8.
 template <class Test>
 bool firstCodePointIs(std::string_view text, Test test) {
-    if (text.empty()) return false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t offset = 0;
-    UChar32 c;
-    U8_NEXT(bytes, offset, static_cast<int32_t>(text.size()), c);
-    return c >= 0 && test(static_cast<char32_t>(c));
+    const auto c = firstCodePoint(text);
+    return c && test(*c);
 }
 
 }  // namespace
@@ -75,6 +71,26 @@ std::optional<std::int64_t> wholeNumberValue(char32_t codePoint) {
     return static_cast<std::int64_t>(value);
 }
 
+bool isLetter(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC) != 0;
+}
+
+bool isUppercase(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_UPPERCASE) != 0;
+}
+
+bool isWhitespace(char32_t codePoint) { return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0; }
+
+std::optional<char32_t> firstCodePoint(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t offset = 0;
+    UChar32 c;
+    U8_NEXT(bytes, offset, static_cast<int32_t>(text.size()), c);
+    if (c < 0) return std::nullopt;
+    return static_cast<char32_t>(c);
+}
+
 bool isAllNumeric(std::string_view text) { return everyCodePoint(text, isNumeric); }
 
 bool startsWithNumeric(std::string_view text) { return firstCodePointIs(text, isNumeric); }
@@ -84,7 +100,7 @@ bool isAllLowercaseLetters(std::string_view text) {
 }
 
 std::string_view trimmingWhitespace(std::string_view text) {
-    return trimming(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+    return trimming(text, [](UChar32 c) { return isWhitespace(static_cast<char32_t>(c)); });
 }
 
 std::string_view trimmingSpaces(std::string_view text) {
@@ -128,10 +144,7 @@ std::string capitalized(std::string_view text) {
     return result;
 }
 
-bool startsWithLetter(std::string_view text) {
-    return firstCodePointIs(
-        text, [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; });
-}
+bool startsWithLetter(std::string_view text) { return firstCodePointIs(text, isLetter); }
 
 bool isValidUTF8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -169,30 +182,43 @@ std::string repairingUTF8(std::string_view bytes) {
     return text;
 }
 
-std::vector<std::string_view> characters(std::string_view text) {
-    std::vector<std::string_view> clusters;
+namespace {
+
+// Calls `visit` with every user-perceived character of `text`, in order.
+template <class Visit>
+void forEachCharacter(std::string_view text, Visit&& visit) {
     const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && text.find('\r') == std::string_view::npos) {
-        clusters.reserve(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) clusters.push_back(text.substr(i, 1));
-        return clusters;
-    }
+    const auto byteByByte = [&] {
+        for (std::size_t i = 0; i < text.size(); ++i) visit(text.substr(i, 1));
+    };
+    // Only CR LF joins two ASCII characters into one.
+    if (ascii && text.find('\r') == std::string_view::npos) return byteByByte();
     // ICU walks UTF-16; map its boundaries back to byte offsets as it goes.
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> utf8(
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
     std::unique_ptr<icu::BreakIterator> breaks(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !breaks) {
-        for (std::size_t i = 0; i < text.size(); ++i) clusters.push_back(text.substr(i, 1));
-        return clusters;
-    }
+    if (U_FAILURE(status) || !breaks) return byteByByte();
     breaks->setText(utf8.get(), status);
     int32_t start = breaks->first();
     for (int32_t end = breaks->next(); end != icu::BreakIterator::DONE; start = end, end = breaks->next()) {
-        clusters.push_back(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+        visit(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
     }
+}
+
+}  // namespace
+
+std::vector<std::string_view> characters(std::string_view text) {
+    std::vector<std::string_view> clusters;
+    forEachCharacter(text, [&](std::string_view character) { clusters.push_back(character); });
     return clusters;
+}
+
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    forEachCharacter(text, [&](std::string_view) { ++count; });
+    return count;
 }
 
 std::string replacingNonLetters(std::string_view text, char replacement) {

@@ -18,6 +18,16 @@ bool isNumeric(char32_t codePoint);
 // nothing when it has none or its value is not a whole number ("½").
 std::optional<std::int64_t> wholeNumberValue(char32_t codePoint);
 
+// A letter: the Unicode Alphabetic property.
+bool isLetter(char32_t codePoint);
+// The Unicode Uppercase property.
+bool isUppercase(char32_t codePoint);
+// The Unicode White_Space property.
+bool isWhitespace(char32_t codePoint);
+// The first code point of `text`; nothing for an empty text or one that starts with invalid UTF-8.
+// A user-perceived character's properties are those of its first code point.
+std::optional<char32_t> firstCodePoint(std::string_view text);
+
 // True when `text` is not empty and every code point is numeric.
 bool isAllNumeric(std::string_view text);
 // True when the first code point of `text` is numeric.
@@ -47,6 +57,8 @@ std::vector<std::string_view> characters(std::string_view text);
 // `text` with every user-perceived character that is not a letter (its first code point is not
 // Alphabetic) replaced by one `replacement` byte.
 std::string replacingNonLetters(std::string_view text, char replacement);
+// Number of user-perceived characters (extended grapheme clusters) in `text`.
+std::size_t characterCount(std::string_view text);
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 

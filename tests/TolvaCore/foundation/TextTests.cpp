@@ -42,5 +42,33 @@ TEST(Text, WholeNumberValuesOfNumericCharacters) {
     EXPECT_FALSE(unicode::wholeNumberValue(U'x').has_value());
 }
 
+TEST(Text, CountsUserPerceivedCharacters) {
+    const std::pair<std::string_view, std::size_t> cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"a\r\nb", 3},                                      // CR LF is one character
+        {"e\u0301te\u0301", 3},                             // combining accents join their letters
+        {"\U0001F1EB\U0001F1F7", 1},                        // a flag is two regional indicators
+        {"\U0001F469\u200D\U0001F4BB ok", 4},               // a joined emoji sequence
+        {"\u0645\u064E\u0631\u062D\u064E\u0628\u0627", 5},  // Arabic with its vowel marks
+    };
+    for (const auto& [text, count] : cases) {
+        EXPECT_EQ(unicode::characterCount(text), count) << text;
+        EXPECT_EQ(unicode::characters(text).size(), count) << text;
+    }
+}
+
+TEST(Text, CharacterPropertiesOfTheFirstCodePoint) {
+    EXPECT_EQ(unicode::firstCodePoint("\u00C9t\u00E9"), U'\u00C9');
+    EXPECT_EQ(unicode::firstCodePoint(""), std::nullopt);
+    EXPECT_EQ(unicode::firstCodePoint("\xFF" "a"), std::nullopt);
+    EXPECT_TRUE(unicode::isLetter(U'\u00E9') && unicode::isLetter(U'\u4E2D') && unicode::isLetter(U'\u0628'));
+    EXPECT_FALSE(unicode::isLetter(U'7') || unicode::isLetter(U'-') || unicode::isLetter(U'_'));
+    EXPECT_TRUE(unicode::isUppercase(U'\u00C9') && unicode::isUppercase(U'Z'));
+    EXPECT_FALSE(unicode::isUppercase(U'z') || unicode::isUppercase(U'7') || unicode::isUppercase(U'\u4E2D'));
+    EXPECT_TRUE(unicode::isWhitespace(U'\u2003') && unicode::isWhitespace(U'\t') && unicode::isWhitespace(U'\u0085'));
+    EXPECT_FALSE(unicode::isWhitespace(U'\u200B'));  // a zero-width space is no white space
+}
+
 }  // namespace
 }  // namespace tolva
