@@ -1,13 +1,12 @@
 #include "wording/ActivityCopy.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 #include <cctype>
 
 #include "foundation/Localization.h"
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "geo/CountryFlag.h"
+#include "locale/LocaleNames.h"
 
 namespace tolva::ActivityCopy {
 namespace {
@@ -15,18 +14,6 @@ namespace {
 constexpr std::string_view blockMarker = "↑block";
 constexpr std::string_view allowMarker = "↓allow";
 constexpr std::size_t shownReasons = 2;
-
-// The locale's name for a region code, or nothing when it knows none (ICU then echoes the code).
-std::optional<std::string> regionName(const std::string& code, std::string_view localeIdentifier) {
-    const icu::Locale region("", code.c_str());
-    const icu::Locale locale(std::string(localeIdentifier).c_str());
-    icu::UnicodeString name;
-    region.getDisplayCountry(locale, name);
-    std::string text;
-    name.toUTF8String(text);
-    if (text.empty() || text == code) return std::nullopt;
-    return text;
-}
 
 bool isAutopilotNote(std::string_view note) {
     return note.starts_with("Vigila Pilot ") || note.starts_with("Autopilot ");
@@ -46,7 +33,8 @@ std::string remoteText(const std::optional<std::string>& host, const std::option
             if (CountryFlag::flag(name)) {
                 std::string upper = name;
                 for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                if (auto localizedName = regionName(upper, localeIdentifier)) name = std::move(*localizedName);
+                if (auto localizedName = LocaleNames::region(upper, Locale(std::string(localeIdentifier))))
+                    name = std::move(*localizedName);
             }
             return localizedFormat("a server in %@", {name});
         }

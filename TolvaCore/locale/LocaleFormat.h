@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "locale/Locale.h"
+
+// Values written the way a language writes them.
+namespace tolva::LocaleFormat {
+
+// The items joined as a natural-language list ("a, b, and c" in English, "a, b et c" in French);
+// nothing when the locale data cannot join them. An empty list gives an empty text.
+std::optional<std::string> list(std::span<const std::string> items, const Locale& locale);
+
+// An integer with the locale's digits and digit grouping ("1,234,567" in English, "1.234.567"
+// in German).
+std::string integer(std::int64_t value, const Locale& locale);
+
+}  // namespace tolva::LocaleFormat

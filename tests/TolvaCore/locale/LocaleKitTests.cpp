@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "locale/CaseInsensitiveOrder.h"
+#include "locale/Locale.h"
+#include "locale/LocaleCase.h"
+#include "locale/LocaleFormat.h"
+#include "locale/LocaleNames.h"
+#include "support/ScopedEnvironment.h"
+
+namespace tolva {
+namespace {
+
+using Text = std::optional<std::string>;
+
+TEST(LocaleNames, RegionsInFiveLanguagesAndNothingForUnknownCodes) {
+    struct Case {
+        const char* region;
+        const char* locale;
+        Text name;
+    };
+    const Case cases[] = {
+        {"DE", "en", "Germany"},     {"DE", "fr", "Allemagne"},
+        {"DE", "de", "Deutschland"}, {"DE", "ar", "ألمانيا"},
+        {"DE", "zh", "德国"},        {"JP", "fr", "Japon"},
+        {"US", "zh-Hans", "美国"},   {"GB", "de-DE", "Vereinigtes Königreich"},
+        {"QQ", "en", std::nullopt},  {"", "en", std::nullopt},
+    };
+    for (const auto& [region, locale, name] : cases)
+        EXPECT_EQ(LocaleNames::region(region, Locale(locale)), name) << region << " in " << locale;
+}
+
+TEST(LocaleNames, LanguagesNamedInAnyLanguageAndInTheirOwn) {
+    struct Case {
+        const char* language;
+        const char* locale;
+        Text name;
+    };
+    const Case cases[] = {
+        {"fr", "en", "French"},
+        {"de", "de", "Deutsch"},
+        {"pt-BR", "pt-BR", "português (Brasil)"},
+        {"pt_BR", "en", "Portuguese (Brazil)"},
+        {"ar", "ar", "العربية"},
+        {"zh-Hans", "zh-Hans", "中文（简体）"},
+        {"xx", "en", std::nullopt},
+        {"", "en", std::nullopt},
+    };
+    for (const auto& [language, locale, name] : cases)
+        EXPECT_EQ(LocaleNames::language(language, Locale(locale)), name) << language << " in " << locale;
+}
+
+TEST(LocaleNames, WeekdaysCountFromSundayAndNothingOutsideTheWeek) {
+    const Locale english("en");
+    std::vector<std::string> week;
+    for (int day = 1; day <= 7; ++day) week.push_back(LocaleNames::weekday(day, english).value_or("?"));
+    EXPECT_EQ(week,
+              (std::vector<std::string>{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"}));
+    EXPECT_EQ(LocaleNames::weekday(2, Locale("fr")), "lundi");
+    EXPECT_EQ(LocaleNames::weekday(2, Locale("de")), "Montag");
+    EXPECT_EQ(LocaleNames::weekday(2, Locale("ar")), "الاثنين");
+    EXPECT_EQ(LocaleNames::weekday(2, Locale("zh")), "星期一");
+    for (const int outside : {0, 8, -1, 1'000'000}) EXPECT_EQ(LocaleNames::weekday(outside, english), std::nullopt);
+}
+
+TEST(LocaleNames, RegionCodesAreTheTwoLetterISOList) {
+    const auto codes = LocaleNames::regionCodes();
+    for (const char* code : {"DE", "FR", "PG", "GN", "US"})
+        EXPECT_NE(std::ranges::find(codes, code), codes.end()) << code;
+    EXPECT_TRUE(std::ranges::all_of(codes, [](const std::string& code) { return code.size() == 2; }));
+}
+
+TEST(LocaleFormat, ListsFollowEachLanguagesPattern) {
+    const std::vector<std::string> three{"Safari", "Mail", "Slack"};
+    const std::vector<std::string> two{"Safari", "Mail"};
+    struct Case {
+        const char* locale;
+        const char* three;
+        const char* two;
+    };
+    const Case cases[] = {
+        {"en", "Safari, Mail, and Slack", "Safari and Mail"}, {"fr", "Safari, Mail et Slack", "Safari et Mail"},
+        {"de", "Safari, Mail und Slack", "Safari und Mail"},  {"ar", "Safari وMail وSlack", "Safari وMail"},
+        {"zh", "Safari、Mail和Slack", "Safari和Mail"},
+    };
+    for (const auto& [locale, joinedThree, joinedTwo] : cases) {
+        EXPECT_EQ(LocaleFormat::list(three, Locale(locale)), joinedThree) << locale;
+        EXPECT_EQ(LocaleFormat::list(two, Locale(locale)), joinedTwo) << locale;
+    }
+    const std::vector<std::string> one{"Safari"};
+    EXPECT_EQ(LocaleFormat::list(one, Locale("en")), "Safari");
+    EXPECT_EQ(LocaleFormat::list({}, Locale("en")), "");
+}
+
+TEST(LocaleFormat, IntegersWithTheLanguagesDigitsAndGrouping) {
+    struct Case {
+        std::int64_t value;
+        const char* locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1'234'567, "en", "1,234,567"},
+        {1'234'567, "de", "1.234.567"},
+        {1'234'567, "fr", "1\u202F234\u202F567"},
+        {1'234'567, "ar", "١٬٢٣٤٬٥٦٧"},
+        {1'234'567, "zh", "1,234,567"},
+        {-9'876, "en", "-9,876"},
+        {999, "en", "999"},
+        {INT64_MIN, "en", "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& [value, locale, text] : cases)
+        EXPECT_EQ(LocaleFormat::integer(value, Locale(locale)), text) << value << " in " << locale;
+}
+
+TEST(CaseInsensitiveOrder, SortsByTheLanguageIgnoringCaseButNotAccents) {
+    const CaseInsensitiveOrder english(Locale("en"));
+    EXPECT_EQ(english.compare("Safari", "safari"), std::weak_ordering::equivalent);
+    EXPECT_EQ(english.compare("resume", "résumé"), std::weak_ordering::less);
+    EXPECT_EQ(english.compare("zoom", "Álbum"), std::weak_ordering::greater);
+
+    std::vector<std::string> names{"zoom", "Ärzte", "apple", "Zebra", "Banana"};
+    std::ranges::stable_sort(names, english);
+    EXPECT_EQ(names, (std::vector<std::string>{"apple", "Ärzte", "Banana", "Zebra", "zoom"}));
+    // Swedish puts Ä after Z.
+    std::ranges::stable_sort(names, CaseInsensitiveOrder(Locale("sv")));
+    EXPECT_EQ(names, (std::vector<std::string>{"apple", "Banana", "Zebra", "zoom", "Ärzte"}));
+
+    const CaseInsensitiveOrder copy = english;
+    EXPECT_EQ(copy.compare("b", "A"), std::weak_ordering::greater);
+}
+
+TEST(LocaleCase, FirstCharacterUpperCasedByTheLanguagesRules) {
+    EXPECT_EQ(LocaleCase::uppercasingFirstCharacter("português (Brasil)", Locale("pt-BR")), "Português (Brasil)");
+    EXPECT_EQ(LocaleCase::uppercasingFirstCharacter("istanbul", Locale("tr")), "İstanbul");
+    EXPECT_EQ(LocaleCase::uppercasingFirstCharacter("istanbul", Locale("en")), "Istanbul");
+    EXPECT_EQ(LocaleCase::uppercasingFirstCharacter("中文", Locale("zh")), "中文");
+    EXPECT_EQ(LocaleCase::uppercasingFirstCharacter("", Locale("en")), "");
+    EXPECT_EQ(LocaleCase::lowercased("TITLE", Locale("tr")), "tıtle");
+    EXPECT_EQ(LocaleCase::lowercased("TITLE", Locale("en")), "title");
+}
+
+TEST(Locale, CurrentFollowsTheLocaleVariables) {
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* identifier;
+    };
+    const Case cases[] = {
+        {nullptr, "de_DE.UTF-8", "de_DE"},
+        {"fr_CA.UTF-8@euro", "de_DE.UTF-8", "fr_CA"},
+        {nullptr, "C.UTF-8", "en_US_POSIX"},
+        {nullptr, nullptr, "en_US_POSIX"},
+    };
+    for (const auto& [lcAll, lang, identifier] : cases) {
+        const testing::ScopedEnvironment environment{{"LC_ALL", lcAll}, {"LC_MESSAGES", nullptr}, {"LANG", lang}};
+        EXPECT_EQ(Locale::current().identifier(), identifier) << (lang ? lang : "");
+    }
+}
+
+}  // namespace
+}  // namespace tolva
