@@ -10,9 +10,11 @@ find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(spdlog 1.10 REQUIRED)
 
-# Standalone Asio (libasio-dev) is header-only; include it only from .cpp files. Whether it uses
+# Standalone Asio (libasio-dev); include it only from .cpp files. Its implementation is compiled
+# once, in this library, rather than inline in every file that includes it. Whether it uses
 # aligned_alloc depends on which header a file includes first; fixing the choice keeps every
 # file allocating and freeing its handlers alike.
-add_library(tolva_asio INTERFACE)
-target_compile_definitions(tolva_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
-target_link_libraries(tolva_asio INTERFACE Threads::Threads)
+add_library(tolva_asio STATIC ${PROJECT_SOURCE_DIR}/platform/LinkAsio.cpp)
+target_compile_definitions(tolva_asio PUBLIC
+  ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC ASIO_SEPARATE_COMPILATION)
+target_link_libraries(tolva_asio PUBLIC Threads::Threads)
