@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
-#include <thread>
 
 #include "ProcessTable.h"
 
@@ -53,8 +52,8 @@ TEST(LinuxProcessTable, SeesThisProcessRunningAndAnExitedChildGone) {
     ASSERT_GE(child, 0);
     if (child == 0) _exit(0);
     // Exited but not yet collected: a zombie, which has quit.
-    for (int i = 0; i < 500 && table.status(child).state == State::running; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    siginfo_t exited{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT), 0);
     EXPECT_EQ(table.status(child).state, State::gone);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     EXPECT_EQ(table.status(child).state, State::gone);
