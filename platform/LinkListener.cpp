@@ -1,5 +1,7 @@
 #include "LinkListener.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <spdlog/spdlog.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <future>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "LinkLoop.h"
 #include "Log.h"
@@ -35,6 +38,57 @@ namespace {
 
 std::unexpected<LinkError> listenFailed(std::string why) {
     return std::unexpected(LinkError{LinkError::Code::listenFailed, std::move(why)});
+}
+
+// The id of the group called `name`, or nothing when there is no such group.
+std::optional<gid_t> groupNamed(const std::string& name) {
+    std::vector<char> buffer(4096);
+    group entry{};
+    group* found = nullptr;
+    int error = 0;
+    while ((error = getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (error != 0 || !found) return std::nullopt;
+    return found->gr_gid;
+}
+
+// Makes the socket's folder when it is missing and closes it to everyone but its owner and the
+// group `groupName`. Gives the group's id, or nothing when only the owner may reach the link.
+std::expected<std::optional<gid_t>, LinkError> prepareFolder(std::filesystem::path folder, const std::string& groupName,
+                                                             spdlog::logger& log) {
+    if (folder.empty()) folder = ".";
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return listenFailed("cannot make " + folder.string() + ": " + std::strerror(errno));
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return listenFailed("cannot open the folder " + folder.string() + ": " + std::strerror(errno));
+    struct stat info {};
+    std::optional<gid_t> group;
+    std::string refusal;
+    if (fstat(fd, &info) != 0) {
+        refusal = "cannot inspect " + folder.string() + ": " + std::strerror(errno);
+    } else if (info.st_uid != geteuid()) {
+        refusal = folder.string() + " belongs to uid " + std::to_string(info.st_uid) + ", not to this process's user";
+    } else if ((info.st_mode & S_IWOTH) != 0) {
+        refusal = "other users may write to " + folder.string() + ", so they could replace the socket";
+    } else {
+        group = groupNamed(groupName);
+        if (!group) {
+            log.warn("the group \"{}\" does not exist: only uid {} can reach the link in {}", groupName, geteuid(),
+                     folder.string());
+        } else if (fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
+            log.warn("cannot give {} to the group \"{}\" ({}): only uid {} can reach the link", folder.string(),
+                     groupName, std::strerror(errno), geteuid());
+            group.reset();
+        }
+        if (fchmod(fd, group ? 0750 : 0700) != 0) {
+            refusal = "cannot close " + folder.string() + " to other users: " + std::strerror(errno);
+        }
+    }
+    ::close(fd);
+    if (!refusal.empty()) return listenFailed(std::move(refusal));
+    return group;
 }
 
 // Whether some process accepts connections on the socket file at `path`.
@@ -66,8 +120,8 @@ std::expected<void, LinkError> clearStaleSocket(const std::filesystem::path& pat
 
 }  // namespace
 
-LinkListener::LinkListener(std::filesystem::path socketPath)
-    : socketPath_(std::move(socketPath)), state_(std::make_shared<State>()) {}
+LinkListener::LinkListener(std::filesystem::path socketPath, std::string group)
+    : socketPath_(std::move(socketPath)), group_(std::move(group)), state_(std::make_shared<State>()) {}
 
 LinkListener::~LinkListener() { invalidate(); }
 
@@ -80,10 +134,8 @@ std::expected<void, LinkError> LinkListener::resume() {
     if (socketPath_.native().size() > sizeof(sockaddr_un::sun_path) - 1) {
         return std::unexpected(LinkError{LinkError::Code::invalidAddress, socketPath_.string() + " is too long"});
     }
-    const auto folder = socketPath_.parent_path();
-    if (!folder.empty() && mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-        return listenFailed("cannot make " + folder.string() + ": " + std::strerror(errno));
-    }
+    const auto group = prepareFolder(socketPath_.parent_path(), group_, *state_->log);
+    if (!group) return std::unexpected(group.error());
     if (auto cleared = clearStaleSocket(socketPath_); !cleared) return cleared;
 
     auto& acceptor = state_->acceptor;
@@ -97,12 +149,14 @@ std::expected<void, LinkError> LinkListener::resume() {
         return listenFailed("cannot listen on " + socketPath_.string() + ": " + error.message());
     }
     struct stat bound {};
-    if (chmod(socketPath_.c_str(), 0666) != 0 || lstat(socketPath_.c_str(), &bound) != 0) {
+    // Until this is done, the folder keeps everyone out whom the socket file would not admit.
+    if ((*group && lchown(socketPath_.c_str(), static_cast<uid_t>(-1), **group) != 0) ||
+        chmod(socketPath_.c_str(), *group ? 0660 : 0600) != 0 || lstat(socketPath_.c_str(), &bound) != 0) {
         const std::string why = std::strerror(errno);
         asio::error_code ignored;
         acceptor.close(ignored);
         unlink(socketPath_.c_str());
-        return listenFailed("cannot open " + socketPath_.string() + " to clients: " + why);
+        return listenFailed("cannot open " + socketPath_.string() + " to its clients: " + why);
     }
     {
         std::lock_guard lock(state_->mutex);

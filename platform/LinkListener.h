@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "LinkConnection.h"
 #include "LinkError.h"
@@ -21,7 +23,11 @@ class LinkListener {
 public:
     using AcceptHandler = std::function<bool(const std::shared_ptr<LinkConnection>& connection)>;
 
-    explicit LinkListener(std::filesystem::path socketPath);
+    // The group whose members may reach the link when no other is named.
+    static constexpr std::string_view defaultGroup = "tolva";
+
+    // Listens at `socketPath` for the listener's own user and the members of `group`.
+    explicit LinkListener(std::filesystem::path socketPath, std::string group = std::string(defaultGroup));
     // Stops listening and removes the socket file.
     ~LinkListener();
 
@@ -30,10 +36,14 @@ public:
 
     void setAcceptHandler(AcceptHandler handler);
 
-    // Starts listening: makes the socket's folder when it is missing (mode 0755), replaces a
-    // stale socket file that nobody listens on, binds and accepts. Fails when another process
-    // listens there already, the path is some other kind of file, or the socket cannot be made.
-    // The socket file is open to every user; the peer requirement decides who is served.
+    // Starts listening: makes the socket's folder when it is missing, replaces a stale socket
+    // file that nobody listens on, binds and accepts. The folder (mode 0750) and the socket file
+    // (0660) belong to the listener's user and the group, and are closed to everyone else; the
+    // peer requirement then decides who of them is served. Where the group does not exist or
+    // cannot be given the files, only the listener's user can reach them (0700 and 0600), and a
+    // warning says so. Fails when another process listens there already, the path is some other
+    // kind of file, the folder belongs to another user or others may write to it (a shared
+    // folder such as /tmp), or the socket cannot be made.
     std::expected<void, LinkError> resume();
     // Stops listening and removes the socket file. Safe from any thread.
     void invalidate();
@@ -44,6 +54,7 @@ private:
     struct State;
 
     std::filesystem::path socketPath_;
+    std::string group_;
     std::shared_ptr<State> state_;
 };
 

@@ -215,6 +215,22 @@ TEST(LinkConnection, ACallOnAConnectionNeverOpenedIsStillAnswered) {
 
 // ---- Raw bytes on the socket ----
 
+sockaddr_un addressOf(const std::filesystem::path& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+// Whether connect() on a fresh socket reaches the listener at `socket`. Only system calls, so
+// a child process may ask it too.
+bool canConnect(const sockaddr_un& address) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
 class RawClient {
 public:
     explicit RawClient(const std::filesystem::path& socket) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
@@ -312,10 +328,8 @@ TEST(LinkListener, ClaimsOnlyASocketFileNobodyListensOn) {
     {
         // A listener that ended without cleaning up leaves its socket file behind.
         const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, folder.socket("stale").c_str(), sizeof address.sun_path - 1);
-        ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const auto address = addressOf(folder.socket("stale"));
+        ASSERT_EQ(bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         close(stale);
     }
     std::ofstream(folder.socket("file")) << "not a socket";
@@ -347,6 +361,89 @@ TEST(LinkListener, ClaimsOnlyASocketFileNobodyListensOn) {
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.socket("file")));
     const auto stillServed = call(*connectTo(folder.socket("live")), "echo")->wait();
     EXPECT_TRUE(stillServed && *stillServed);
+}
+
+TEST(LinkListener, TheSocketAndItsFolderBelongToTheOwnerAndTheGroupAlone) {
+    // A group this process may give files to: as root another user's, else its own.
+    const gid_t gid = geteuid() == 0 ? testing::otherGroup : getegid();
+    const auto group = testing::groupName(gid);
+    if (!group) GTEST_SKIP() << "group " << gid << " has no name";
+
+    const struct {
+        const char* name;
+        std::string group;
+        bool folderExists;         // as an older listener left it, open to everyone
+        std::optional<gid_t> gid;  // the group given the files, if any
+    } cases[] = {
+        {"a group that exists", *group, false, gid},
+        {"a group that does not exist", "tolva-missing-" + std::to_string(getpid()), true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SocketFolder folder;
+        const auto run = folder.path() / "run";
+        if (c.folderExists) {
+            std::filesystem::create_directory(run);
+            chmod(run.c_str(), 0755);
+        }
+        LinkListener listener(run / "filter.sock", c.group);
+        ASSERT_TRUE(listener.resume()) << c.name;
+        struct stat folderInfo {};
+        struct stat socketInfo {};
+        ASSERT_EQ(stat(run.c_str(), &folderInfo), 0);
+        ASSERT_EQ(lstat((run / "filter.sock").c_str(), &socketInfo), 0);
+        EXPECT_EQ(folderInfo.st_mode & 07777, c.gid ? 0750u : 0700u) << c.name;
+        EXPECT_EQ(socketInfo.st_mode & 07777, c.gid ? 0660u : 0600u) << c.name;
+        EXPECT_EQ(folderInfo.st_uid, geteuid()) << c.name;
+        EXPECT_EQ(socketInfo.st_uid, geteuid()) << c.name;
+        if (c.gid) {
+            EXPECT_EQ(folderInfo.st_gid, *c.gid) << c.name;
+            EXPECT_EQ(socketInfo.st_gid, *c.gid) << c.name;
+        }
+    }
+}
+
+TEST(LinkListener, RefusesAFolderThatOthersCouldPutASocketIn) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool ownedByAnotherUser;
+    } cases[] = {
+        {"writable by everyone", 0777, false},
+        {"shared like /tmp", 01777, false},
+        {"another user's", 0755, true},
+    };
+    for (const auto& c : cases) {
+        if (c.ownedByAnotherUser && geteuid() != 0) continue;  // only root can make one
+        SocketFolder folder;
+        chmod(folder.path().c_str(), c.mode);
+        if (c.ownedByAnotherUser) {
+            ASSERT_EQ(chown(folder.path().c_str(), testing::otherUser, -1), 0);
+        }
+
+        LinkListener listener(folder.socket(), "tolva");
+        const auto listening = listener.resume();
+        ASSERT_FALSE(listening) << c.name;
+        EXPECT_EQ(listening.error().code, LinkError::Code::listenFailed) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder.socket())) << c.name;
+        struct stat info {};
+        ASSERT_EQ(stat(folder.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+    }
+}
+
+TEST(LinkListener, UsersOutsideTheGroupCannotConnect) {
+    if (geteuid() != 0) GTEST_SKIP() << "connecting as other users needs root";
+    const auto group = testing::groupName(testing::otherGroup);
+    if (!group) GTEST_SKIP() << "group " << testing::otherGroup << " has no name";
+    SocketFolder folder;
+    LinkListener listener(folder.socket(), *group);
+    listener.setAcceptHandler([](const std::shared_ptr<LinkConnection>&) { return false; });
+    ASSERT_TRUE(listener.resume());
+    const auto address = addressOf(folder.socket());
+    const auto connects = [&] { return canConnect(address) ? 0 : 1; };
+
+    EXPECT_EQ(testing::exitStatusAs(testing::otherUser, testing::otherGroup, connects), 0);
+    EXPECT_EQ(testing::exitStatusAs(testing::otherUser, testing::otherGroup - 1, connects), 1);
 }
 
 }  // namespace

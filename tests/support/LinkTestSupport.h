@@ -1,12 +1,13 @@
 #pragma once
 
 // Helpers for tests that run the link over real sockets: a private socket folder, waiting for
-// something that happens on another thread (never longer than a few seconds), and the link-peer
-// helper program in a child process.
+// something that happens on another thread (never longer than a few seconds), the link-peer
+// helper program in a child process, and work done as another user.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -110,6 +112,32 @@ inline platform::PeerRequirement requirementFor(const std::filesystem::path& pro
 
 inline std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 inline std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The user and group that tests running as root give the far end of a link: "nobody".
+inline constexpr uid_t otherUser = 65534;
+inline constexpr gid_t otherGroup = 65534;
+
+// The name of group `gid`, or nothing when it has none.
+inline std::optional<std::string> groupName(gid_t gid) {
+    const group* entry = getgrgid(gid);
+    return entry ? std::optional<std::string>(entry->gr_name) : std::nullopt;
+}
+
+// Becomes `uid` in group `gid` alone. Only what is safe in a child of a threaded process.
+inline bool becomeUser(uid_t uid, gid_t gid) {
+    return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+// Runs `work` in a child process as `uid` in group `gid` and gives the number it returns as its
+// exit status; -1 when the child did not get there. The work may only make system calls.
+inline int exitStatusAs(uid_t uid, gid_t gid, const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) _exit(becomeUser(uid, gid) ? work() : 125);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 125) return -1;
+    return WEXITSTATUS(status);
+}
 
 // The link-peer helper running in a child process. It reads nothing from its standard input
 // and exits when that input closes, so it never outlives the test; its standard output carries
