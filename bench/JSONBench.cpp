@@ -1,35 +1,36 @@
 #include <benchmark/benchmark.h>
 
-#include "rules/Rule.h"
+#include "SampleRecords.h"
 
 namespace {
 
-tolva::Rule sampleRule() {
-    return tolva::Rule{
-        .id = tolva::UUID::random(),
-        .app = tolva::AppIdentity{"com.example.Browser", "ABCDE12345",
-                                  "/Applications/Browser.app/Contents/MacOS/Browser", false, false},
-        .direction = tolva::Direction::outbound,
-        .remote = tolva::RemoteMatcher::domain("example.com"),
-        .port = tolva::PortRange{443, 443},
-        .proto = tolva::NetProto::tcp,
-        .action = tolva::Action::allow,
-        .lifetime = tolva::Lifetime::forever(),
-        .enabled = true,
-        .createdAt = tolva::Date::now(),
-    };
-}
+constexpr std::size_t batchSize = 5000;
 
 void ruleEncode(benchmark::State& state) {
-    const auto rule = sampleRule();
+    const auto rule = tolva::bench::sampleRule();
     for (auto _ : state) benchmark::DoNotOptimize(tolva::JSON::encode(rule));
 }
 BENCHMARK(ruleEncode);
 
 void ruleDecode(benchmark::State& state) {
-    const auto bytes = tolva::JSON::encode(sampleRule());
+    const auto bytes = tolva::JSON::encode(tolva::bench::sampleRule());
     for (auto _ : state) benchmark::DoNotOptimize(tolva::JSON::decode<tolva::Rule>(bytes));
 }
 BENCHMARK(ruleDecode);
+
+// A batch of flow events as the filter sends it, without the socket.
+void flowEventBatchEncode(benchmark::State& state) {
+    const auto batch = tolva::bench::sampleFlowEvents(batchSize);
+    for (auto _ : state) benchmark::DoNotOptimize(tolva::JSON::encode(batch));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batchSize));
+}
+BENCHMARK(flowEventBatchEncode)->Unit(benchmark::kMillisecond);
+
+void flowEventBatchDecode(benchmark::State& state) {
+    const auto bytes = tolva::JSON::encode(tolva::bench::sampleFlowEvents(batchSize));
+    for (auto _ : state) benchmark::DoNotOptimize(tolva::JSON::decode<std::vector<tolva::FlowEvent>>(bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batchSize));
+}
+BENCHMARK(flowEventBatchDecode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

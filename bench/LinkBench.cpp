@@ -9,6 +9,7 @@
 
 #include "LinkConnection.h"
 #include "LinkListener.h"
+#include "SampleRecords.h"
 #include "flow/FlowEvent.h"
 #include "link/FilterClientProtocol.h"
 #include "link/FilterServiceProtocol.h"
@@ -105,26 +106,7 @@ private:
     std::atomic<bool> accepted_{false};
 };
 
-std::vector<tolva::FlowEvent> sampleBatch() {
-    std::vector<tolva::FlowEvent> batch;
-    for (std::size_t i = 0; i < batchSize; ++i) {
-        tolva::FlowEvent event;
-        event.id = tolva::UUID::random();
-        event.kind = tolva::FlowEvent::Kind::opened;
-        event.timestamp = tolva::Date::now();
-        event.app = tolva::AppIdentity{"org.example.Browser", "ABCDE12345", "/usr/lib/browser/browser", false, false};
-        event.pid = 4242;
-        event.remoteHost = "cdn" + std::to_string(i % 97) + ".example.com";
-        event.remoteIP = "93.184.216." + std::to_string(i % 250);
-        event.remotePort = 443;
-        event.proto = tolva::NetProto::tcp;
-        event.bytesOut = 517;
-        event.verdict = tolva::Action::allow;
-        event.matchedRuleID = tolva::UUID::random();
-        batch.push_back(std::move(event));
-    }
-    return batch;
-}
+std::vector<tolva::FlowEvent> sampleBatch() { return tolva::bench::sampleFlowEvents(batchSize); }
 
 // One small call and its reply, from the application to the filter and back.
 void linkSmallCallRoundTrip(benchmark::State& state) {
