@@ -50,10 +50,6 @@ inline constexpr auto enumCases<FlowEvent::Kind> = std::to_array<EnumCase<FlowEv
 });
 
 // Arrays of events are the payloads of the filter's event batches and snapshots.
-template <>
-struct JSON::Coding<FlowEvent> {
-    static Value encode(const FlowEvent& event);
-    static std::expected<FlowEvent, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(FlowEvent);
 
 }  // namespace tolva

@@ -8,7 +8,7 @@
 #include "ResourceLocator.h"
 #include "foundation/Text.h"
 #include "hosts/HostInput.h"
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
 namespace {
@@ -142,49 +142,19 @@ std::optional<Category> Categorizer::rangeCategory(const IPAddress& address, Net
     return std::nullopt;
 }
 
-JSON::Value JSON::Coding<Categorizer::RangeEntry>::encode(const Categorizer::RangeEntry& entry) {
-    return ObjectWriter()
-        .set("cidr", entry.cidr)
-        .setIfPresent("proto", entry.proto)
-        .setIfPresent("ports", entry.ports)
-        .set("category", entry.category)
-        .take();
-}
+namespace {
 
-std::expected<Categorizer::RangeEntry, JSON::Error> JSON::Coding<Categorizer::RangeEntry>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return Categorizer::RangeEntry{
-            object.required<std::string>("cidr"),
-            object.optional<NetProto>("proto"),
-            object.optional<std::vector<std::uint16_t>>("ports"),
-            object.required<Category>("category"),
-        };
-    });
-}
+constexpr auto rangeEntryFields = JSON::fields<Categorizer::RangeEntry>(
+    JSON::field("cidr", &Categorizer::RangeEntry::cidr), JSON::field("proto", &Categorizer::RangeEntry::proto),
+    JSON::field("ports", &Categorizer::RangeEntry::ports), JSON::field("category", &Categorizer::RangeEntry::category));
 
-JSON::Value JSON::Coding<Categorizer::File>::encode(const Categorizer::File& file) {
-    Value object = Value::object();
-    object["suffixes"] = Value::object();
-    for (const auto& [suffix, category] : file.suffixes) object["suffixes"][suffix] = encodeValue(category);
-    if (file.ranges) object["ranges"] = encodeValue(*file.ranges);
-    return object;
-}
+// "suffixes" is an object of suffix to category, in file order.
+constexpr auto fileFields = JSON::fields<Categorizer::File>(JSON::field("suffixes", &Categorizer::File::suffixes),
+                                                            JSON::field("ranges", &Categorizer::File::ranges));
 
-std::expected<Categorizer::File, JSON::Error> JSON::Coding<Categorizer::File>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        const Value* suffixes = object.find("suffixes");
-        if (!suffixes || !suffixes->is_object()) fail("\"suffixes\" must be an object of suffix to category.");
-        Categorizer::File file;
-        for (const auto& [suffix, category] : suffixes->items()) {
-            file.suffixes.emplace_back(suffix, decodeValue<Category>(category));
-        }
-        file.ranges = object.optional<std::vector<Categorizer::RangeEntry>>("ranges");
-        return file;
-    });
-}
+}  // namespace
 
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::Categorizer::File);
+TOLVA_JSON_DEFINE_CODING(tolva::Categorizer::RangeEntry, rangeEntryFields);
+TOLVA_JSON_DEFINE_CODING(tolva::Categorizer::File, fileFields);

@@ -65,16 +65,8 @@ private:
     std::vector<Range> ranges_;
 };
 
-template <>
-struct JSON::Coding<Categorizer::RangeEntry> {
-    static Value encode(const Categorizer::RangeEntry& entry);
-    static std::expected<Categorizer::RangeEntry, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(Categorizer::RangeEntry);
 
-template <>
-struct JSON::Coding<Categorizer::File> {
-    static Value encode(const Categorizer::File& file);
-    static std::expected<Categorizer::File, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(Categorizer::File);
 
 }  // namespace tolva

@@ -7,7 +7,7 @@
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "identity/IdentityNormalizer.h"
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
 
@@ -60,30 +60,18 @@ std::string AppIdentity::displayName() const {
     return signingID.value_or(path);
 }
 
-JSON::Value JSON::Coding<AppIdentity>::encode(const AppIdentity& identity) {
-    return ObjectWriter()
-        .setIfPresent("signingID", identity.signingID)
-        .setIfPresent("teamID", identity.teamID)
-        .set("path", identity.path)
-        .set("isPlatformBinary", identity.isPlatformBinary)
-        .set("signatureInvalid", identity.signatureInvalid)
-        .take();
-}
+namespace {
 
-std::expected<AppIdentity, JSON::Error> JSON::Coding<AppIdentity>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return AppIdentity{
-            object.optional<std::string>("signingID"), object.optional<std::string>("teamID"),
-            object.required<std::string>("path"),      object.required<bool>("isPlatformBinary"),
-            object.required<bool>("signatureInvalid"),
-        };
-    });
-}
+constexpr auto identityFields = JSON::fields<AppIdentity>(
+    JSON::field("signingID", &AppIdentity::signingID), JSON::field("teamID", &AppIdentity::teamID),
+    JSON::field("path", &AppIdentity::path), JSON::field("isPlatformBinary", &AppIdentity::isPlatformBinary),
+    JSON::field("signatureInvalid", &AppIdentity::signatureInvalid));
+
+}  // namespace
 
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::AppIdentity);
+TOLVA_JSON_DEFINE_CODING(tolva::AppIdentity, identityFields);
 
 std::size_t std::hash<tolva::AppIdentity>::operator()(const tolva::AppIdentity& identity) const noexcept {
     std::size_t seed = 0;

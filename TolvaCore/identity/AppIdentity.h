@@ -41,11 +41,7 @@ struct AppIdentity {
     friend bool operator==(const AppIdentity&, const AppIdentity&) = default;
 };
 
-template <>
-struct JSON::Coding<AppIdentity> {
-    static Value encode(const AppIdentity& identity);
-    static std::expected<AppIdentity, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(AppIdentity);
 
 }  // namespace tolva
 

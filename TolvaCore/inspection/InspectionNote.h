@@ -32,10 +32,6 @@ struct InspectionNote {
 };
 
 // "findings" is always written and required when read; the texts are left out when absent.
-template <>
-struct JSON::Coding<InspectionNote> {
-    static Value encode(const InspectionNote& note);
-    static std::expected<InspectionNote, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(InspectionNote);
 
 }  // namespace tolva

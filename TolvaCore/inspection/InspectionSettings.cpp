@@ -1,28 +1,16 @@
 #include "inspection/InspectionSettings.h"
 
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
+namespace {
 
-JSON::Value JSON::Coding<InspectionSettings>::encode(const InspectionSettings& settings) {
-    return ObjectWriter()
-        .set("tlsHandshake", settings.tlsHandshake)
-        .set("plaintextDLP", settings.plaintextDLP)
-        .set("dnsTunneling", settings.dnsTunneling)
-        .take();
-}
+constexpr auto settingsFields =
+    JSON::fields<InspectionSettings>(JSON::field("tlsHandshake", &InspectionSettings::tlsHandshake).orDefault(),
+                                     JSON::field("plaintextDLP", &InspectionSettings::plaintextDLP).orDefault(),
+                                     JSON::field("dnsTunneling", &InspectionSettings::dnsTunneling).orDefault());
 
-std::expected<InspectionSettings, JSON::Error> JSON::Coding<InspectionSettings>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return InspectionSettings{
-            .tlsHandshake = object.optional<bool>("tlsHandshake").value_or(true),
-            .plaintextDLP = object.optional<bool>("plaintextDLP").value_or(true),
-            .dnsTunneling = object.optional<bool>("dnsTunneling").value_or(true),
-        };
-    });
-}
-
+}  // namespace
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::InspectionSettings);
+TOLVA_JSON_DEFINE_CODING(tolva::InspectionSettings, settingsFields);

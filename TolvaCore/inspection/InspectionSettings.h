@@ -14,10 +14,6 @@ struct InspectionSettings {
 };
 
 // A missing or null key reads as on, so settings stored before a flag existed keep it on.
-template <>
-struct JSON::Coding<InspectionSettings> {
-    static Value encode(const InspectionSettings& settings);
-    static std::expected<InspectionSettings, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(InspectionSettings);
 
 }  // namespace tolva

@@ -2,7 +2,7 @@
 
 // The one JSON form of every record that crosses a process boundary or rests in the database.
 // This header stays light (nlohmann's forward declarations only): records declare their coding
-// here and define it in their .cpp file with the helpers of json/JSONCoding.h.
+// here and describe it in their .cpp file (json/Fields.h, json/FieldCoding.h).
 
 #include <cstdint>
 #include <expected>
@@ -22,12 +22,9 @@ struct Error {
     std::string message;
 };
 
-// The coding of one type. Records specialise it next to their declaration:
-//   template <> struct JSON::Coding<Rule> {
-//       static JSON::Value encode(const Rule&);
-//       static std::expected<Rule, JSON::Error> decode(const JSON::Value&);
-//   };
-// Text, numbers, Booleans, Date, UUID, text enumerations, optionals, vectors and sets are
+// The coding of one type. A record declares it next to its declaration with
+// TOLVA_JSON_DECLARE_CODING and describes its JSON form once, in its .cpp file (json/Fields.h).
+// Text, numbers, Booleans, Date, UUID, text enumerations, optionals, vectors, sets and maps are
 // coded by json/JSONCoding.h.
 template <class T>
 struct Coding;
@@ -59,3 +56,12 @@ inline std::string textOf(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace tolva::JSON
+
+// Declares the coding of a record whose .cpp file describes its JSON form and defines the coding
+// with TOLVA_JSON_DEFINE_CODING (json/FieldCoding.h).
+#define TOLVA_JSON_DECLARE_CODING(Type)                                                             \
+    template <>                                                                                     \
+    struct tolva::JSON::Coding<Type> {                                                              \
+        static ::tolva::JSON::Value encode(const Type& value);                                      \
+        static std::expected<Type, ::tolva::JSON::Error> decode(const ::tolva::JSON::Value& value); \
+    }

@@ -4,28 +4,22 @@
 
 namespace tolva::JSON {
 
-CaseReader readSingleCase(const Value& value, std::initializer_list<std::string_view> caseNames) {
+FoundCase readSingleCase(const Value& value, std::span<const std::string_view> caseNames) {
     if (!value.is_object()) fail("Expected to decode a keyed object but found another type.");
     const Value* payload = nullptr;
-    std::string_view name;
+    std::size_t index = 0;
     int found = 0;
     for (const auto& [key, member] : value.items()) {
-        for (const std::string_view caseName : caseNames) {
-            if (key == caseName) {
+        for (std::size_t i = 0; i < caseNames.size(); ++i) {
+            if (key == caseNames[i]) {
                 ++found;
-                name = caseName;
+                index = i;
                 payload = &member;
             }
         }
     }
     if (found != 1) fail("Invalid number of keys found, expected one.");
-    return CaseReader{name, ObjectReader(*payload)};
-}
-
-Value writeCase(std::string_view name, Value payload) {
-    Value object = Value::object();
-    object[std::string(name)] = std::move(payload);
-    return object;
+    return FoundCase{index, *payload};
 }
 
 const Value* member(const Value& value, std::string_view key) {

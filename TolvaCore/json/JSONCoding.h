@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers for writing a record's JSON coding. Include only from .cpp files: it pulls in the
-// whole of nlohmann/json.
+// The codings of values (text, numbers, dates, identifiers, text enumerations and containers) and
+// the helpers of the codec that walks record descriptions (json/FieldCoding.h). Include only from
+// .cpp files: it pulls in the whole of nlohmann/json.
 //
 // Inside a decoder, the helpers report a failure by throwing JSON::DecodingFailure; `decoding`
 // turns it into the std::expected that Coding<T>::decode returns, so no exception leaves a
@@ -11,8 +12,10 @@
 #include <concepts>
 #include <exception>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -179,79 +182,42 @@ struct Coding<std::vector<T>> : ArrayCoding<std::vector<T>> {};
 template <class T>
 struct Coding<std::set<T>> : ArrayCoding<std::set<T>> {};
 
-// ---- Objects ----
-
-// Reads the keys of one JSON object. Required keys must be present and not null; optional keys
-// may be missing or null. Keys nobody asks for are ignored.
-class ObjectReader {
-public:
-    explicit ObjectReader(const Value& value) : object_(value) {
-        if (!value.is_object()) fail("Expected to decode a keyed object but found another type.");
+// Objects keyed by the values' own keys: a map in its key order, a list of key and value pairs in
+// its order (a repeated key keeps its first place and its last value).
+template <class Container>
+struct KeyedCoding {
+    using Mapped = typename Container::value_type::second_type;
+    static Value encode(const Container& entries) {
+        Value object = Value::object();
+        for (const auto& [key, value] : entries) object[key] = encodeValue(value);
+        return object;
     }
-
-    template <class T>
-    T required(std::string_view key) const {
-        const Value* value = find(key);
-        if (!value) fail("No value associated with key \"" + std::string(key) + "\".");
-        if (value->is_null()) fail("Expected a value for key \"" + std::string(key) + "\" but found null.");
-        return decodeKey<T>(key, *value);
+    static std::expected<Container, Error> decode(const Value& value) {
+        return decoding([&] {
+            if (!value.is_object()) fail("Expected to decode Dictionary but found another type.");
+            Container entries;
+            for (const auto& [key, element] : value.items())
+                entries.insert(entries.end(), {key, decodeValue<Mapped>(element)});
+            return entries;
+        });
     }
-
-    template <class T>
-    std::optional<T> optional(std::string_view key) const {
-        const Value* value = find(key);
-        if (!value || value->is_null()) return std::nullopt;
-        return decodeKey<T>(key, *value);
-    }
-
-    const Value* find(std::string_view key) const {
-        const auto it = object_.find(key);
-        return it == object_.end() ? nullptr : &*it;
-    }
-
-private:
-    template <class T>
-    static T decodeKey(std::string_view key, const Value& value) {
-        auto decoded = Coding<T>::decode(value);
-        if (!decoded) fail(std::string(key) + ": " + decoded.error().message);
-        return std::move(*decoded);
-    }
-
-    const Value& object_;
 };
 
-// Writes the keys of one JSON object in the order they are set.
-class ObjectWriter {
-public:
-    template <class T>
-    ObjectWriter& set(std::string_view key, const T& value) {
-        object_[std::string(key)] = encodeValue(value);
-        return *this;
-    }
-    template <class T>
-    ObjectWriter& setIfPresent(std::string_view key, const std::optional<T>& value) {
-        if (value) set(key, *value);
-        return *this;
-    }
-    Value take() { return std::move(object_); }
-
-private:
-    Value object_ = Value::object();
-};
+template <class T>
+struct Coding<std::map<std::string, T>> : KeyedCoding<std::map<std::string, T>> {};
+template <class T>
+struct Coding<std::vector<std::pair<std::string, T>>> : KeyedCoding<std::vector<std::pair<std::string, T>>> {};
 
 // ---- Enumerations with payloads: an object with exactly one key, the case name ----
 
-struct CaseReader {
-    std::string_view name;
-    ObjectReader payload;
+struct FoundCase {
+    std::size_t index;  // in `caseNames`
+    const Value& payload;
 };
 
 // Finds the one key of `value` that names a case; keys naming no case are ignored. Zero or
 // several case keys fail with the coder's own message.
-CaseReader readSingleCase(const Value& value, std::initializer_list<std::string_view> caseNames);
-
-// The object {name: payload}; a case without payload has an empty payload object.
-Value writeCase(std::string_view name, Value payload = Value::object());
+FoundCase readSingleCase(const Value& value, std::span<const std::string_view> caseNames);
 
 // ---- Tolerant reading of outside documents (feeds, web-service answers) ----
 

@@ -1,6 +1,6 @@
 #include "prompts/PromptAnswer.h"
 
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
 
@@ -19,25 +19,14 @@ Rule PromptAnswer::rule(const FlowEvent& event, Date createdAt) const {
     };
 }
 
-JSON::Value JSON::Coding<PromptAnswer>::encode(const PromptAnswer& answer) {
-    return ObjectWriter()
-        .set("action", answer.action)
-        .set("lifetime", answer.lifetime)
-        .set("scope", answer.scope)
-        .take();
-}
+namespace {
 
-std::expected<PromptAnswer, JSON::Error> JSON::Coding<PromptAnswer>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return PromptAnswer{
-            object.required<Action>("action"),
-            object.required<Lifetime>("lifetime"),
-            object.required<RemoteMatcher>("scope"),
-        };
-    });
-}
+constexpr auto answerFields = JSON::fields<PromptAnswer>(JSON::field("action", &PromptAnswer::action),
+                                                         JSON::field("lifetime", &PromptAnswer::lifetime),
+                                                         JSON::field("scope", &PromptAnswer::scope));
+
+}  // namespace
 
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::PromptAnswer);
+TOLVA_JSON_DEFINE_CODING(tolva::PromptAnswer, answerFields);

@@ -24,10 +24,6 @@ struct PromptAnswer {
     friend bool operator==(const PromptAnswer&, const PromptAnswer&) = default;
 };
 
-template <>
-struct JSON::Coding<PromptAnswer> {
-    static Value encode(const PromptAnswer& answer);
-    static std::expected<PromptAnswer, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(PromptAnswer);
 
 }  // namespace tolva

@@ -1,20 +1,14 @@
 #include "prompts/PromptRequest.h"
 
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
+namespace {
 
-JSON::Value JSON::Coding<PromptRequest>::encode(const PromptRequest& request) {
-    return ObjectWriter().set("flow", request.flow).set("deadline", request.deadline).take();
-}
+constexpr auto requestFields = JSON::fields<PromptRequest>(JSON::field("flow", &PromptRequest::flow),
+                                                           JSON::field("deadline", &PromptRequest::deadline));
 
-std::expected<PromptRequest, JSON::Error> JSON::Coding<PromptRequest>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return PromptRequest{object.required<FlowEvent>("flow"), object.required<Date>("deadline")};
-    });
-}
-
+}  // namespace
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::PromptRequest);
+TOLVA_JSON_DEFINE_CODING(tolva::PromptRequest, requestFields);

@@ -12,10 +12,6 @@ struct PromptRequest {
     Date deadline;   // when the filter stops waiting and applies its default action
 };
 
-template <>
-struct JSON::Coding<PromptRequest> {
-    static Value encode(const PromptRequest& request);
-    static std::expected<PromptRequest, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(PromptRequest);
 
 }  // namespace tolva

@@ -30,6 +30,8 @@ public:
     using Case = std::variant<Once, UntilAppQuits, UntilRestart, Forever>;
     enum class Kind { once, untilAppQuits, untilRestart, forever };
 
+    explicit Lifetime(Case value) : case_(value) {}
+
     static Lifetime once() { return Lifetime(Once{}); }
     static Lifetime untilAppQuits(std::int32_t pid) { return Lifetime(UntilAppQuits{pid}); }
     static Lifetime untilRestart() { return Lifetime(UntilRestart{}); }
@@ -43,8 +45,6 @@ public:
     friend bool operator==(const Lifetime&, const Lifetime&) = default;
 
 private:
-    explicit Lifetime(Case value) : case_(value) {}
-
     Case case_;
 };
 
@@ -57,11 +57,7 @@ inline constexpr auto enumCases<Lifetime::Kind> = std::to_array<EnumCase<Lifetim
     {Lifetime::Kind::forever, "forever"},
 });
 
-template <>
-struct JSON::Coding<Lifetime> {
-    static Value encode(const Lifetime& lifetime);
-    static std::expected<Lifetime, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(Lifetime);
 
 }  // namespace tolva
 

@@ -1,15 +1,9 @@
 #include "rules/RemoteMatcher.h"
 
 #include "foundation/Hashing.h"
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
-namespace {
-
-constexpr std::string_view caseNames[] = {"any", "host", "domain", "ip", "cidr"};
-
-}  // namespace
-
 const std::string& RemoteMatcher::text() const {
     static const std::string none;
     return std::visit(
@@ -27,27 +21,21 @@ const std::string& RemoteMatcher::text() const {
         case_);
 }
 
-JSON::Value JSON::Coding<RemoteMatcher>::encode(const RemoteMatcher& remote) {
-    const auto name = caseNames[static_cast<std::size_t>(remote.kind())];
-    if (remote.kind() == RemoteMatcher::Kind::any) return writeCase(name);
-    return writeCase(name, ObjectWriter().set("_0", remote.text()).take());
-}
+namespace {
 
-std::expected<RemoteMatcher, JSON::Error> JSON::Coding<RemoteMatcher>::decode(const Value& value) {
-    return decoding([&] {
-        const CaseReader found = readSingleCase(value, {"any", "host", "domain", "ip", "cidr"});
-        if (found.name == "any") return RemoteMatcher::any();
-        auto text = found.payload.required<std::string>("_0");
-        if (found.name == "host") return RemoteMatcher::host(std::move(text));
-        if (found.name == "domain") return RemoteMatcher::domain(std::move(text));
-        if (found.name == "ip") return RemoteMatcher::ip(std::move(text));
-        return RemoteMatcher::cidr(std::move(text));
-    });
-}
+// A case's text is its one unnamed field.
+constexpr auto remoteCases =
+    JSON::cases<RemoteMatcher>(JSON::caseOf<RemoteMatcher::Any>(),
+                               JSON::caseOf<RemoteMatcher::Host>(JSON::field("_0", &RemoteMatcher::Host::name)),
+                               JSON::caseOf<RemoteMatcher::Domain>(JSON::field("_0", &RemoteMatcher::Domain::name)),
+                               JSON::caseOf<RemoteMatcher::IP>(JSON::field("_0", &RemoteMatcher::IP::address)),
+                               JSON::caseOf<RemoteMatcher::CIDR>(JSON::field("_0", &RemoteMatcher::CIDR::range)));
+
+}  // namespace
 
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::RemoteMatcher);
+TOLVA_JSON_DEFINE_CODING(tolva::RemoteMatcher, remoteCases);
 
 std::size_t std::hash<tolva::RemoteMatcher>::operator()(const tolva::RemoteMatcher& remote) const noexcept {
     std::size_t seed = static_cast<std::size_t>(remote.kind());

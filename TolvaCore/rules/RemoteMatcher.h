@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "foundation/RawValue.h"
 #include "json/JSON.h"
 
 namespace tolva {
@@ -38,6 +39,7 @@ public:
 
     // Every destination.
     RemoteMatcher() = default;
+    explicit RemoteMatcher(Case value) : case_(std::move(value)) {}
 
     static RemoteMatcher any() { return RemoteMatcher(); }
     static RemoteMatcher host(std::string name) { return RemoteMatcher(Host{std::move(name)}); }
@@ -53,16 +55,20 @@ public:
     friend bool operator==(const RemoteMatcher&, const RemoteMatcher&) = default;
 
 private:
-    explicit RemoteMatcher(Case value) : case_(std::move(value)) {}
-
     Case case_;  // holds Any when default-constructed
 };
 
+// The case names, as the JSON form writes them.
 template <>
-struct JSON::Coding<RemoteMatcher> {
-    static Value encode(const RemoteMatcher& remote);
-    static std::expected<RemoteMatcher, Error> decode(const Value& value);
-};
+inline constexpr auto enumCases<RemoteMatcher::Kind> = std::to_array<EnumCase<RemoteMatcher::Kind>>({
+    {RemoteMatcher::Kind::any, "any"},
+    {RemoteMatcher::Kind::host, "host"},
+    {RemoteMatcher::Kind::domain, "domain"},
+    {RemoteMatcher::Kind::ip, "ip"},
+    {RemoteMatcher::Kind::cidr, "cidr"},
+});
+
+TOLVA_JSON_DECLARE_CODING(RemoteMatcher);
 
 }  // namespace tolva
 

@@ -1,70 +1,36 @@
 #include "rules/Rule.h"
 
 #include "foundation/Hashing.h"
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
 
-JSON::Value JSON::Coding<PortRange>::encode(const PortRange& range) {
-    return Value::array({encodeValue(range.lower), encodeValue(range.upper)});
-}
+namespace {
 
-std::expected<PortRange, JSON::Error> JSON::Coding<PortRange>::decode(const Value& value) {
-    return decoding([&] {
-        const auto bounds = decodeValue<std::vector<std::uint16_t>>(value);
-        if (bounds.size() != 2) fail("A port range holds exactly two numbers.");
-        if (bounds[0] > bounds[1]) fail("Range requires lowerBound <= upperBound");
+// A port range is written as its two bounds, [lower, upper].
+constexpr auto portRangeForm = JSON::convertedThrough<PortRange, std::vector<std::uint16_t>>(
+    [](const PortRange& range) {
+        return std::vector<std::uint16_t>{range.lower, range.upper};
+    },
+    [](std::vector<std::uint16_t> bounds) -> std::expected<PortRange, std::string> {
+        if (bounds.size() != 2) return std::unexpected("A port range holds exactly two numbers.");
+        if (bounds[0] > bounds[1]) return std::unexpected("Range requires lowerBound <= upperBound");
         return PortRange{bounds[0], bounds[1]};
     });
-}
 
-JSON::Value JSON::Coding<Rule>::encode(const Rule& rule) {
-    return ObjectWriter()
-        .set("id", rule.id)
-        .setIfPresent("app", rule.app)
-        .set("direction", rule.direction)
-        .set("remote", rule.remote)
-        .setIfPresent("port", rule.port)
-        .set("proto", rule.proto)
-        .set("action", rule.action)
-        .set("lifetime", rule.lifetime)
-        .set("enabled", rule.enabled)
-        .set("createdAt", rule.createdAt)
-        .setIfPresent("note", rule.note)
-        .setIfPresent("profile", rule.profile)
-        .setIfPresent("group", rule.group)
-        .setIfPresent("schedule", rule.schedule)
-        .setIfPresent("quickFlag", rule.quickFlag)
-        .take();
-}
+constexpr auto ruleFields = JSON::fields<Rule>(
+    JSON::field("id", &Rule::id), JSON::field("app", &Rule::app), JSON::field("direction", &Rule::direction),
+    JSON::field("remote", &Rule::remote), JSON::field("port", &Rule::port), JSON::field("proto", &Rule::proto),
+    JSON::field("action", &Rule::action), JSON::field("lifetime", &Rule::lifetime),
+    JSON::field("enabled", &Rule::enabled), JSON::field("createdAt", &Rule::createdAt),
+    JSON::field("note", &Rule::note), JSON::field("profile", &Rule::profile), JSON::field("group", &Rule::group),
+    JSON::field("schedule", &Rule::schedule), JSON::field("quickFlag", &Rule::quickFlag));
 
-std::expected<Rule, JSON::Error> JSON::Coding<Rule>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return Rule{
-            .id = object.required<UUID>("id"),
-            .app = object.optional<AppIdentity>("app"),
-            .direction = object.required<Direction>("direction"),
-            .remote = object.required<RemoteMatcher>("remote"),
-            .port = object.optional<PortRange>("port"),
-            .proto = object.required<NetProto>("proto"),
-            .action = object.required<Action>("action"),
-            .lifetime = object.required<Lifetime>("lifetime"),
-            .enabled = object.required<bool>("enabled"),
-            .createdAt = object.required<Date>("createdAt"),
-            .note = object.optional<std::string>("note"),
-            .profile = object.optional<std::string>("profile"),
-            .group = object.optional<std::string>("group"),
-            .schedule = object.optional<RuleSchedule>("schedule"),
-            .quickFlag = object.optional<bool>("quickFlag"),
-        };
-    });
-}
-
+}  // namespace
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::PortRange);
-TOLVA_JSON_INSTANTIATE(tolva::Rule);
+TOLVA_JSON_DEFINE_CODING(tolva::PortRange, portRangeForm);
+TOLVA_JSON_DEFINE_CODING(tolva::Rule, ruleFields);
 TOLVA_JSON_INSTANTIATE(std::vector<tolva::Rule>);
 
 std::size_t std::hash<tolva::Rule>::operator()(const tolva::Rule& rule) const noexcept {

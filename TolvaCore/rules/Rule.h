@@ -50,17 +50,9 @@ struct Rule {
     friend bool operator==(const Rule&, const Rule&) = default;
 };
 
-template <>
-struct JSON::Coding<PortRange> {
-    static Value encode(const PortRange& range);
-    static std::expected<PortRange, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(PortRange);
 
-template <>
-struct JSON::Coding<Rule> {
-    static Value encode(const Rule& rule);
-    static std::expected<Rule, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(Rule);
 
 }  // namespace tolva
 

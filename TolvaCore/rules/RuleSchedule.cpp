@@ -1,7 +1,7 @@
 #include "rules/RuleSchedule.h"
 
 #include "foundation/Hashing.h"
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
 
@@ -26,28 +26,17 @@ bool RuleSchedule::isActive(Date date, const Calendar& calendar) const {
     return qualifies(now.weekday);
 }
 
-JSON::Value JSON::Coding<RuleSchedule>::encode(const RuleSchedule& schedule) {
-    return ObjectWriter()
-        .set("start", schedule.start)
-        .set("end", schedule.end)
-        .set("weekdays", schedule.weekdays)
-        .take();
-}
+namespace {
 
-std::expected<RuleSchedule, JSON::Error> JSON::Coding<RuleSchedule>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return RuleSchedule{
-            object.required<std::int64_t>("start"),
-            object.required<std::int64_t>("end"),
-            object.required<std::set<std::int64_t>>("weekdays"),
-        };
-    });
-}
+constexpr auto scheduleFields =
+    JSON::fields<RuleSchedule>(JSON::field("start", &RuleSchedule::start), JSON::field("end", &RuleSchedule::end),
+                               JSON::field("weekdays", &RuleSchedule::weekdays));
+
+}  // namespace
 
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::RuleSchedule);
+TOLVA_JSON_DEFINE_CODING(tolva::RuleSchedule, scheduleFields);
 
 std::size_t std::hash<tolva::RuleSchedule>::operator()(const tolva::RuleSchedule& schedule) const noexcept {
     std::size_t seed = 0;

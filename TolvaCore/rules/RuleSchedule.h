@@ -26,11 +26,7 @@ struct RuleSchedule {
     friend bool operator==(const RuleSchedule&, const RuleSchedule&) = default;
 };
 
-template <>
-struct JSON::Coding<RuleSchedule> {
-    static Value encode(const RuleSchedule& schedule);
-    static std::expected<RuleSchedule, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(RuleSchedule);
 
 }  // namespace tolva
 

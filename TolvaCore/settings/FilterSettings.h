@@ -57,10 +57,6 @@ inline constexpr auto enumCases<FilterSettings::Mode> = std::to_array<EnumCase<F
 // Decoding is tolerant, so records written by older or newer builds still load: a missing or
 // null key takes its default, an unknown security mode reads as home, unknown shields are
 // dropped, and malformed shield or baseline values read as empty. Other wrong types fail.
-template <>
-struct JSON::Coding<FilterSettings> {
-    static Value encode(const FilterSettings& settings);
-    static std::expected<FilterSettings, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(FilterSettings);
 
 }  // namespace tolva

@@ -1,20 +1,13 @@
 #include "traffic/Coord.h"
 
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
+namespace {
 
-JSON::Value JSON::Coding<Coord>::encode(const Coord& coord) {
-    return ObjectWriter().set("lat", coord.lat).set("lon", coord.lon).take();
-}
+constexpr auto coordFields = JSON::fields<Coord>(JSON::field("lat", &Coord::lat), JSON::field("lon", &Coord::lon));
 
-std::expected<Coord, JSON::Error> JSON::Coding<Coord>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return Coord{object.required<double>("lat"), object.required<double>("lon")};
-    });
-}
-
+}  // namespace
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::Coord);
+TOLVA_JSON_DEFINE_CODING(tolva::Coord, coordFields);

@@ -16,11 +16,7 @@ struct Coord {
     friend bool operator==(const Coord&, const Coord&) = default;
 };
 
-template <>
-struct JSON::Coding<Coord> {
-    static Value encode(const Coord& coord);
-    static std::expected<Coord, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(Coord);
 
 }  // namespace tolva
 

@@ -1,0 +1,223 @@
+#pragma once
+
+// The codec that walks the descriptions of json/Fields.h, over the values of json/JSONCoding.h.
+// Include only from .cpp files: it pulls in the whole of nlohmann/json.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "foundation/RawValue.h"
+#include "json/Fields.h"
+#include "json/JSONCoding.h"
+
+namespace tolva::JSON {
+namespace detail {
+
+template <class T>
+struct Unwrapped {
+    using type = T;
+};
+template <class T>
+struct Unwrapped<std::optional<T>> {
+    using type = T;
+};
+
+// The coding a field's coder names for the value it holds.
+template <class Coder, class T>
+struct FieldValueCoding;
+
+template <class T>
+struct FieldValueCoding<OwnCoding, T> : Coding<T> {};
+
+template <RawTextEnum E>
+struct FieldValueCoding<KnownCasesOnly, std::vector<E>> {
+    static Value encode(const std::vector<E>& values) { return Coding<std::vector<E>>::encode(values); }
+    static std::expected<std::vector<E>, Error> decode(const Value& value) {
+        const auto texts = Coding<std::vector<std::string>>::decode(value);
+        if (!texts) return std::unexpected(texts.error());
+        std::vector<E> values;
+        for (const auto& text : *texts) {
+            if (const auto known = fromRawValue<E>(text)) values.push_back(*known);
+        }
+        return values;
+    }
+};
+
+template <class F>
+using FieldCoding = FieldValueCoding<typename F::CoderType, typename Unwrapped<typename F::MemberType>::type>;
+
+template <class F>
+void writeField(Value& object, const F& field, const typename F::RecordType& record) {
+    const auto& member = record.*(field.member);
+    // Keys are unique within a description, so they are appended without a search.
+    auto& entries = object.get_ref<Value::object_t&>();
+    if constexpr (isOptional<typename F::MemberType>) {
+        if (member) entries.emplace_back(std::string(field.key), FieldCoding<F>::encode(*member));
+    } else {
+        entries.emplace_back(std::string(field.key), FieldCoding<F>::encode(member));
+    }
+}
+
+// Finds the members of one object for the fields of a description. The fields are asked for in
+// the order this codec writes them, so each search starts after the member found last.
+class MemberFinder {
+public:
+    explicit MemberFinder(const Value& object) {
+        const auto& members = object.get_ref<const Value::object_t&>();
+        members_ = {members.data(), members.size()};
+    }
+
+    const Value* find(std::string_view key) {
+        if (const Value* found = search(key, next_, members_.size())) return found;
+        return search(key, 0, next_);
+    }
+
+private:
+    const Value* search(std::string_view key, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (members_[i].first == key) {
+                next_ = i + 1;
+                return &members_[i].second;
+            }
+        }
+        return nullptr;
+    }
+
+    std::span<const Value::object_t::value_type> members_;
+    std::size_t next_ = 0;
+};
+
+template <class F>
+void readField(MemberFinder& members, const F& field, typename F::RecordType& record) {
+    auto& member = record.*(field.member);
+    const Value* found = members.find(field.key);
+    if (!found || found->is_null()) {
+        if (field.presence == Presence::required) {
+            if (!found) fail("No value associated with key \"" + std::string(field.key) + "\".");
+            fail("Expected a value for key \"" + std::string(field.key) + "\" but found null.");
+        }
+        if constexpr (isOptional<typename F::MemberType>) member.reset();
+        return;
+    }
+    auto decoded = FieldCoding<F>::decode(*found);
+    if (!decoded) {
+        if (field.unreadableReadsAsDefault) return;
+        fail(std::string(field.key) + ": " + decoded.error().message);
+    }
+    member = std::move(*decoded);
+}
+
+template <class Record, class... F>
+Value writeObject(const Fields<Record, F...>& description, const Record& record) {
+    Value object = Value::object();
+    std::apply([&](const auto&... field) { (writeField(object, field, record), ...); }, description.list);
+    return object;
+}
+
+// Throws DecodingFailure.
+template <class Record, class... F>
+Record readObject(const Fields<Record, F...>& description, const Value& object) {
+    if (!object.is_object()) fail("Expected to decode a keyed object but found another type.");
+    Record record{};
+    MemberFinder members(object);
+    std::apply([&](const auto&... field) { (readField(members, field, record), ...); }, description.list);
+    return record;
+}
+
+template <class Kind>
+constexpr auto caseNames() {
+    std::array<std::string_view, enumCases<Kind>.size()> names{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // The variant's index is the case number.
+        if (enumCases<Kind>[i].value != static_cast<Kind>(i)) throw "cases out of the variant's order";
+        names[i] = enumCases<Kind>[i].text;
+    }
+    return names;
+}
+
+}  // namespace detail
+
+// ---- Records: objects of their fields ----
+
+template <class Record, class... F>
+Value encodeDescribed(const Fields<Record, F...>& description, const Record& record) {
+    return detail::writeObject(description, record);
+}
+
+template <class Record, class... F>
+std::expected<Record, Error> decodeDescribed(const Fields<Record, F...>& description, const Value& value) {
+    return decoding([&] { return detail::readObject(description, value); });
+}
+
+// ---- Enumerations with payloads: {case name: {payload fields}} ----
+
+template <class T, class... C>
+Value encodeDescribed(const Cases<T, C...>& description, const T& value) {
+    static constexpr auto names = detail::caseNames<typename T::Kind>();
+    const auto& held = value.value();
+    Value payload;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((held.index() == I
+              ? void(payload = detail::writeObject(std::get<I>(description.list).payload, *std::get_if<I>(&held)))
+              : void()),
+         ...);
+    }
+    (std::index_sequence_for<C...>{});
+    Value object = Value::object();
+    object.get_ref<Value::object_t&>().emplace_back(std::string(names[held.index()]), std::move(payload));
+    return object;
+}
+
+template <class T, class... C>
+std::expected<T, Error> decodeDescribed(const Cases<T, C...>& description, const Value& value) {
+    static constexpr auto names = detail::caseNames<typename T::Kind>();
+    return decoding([&] {
+        const FoundCase found = readSingleCase(value, names);
+        std::optional<T> decoded;
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((found.index == I ? void(decoded.emplace(typename T::Case(
+                                     std::in_place_index<I>,
+                                     detail::readObject(std::get<I>(description.list).payload, found.payload))))
+                               : void()),
+             ...);
+        }
+        (std::index_sequence_for<C...>{});
+        return std::move(*decoded);
+    });
+}
+
+// ---- Values written in the form of another type ----
+
+template <class T, class Form, class To, class From>
+Value encodeDescribed(const Converted<T, Form, To, From>& description, const T& value) {
+    return Coding<Form>::encode(description.to(value));
+}
+
+template <class T, class Form, class To, class From>
+std::expected<T, Error> decodeDescribed(const Converted<T, Form, To, From>& description, const Value& value) {
+    auto form = Coding<Form>::decode(value);
+    if (!form) return std::unexpected(std::move(form.error()));
+    auto converted = description.from(std::move(*form));
+    if (!converted) return std::unexpected(Error{std::move(converted.error())});
+    return std::move(*converted);
+}
+
+}  // namespace tolva::JSON
+
+// Defines the coding that TOLVA_JSON_DECLARE_CODING declared, from the description `description`
+// (json/Fields.h), and the byte-level coder of `Type`. Use once, at global scope, in the .cpp file
+// that describes the type.
+#define TOLVA_JSON_DEFINE_CODING(Type, description)                                                                  \
+    ::tolva::JSON::Value tolva::JSON::Coding<Type>::encode(const Type& value) {                                      \
+        return ::tolva::JSON::encodeDescribed(description, value);                                                   \
+    }                                                                                                                \
+    std::expected<Type, ::tolva::JSON::Error> tolva::JSON::Coding<Type>::decode(const ::tolva::JSON::Value& value) { \
+        return ::tolva::JSON::decodeDescribed(description, value);                                                   \
+    }                                                                                                                \
+    TOLVA_JSON_INSTANTIATE(Type)
