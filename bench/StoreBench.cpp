@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "database/TolvaDatabase.h"
+#include "support/TemporaryFolder.h"
 #include "vectors/VectorStore.h"
 
 namespace {
@@ -17,21 +18,7 @@ namespace {
 using tolva::Date;
 using tolva::TolvaDatabase;
 using tolva::TrafficSample;
-
-// A scratch folder for one benchmark, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolva-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using tolva::testing::TemporaryFolder;
 
 std::shared_ptr<TolvaDatabase> open(const std::filesystem::path& file) {
     auto database = TolvaDatabase::open(file);
@@ -44,7 +31,7 @@ std::string appKey(int app) { return "TEAM" + std::to_string(app) + ":com.exampl
 // Appends to the flow log while another thread keeps reading it (the settings page's count),
 // in batches of the given size; items per second are events logged per second.
 void flowLogAppendWithConcurrentReader(benchmark::State& state) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     auto database = open(folder / "tolva.sqlite");
     tolva::FlowEvent event;
     event.app = tolva::AppIdentity{"com.example.Browser", "ABCDE12345", "/usr/bin/browser", false, false};
@@ -80,7 +67,7 @@ BENCHMARK(flowLogAppendWithConcurrentReader)->Arg(1)->Arg(100)->Unit(benchmark::
 // One flush of the application: 1,000 minute samples over 200 apps and 5 minutes, half of
 // them landing on rows that already exist.
 void trafficBatchOf1000(benchmark::State& state) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     auto database = open(folder / "tolva.sqlite");
     std::int64_t minute = 28'000'000;
     for (auto _ : state) {
@@ -103,7 +90,7 @@ BENCHMARK(trafficBatchOf1000)->Unit(benchmark::kMillisecond);
 // The hourly compaction when a whole week of minute rows of 200 apps (2,016,000 rows) has
 // aged past seven days and folds into hours.
 void rollUpWeekOfMinutesFor200Apps(benchmark::State& state) {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const auto pristine = folder / "week.sqlite";
     constexpr std::int64_t start = 1'700'000'000 / 3600 * 3600;
     constexpr int apps = 200;
@@ -142,7 +129,7 @@ BENCHMARK(rollUpWeekOfMinutesFor200Apps)->Unit(benchmark::kMillisecond)->Iterati
 // k = 200 nearest of 10,000 vectors of the hashing embedder's dimension (256).
 void vectorSearchK200Of10000(benchmark::State& state) {
     constexpr std::int64_t dimension = 256;
-    ScratchFolder folder;
+    TemporaryFolder folder;
     auto database = open(folder / "tolva.sqlite");
     const tolva::VectorStore store{database, tolva::VectorStore::Collection::knowledge, dimension};
     std::mt19937 random(11);

@@ -7,17 +7,6 @@
 
 namespace tolva::testing {
 
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvastore-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::string sqliteShell(const std::filesystem::path& file, const std::string& sql) {
     // The statements go through a file so that no quoting of SQL reaches the shell.
     const auto script = file.parent_path() / "shell-script.sql";

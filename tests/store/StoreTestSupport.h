@@ -7,23 +7,9 @@
 #include <string>
 
 #include "database/TolvaDatabase.h"
+#include "support/TemporaryFolder.h"
 
 namespace tolva::testing {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // What the sqlite3 command-line tool prints for `sql` run on the file (list mode, "|" between
 // columns, one line per row). The independent view of what the module wrote.
