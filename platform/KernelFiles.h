@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Reading the small text files the kernel publishes under /proc and /sys.
+namespace tolva::platform {
+
+// The whole content of a small kernel file, or the errno of the failed open or read.
+std::expected<std::string, int> readKernelFile(const std::filesystem::path& path);
+// The same for `name` inside an open directory. Reading /proc/<pid>/… through one directory
+// descriptor keeps every answer about the same process, even if its id is reused meanwhile.
+std::expected<std::string, int> readKernelFileAt(int directory, const char* name);
+// A file that another process controls (one inside its root, say): read only when it is a
+// regular file that is not a symbolic link and holds at most `limit` bytes, and without
+// waiting, so a FIFO or a device planted there can neither block nor flood the reader.
+std::expected<std::string, int> readUntrustedFileAt(int directory, const char* name, std::size_t limit);
+
+// The fields of /proc/<pid>/stat that say whether a process runs and when it started.
+struct ProcessStatLine {
+    char state = '?';
+    // Start time in clock ticks since boot; two processes that held one id differ here.
+    std::uint64_t startTicks = 0;
+};
+
+// "pid (command) state ppid …": the command may hold spaces and ")", so the fields are counted
+// from the last ")". Nothing when the line is cut short or malformed.
+std::optional<ProcessStatLine> parseProcessStatLine(std::string_view line);
+
+}  // namespace tolva::platform

@@ -1,0 +1,121 @@
+#include "ProcessCode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+#include "KernelFiles.h"
+#include "SandboxClaim.h"
+
+namespace tolva::platform {
+namespace {
+
+// The kernel's mark on the link of a program whose file was deleted or replaced after start.
+constexpr std::string_view deletedMark = " (deleted)";
+// A .flatpak-info is a few hundred bytes; anything much larger is not one.
+constexpr std::size_t flatpakInfoLimit = 64 * 1024;
+
+class DirectoryHandle {
+public:
+    explicit DirectoryHandle(int fd) : fd_(fd) {}
+    DirectoryHandle(DirectoryHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    DirectoryHandle& operator=(DirectoryHandle&&) = delete;
+    ~DirectoryHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::int32_t versionOf(const ProcessStatLine& line) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(line.startTicks));
+}
+
+// The folder of the running process (pid, version), or the errno: ESRCH when the id is free,
+// held by a zombie or by another process.
+std::expected<DirectoryHandle, int> openProcess(const std::filesystem::path& procRoot, std::int32_t pid,
+                                                std::optional<std::int32_t> version) {
+    if (pid <= 0) return std::unexpected(ESRCH);
+    DirectoryHandle directory(::open((procRoot / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) return std::unexpected(errno == ENOENT ? ESRCH : errno);
+    const auto stat = readKernelFileAt(directory.get(), "stat");
+    if (!stat) return std::unexpected(stat.error() == ENOENT ? ESRCH : stat.error());
+    const auto line = parseProcessStatLine(*stat);
+    if (!line) return std::unexpected(EIO);
+    if (line->state == 'Z' || line->state == 'X') return std::unexpected(ESRCH);
+    if (version && versionOf(*line) != *version) return std::unexpected(ESRCH);
+    return directory;
+}
+
+std::expected<std::string, int> readExecutableLink(int directory) {
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlinkat(directory, "exe", target.data(), target.size());
+    if (length < 0) return std::unexpected(errno);
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+}
+
+std::string withoutDeletedMark(std::string path) {
+    if (path.ends_with(deletedMark)) path.resize(path.size() - deletedMark.size());
+    return path;
+}
+
+std::optional<SandboxClaim> sandboxOf(int directory) {
+    if (const auto info = readUntrustedFileAt(directory, "root/.flatpak-info", flatpakInfoLimit)) {
+        if (auto claim = flatpakClaim(*info)) return claim;
+    }
+    auto label = readKernelFileAt(directory, "attr/apparmor/current");
+    if (!label) label = readKernelFileAt(directory, "attr/current");
+    if (label) {
+        if (auto claim = snapClaimFromLabel(*label)) return claim;
+    }
+    if (const auto groups = readKernelFileAt(directory, "cgroup")) return snapClaimFromControlGroup(*groups);
+    return std::nullopt;
+}
+
+}  // namespace
+
+LinuxProcessCode::LinuxProcessCode(std::filesystem::path procRoot) : procRoot_(std::move(procRoot)) {}
+
+std::expected<Code, int> LinuxProcessCode::guestCode(std::int32_t pid, std::int32_t version) const {
+    const auto directory = openProcess(procRoot_, pid, version);
+    if (!directory) return std::unexpected(directory.error());
+    auto path = readExecutableLink(directory->get());
+    // A kernel thread has no program; the link is gone too once the process has exited.
+    if (!path) return std::unexpected(path.error() == ENOENT ? ESRCH : path.error());
+
+    Code code;
+    if (auto image = CodeImage::openAt(directory->get(), "exe")) code.image = std::move(*image);
+    // Only a program whose file is really gone loses the mark; a file may be named so.
+    code.path = code.image && code.image->isUnlinked() ? withoutDeletedMark(std::move(*path)) : std::move(*path);
+    code.sandbox = sandboxOf(directory->get());
+    struct stat owner {};
+    if (::fstat(directory->get(), &owner) == 0) code.ownerUID = owner.st_uid;
+    return code;
+}
+
+std::optional<std::string> LinuxProcessCode::executablePath(std::int32_t pid, std::int32_t version) const {
+    const auto directory = openProcess(procRoot_, pid, version);
+    if (!directory) return std::nullopt;
+    auto path = readExecutableLink(directory->get());
+    if (!path) return std::nullopt;
+    struct stat program {};
+    const bool unlinked = ::fstatat(directory->get(), "exe", &program, 0) == 0 && program.st_nlink == 0;
+    return unlinked ? withoutDeletedMark(std::move(*path)) : std::move(*path);
+}
+
+std::optional<std::int32_t> LinuxProcessCode::version(std::int32_t pid) const {
+    if (pid <= 0) return std::nullopt;
+    const auto stat = readKernelFile(procRoot_ / std::to_string(pid) / "stat");
+    if (!stat) return std::nullopt;
+    const auto line = parseProcessStatLine(*stat);
+    if (!line) return std::nullopt;
+    return versionOf(*line);
+}
+
+}  // namespace tolva::platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "Code.h"
+
+namespace tolva::platform {
+
+// The code that a process runs. A process is named by its id and its version, the low 32 bits
+// of its start time in clock ticks since boot, so a later process that reuses the id is never
+// taken for it.
+class ProcessCode {
+public:
+    virtual ~ProcessCode() = default;
+
+    // The code the process runs, its sandbox's claim and its user; the errno when no process
+    // of that id and version runs (ESRCH) or it cannot be inspected.
+    virtual std::expected<Code, int> guestCode(std::int32_t pid, std::int32_t version) const = 0;
+    // Only the executable's path of that process; nothing when it cannot be read.
+    virtual std::optional<std::string> executablePath(std::int32_t pid, std::int32_t version) const = 0;
+};
+
+// Reads "<root>/<pid>/": "stat" for the version, "exe" for the program (opened, so what is judged
+// is what runs), ".flatpak-info" in the process's root, its AppArmor label and control group.
+// Every read goes through one descriptor of the process's folder, so all answers are about the
+// same process.
+class LinuxProcessCode final : public ProcessCode {
+public:
+    explicit LinuxProcessCode(std::filesystem::path procRoot = "/proc");
+
+    std::expected<Code, int> guestCode(std::int32_t pid, std::int32_t version) const override;
+    std::optional<std::string> executablePath(std::int32_t pid, std::int32_t version) const override;
+
+    // The version of the process that now holds `pid`, as a flow source writes it into the
+    // process's audit token; nothing when no process holds it.
+    std::optional<std::int32_t> version(std::int32_t pid) const;
+
+private:
+    std::filesystem::path procRoot_;
+};
+
+}  // namespace tolva::platform

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "ProcessCode.h"
+#include "ProcessTable.h"
+#include "platform/IdentityTestSupport.h"
+#include "support/SpawnedProcess.h"
+#include "support/TemporaryFolder.h"
+
+namespace tolva::platform {
+namespace {
+
+using testing::SpawnedProcess;
+using testing::TemporaryFolder;
+using testing::writeFile;
+
+const std::string sleepProgram = "/usr/bin/sleep";
+
+TEST(LinuxProcessCode, ReadsTheProgramOfOneProcessIncarnation) {
+    SpawnedProcess process({sleepProgram, "30"});
+    const LinuxProcessCode processes;
+    const auto version = processes.version(process.pid());
+    ASSERT_TRUE(version);
+
+    const auto code = processes.guestCode(process.pid(), *version);
+    ASSERT_TRUE(code) << code.error();
+    EXPECT_EQ(code->path, sleepProgram);
+    ASSERT_TRUE(code->image);
+    EXPECT_EQ(code->image->identity(), FileIdentity::ofPath(sleepProgram));
+    EXPECT_FALSE(code->sandbox);
+    EXPECT_EQ(code->ownerUID, getuid());
+    EXPECT_EQ(processes.executablePath(process.pid(), *version), sleepProgram);
+
+    // Another version of the id is another process: never answered with this one's program.
+    EXPECT_EQ(processes.guestCode(process.pid(), *version + 1).error(), ESRCH);
+    EXPECT_FALSE(processes.executablePath(process.pid(), *version + 1));
+}
+
+TEST(LinuxProcessCode, AProcessThatHasExitedHasNoCode) {
+    const LinuxProcessCode processes;
+    SpawnedProcess process({sleepProgram, "30"});
+    const pid_t pid = process.pid();
+    const auto version = processes.version(pid);
+    ASSERT_TRUE(version);
+
+    // Killed but not yet collected: a zombie.
+    ::kill(pid, SIGKILL);
+    for (int i = 0; i < 500 && ProcessTable::system().status(pid).state == ProcessStatus::State::running; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(processes.guestCode(pid, *version).error(), ESRCH);
+    process.stop();
+    EXPECT_EQ(processes.guestCode(pid, *version).error(), ESRCH);
+    EXPECT_FALSE(processes.executablePath(pid, *version));
+    EXPECT_FALSE(processes.version(pid));
+}
+
+// A program replaced on disk while it runs is judged by the bytes that run, under the path it
+// was started from.
+TEST(LinuxProcessCode, JudgesAReplacedProgramByWhatRuns) {
+    TemporaryFolder folder;
+    const auto program = folder / "program";
+    std::filesystem::copy_file(sleepProgram, program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const auto started = FileIdentity::ofPath(program);
+    SpawnedProcess process({program.string(), "30"});
+    std::filesystem::remove(program);
+    writeFile(program, "a new program");
+
+    const LinuxProcessCode processes;
+    const auto version = processes.version(process.pid());
+    ASSERT_TRUE(version);
+    const auto code = processes.guestCode(process.pid(), *version);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(code->path, program.string());
+    ASSERT_TRUE(code->image);
+    EXPECT_TRUE(code->image->isUnlinked());
+    EXPECT_EQ(code->image->identity(), started);
+    EXPECT_NE(code->image->identity(), FileIdentity::ofPath(program));
+    EXPECT_EQ(processes.executablePath(process.pid(), *version), program.string());
+}
+
+// A prepared /proc tree: "<pid>/stat", "exe", "root/" and the AppArmor and control-group files.
+struct FakeProcessFolder {
+    TemporaryFolder folder;
+    std::filesystem::path process = folder / "proc/4242";
+
+    FakeProcessFolder() {
+        // Start tick 123456 is the version.
+        writeFile(process / "stat", "4242 (app) S 1 4242 4242 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 123456 0 0\n");
+        writeFile(folder / "app", "app");
+        std::filesystem::create_symlink(folder / "app", process / "exe");
+        std::filesystem::create_directories(folder / "sandbox");
+        std::filesystem::create_directory_symlink(folder / "sandbox", process / "root");
+    }
+    std::expected<Code, int> guestCode() const { return LinuxProcessCode(folder / "proc").guestCode(4242, 123456); }
+};
+
+TEST(LinuxProcessCode, ReadsWhatTheSandboxSays) {
+    FakeProcessFolder tree;
+    EXPECT_EQ(LinuxProcessCode(tree.folder / "proc").version(4242), 123456);
+    EXPECT_FALSE(tree.guestCode()->sandbox);
+
+    writeFile(tree.process / "cgroup",
+              "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+              "snap.firefox.firefox-1b2c.scope\n");
+    EXPECT_EQ(tree.guestCode()->sandbox, (SandboxClaim{SandboxClaim::Kind::snap, "firefox", "", ""}));
+    writeFile(tree.process / "attr/current", "snap.chromium.chromium (enforce)\n");
+    EXPECT_EQ(tree.guestCode()->sandbox, (SandboxClaim{SandboxClaim::Kind::snap, "chromium", "", ""}));
+
+    writeFile(tree.folder / "sandbox/.flatpak-info",
+              "[Application]\nname=org.example.App\nruntime=runtime/org.example.Platform/x86_64/1\n\n"
+              "[Instance]\napp-path=/var/lib/flatpak/app/org.example.App/x86_64/stable/abc/files\n"
+              "runtime-path=/var/lib/flatpak/runtime/org.example.Platform/x86_64/1/def/files\n");
+    EXPECT_EQ(tree.guestCode()->sandbox,
+              (SandboxClaim{SandboxClaim::Kind::flatpak, "org.example.App",
+                            "/var/lib/flatpak/app/org.example.App/x86_64/stable/abc/files",
+                            "/var/lib/flatpak/runtime/org.example.Platform/x86_64/1/def/files"}));
+}
+
+// The sandbox's description lies in a folder its process controls: a FIFO, a link or a huge
+// file there is not read (and does not block the reader).
+TEST(LinuxProcessCode, ReadsNoSandboxDescriptionThatIsNotAPlainSmallFile) {
+    FakeProcessFolder tree;
+    const auto info = tree.folder / "sandbox/.flatpak-info";
+    writeFile(tree.folder / "elsewhere", "[Application]\nname=org.example.App\n");
+
+    ASSERT_EQ(::mkfifo(info.c_str(), 0600), 0);
+    EXPECT_FALSE(tree.guestCode()->sandbox);
+    std::filesystem::remove(info);
+    std::filesystem::create_symlink(tree.folder / "elsewhere", info);
+    EXPECT_FALSE(tree.guestCode()->sandbox);
+    std::filesystem::remove(info);
+    writeFile(info, "[Application]\nname=org.example.App\n" + std::string(128 * 1024, '#'));
+    EXPECT_FALSE(tree.guestCode()->sandbox);
+}
+
+}  // namespace
+}  // namespace tolva::platform

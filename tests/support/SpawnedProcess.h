@@ -1,0 +1,45 @@
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tolva::testing {
+
+// A program the test runs as a process of its own, killed and collected at the end. Once the
+// constructor returns, the process runs the program (the spawn waits for the exec).
+class SpawnedProcess {
+public:
+    explicit SpawnedProcess(std::vector<std::string> arguments) {
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+            throw std::runtime_error("cannot run " + arguments.front());
+        }
+    }
+    ~SpawnedProcess() { stop(); }
+    SpawnedProcess(const SpawnedProcess&) = delete;
+    SpawnedProcess& operator=(const SpawnedProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Kills the process and collects it, so its id is free again.
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+}  // namespace tolva::testing
