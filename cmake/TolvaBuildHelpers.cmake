@@ -12,6 +12,18 @@ if(TOLVA_SANITIZE)
   target_link_options(tolva_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# ThreadSanitizer cannot be combined with AddressSanitizer: it needs a build folder of its own.
+option(TOLVA_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(TOLVA_SANITIZE_THREAD)
+  if(TOLVA_SANITIZE)
+    message(FATAL_ERROR "TOLVA_SANITIZE_THREAD and TOLVA_SANITIZE exclude each other; use two build folders")
+  endif()
+  # GCC warns that the sanitizer does not model the fences inside Asio's handlers; the warning is
+  # about the library, not a fault in our code.
+  target_compile_options(tolva_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
+  target_link_options(tolva_options INTERFACE -fsanitize=thread)
+endif()
+
 # Adds every direct subfolder of the current source folder that has a CMakeLists.txt, so that a
 # new area folder needs no edit of its parent.
 macro(tolva_add_area_folders)
