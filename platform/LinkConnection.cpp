@@ -33,6 +33,7 @@ struct LinkConnection::State {
     const std::optional<std::filesystem::path> socketPath;  // set for a connection to a listener
     const std::shared_ptr<spdlog::logger> log = logger("link");
     std::atomic<std::uint64_t> nextCallId{1};
+    std::atomic<std::uint32_t> maxFrameSize{LinkFrame::maxBodySize};
 
     mutable std::mutex mutex;  // guards everything down to `writing`
     Phase phase = Phase::configuring;
@@ -53,6 +54,11 @@ struct LinkConnection::State {
     Bytes body;
     Bytes scratch;
     std::vector<Bytes> inFlight;
+
+    // The caller holds the mutex.
+    bool queueHasRoomFor(std::size_t bytes) const {
+        return outboxBytes + bytes <= 2 * std::size_t{maxFrameSize.load()};
+    }
 };
 
 namespace {
@@ -123,6 +129,8 @@ void LinkConnection::setInvalidationHandler(InvalidationHandler handler) {
     std::lock_guard lock(state_->mutex);
     state_->invalidationHandler = std::move(handler);
 }
+
+void LinkConnection::setMaxFrameSize(std::uint32_t bytes) { state_->maxFrameSize = bytes; }
 
 std::optional<PeerCredentials> LinkConnection::peer() const {
     std::lock_guard lock(state_->mutex);
@@ -261,7 +269,7 @@ void LinkConnection::readPrefix() {
                              return;
                          }
                          const auto length = LinkFrame::bodyLength(self->state_->prefix);
-                         if (length > LinkFrame::maxBodySize) {
+                         if (length > self->state_->maxFrameSize) {
                              self->discardOversized(length);
                          } else {
                              self->readBody(length);
@@ -278,7 +286,7 @@ void LinkConnection::readBody(std::uint32_t length) {
                              if (error != asio::error::operation_aborted) self->end(lostConnection(error));
                              return;
                          }
-                         auto frame = LinkFrame::decode(state.body);
+                         auto frame = LinkFrame::decode(state.body, state.maxFrameSize);
                          if (frame) {
                              self->dispatch(std::move(*frame));
                          } else {
@@ -296,9 +304,9 @@ void LinkConnection::readBody(std::uint32_t length) {
 void LinkConnection::discardOversized(std::uint32_t length) {
     // The frame is passed over unread, except for its first bytes, which tell whether a caller
     // waits for an answer.
-    state_->log->error("refused a frame of {} bytes (the limit is {})", length, LinkFrame::maxBodySize);
+    state_->log->error("refused a frame of {} bytes (the limit is {})", length, state_->maxFrameSize.load());
     state_->scratch.resize(64 * 1024);
-    const std::size_t head = 9;
+    const std::size_t head = std::min<std::size_t>(9, length);
     asio::async_read(state_->socket, asio::buffer(state_->scratch.data(), head),
                      [self = shared_from_this(), length, head](const asio::error_code& error, std::size_t) {
                          if (error) {
@@ -405,11 +413,11 @@ void LinkConnection::dispatch(LinkFrame frame) {
 // ---- Sending and writing ----
 
 std::expected<void, LinkError> LinkConnection::send(std::string method, Bytes payload) {
-    auto bytes = LinkFrame::message(std::move(method), std::move(payload)).encoded();
+    auto bytes = LinkFrame::message(std::move(method), std::move(payload)).encoded(state_->maxFrameSize);
     if (!bytes) return std::unexpected(bytes.error());
     std::lock_guard lock(state_->mutex);
     if (state_->invalidated) return std::unexpected(ended());
-    if (state_->outboxBytes + bytes->size() > maxQueuedBytes) {
+    if (!state_->queueHasRoomFor(bytes->size())) {
         return std::unexpected(LinkError{LinkError::Code::sendQueueFull, "the peer is not reading"});
     }
     enqueue(std::move(*bytes));
@@ -418,7 +426,7 @@ std::expected<void, LinkError> LinkConnection::send(std::string method, Bytes pa
 
 void LinkConnection::call(std::string method, Bytes payload, ReplyHandler onReply) {
     const auto id = state_->nextCallId++;
-    auto bytes = LinkFrame::call(id, std::move(method), std::move(payload)).encoded();
+    auto bytes = LinkFrame::call(id, std::move(method), std::move(payload)).encoded(state_->maxFrameSize);
     std::optional<LinkError> refusal;
     {
         std::lock_guard lock(state_->mutex);
@@ -426,7 +434,7 @@ void LinkConnection::call(std::string method, Bytes payload, ReplyHandler onRepl
             refusal = bytes.error();
         } else if (state_->invalidated) {
             refusal = ended();
-        } else if (state_->outboxBytes + bytes->size() > maxQueuedBytes) {
+        } else if (!state_->queueHasRoomFor(bytes->size())) {
             refusal = LinkError{LinkError::Code::sendQueueFull, "the peer is not reading"};
         } else {
             state_->awaitingReplies.emplace(id, std::move(onReply));
@@ -441,7 +449,7 @@ void LinkConnection::call(std::string method, Bytes payload, ReplyHandler onRepl
 }
 
 bool LinkConnection::answer(std::uint64_t callId, LinkFrame frame) {
-    auto bytes = frame.encoded();
+    auto bytes = frame.encoded(state_->maxFrameSize);
     const bool answerFits = bytes.has_value();
     if (!answerFits) {
         state_->log->error("the reply to call {} could not be sent: {}", callId, bytes.error().message);

@@ -36,9 +36,6 @@ public:
     using ReplyHandler = std::move_only_function<void(std::expected<Bytes, LinkError>)>;
     using InvalidationHandler = std::function<void()>;
 
-    // The most unsent bytes held for a peer that does not read; later sends fail.
-    static constexpr std::size_t maxQueuedBytes = 2 * std::size_t{LinkFrame::maxBodySize};
-
     // A connection to the listener at `socketPath`; nothing happens until resume().
     static std::shared_ptr<LinkConnection> toSocket(std::filesystem::path socketPath);
     ~LinkConnection();
@@ -51,6 +48,10 @@ public:
     void setMessageHandler(std::string method, MessageHandler handler);
     void setCallHandler(std::string method, CallHandler handler);
     void setInvalidationHandler(InvalidationHandler handler);
+    // The largest frame body this end sends or takes in (LinkFrame::maxBodySize unless set); a
+    // larger one is refused. At most twice as many unsent bytes are held for a peer that does
+    // not read; later sends fail.
+    void setMaxFrameSize(std::uint32_t bytes);
 
     // Opens the link: connects (for a connection to a socket), checks the peer against the
     // requirement, then delivers incoming messages and writes what was queued. A socket that

@@ -45,13 +45,13 @@ LinkFrame LinkFrame::error(std::uint64_t callId, const LinkError& error) {
     return LinkFrame{Kind::error, callId, {}, std::move(payload)};
 }
 
-std::expected<std::vector<std::uint8_t>, LinkError> LinkFrame::encoded() const {
+std::expected<std::vector<std::uint8_t>, LinkError> LinkFrame::encoded(std::uint32_t bodyLimit) const {
     if (method.size() > maxMethodLength) return std::unexpected(malformed("method name longer than 255 bytes"));
     const auto size = bodySize();
-    if (size > maxBodySize) {
+    if (size > bodyLimit) {
         return std::unexpected(LinkError{
             LinkError::Code::frameTooLarge,
-            "a frame of " + std::to_string(size) + " bytes exceeds the limit of " + std::to_string(maxBodySize)});
+            "a frame of " + std::to_string(size) + " bytes exceeds the limit of " + std::to_string(bodyLimit)});
     }
     std::vector<std::uint8_t> out;
     out.reserve(lengthPrefixSize + size);
@@ -69,9 +69,9 @@ std::uint32_t LinkFrame::bodyLength(std::span<const std::uint8_t, lengthPrefixSi
            std::uint32_t{prefix[3]};
 }
 
-std::expected<LinkFrame, LinkError> LinkFrame::decode(std::span<const std::uint8_t> body) {
+std::expected<LinkFrame, LinkError> LinkFrame::decode(std::span<const std::uint8_t> body, std::uint32_t bodyLimit) {
     if (body.size() < headerSize) return std::unexpected(malformed("frame shorter than its header"));
-    if (body.size() > maxBodySize) return std::unexpected(LinkError{LinkError::Code::frameTooLarge, "frame too large"});
+    if (body.size() > bodyLimit) return std::unexpected(LinkError{LinkError::Code::frameTooLarge, "frame too large"});
     const auto rawKind = body[0];
     if (rawKind < 1 || rawKind > 4) return std::unexpected(malformed("unknown frame kind " + std::to_string(rawKind)));
     LinkFrame frame;

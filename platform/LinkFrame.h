@@ -25,8 +25,8 @@ struct LinkFrame {
 
     static constexpr std::size_t lengthPrefixSize = 4;
     static constexpr std::size_t headerSize = 1 + 8 + 1;
-    // Large enough for a shield set of several million names; a longer body is refused
-    // unread, so a wrong length cannot make the reader allocate gigabytes.
+    // The usual limit on a body: large enough for a shield set of several million names. A
+    // longer body is refused unread, so a wrong length cannot make the reader allocate gigabytes.
     static constexpr std::uint32_t maxBodySize = 128u << 20;
     static constexpr std::size_t maxMethodLength = 255;
 
@@ -42,14 +42,16 @@ struct LinkFrame {
 
     // The body length this frame encodes to.
     std::size_t bodySize() const { return headerSize + method.size() + payload.size(); }
-    // Length prefix and body, ready to write; fails when the body exceeds maxBodySize or the
+    // Length prefix and body, ready to write; fails when the body exceeds `bodyLimit` or the
     // method name is too long.
-    std::expected<std::vector<std::uint8_t>, LinkError> encoded() const;
+    std::expected<std::vector<std::uint8_t>, LinkError> encoded(std::uint32_t bodyLimit = maxBodySize) const;
 
     // The body length announced by a length prefix.
     static std::uint32_t bodyLength(std::span<const std::uint8_t, lengthPrefixSize> prefix);
-    // The frame in `body` (the bytes after the length prefix), or why it is malformed.
-    static std::expected<LinkFrame, LinkError> decode(std::span<const std::uint8_t> body);
+    // The frame in `body` (the bytes after the length prefix), or why it is malformed or longer
+    // than `bodyLimit`.
+    static std::expected<LinkFrame, LinkError> decode(std::span<const std::uint8_t> body,
+                                                      std::uint32_t bodyLimit = maxBodySize);
     // The call id of a call whose body starts with `head`, read without the rest of the body
     // (for refusing an oversized call with an answer).
     static std::optional<std::uint64_t> callIdOfCall(std::span<const std::uint8_t> head);

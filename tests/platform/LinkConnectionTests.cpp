@@ -28,14 +28,17 @@ using Outcome = std::expected<Bytes, LinkError>;
 
 // A listener in this process serving "echo" (replies with its payload), "hold" (keeps the
 // reply for the test), "drop" (lets go of the reply), "twice" (replies two times) and the
-// message "note".
+// message "note". It takes frames of up to `frameLimit` bytes.
 class LinkServer {
 public:
+    static constexpr std::uint32_t frameLimit = 64 * 1024;
+
     explicit LinkServer(const std::filesystem::path& socket,
                         std::optional<PeerRequirement> requirement = testing::requirementFor(thisProgram()))
         : listener_(socket) {
         listener_.setAcceptHandler([this, requirement](const std::shared_ptr<LinkConnection>& connection) {
             if (requirement) connection->setPeerRequirement(*requirement);
+            connection->setMaxFrameSize(frameLimit);
             connection->setCallHandler("echo", [](Bytes payload, LinkReply reply) { reply.send(std::move(payload)); });
             connection->setCallHandler(
                 "hold", [this](Bytes, LinkReply reply) { held.append(std::make_shared<LinkReply>(std::move(reply))); });
@@ -249,9 +252,7 @@ public:
             done += static_cast<std::size_t>(n);
         }
     }
-    void writeLengthAndZeros(std::uint32_t length) const {
-        write(Bytes{static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
-                    static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    void writeZeros(std::uint32_t length) const {
         const Bytes zeros(1 << 20, 0);
         for (std::uint32_t left = length; left > 0;) {
             const auto chunk = std::min<std::uint32_t>(left, zeros.size());
@@ -306,8 +307,9 @@ TEST(LinkConnection, BadFramesAreRefusedAndTheConnectionGoesOn) {
     EXPECT_EQ(answer->carriedError().code, LinkError::Code::malformedFrame);
 
     // An oversized call: its body is passed over unread and the caller told why.
-    raw.write(Bytes{0x08, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 3});
-    raw.writeLengthAndZeros(LinkFrame::maxBodySize + 1 - 9);
+    constexpr std::uint32_t oversized = LinkServer::frameLimit + 1;
+    raw.write(Bytes{0, oversized >> 16, oversized >> 8 & 0xff, oversized & 0xff, 2, 0, 0, 0, 0, 0, 0, 0, 3});
+    raw.writeZeros(oversized - 9);
     answer = raw.readFrame();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->callId, 3u);

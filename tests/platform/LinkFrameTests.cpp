@@ -66,10 +66,19 @@ TEST(LinkFrame, MalformedBodiesAreRefused) {
     }
 }
 
-TEST(LinkFrame, OversizedFramesCannotBeEncoded) {
-    const auto tooLarge = LinkFrame::message("m", Bytes(LinkFrame::maxBodySize - LinkFrame::headerSize, 0)).encoded();
+TEST(LinkFrame, OversizedFramesCannotBeEncodedOrDecoded) {
+    constexpr std::uint32_t limit = 1024;
+    const auto fitting = LinkFrame::message("m", Bytes(limit - LinkFrame::headerSize - 1, 0));
+    ASSERT_TRUE(fitting.encoded(limit));
+    EXPECT_TRUE(LinkFrame::decode(body(*fitting.encoded(limit)), limit));
+
+    const auto oneOver = LinkFrame::message("m", Bytes(limit - LinkFrame::headerSize, 0));
+    const auto tooLarge = oneOver.encoded(limit);
     ASSERT_FALSE(tooLarge);
     EXPECT_EQ(tooLarge.error().code, LinkError::Code::frameTooLarge);
+    const auto decoded = LinkFrame::decode(body(*oneOver.encoded()), limit);
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error().code, LinkError::Code::frameTooLarge);
     EXPECT_FALSE(LinkFrame::message(std::string(256, 'm'), {}).encoded());
 }
 
