@@ -7,9 +7,11 @@
 //     record (or dies at once, with --die-on-snapshot). On registration it replies true, sends
 //     flowEvents "events-1" and asks "question"; the answer comes back as flowEvents
 //     "answer:<answer>".
-//   link-peer app <socket> <server program>
-//     Connects as the application to a server running <server program>, registers, then calls
-//     snapshotWithReply and waits.
+//   link-peer app <socket> <server program> [--root-server]
+//     Connects as the application to a server running <server program> (as this user, or as
+//     root with --root-server), registers, then calls snapshotWithReply and waits.
+//   link-peer idle
+//     Says "ready" and waits: the genuine program in a process that connected before it ran.
 //
 // It writes one line per event on standard output and exits when its standard input closes.
 
@@ -37,6 +39,13 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
+// Returns once the test closes this program's standard input.
+void awaitEndOfInput() {
+    char ignored[64];
+    while (read(STDIN_FILENO, ignored, sizeof ignored) > 0) {
+    }
+}
+
 Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::string hex(const Bytes& payload) {
@@ -50,8 +59,8 @@ std::string hex(const Bytes& payload) {
     return out;
 }
 
-tolva::platform::PeerRequirement requirementFor(const char* program) {
-    return tolva::platform::PeerRequirement(program, getuid());
+tolva::platform::PeerRequirement requirementFor(const char* program, bool asRoot = false) {
+    return tolva::platform::PeerRequirement(program, asRoot ? 0 : getuid());
 }
 
 class EchoFilter final : public FilterServiceProtocol {
@@ -111,15 +120,13 @@ int serveAsFilter(const char* socket, const char* clientProgram, bool dieOnSnaps
         return 1;
     }
     say("listening");
-    char ignored[64];
-    while (read(STDIN_FILENO, ignored, sizeof ignored) > 0) {
-    }
+    awaitEndOfInput();
     _exit(0);
 }
 
-int connectAsApp(const char* socket, const char* serverProgram) {
+int connectAsApp(const char* socket, const char* serverProgram, bool rootServer) {
     auto connection = LinkConnection::toSocket(socket);
-    connection->setPeerRequirement(requirementFor(serverProgram));
+    connection->setPeerRequirement(requirementFor(serverProgram, rootServer));
     FilterClientProtocol::exportObject(*connection, std::make_shared<QuietApp>());
     connection->setInvalidationHandler([] { say("invalidated"); });
     auto onError = [](const LinkError& error) { say("error " + std::to_string(static_cast<int>(error.code))); };
@@ -131,9 +138,7 @@ int connectAsApp(const char* socket, const char* serverProgram) {
             say("snapshot " + hex(snapshot));
         });
     });
-    char ignored[64];
-    while (read(STDIN_FILENO, ignored, sizeof ignored) > 0) {
-    }
+    awaitEndOfInput();
     _exit(0);
 }
 
@@ -144,10 +149,18 @@ int main(int argc, char** argv) {
     if (mode == "filter" && argc >= 4) {
         return serveAsFilter(argv[2], argv[3], argc > 4 && std::string_view(argv[4]) == "--die-on-snapshot");
     }
-    if (mode == "app" && argc == 4) return connectAsApp(argv[2], argv[3]);
+    if (mode == "app" && argc >= 4) {
+        return connectAsApp(argv[2], argv[3], argc > 4 && std::string_view(argv[4]) == "--root-server");
+    }
+    if (mode == "idle") {
+        say("ready");
+        awaitEndOfInput();
+        return 0;
+    }
     std::fputs(
         "usage: link-peer filter <socket> <client program> [--die-on-snapshot]\n"
-        "       link-peer app <socket> <server program>\n",
+        "       link-peer app <socket> <server program> [--root-server]\n"
+        "       link-peer idle\n",
         stderr);
     return 2;
 }

@@ -28,15 +28,18 @@ using Outcome = std::expected<Bytes, LinkError>;
 
 // A listener in this process serving "echo" (replies with its payload), "hold" (keeps the
 // reply for the test), "drop" (lets go of the reply), "twice" (replies two times) and the
-// message "note". It takes frames of up to `frameLimit` bytes.
+// message "note". It takes frames of up to `frameLimit` bytes. With `gate`, it checks each new
+// client only once the test opens the gate.
 class LinkServer {
 public:
     static constexpr std::uint32_t frameLimit = 64 * 1024;
 
     explicit LinkServer(const std::filesystem::path& socket,
-                        std::optional<PeerRequirement> requirement = testing::requirementFor(thisProgram()))
+                        std::optional<PeerRequirement> requirement = testing::requirementFor(thisProgram()),
+                        Awaited<bool>* gate = nullptr)
         : listener_(socket) {
-        listener_.setAcceptHandler([this, requirement](const std::shared_ptr<LinkConnection>& connection) {
+        listener_.setAcceptHandler([this, requirement, gate](const std::shared_ptr<LinkConnection>& connection) {
+            if (gate) gate->wait();
             if (requirement) connection->setPeerRequirement(*requirement);
             connection->setMaxFrameSize(frameLimit);
             connection->setCallHandler("echo", [](Bytes payload, LinkReply reply) { reply.send(std::move(payload)); });
@@ -234,16 +237,21 @@ bool canConnect(const sockaddr_un& address) {
     return connected;
 }
 
+// A client that writes and reads frames by hand on a socket of its own.
 class RawClient {
 public:
-    explicit RawClient(const std::filesystem::path& socket) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    // An unconnected socket, which a child process may connect for it.
+    RawClient() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
+    // Connected to `socket`.
+    explicit RawClient(const std::filesystem::path& socket) : RawClient() {
+        const auto address = addressOf(socket);
+        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     ~RawClient() { close(fd_); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
 
+    int fd() const { return fd_; }
     bool connected() const { return connected_; }
     void write(const Bytes& data) const {
         for (std::size_t done = 0; done < data.size();) {
@@ -260,7 +268,8 @@ public:
             left -= chunk;
         }
     }
-    // The next frame the server sends, or nothing within the test's patience.
+    // The next frame the server sends, or nothing when the server closes the connection first
+    // or within the test's patience.
     std::optional<LinkFrame> readFrame() const {
         Bytes prefix(4);
         if (!readExactly(prefix)) return std::nullopt;
@@ -321,6 +330,37 @@ TEST(LinkConnection, BadFramesAreRefusedAndTheConnectionGoesOn) {
     EXPECT_EQ(answer->kind, LinkFrame::Kind::reply);
     EXPECT_EQ(text(answer->payload), "still here");
     EXPECT_TRUE(server.connections.values().at(0)->isValid());
+}
+
+// ---- Peers that race the check ----
+
+TEST(LinkConnection, AClientWhosePidPassedToTheGenuineProgramIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "choosing a process's pid needs root";
+    SocketFolder folder;
+    Awaited<bool> gate;
+    LinkServer server(folder.socket(), PeerRequirement(TOLVA_LINK_PEER, getuid()), &gate);
+    const auto address = addressOf(folder.socket());
+
+    // The client connects and exits; the genuine program then starts under its pid (unless
+    // some other process took the pid first: then again).
+    std::optional<RawClient> raw;
+    std::optional<testing::PeerProcess> genuine;
+    for (int attempt = 0; attempt < 5 && !(genuine && genuine->started()); ++attempt) {
+        raw.emplace();
+        const pid_t client = fork();
+        ASSERT_GE(client, 0);
+        if (client == 0) _exit(connect(raw->fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+        int status = 0;
+        ASSERT_EQ(waitpid(client, &status, 0), client);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        genuine.emplace(std::vector<std::string>{"idle"}, nullptr, client);
+    }
+    ASSERT_TRUE(genuine && genuine->started()) << "the pid was taken every time";
+    ASSERT_EQ(genuine->nextLine(), "ready");
+    gate.set(true);
+
+    EXPECT_EQ(raw->readFrame(), std::nullopt);  // not admitted
+    EXPECT_GE(server.clientsGone.waitFor(1).size(), 1u);
 }
 
 // ---- The listener ----

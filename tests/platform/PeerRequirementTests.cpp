@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -50,15 +51,54 @@ TEST(PeerRequirement, PeerMustRunTheSameProgramFileAsTheRightUser) {
 }
 
 TEST(PeerRequirement, RootPeerWhoseProgramWeMayNotReadPassesOnItsUserAlone) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every process's program";
-    SocketFolder folder;
-    const auto hidden = folder.path() / "4242";
-    std::filesystem::create_directory(hidden);
-    chmod(hidden.c_str(), 0);
-    const PeerRequirement forRoot(thisProgram(), 0u, folder.path());
-    EXPECT_TRUE(forRoot.check({4242, 0, 0}));
-    EXPECT_FALSE(PeerRequirement(thisProgram(), std::nullopt, folder.path()).check({4242, 0, 0}));
-    chmod(hidden.c_str(), 0755);
+    // As root, this process is the root peer and a child that became another user checks it;
+    // otherwise this process checks the system's first process.
+    const bool root = geteuid() == 0;
+    const pid_t rootPeer = root ? getpid() : 1;
+    struct stat owner {};
+    if (stat(("/proc/" + std::to_string(rootPeer)).c_str(), &owner) != 0 || owner.st_uid != 0) {
+        GTEST_SKIP() << "no root process to check";
+    }
+    const PeerRequirement forRoot(thisProgram(), 0u);
+    const PeerRequirement forAnyone(thisProgram());
+    const PeerCredentials peer{rootPeer, 0, 0};
+    const auto verdicts = [&] { return (forRoot.check(peer) ? 1 : 0) | (forAnyone.check(peer) ? 2 : 0); };
+
+    const int passed = root ? testing::exitStatusAs(testing::otherUser, testing::otherGroup, verdicts) : verdicts();
+    ASSERT_GE(passed, 0);
+    EXPECT_TRUE(passed & 1);
+    EXPECT_FALSE(passed & 2);
+}
+
+TEST(PeerRequirement, OnlyThePeerProcessItselfPassesNotALaterHolderOfItsPid) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    const auto exitedChild = ProcessPin::ofPid(child);
+    ASSERT_TRUE(exitedChild);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
+    // This process stands in for a new holder of the peer's pid: it runs the right program.
+    const struct {
+        const char* name;
+        std::optional<ProcessPin> pin;
+        bool accepted;
+    } cases[] = {
+        {"the peer itself", ProcessPin::ofPid(getpid()), true},
+        {"pinned by the check", std::nullopt, true},
+        {"a peer that exited", exitedChild, false},
+        {"a peer gone before it was pinned", ProcessPin::exited(), false},
+    };
+    const PeerRequirement requirement(thisProgram(), getuid());
+    for (const auto& c : cases) {
+        const auto verdict = requirement.check({getpid(), getuid(), getgid(), c.pin});
+        EXPECT_EQ(verdict.has_value(), c.accepted) << c.name;
+        if (!verdict) {
+            EXPECT_EQ(verdict.error().code, LinkError::Code::peerRefused) << c.name;
+        }
+    }
+    EXPECT_FALSE(exitedChild->isAlive());
+    EXPECT_TRUE(ProcessPin::ofPid(getpid())->isAlive());
 }
 
 TEST(LinkAddress, ServiceNamesBecomeSocketFilesInTheirFolder) {

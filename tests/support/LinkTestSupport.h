@@ -8,8 +8,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/sched.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -144,24 +145,30 @@ inline int exitStatusAs(uid_t uid, gid_t gid, const std::function<int()>& work) 
 // one line per event the test waits for.
 class PeerProcess {
 public:
-    explicit PeerProcess(std::vector<std::string> arguments) {
+    // Runs in the child before it runs link-peer; false stops it there. Only system calls.
+    using ChildSetup = std::function<bool()>;
+
+    // Starts link-peer with `arguments`; with `wantedPid`, under that pid (root only: see
+    // started()).
+    explicit PeerProcess(std::vector<std::string> arguments, ChildSetup inChild = {}, pid_t wantedPid = 0) {
         int input[2], output[2];
         if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
         arguments.insert(arguments.begin(), TOLVA_LINK_PEER);
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        const int spawned = posix_spawn(&pid_, TOLVA_LINK_PEER, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = wantedPid ? forkAt(wantedPid) : fork();
+        if (pid_ == 0) {
+            if (dup2(input[0], STDIN_FILENO) < 0 || dup2(output[1], STDOUT_FILENO) < 0) _exit(127);
+            if (inChild && !inChild()) _exit(127);
+            execve(TOLVA_LINK_PEER, argv.data(), environ);
+            _exit(127);
+        }
         close(input[0]);
         close(output[1]);
         toPeer_ = input[1];
         fromPeer_ = output[0];
-        if (spawned != 0) throw std::runtime_error("cannot start link-peer");
+        if (pid_ < 0 && !wantedPid) throw std::runtime_error("cannot start link-peer");
     }
     ~PeerProcess() {
         close(toPeer_);
@@ -189,6 +196,8 @@ public:
         }
     }
 
+    // False when the process could not start (a wanted pid was taken or may not be chosen).
+    bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
     // Ends the peer at once, as a crash would.
     void kill() {
@@ -199,6 +208,15 @@ public:
     }
 
 private:
+    // Like fork(), but the child gets the pid `pid`; -1 when that cannot be.
+    static pid_t forkAt(pid_t pid) {
+        clone_args arguments{};
+        arguments.exit_signal = SIGCHLD;
+        arguments.set_tid = reinterpret_cast<std::uintptr_t>(&pid);
+        arguments.set_tid_size = 1;
+        return static_cast<pid_t>(syscall(SYS_clone3, &arguments, sizeof arguments));
+    }
+
     pid_t pid_ = -1;
     int toPeer_ = -1;
     int fromPeer_ = -1;

@@ -198,5 +198,44 @@ TEST(FilterProtocols, AServerThatDiesGivesWaitingCallsAnError) {
     EXPECT_EQ(link.invalidated.wait(), true);
 }
 
+TEST(FilterProtocols, ARootFilterServesAnAppOfAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "serving another user needs root";
+    const auto group = testing::groupName(testing::otherGroup);
+    if (!group) GTEST_SKIP() << "group " << testing::otherGroup << " has no name";
+    const auto canRun = [] { return access(TOLVA_LINK_PEER, X_OK) == 0 ? 0 : 1; };
+    if (testing::exitStatusAs(testing::otherUser, testing::otherGroup, canRun) != 0) {
+        GTEST_SKIP() << "another user may not run " << TOLVA_LINK_PEER;
+    }
+
+    class PlainFilter final : public FilterServiceProtocol {
+    public:
+        void registerWithReply(Reply<bool> reply) override { reply(true); }
+        void rulesDidChange(Bytes) override {}
+        void settingsDidChange(Bytes) override {}
+        void setDefaultAction(bool) override {}
+        void snapshotWithReply(Reply<Bytes> reply) override { reply(bytes("state")); }
+        void shieldsDidChange(Bytes) override {}
+    };
+
+    SocketFolder folder;
+    platform::LinkListener listener(folder.socket(), *group);
+    Collected<std::shared_ptr<LinkConnection>> accepted;
+    listener.setAcceptHandler([&](const std::shared_ptr<LinkConnection>& connection) {
+        connection->setPeerRequirement(platform::PeerRequirement(peerProgram, testing::otherUser));
+        FilterServiceProtocol::exportObject(*connection, std::make_shared<PlainFilter>());
+        accepted.append(connection);
+        return true;
+    });
+    ASSERT_TRUE(listener.resume());
+
+    // The app cannot read this root process's program: it trusts it for being root.
+    PeerProcess appProcess({"app", folder.socket().string(), thisProgram().string(), "--root-server"},
+                           [] { return testing::becomeUser(testing::otherUser, testing::otherGroup); });
+    EXPECT_EQ(appProcess.nextLine(), "registered 1");
+    EXPECT_EQ(appProcess.nextLine(), "snapshot " + hex(bytes("state")));
+    appProcess.kill();
+    for (const auto& connection : accepted.values()) connection->invalidate();
+}
+
 }  // namespace
 }  // namespace tolva
