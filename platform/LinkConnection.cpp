@@ -1,15 +1,17 @@
 #include "LinkConnection.h"
 
 #include <spdlog/spdlog.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
-#include <array>
 #include <asio/buffer.hpp>
 #include <asio/local/stream_protocol.hpp>
 #include <asio/post.hpp>
-#include <asio/read.hpp>
 #include <asio/write.hpp>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
@@ -18,13 +20,16 @@
 #include <unordered_set>
 #include <utility>
 
+#include "LinkFrameReader.h"
 #include "LinkLoop.h"
 #include "Log.h"
 
 namespace tolva::platform {
 
 struct LinkConnection::State {
-    enum class Phase { configuring, opening, open, ended };
+    // A connection to a listener waits, after its own check of the listener, for the listener's
+    // admission before it writes.
+    enum class Phase { configuring, opening, awaitingAdmission, open, ended };
 
     explicit State(std::optional<std::filesystem::path> path) : socket(loop.context()), socketPath(std::move(path)) {}
 
@@ -50,9 +55,9 @@ struct LinkConnection::State {
     bool writing = false;  // a write chain is running on the loop
 
     // Touched only on the connection's thread.
-    std::array<std::uint8_t, LinkFrame::lengthPrefixSize> prefix{};
-    Bytes body;
-    Bytes scratch;
+    std::int32_t peerPid = 0;  // once checked, the only process whose bytes are taken
+    std::optional<LinkFrameReader> reader;
+    Bytes received = Bytes(64 * 1024);
     std::vector<Bytes> inFlight;
 
     // The caller holds the mutex.
@@ -68,6 +73,36 @@ LinkError ended() { return LinkError{LinkError::Code::connectionInvalid, "the co
 LinkError lostConnection(const asio::error_code& error) {
     return LinkError{LinkError::Code::connectionInvalid,
                      error == asio::error::eof ? "the peer closed the connection" : error.message()};
+}
+
+LinkError refusedPeer(std::string why) { return LinkError{LinkError::Code::peerRefused, std::move(why)}; }
+
+// Has the kernel mark every byte received on `fd` with the process that wrote it.
+void askForWriters(int fd) {
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+}
+
+// The process that wrote the bytes `message` received, or nothing when the kernel did not say.
+// Descriptors passed along are closed unused.
+std::optional<std::int32_t> writerOf(msghdr& message) {
+    std::optional<std::int32_t> writer;
+    for (auto* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level != SOL_SOCKET) continue;
+        if (header->cmsg_type == SCM_CREDENTIALS && header->cmsg_len >= CMSG_LEN(sizeof(ucred))) {
+            ucred credentials{};
+            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
+            writer = credentials.pid;
+        } else if (header->cmsg_type == SCM_RIGHTS) {
+            const auto count = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < count; ++i) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
+                ::close(fd);
+            }
+        }
+    }
+    return writer;
 }
 
 // Runs a handler of the connection's owner; an exception escaping it is logged, never passed
@@ -98,6 +133,7 @@ std::shared_ptr<LinkConnection> LinkConnection::adopt(int fd, std::optional<Peer
     asio::error_code error;
     state->socket.assign(asio::local::stream_protocol(), fd, error);
     if (error) ::close(fd);  // the connection then ends when it is resumed
+    askForWriters(fd);
     state->peer = peer;
     return std::shared_ptr<LinkConnection>(new LinkConnection(std::move(state)));
 }
@@ -168,6 +204,13 @@ void LinkConnection::resume() {
             self->end(LinkError{LinkError::Code::invalidAddress, error.what()});
             return;
         }
+        asio::error_code opened;
+        state.socket.open(asio::local::stream_protocol(), opened);
+        if (opened) {
+            self->end(LinkError{LinkError::Code::connectionInvalid, "cannot make a socket: " + opened.message()});
+            return;
+        }
+        askForWriters(state.socket.native_handle());
         state.socket.async_connect(endpoint, [self](const asio::error_code& error) {
             auto& connecting = *self->state_;
             if (error == asio::error::operation_aborted) return;
@@ -195,25 +238,44 @@ void LinkConnection::checkPeerAndOpen() {
         requirement = state.requirement;
         peer = state.peer;
     }
-    auto verdict = !requirement ? std::unexpected(LinkError{LinkError::Code::peerRefused, "no peer requirement is set"})
-                   : !peer      ? std::unexpected(LinkError{LinkError::Code::peerRefused, "the peer is unknown"})
+    const bool admitsPeer = !state.socketPath;
+    auto verdict = !requirement ? std::unexpected(refusedPeer("no peer requirement is set"))
+                   : !peer      ? std::unexpected(refusedPeer("the peer is unknown"))
                                 : requirement->check(*peer);
+    // Whatever the peer wrote before its program was found right may have come from the program
+    // it ran before an exec; a client waits for its admission before it writes anything.
+    if (verdict && admitsPeer && bytesWaiting() != 0) {
+        verdict = std::unexpected(refusedPeer("it wrote before it was admitted"));
+    }
     if (!verdict) {
         state.log->error("refused the peer{}: {}", peer ? " pid " + std::to_string(peer->pid) : std::string(),
                          verdict.error().message);
         end(verdict.error());
         return;
     }
+    state.peerPid = peer->pid;
+    state.reader.emplace(state.maxFrameSize);
     {
         std::lock_guard lock(state.mutex);
         if (state.phase == State::Phase::ended) return;
-        state.phase = State::Phase::open;
-        if (!state.writing && !state.outbox.empty()) {
-            state.writing = true;
-            asio::post(state.loop.context(), [self = shared_from_this()] { self->writeQueued(); });
+        if (admitsPeer) {
+            // Ahead of anything queued before the connection opened.
+            auto admission = *LinkFrame::admission().encoded();
+            state.outboxBytes += admission.size();
+            state.outbox.push_front(std::move(admission));
+            state.phase = State::Phase::open;
+            startWriting();
+        } else {
+            state.phase = State::Phase::awaitingAdmission;
         }
     }
-    readPrefix();
+    awaitReadable();
+}
+
+std::size_t LinkConnection::bytesWaiting() const {
+    int waiting = 0;
+    if (ioctl(state_->socket.native_handle(), FIONREAD, &waiting) != 0) return 1;  // unknown: assume the worst
+    return static_cast<std::size_t>(waiting);
 }
 
 void LinkConnection::invalidate() {
@@ -261,83 +323,69 @@ void LinkConnection::end(LinkError reason) {
 
 // ---- Reading ----
 
-void LinkConnection::readPrefix() {
-    asio::async_read(state_->socket, asio::buffer(state_->prefix),
-                     [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                         if (error) {
-                             if (error != asio::error::operation_aborted) self->end(lostConnection(error));
-                             return;
-                         }
-                         const auto length = LinkFrame::bodyLength(self->state_->prefix);
-                         if (length > self->state_->maxFrameSize) {
-                             self->discardOversized(length);
-                         } else {
-                             self->readBody(length);
-                         }
-                     });
-}
-
-void LinkConnection::readBody(std::uint32_t length) {
-    state_->body.resize(length);
-    asio::async_read(state_->socket, asio::buffer(state_->body),
-                     [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                         auto& state = *self->state_;
-                         if (error) {
-                             if (error != asio::error::operation_aborted) self->end(lostConnection(error));
-                             return;
-                         }
-                         auto frame = LinkFrame::decode(state.body, state.maxFrameSize);
-                         if (frame) {
-                             self->dispatch(std::move(*frame));
-                         } else {
-                             state.log->error("refused a malformed frame of {} bytes: {}", state.body.size(),
-                                              frame.error().message);
-                             if (auto id = LinkFrame::callIdOfCall(state.body)) {
-                                 std::lock_guard lock(state.mutex);
-                                 self->enqueue(*LinkFrame::error(*id, frame.error()).encoded());
-                             }
-                         }
-                         self->readPrefix();
-                     });
-}
-
-void LinkConnection::discardOversized(std::uint32_t length) {
-    // The frame is passed over unread, except for its first bytes, which tell whether a caller
-    // waits for an answer.
-    state_->log->error("refused a frame of {} bytes (the limit is {})", length, state_->maxFrameSize.load());
-    state_->scratch.resize(64 * 1024);
-    const std::size_t head = std::min<std::size_t>(9, length);
-    asio::async_read(state_->socket, asio::buffer(state_->scratch.data(), head),
-                     [self = shared_from_this(), length, head](const asio::error_code& error, std::size_t) {
-                         if (error) {
-                             if (error != asio::error::operation_aborted) self->end(lostConnection(error));
-                             return;
-                         }
-                         const auto call = LinkFrame::callIdOfCall({self->state_->scratch.data(), head});
-                         self->skip(length - head, call);
-                     });
-}
-
-void LinkConnection::skip(std::size_t remaining, std::optional<std::uint64_t> refusedCall) {
-    auto& state = *state_;
-    if (remaining == 0) {
-        if (refusedCall) {
-            std::lock_guard lock(state.mutex);
-            enqueue(*LinkFrame::error(*refusedCall, LinkError{LinkError::Code::frameTooLarge, "the call is too large"})
-                         .encoded());
+void LinkConnection::awaitReadable() {
+    state_->socket.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](const asio::error_code& error) {
+        if (error) {
+            if (error != asio::error::operation_aborted) self->end(lostConnection(error));
+            return;
         }
-        readPrefix();
+        self->receive();
+    });
+}
+
+void LinkConnection::receive() {
+    auto& state = *state_;
+    iovec into{state.received.data(), state.received.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(8 * sizeof(int))];
+    msghdr message{};
+    message.msg_iov = &into;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n = 0;
+    do {
+        n = recvmsg(state.socket.native_handle(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        awaitReadable();
         return;
     }
-    const auto chunk = std::min(remaining, state.scratch.size());
-    asio::async_read(state.socket, asio::buffer(state.scratch.data(), chunk),
-                     [self = shared_from_this(), remaining, refusedCall](const asio::error_code& error, std::size_t n) {
-                         if (error) {
-                             if (error != asio::error::operation_aborted) self->end(lostConnection(error));
-                             return;
-                         }
-                         self->skip(remaining - n, refusedCall);
-                     });
+    if (n < 0) {
+        end(LinkError{LinkError::Code::connectionInvalid, std::strerror(errno)});
+        return;
+    }
+    const auto writer = writerOf(message);
+    if (n == 0) {
+        end(lostConnection(asio::error::eof));
+        return;
+    }
+    // Only the checked process may speak on the link: not one it handed the socket to, nor one
+    // that shares it.
+    if (writer != state.peerPid) {
+        const auto why = "pid " + (writer ? std::to_string(*writer) : std::string("?")) +
+                         " wrote on the connection of pid " + std::to_string(state.peerPid);
+        state.log->error("refused the peer: {}", why);
+        end(refusedPeer(why));
+        return;
+    }
+    std::span<const std::uint8_t> bytes(state.received.data(), static_cast<std::size_t>(n));
+    while (isValid()) {
+        auto piece = state.reader->next(bytes);
+        if (!piece) break;
+        if (auto* frame = std::get_if<LinkFrame>(&*piece)) {
+            dispatch(std::move(*frame));
+        } else {
+            refuse(std::get<LinkFrameReader::Refusal>(*piece));
+        }
+    }
+    if (isValid()) awaitReadable();
+}
+
+void LinkConnection::refuse(const LinkFrameReader::Refusal& refusal) {
+    state_->log->error("refused a frame of {} bytes: {}", refusal.length, refusal.error.message);
+    if (!refusal.callId) return;
+    std::lock_guard lock(state_->mutex);
+    enqueue(*LinkFrame::error(*refusal.callId, refusal.error).encoded());
 }
 
 void LinkConnection::dispatch(LinkFrame frame) {
@@ -382,6 +430,16 @@ void LinkConnection::dispatch(LinkFrame frame) {
                 return;
             }
             runHandler(log, frame.method, [&] { handler(std::move(frame.payload), std::move(reply)); });
+            return;
+        }
+        case LinkFrame::Kind::admission: {
+            std::lock_guard lock(state.mutex);
+            if (state.phase != State::Phase::awaitingAdmission) {
+                log.warn("passed over an admission it was not waiting for");
+                return;
+            }
+            state.phase = State::Phase::open;
+            startWriting();
             return;
         }
         case LinkFrame::Kind::reply:
@@ -464,10 +522,15 @@ bool LinkConnection::answer(std::uint64_t callId, LinkFrame frame) {
 
 void LinkConnection::enqueue(Bytes frame) {
     // The caller holds the mutex.
+    state_->outboxBytes += frame.size();
+    state_->outbox.push_back(std::move(frame));
+    startWriting();
+}
+
+void LinkConnection::startWriting() {
+    // The caller holds the mutex.
     auto& state = *state_;
-    state.outboxBytes += frame.size();
-    state.outbox.push_back(std::move(frame));
-    if (state.phase == State::Phase::open && !state.writing) {
+    if (state.phase == State::Phase::open && !state.writing && !state.outbox.empty()) {
         state.writing = true;
         asio::post(state.loop.context(), [self = shared_from_this()] { self->writeQueued(); });
     }

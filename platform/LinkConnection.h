@@ -12,6 +12,7 @@
 
 #include "LinkError.h"
 #include "LinkFrame.h"
+#include "LinkFrameReader.h"
 #include "LinkReply.h"
 #include "PeerRequirement.h"
 
@@ -57,6 +58,11 @@ public:
     // requirement, then delivers incoming messages and writes what was queued. A socket that
     // cannot be reached or a peer that fails the check ends the connection; nothing queued is
     // ever written to a refused peer.
+    //
+    // The check cannot see what a peer ran before an exec, so the accepting end admits its
+    // client with a first frame, the client writes nothing before it, and a client that wrote
+    // earlier is refused. From then on only the checked process may write: bytes from any
+    // other process that holds the socket end the connection.
     void resume();
     // Ends the connection (see above). Safe from any thread, also from its own handlers.
     void invalidate();
@@ -90,12 +96,13 @@ private:
 
     // The machinery, on the connection's thread.
     void checkPeerAndOpen();
-    void readPrefix();
-    void readBody(std::uint32_t length);
-    void discardOversized(std::uint32_t length);
-    void skip(std::size_t remaining, std::optional<std::uint64_t> refusedCall);
+    std::size_t bytesWaiting() const;
+    void awaitReadable();
+    void receive();
+    void refuse(const LinkFrameReader::Refusal& refusal);
     void dispatch(LinkFrame frame);
     void enqueue(Bytes frame);
+    void startWriting();
     void writeQueued();
     void end(LinkError reason);
 

@@ -22,6 +22,7 @@ bool isMethodName(std::string_view name) {
 }
 
 bool hasMethod(LinkFrame::Kind kind) { return kind == LinkFrame::Kind::message || kind == LinkFrame::Kind::call; }
+bool hasCallId(LinkFrame::Kind kind) { return kind != LinkFrame::Kind::message && kind != LinkFrame::Kind::admission; }
 
 }  // namespace
 
@@ -44,6 +45,8 @@ LinkFrame LinkFrame::error(std::uint64_t callId, const LinkError& error) {
     payload.insert(payload.end(), error.message.begin(), error.message.end());
     return LinkFrame{Kind::error, callId, {}, std::move(payload)};
 }
+
+LinkFrame LinkFrame::admission() { return LinkFrame{Kind::admission, 0, {}, {}}; }
 
 std::expected<std::vector<std::uint8_t>, LinkError> LinkFrame::encoded(std::uint32_t bodyLimit) const {
     if (method.size() > maxMethodLength) return std::unexpected(malformed("method name longer than 255 bytes"));
@@ -73,7 +76,7 @@ std::expected<LinkFrame, LinkError> LinkFrame::decode(std::span<const std::uint8
     if (body.size() < headerSize) return std::unexpected(malformed("frame shorter than its header"));
     if (body.size() > bodyLimit) return std::unexpected(LinkError{LinkError::Code::frameTooLarge, "frame too large"});
     const auto rawKind = body[0];
-    if (rawKind < 1 || rawKind > 4) return std::unexpected(malformed("unknown frame kind " + std::to_string(rawKind)));
+    if (rawKind < 1 || rawKind > 5) return std::unexpected(malformed("unknown frame kind " + std::to_string(rawKind)));
     LinkFrame frame;
     frame.kind = static_cast<Kind>(rawKind);
     frame.callId = readUInt64(body.subspan(1, 8));
@@ -85,8 +88,10 @@ std::expected<LinkFrame, LinkError> LinkFrame::decode(std::span<const std::uint8
         return std::unexpected(malformed("method name where none belongs, or none where one must be"));
     if (!frame.method.empty() && !isMethodName(frame.method))
         return std::unexpected(malformed("method name is not printable ASCII"));
-    if ((frame.kind == Kind::message) != (frame.callId == 0))
-        return std::unexpected(malformed("call id 0 is only for messages"));
+    if (hasCallId(frame.kind) != (frame.callId != 0))
+        return std::unexpected(malformed("call id 0 is only for messages and admissions"));
+    if (frame.kind == Kind::admission && body.size() != headerSize)
+        return std::unexpected(malformed("an admission carries nothing"));
     if (frame.kind == Kind::error && body.size() == headerSize)
         return std::unexpected(malformed("error frame without a code"));
 

@@ -16,12 +16,16 @@ namespace tolva::platform {
 // One unit on the application–filter socket:
 //
 //   u32  body length (big-endian), then the body:
-//   u8   kind (message, call, reply, error)
-//   u64  call id (big-endian): 0 for a message, the caller's number for the other kinds
+//   u8   kind (message, call, reply, error, admission)
+//   u64  call id (big-endian): 0 for a message or an admission, the caller's number for the
+//        other kinds
 //   u8   method name length, then the method name (printable ASCII; only messages and calls)
 //   ...  payload, up to the end of the body (an error's payload is a code byte and its text)
+//
+// The admission is the listener's first frame on a connection: it tells the client that it
+// passed the listener's check and may now send.
 struct LinkFrame {
-    enum class Kind : std::uint8_t { message = 1, call = 2, reply = 3, error = 4 };
+    enum class Kind : std::uint8_t { message = 1, call = 2, reply = 3, error = 4, admission = 5 };
 
     static constexpr std::size_t lengthPrefixSize = 4;
     static constexpr std::size_t headerSize = 1 + 8 + 1;
@@ -39,6 +43,7 @@ struct LinkFrame {
     static LinkFrame call(std::uint64_t callId, std::string method, std::vector<std::uint8_t> payload);
     static LinkFrame reply(std::uint64_t callId, std::vector<std::uint8_t> payload);
     static LinkFrame error(std::uint64_t callId, const LinkError& error);
+    static LinkFrame admission();
 
     // The body length this frame encodes to.
     std::size_t bodySize() const { return headerSize + method.size() + payload.size(); }

@@ -141,7 +141,13 @@ std::expected<void, LinkError> LinkListener::resume() {
     auto& acceptor = state_->acceptor;
     asio::error_code error;
     acceptor.open(asio::local::stream_protocol(), error);
-    if (!error) acceptor.bind(asio::local::stream_protocol::endpoint(socketPath_.string()), error);
+    if (!error) {
+        // Every byte a client writes, also before it is accepted, is marked with the process that
+        // wrote it (see LinkConnection::resume).
+        const int on = 1;
+        setsockopt(acceptor.native_handle(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+        acceptor.bind(asio::local::stream_protocol::endpoint(socketPath_.string()), error);
+    }
     if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
     if (error) {
         asio::error_code ignored;

@@ -242,10 +242,12 @@ class RawClient {
 public:
     // An unconnected socket, which a child process may connect for it.
     RawClient() : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-    // Connected to `socket`.
+    // Connected to `socket` and admitted by the listener there.
     explicit RawClient(const std::filesystem::path& socket) : RawClient() {
         const auto address = addressOf(socket);
-        connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const auto admission =
+            connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? readFrame() : std::nullopt;
+        connected_ = admission && admission->kind == LinkFrame::Kind::admission;
     }
     ~RawClient() { close(fd_); }
     RawClient(const RawClient&) = delete;
@@ -333,6 +335,41 @@ TEST(LinkConnection, BadFramesAreRefusedAndTheConnectionGoesOn) {
 }
 
 // ---- Peers that race the check ----
+
+// A client that connects in a child process, which then runs the genuine program (link-peer);
+// the test process keeps the socket and may talk through it.
+TEST(LinkConnection, AClientThatConnectedBeforeRunningTheGenuineProgramIsRefused) {
+    const struct {
+        const char* name;
+        bool writesBeforeExec;  // else the test process writes once the client is admitted
+    } cases[] = {
+        {"it wrote before its exec", true},
+        {"another process writes for it", false},
+    };
+    for (const auto& c : cases) {
+        SocketFolder folder;
+        Awaited<bool> gate;
+        LinkServer server(folder.socket(), PeerRequirement(TOLVA_LINK_PEER, getuid()), &gate);
+        RawClient raw;
+        const auto address = addressOf(folder.socket());
+        const auto call = *LinkFrame::call(1, "echo", bytes("forged")).encoded();
+        testing::PeerProcess genuine({"idle"}, [&] {
+            return connect(raw.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                   (!c.writesBeforeExec || ::write(raw.fd(), call.data(), call.size()) == ssize_t(call.size()));
+        });
+        ASSERT_EQ(genuine.nextLine(), "ready") << c.name;
+        gate.set(true);  // checked only now that the genuine program runs in the client's process
+
+        if (!c.writesBeforeExec) {
+            const auto admission = raw.readFrame();
+            ASSERT_TRUE(admission) << c.name;
+            EXPECT_EQ(admission->kind, LinkFrame::Kind::admission) << c.name;
+            raw.write(call);
+        }
+        EXPECT_EQ(raw.readFrame(), std::nullopt) << c.name;  // no answer: the connection ends
+        EXPECT_EQ(server.clientsGone.waitFor(1).size(), 1u) << c.name;
+    }
+}
 
 TEST(LinkConnection, AClientWhosePidPassedToTheGenuineProgramIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "choosing a process's pid needs root";

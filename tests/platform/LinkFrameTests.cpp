@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LinkFrame.h"
+#include "LinkFrameReader.h"
 
 namespace tolva::platform {
 namespace {
@@ -20,6 +21,7 @@ TEST(LinkFrame, EveryKindRoundTripsThroughItsBytes) {
         LinkFrame::reply(7, {0}),
         LinkFrame::reply(0xfedcba9876543210, {}),
         LinkFrame::error(9, LinkError{LinkError::Code::replyDropped, "gone"}),
+        LinkFrame::admission(),
     };
     for (const auto& frame : frames) {
         const auto encoded = frame.encoded();
@@ -51,6 +53,9 @@ TEST(LinkFrame, MalformedBodiesAreRefused) {
         {"shorter than a header", {1, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"kind 0", header(0, 1, "m")},
         {"kind 5", header(5, 1, "m")},
+        {"kind 6", header(6, 0, "")},
+        {"admission with a call id", header(5, 1, "")},
+        {"admission with a payload", header(5, 0, "", {1})},
         {"method past the end", {2, 0, 0, 0, 0, 0, 0, 0, 1, 5, 'a', 'b'}},
         {"message with a call id", header(1, 3, "m")},
         {"call without a call id", header(2, 0, "m")},
@@ -93,6 +98,38 @@ TEST(LinkFrame, AnUnknownErrorCodeReadsAsMalformed) {
     LinkFrame frame = LinkFrame::reply(1, {200, 'x'});
     frame.kind = LinkFrame::Kind::error;
     EXPECT_EQ(frame.carriedError(), (LinkError{LinkError::Code::malformedFrame, "x"}));
+}
+
+TEST(LinkFrameReader, GivesTheSameFramesHoweverTheBytesArePieced) {
+    constexpr std::uint32_t limit = 64;
+    using Refusal = LinkFrameReader::Refusal;
+    Bytes stream;
+    const auto append = [&](const Bytes& bytes) { stream.insert(stream.end(), bytes.begin(), bytes.end()); };
+    append(*LinkFrame::message("note", {1, 2}).encoded());
+    append(*LinkFrame::call(7, "echo", Bytes(40, 'x')).encoded());
+    append(*LinkFrame::call(8, "echo", Bytes(100, 'y')).encoded());  // over the limit, passed over
+    append(Bytes{0, 0, 0, 10, 2, 0, 0, 0, 0, 0, 0, 0, 9, 0});        // a call without a method
+    append(Bytes{0, 0, 0, 0});                                       // an empty body
+    append(*LinkFrame::admission().encoded());
+
+    const std::vector<LinkFrameReader::Piece> expected = {
+        LinkFrame::message("note", {1, 2}),
+        LinkFrame::call(7, "echo", Bytes(40, 'x')),
+        Refusal{{LinkError::Code::frameTooLarge, "a frame of 114 bytes exceeds the limit of 64"}, 114, 8},
+        Refusal{{LinkError::Code::malformedFrame, "method name where none belongs, or none where one must be"}, 10, 9},
+        Refusal{{LinkError::Code::malformedFrame, "frame shorter than its header"}, 0, std::nullopt},
+        LinkFrame::admission(),
+    };
+    for (const std::size_t pieceSize : {stream.size(), std::size_t{1}, std::size_t{7}}) {
+        LinkFrameReader reader(limit);
+        std::vector<LinkFrameReader::Piece> pieces;
+        for (std::size_t at = 0; at < stream.size(); at += pieceSize) {
+            std::span<const std::uint8_t> bytes(stream.data() + at, std::min(pieceSize, stream.size() - at));
+            while (auto piece = reader.next(bytes)) pieces.push_back(std::move(*piece));
+            EXPECT_TRUE(bytes.empty()) << pieceSize;
+        }
+        EXPECT_EQ(pieces, expected) << "pieces of " << pieceSize;
+    }
 }
 
 }  // namespace
