@@ -28,6 +28,7 @@
 #include "hosts/HostSuffixes.h"
 #include "net/CIDR.h"
 #include "net/IPAddress.h"
+#include "rules/BuiltInRuleIDs.h"
 #include "rules/Rule.h"
 #include "security/SecurityLevel.h"
 #include "security/SecurityPolicy.h"
@@ -43,15 +44,11 @@ namespace tolva {
 class RuleEngine {
 public:
     // Pseudo-rules named in verdicts, shared with the application, which explains blocks by them.
-    static constexpr UUID ipBlocklistRuleID =
-        UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x01});
-    static constexpr UUID killSwitchRuleID =
-        UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x02});
-    static constexpr UUID threatRuleID =
-        UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x03});
+    static constexpr UUID ipBlocklistRuleID = BuiltInRuleIDs::ipBlocklist;
+    static constexpr UUID killSwitchRuleID = BuiltInRuleIDs::killSwitch;
+    static constexpr UUID threatRuleID = BuiltInRuleIDs::threat;
     // Set by the filter's protocol inspection, never by `decide`.
-    static constexpr UUID inspectionRuleID =
-        UUID(UUID::Bytes{0xB1, 0x0C, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0, 0x04});
+    static constexpr UUID inspectionRuleID = BuiltInRuleIDs::inspection;
 
     // One rule with its destination parsed once.
     struct Compiled {

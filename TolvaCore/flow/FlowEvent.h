@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "flow/InspectionNote.h"
 #include "foundation/Date.h"
 #include "foundation/RawValue.h"
 #include "foundation/UUID.h"
 #include "identity/AppIdentity.h"
-#include "inspection/InspectionNote.h"
 #include "json/JSON.h"
 #include "rules/NetworkTypes.h"
 

@@ -1,6 +1,6 @@
 #include "inspection/FlowInspectionTracker.h"
 
-#include "engine/RuleEngine.h"
+#include "rules/BuiltInRuleIDs.h"
 
 namespace tolva {
 namespace {
@@ -49,7 +49,7 @@ FlowInspectionTracker::Result FlowInspectionTracker::inspect(const UUID& id, std
         finish(id);
         event.kind = FlowEvent::Kind::blocked;
         event.verdict = tolva::Action::deny;
-        event.matchedRuleID = RuleEngine::inspectionRuleID;
+        event.matchedRuleID = BuiltInRuleIDs::inspection;
         return {Action::drop, std::move(event)};
     }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "inspection/InspectionNote.h"
+#include "flow/InspectionNote.h"
 
 namespace tolva {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "flow/InspectionNote.h"
 #include "foundation/RawValue.h"
-#include "inspection/InspectionNote.h"
 #include "inspection/InspectionSettings.h"
 #include "rules/NetworkTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "foundation/MainBundle.h"
+#include "link/MainBundle.h"
 
 namespace tolva::TolvaIDs {
 

@@ -49,37 +49,6 @@ std::string_view symbolName(SecurityLevel level) {
     return {};
 }
 
-SecurityPolicy policy(SecurityLevel level) {
-    std::set<std::uint16_t> plaintext(SecurityPolicy::plaintextPorts.begin(), SecurityPolicy::plaintextPorts.end());
-    std::set<std::uint16_t> plaintextAndWeb = plaintext;
-    plaintextAndWeb.insert({80, 8080});
-
-    switch (level) {
-        case SecurityLevel::home: return SecurityPolicy{.autoAllowPlatformBinaries = true};
-        case SecurityLevel::agent: return SecurityPolicy{.autoAllowPlatformBinaries = true, .agentGuard = true};
-        case SecurityLevel::coffeeShop:
-            return SecurityPolicy{
-                .denyInbound = true,
-                .blockLANServices = true,
-                .blockedPlaintextPorts = plaintext,
-                .autoAllowPlatformBinaries = true,
-            };
-        case SecurityLevel::paranoid:
-        case SecurityLevel::underAttack:
-            return SecurityPolicy{
-                .denyInbound = true,
-                .blockLANServices = true,
-                .blockTelemetry = true,
-                .blockUnsigned = true,
-                .blockedPlaintextPorts = plaintextAndWeb,
-                .autoAllowPlatformBinaries = false,
-                .explicitAllowOnly = level == SecurityLevel::underAttack,
-                .blockExternalDrives = true,
-            };
-    }
-    return SecurityPolicy{};
-}
-
 std::optional<SecurityLevel> coffeeShopUpgrade(SecurityLevel current, WiFiSecurityLevel network) {
     const bool insecure = network == WiFiSecurityLevel::open || network == WiFiSecurityLevel::weak;
     if (current == SecurityLevel::home && insecure) return SecurityLevel::coffeeShop;

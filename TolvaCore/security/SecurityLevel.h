@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "foundation/RawValue.h"
-#include "security/SecurityPolicy.h"
 #include "wifi/WiFiSecurityLevel.h"
 
 namespace tolva {
@@ -28,9 +27,6 @@ std::string title(SecurityLevel level);
 std::string summary(SecurityLevel level);
 // The name of the mode's icon.
 std::string_view symbolName(SecurityLevel level);
-
-// The fixed switches of the mode.
-SecurityPolicy policy(SecurityLevel level);
 
 // The mode to step up to on the joined Wi-Fi network: coffee shop when at home on an open or
 // weakly encrypted network; nothing otherwise.

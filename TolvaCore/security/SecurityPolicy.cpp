@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "flow/FlowContext.h"
 #include "foundation/Localization.h"
+#include "hosts/Categorizer.h"
 
 namespace tolva {
 namespace {
@@ -61,6 +63,37 @@ std::string SecurityPolicy::text(Reason reason) {
         case Reason::agentNewDestination: return localized("New destination for an AI agent (Agent profile)");
     }
     return {};
+}
+
+SecurityPolicy policy(SecurityLevel level) {
+    std::set<std::uint16_t> plaintext(SecurityPolicy::plaintextPorts.begin(), SecurityPolicy::plaintextPorts.end());
+    std::set<std::uint16_t> plaintextAndWeb = plaintext;
+    plaintextAndWeb.insert({80, 8080});
+
+    switch (level) {
+        case SecurityLevel::home: return SecurityPolicy{.autoAllowPlatformBinaries = true};
+        case SecurityLevel::agent: return SecurityPolicy{.autoAllowPlatformBinaries = true, .agentGuard = true};
+        case SecurityLevel::coffeeShop:
+            return SecurityPolicy{
+                .denyInbound = true,
+                .blockLANServices = true,
+                .blockedPlaintextPorts = plaintext,
+                .autoAllowPlatformBinaries = true,
+            };
+        case SecurityLevel::paranoid:
+        case SecurityLevel::underAttack:
+            return SecurityPolicy{
+                .denyInbound = true,
+                .blockLANServices = true,
+                .blockTelemetry = true,
+                .blockUnsigned = true,
+                .blockedPlaintextPorts = plaintextAndWeb,
+                .autoAllowPlatformBinaries = false,
+                .explicitAllowOnly = level == SecurityLevel::underAttack,
+                .blockExternalDrives = true,
+            };
+    }
+    return SecurityPolicy{};
 }
 
 }  // namespace tolva

@@ -6,12 +6,15 @@
 #include <set>
 #include <string>
 
-#include "flow/FlowContext.h"
 #include "foundation/RawValue.h"
 #include "foundation/UUID.h"
-#include "hosts/Categorizer.h"
+#include "rules/BuiltInRuleIDs.h"
+#include "security/SecurityLevel.h"
 
 namespace tolva {
+
+class Categorizer;
+class FlowContext;
 
 // The switches a security mode lays over the user's rules.
 struct SecurityPolicy {
@@ -51,8 +54,7 @@ struct SecurityPolicy {
 
     // "5EC00000-0000-4000-8000-00000000000" and the reason's position, 1 to 8.
     static constexpr UUID ruleID(Reason reason) {
-        return UUID(UUID::Bytes{0x5E, 0xC0, 0, 0, 0, 0, 0x40, 0, 0x80, 0, 0, 0, 0, 0, 0,
-                                static_cast<std::uint8_t>(static_cast<int>(reason) + 1)});
+        return BuiltInRuleIDs::securityReason(static_cast<std::size_t>(reason));
     }
     static std::optional<Reason> reasonForRuleID(const UUID& id);
     // The sentence that explains a block for this reason, in the user's language.
@@ -60,6 +62,9 @@ struct SecurityPolicy {
 
     friend bool operator==(const SecurityPolicy&, const SecurityPolicy&) = default;
 };
+
+// The fixed switches of the mode.
+SecurityPolicy policy(SecurityLevel level);
 
 template <>
 inline constexpr auto enumCases<SecurityPolicy::Reason> = std::to_array<EnumCase<SecurityPolicy::Reason>>({

@@ -8,6 +8,7 @@
 
 #include "foundation/RawValue.h"
 #include "foundation/UUID.h"
+#include "rules/BuiltInRuleIDs.h"
 
 namespace tolva {
 
@@ -44,24 +45,15 @@ struct ShieldSource {
 // The operations of `Shield` (an enumeration cannot carry them itself).
 namespace Shields {
 
-namespace detail {
-constexpr UUID pseudoRuleID(std::uint8_t last) {
-    return UUID(
-        UUID::Bytes{0xB1, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, last});
-}
-}  // namespace detail
-
 // The deciding rule reported when Safari-only browsing denies a flow.
-inline constexpr UUID safariOnlyRuleID = detail::pseudoRuleID(0x50);
+inline constexpr UUID safariOnlyRuleID = BuiltInRuleIDs::safariOnly;
 
 // The shields the child-safety switch turns on and off together.
 inline constexpr std::array childSafetyShields{Shield::nsfw, Shield::gambling, Shield::drugs, Shield::gaming};
 
 // The pseudo-rule reported when this shield denies a flow: B10C0000-0000-4000-8000-0000000001NN,
 // NN = 01 to 07 in declared order.
-constexpr UUID ruleID(Shield shield) {
-    return detail::pseudoRuleID(static_cast<std::uint8_t>(0x01 + static_cast<int>(shield)));
-}
+constexpr UUID ruleID(Shield shield) { return BuiltInRuleIDs::shield(static_cast<std::size_t>(shield)); }
 
 // The shield whose `ruleID` this is; nothing for any other identifier.
 std::optional<Shield> fromRuleID(const UUID& id);

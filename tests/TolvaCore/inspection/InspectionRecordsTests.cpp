@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "flow/InspectionNote.h"
 #include "inspection/InspectionDigest.h"
-#include "inspection/InspectionNote.h"
 #include "inspection/InspectionSettings.h"
 
 namespace tolva {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "flow/FlowContext.h"
+#include "hosts/Categorizer.h"
 #include "security/SecurityLevel.h"
 #include "security/SecurityPolicy.h"
 

@@ -1,4 +1,4 @@
-#include "inspection/InspectionNote.h"
+#include "flow/InspectionNote.h"
 
 #include "json/FieldCoding.h"
 #include "net/IPAddress.h"

@@ -1,4 +1,4 @@
-#include "foundation/MainBundle.h"
+#include "link/MainBundle.h"
 
 #include <nlohmann/json.hpp>
 
