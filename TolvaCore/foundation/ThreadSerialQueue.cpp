@@ -10,16 +10,16 @@
 namespace tolva {
 
 struct ThreadSerialQueue::State {
-    using Clock = std::chrono::steady_clock;
+    using SteadyClock = std::chrono::steady_clock;
 
     std::mutex mutex;
     std::condition_variable changed;
     // Keyed by due time, then by arrival, so that jobs due together run in the order queued.
-    std::map<std::pair<Clock::time_point, std::uint64_t>, Job> jobs;
+    std::map<std::pair<SteadyClock::time_point, std::uint64_t>, Job> jobs;
     std::uint64_t arrivals = 0;
     bool stopping = false;
 
-    void add(Clock::time_point due, Job job) {
+    void add(SteadyClock::time_point due, Job job) {
         {
             std::lock_guard lock(mutex);
             if (stopping) return;
@@ -36,7 +36,7 @@ struct ThreadSerialQueue::State {
                 continue;
             }
             const auto first = jobs.begin();
-            if (first->first.first > Clock::now()) {
+            if (first->first.first > SteadyClock::now()) {
                 changed.wait_until(lock, first->first.first);
                 continue;
             }
@@ -54,7 +54,7 @@ ThreadSerialQueue::ThreadSerialQueue()
     : state_(std::make_shared<State>()), thread_([state = state_] { state->run(); }) {}
 
 ThreadSerialQueue::~ThreadSerialQueue() {
-    std::map<std::pair<State::Clock::time_point, std::uint64_t>, Job> dropped;
+    std::map<std::pair<State::SteadyClock::time_point, std::uint64_t>, Job> dropped;
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -68,12 +68,12 @@ ThreadSerialQueue::~ThreadSerialQueue() {
     }
 }
 
-void ThreadSerialQueue::async(Job job) { state_->add(State::Clock::now(), std::move(job)); }
+void ThreadSerialQueue::async(Job job) { state_->add(State::SteadyClock::now(), std::move(job)); }
 
 void ThreadSerialQueue::asyncAfter(double seconds, Job job) {
-    const auto delay =
-        std::chrono::duration_cast<State::Clock::duration>(std::chrono::duration<double>(seconds > 0 ? seconds : 0));
-    state_->add(State::Clock::now() + delay, std::move(job));
+    const auto delay = std::chrono::duration_cast<State::SteadyClock::duration>(
+        std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    state_->add(State::SteadyClock::now() + delay, std::move(job));
 }
 
 }  // namespace tolva

@@ -48,24 +48,24 @@ FlowInspectionTracker::Result FlowInspectionTracker::inspect(const UUID& id, std
     if (decision.block && enforcing) {
         finish(id);
         event.kind = FlowEvent::Kind::blocked;
-        event.verdict = tolva::Action::deny;
+        event.verdict = Action::deny;
         event.matchedRuleID = BuiltInRuleIDs::inspection;
-        return {Action::drop, std::move(event)};
+        return {PeekAction::drop, std::move(event)};
     }
 
     // A block that is not enforced is still reported, with its reason in the note.
     event.kind = FlowEvent::Kind::inspected;
     const bool worthReporting = !decision.note.isEmpty() && (offset == 0 || !decision.note.findings.empty());
     std::optional<FlowEvent> emit = worthReporting ? std::optional(std::move(event)) : std::nullopt;
-    if (http) return {Action::peekMore, std::move(emit)};
+    if (http) return {PeekAction::peekMore, std::move(emit)};
     finish(id);
-    return {Action::allowRest, std::move(emit)};
+    return {PeekAction::allowRest, std::move(emit)};
 }
 
-InspectionPolicy::Decision FlowInspectionTracker::feed(std::span<const std::uint8_t> bytes, std::string_view remoteIP,
-                                                       bool plaintextDLP) {
+InspectionPolicy::Verdict FlowInspectionTracker::feed(std::span<const std::uint8_t> bytes, std::string_view remoteIP,
+                                                      bool plaintextDLP) {
     if (!plaintextDLP) return {};
-    return InspectionPolicy::secretsDecision(bytes, remoteIP, {});
+    return InspectionPolicy::secretsVerdict(bytes, remoteIP, {});
 }
 
 }  // namespace tolva

@@ -26,14 +26,15 @@ public:
         friend bool operator==(const Plan&, const Plan&) = default;
     };
 
-    enum class Action {
+    // What the filter does with the flow after a peeked chunk.
+    enum class PeekAction {
         allowRest,  // stop inspecting, let the rest pass
         peekMore,   // let these bytes pass and show the next chunk
         drop,       // drop the flow
     };
 
     struct Result {
-        Action action = Action::allowRest;
+        PeekAction action = PeekAction::allowRest;
         std::optional<FlowEvent> emit;  // the event to report, if any
     };
 
@@ -53,8 +54,8 @@ public:
                    const InspectionSettings& settings, bool enforcing, const InspectionPolicy::ThreatTest& isThreat);
 
     // A later chunk of a plain-HTTP flow: scanned as it is for sensitive data, not parsed again.
-    static InspectionPolicy::Decision feed(std::span<const std::uint8_t> bytes, std::string_view remoteIP,
-                                           bool plaintextDLP);
+    static InspectionPolicy::Verdict feed(std::span<const std::uint8_t> bytes, std::string_view remoteIP,
+                                          bool plaintextDLP);
 
 private:
     std::unordered_map<UUID, FlowEvent> flows_;

@@ -16,7 +16,7 @@ namespace tolva {
 namespace {
 
 using Block = InspectionPolicy::Block;
-using Decision = InspectionPolicy::Decision;
+using Verdict = InspectionPolicy::Verdict;
 
 constexpr std::uint16_t dnsPort = 53;
 constexpr std::uint16_t multicastDNSPort = 5353;
@@ -27,13 +27,12 @@ bool isPrivateDestination(std::string_view remoteAddress) {
     return address && address->isPrivate();
 }
 
-Decision decided(InspectionNote note, std::optional<Block> block) {
+Verdict verdictOf(InspectionNote note, std::optional<Block> block) {
     if (block) note.blockedReason = InspectionPolicy::reason(*block);
     return {block, std::move(note)};
 }
 
-std::optional<Decision> tlsDecision(std::span<const std::uint8_t> payload,
-                                    const InspectionPolicy::ThreatTest& isThreat) {
+std::optional<Verdict> tlsVerdict(std::span<const std::uint8_t> payload, const InspectionPolicy::ThreatTest& isThreat) {
     const auto hello = TLSClientHello::parse(payload);
     if (!hello) return std::nullopt;
     InspectionNote note;
@@ -41,7 +40,7 @@ std::optional<Decision> tlsDecision(std::span<const std::uint8_t> payload,
     if (!hello->alpn.empty()) note.alpn = hello->alpn.front();
     note.tlsFingerprint = hello->fingerprint();
     const bool threat = hello->serverName && isThreat(*hello->serverName);
-    return decided(std::move(note), threat ? std::optional(Block::threatSNI) : std::nullopt);
+    return verdictOf(std::move(note), threat ? std::optional(Block::threatSNI) : std::nullopt);
 }
 
 // The labels of the kinds found, e-mail addresses left out, each once, in code-point order.
@@ -53,8 +52,8 @@ std::vector<std::string> findingLabels(std::span<const std::uint8_t> bytes) {
     return {labels.begin(), labels.end()};
 }
 
-std::optional<Decision> httpDecision(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
-                                     const InspectionSettings& settings) {
+std::optional<Verdict> httpVerdict(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
+                                   const InspectionSettings& settings) {
     const auto request = HTTPRequest::parse(payload);
     if (!request) return std::nullopt;
     InspectionNote note;
@@ -62,14 +61,14 @@ std::optional<Decision> httpDecision(std::span<const std::uint8_t> payload, std:
     note.httpHost = request->header("host");
     note.httpPath = InspectionPolicy::notedPath(request->path);
     note.userAgent = request->header("user-agent");
-    if (!settings.plaintextDLP) return decided(std::move(note), std::nullopt);
+    if (!settings.plaintextDLP) return verdictOf(std::move(note), std::nullopt);
 
     std::vector<std::uint8_t> scanned = request->body;
     scanned.insert(scanned.end(), request->path.begin(), request->path.end());
-    return InspectionPolicy::secretsDecision(scanned, remoteAddress, std::move(note));
+    return InspectionPolicy::secretsVerdict(scanned, remoteAddress, std::move(note));
 }
 
-Decision dnsDecision(std::span<const std::uint8_t> payload, NetProto proto, const InspectionSettings& settings) {
+Verdict dnsVerdict(std::span<const std::uint8_t> payload, NetProto proto, const InspectionSettings& settings) {
     // Over TCP every message follows its 16-bit length, and one chunk may hold several.
     std::vector<std::string> names;
     if (proto == NetProto::tcp) {
@@ -86,7 +85,7 @@ Decision dnsDecision(std::span<const std::uint8_t> payload, NetProto proto, cons
             return std::ranges::any_of(DNSQueryAnalyzer::analyze(name),
                                        [](const DNSQueryAnalyzer::Signal& signal) { return signal.id == "tunnel"; });
         });
-    return decided(std::move(note), tunnels ? std::optional(Block::dnsTunnel) : std::nullopt);
+    return verdictOf(std::move(note), tunnels ? std::optional(Block::dnsTunnel) : std::nullopt);
 }
 
 // Query values leave the flow in clear text but must not be kept: they often hold tokens.
@@ -109,22 +108,22 @@ std::string maskingQueryValues(std::string_view path) {
 
 }  // namespace
 
-Decision InspectionPolicy::decide(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
-                                  std::uint16_t remotePort, NetProto proto, const InspectionSettings& settings,
-                                  const ThreatTest& isThreat) {
+Verdict InspectionPolicy::decide(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
+                                 std::uint16_t remotePort, NetProto proto, const InspectionSettings& settings,
+                                 const ThreatTest& isThreat) {
     if (settings.tlsHandshake) {
-        if (auto decision = tlsDecision(payload, isThreat)) return std::move(*decision);
+        if (auto verdict = tlsVerdict(payload, isThreat)) return std::move(*verdict);
     }
-    if (auto decision = httpDecision(payload, remoteAddress, settings)) return std::move(*decision);
-    if (remotePort == dnsPort || remotePort == multicastDNSPort) return dnsDecision(payload, proto, settings);
+    if (auto verdict = httpVerdict(payload, remoteAddress, settings)) return std::move(*verdict);
+    if (remotePort == dnsPort || remotePort == multicastDNSPort) return dnsVerdict(payload, proto, settings);
     return {};
 }
 
-Decision InspectionPolicy::secretsDecision(std::span<const std::uint8_t> scanned, std::string_view remoteAddress,
-                                           InspectionNote note) {
+Verdict InspectionPolicy::secretsVerdict(std::span<const std::uint8_t> scanned, std::string_view remoteAddress,
+                                         InspectionNote note) {
     note.findings = findingLabels(scanned);
     const bool leaks = !note.findings.empty() && !isPrivateDestination(remoteAddress);
-    return decided(std::move(note), leaks ? std::optional(Block::plaintextSecret) : std::nullopt);
+    return verdictOf(std::move(note), leaks ? std::optional(Block::plaintextSecret) : std::nullopt);
 }
 
 std::string InspectionPolicy::reason(Block block) {

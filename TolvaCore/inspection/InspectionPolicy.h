@@ -22,11 +22,11 @@ namespace tolva {
 struct InspectionPolicy {
     enum class Block { plaintextSecret, threatSNI, dnsTunnel };
 
-    struct Decision {
+    struct Verdict {
         std::optional<Block> block;  // absent: the flow may pass
         InspectionNote note;         // its blockedReason is the block's reason, or absent
 
-        friend bool operator==(const Decision&, const Decision&) = default;
+        friend bool operator==(const Verdict&, const Verdict&) = default;
     };
 
     // Whether a host name (or one of its parent domains) is a known threat.
@@ -37,14 +37,14 @@ struct InspectionPolicy {
 
     // `payload`: the peeked chunk; `remoteAddress`: the flow's remote address text; `proto`:
     // the flow's protocol (a DNS stream over TCP frames each message with its length).
-    static Decision decide(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
-                           std::uint16_t remotePort, NetProto proto, const InspectionSettings& settings,
-                           const ThreatTest& isThreat);
+    static Verdict decide(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
+                          std::uint16_t remotePort, NetProto proto, const InspectionSettings& settings,
+                          const ThreatTest& isThreat);
 
     // `note` with the labels of the sensitive data found in `scanned` (e-mail addresses left out),
     // blocked as plaintextSecret when any is sent to an address outside the local network.
-    static Decision secretsDecision(std::span<const std::uint8_t> scanned, std::string_view remoteAddress,
-                                    InspectionNote note);
+    static Verdict secretsVerdict(std::span<const std::uint8_t> scanned, std::string_view remoteAddress,
+                                  InspectionNote note);
 
     // The user-visible reason of a block.
     static std::string reason(Block block);

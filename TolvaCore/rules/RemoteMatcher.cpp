@@ -29,7 +29,7 @@ constexpr auto remoteCases =
                                JSON::caseOf<RemoteMatcher::Host>(JSON::field("_0", &RemoteMatcher::Host::name)),
                                JSON::caseOf<RemoteMatcher::Domain>(JSON::field("_0", &RemoteMatcher::Domain::name)),
                                JSON::caseOf<RemoteMatcher::IP>(JSON::field("_0", &RemoteMatcher::IP::address)),
-                               JSON::caseOf<RemoteMatcher::CIDR>(JSON::field("_0", &RemoteMatcher::CIDR::range)));
+                               JSON::caseOf<RemoteMatcher::Range>(JSON::field("_0", &RemoteMatcher::Range::range)));
 
 }  // namespace
 

@@ -29,11 +29,11 @@ public:
         friend bool operator==(const IP&, const IP&) = default;
     };
     // Address, "/", prefix length.
-    struct CIDR {
+    struct Range {
         std::string range;
-        friend bool operator==(const CIDR&, const CIDR&) = default;
+        friend bool operator==(const Range&, const Range&) = default;
     };
-    using Case = std::variant<Any, Host, Domain, IP, CIDR>;
+    using Case = std::variant<Any, Host, Domain, IP, Range>;
     // Case numbers in declared order (also the variant index).
     enum class Kind { any, host, domain, ip, cidr };
 
@@ -45,7 +45,7 @@ public:
     static RemoteMatcher host(std::string name) { return RemoteMatcher(Host{std::move(name)}); }
     static RemoteMatcher domain(std::string name) { return RemoteMatcher(Domain{std::move(name)}); }
     static RemoteMatcher ip(std::string address) { return RemoteMatcher(IP{std::move(address)}); }
-    static RemoteMatcher cidr(std::string range) { return RemoteMatcher(CIDR{std::move(range)}); }
+    static RemoteMatcher cidr(std::string range) { return RemoteMatcher(Range{std::move(range)}); }
 
     Kind kind() const { return static_cast<Kind>(case_.index()); }
     const Case& value() const { return case_; }

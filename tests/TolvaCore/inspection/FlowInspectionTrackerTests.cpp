@@ -52,7 +52,7 @@ TEST(FlowInspectionTracker, PlansByPortProtocolAndSettings) {
 TEST(FlowInspectionTracker, AnUntrackedFlowPassesUntouched) {
     Tracker tracker;
     const auto result = tracker.inspect(UUID::random(), 0, bytesOf("GET / HTTP/1.1\r\n\r\n"), {}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::allowRest);
+    EXPECT_EQ(result.action, Tracker::PeekAction::allowRest);
     EXPECT_FALSE(result.emit.has_value());
 }
 
@@ -63,7 +63,7 @@ TEST(FlowInspectionTracker, DropsOrReportsAClientHelloNamingAThreat) {
     Tracker tracker;
     tracker.track(event);
     auto result = tracker.inspect(event.id, 0, hello, {}, true, exampleIsThreat);
-    EXPECT_EQ(result.action, Tracker::Action::drop);
+    EXPECT_EQ(result.action, Tracker::PeekAction::drop);
     ASSERT_TRUE(result.emit.has_value());
     EXPECT_EQ(result.emit->kind, FlowEvent::Kind::blocked);
     EXPECT_EQ(result.emit->verdict, Action::deny);
@@ -77,7 +77,7 @@ TEST(FlowInspectionTracker, DropsOrReportsAClientHelloNamingAThreat) {
     // Not enforcing: the flow goes on and the event still carries the reason.
     tracker.track(event);
     result = tracker.inspect(event.id, 0, hello, {}, false, exampleIsThreat);
-    EXPECT_EQ(result.action, Tracker::Action::allowRest);
+    EXPECT_EQ(result.action, Tracker::PeekAction::allowRest);
     ASSERT_TRUE(result.emit.has_value());
     EXPECT_EQ(result.emit->kind, FlowEvent::Kind::inspected);
     EXPECT_EQ(result.emit->verdict, Action::allow);
@@ -88,7 +88,7 @@ TEST(FlowInspectionTracker, DropsOrReportsAClientHelloNamingAThreat) {
     // Bytes that are not a ClientHello: nothing to report, and no more looking.
     tracker.track(event);
     result = tracker.inspect(event.id, 0, bytesOf("\x17\x03\x03\x00\x10 application data"), {}, true, exampleIsThreat);
-    EXPECT_EQ(result.action, Tracker::Action::allowRest);
+    EXPECT_EQ(result.action, Tracker::PeekAction::allowRest);
     EXPECT_FALSE(result.emit.has_value());
     EXPECT_FALSE(tracker.isTracking(event.id));
 }
@@ -99,7 +99,7 @@ TEST(FlowInspectionTracker, FollowsAPlainHTTPFlowChunkByChunkUpToTheLimit) {
     tracker.track(event);
 
     auto result = tracker.inspect(event.id, 0, testing::fixtureBytes("http/curl-get.bin"), {}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::peekMore);
+    EXPECT_EQ(result.action, Tracker::PeekAction::peekMore);
     ASSERT_TRUE(result.emit.has_value());
     EXPECT_EQ(result.emit->kind, FlowEvent::Kind::inspected);
     EXPECT_EQ(result.emit->inspection->httpMethod, "GET");
@@ -108,30 +108,30 @@ TEST(FlowInspectionTracker, FollowsAPlainHTTPFlowChunkByChunkUpToTheLimit) {
     EXPECT_EQ(result.emit->inspection->httpPath, "/search?q=\u2022\u2022\u2022&page=\u2022\u2022\u2022");
 
     result = tracker.inspect(event.id, 110, bytesOf("more of the body, nothing secret"), {}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::peekMore);
+    EXPECT_EQ(result.action, Tracker::PeekAction::peekMore);
     EXPECT_FALSE(result.emit.has_value());
 
     const Bytes card = bytesOf("&card=4111 1111 1111 1111");
     result = tracker.inspect(event.id, 8192, card, {}, false, noThreats);  // not enforcing: reported
-    EXPECT_EQ(result.action, Tracker::Action::peekMore);
+    EXPECT_EQ(result.action, Tracker::PeekAction::peekMore);
     ASSERT_TRUE(result.emit.has_value());
     EXPECT_EQ(result.emit->inspection->findings, std::vector<std::string>{"Card number"});
     EXPECT_EQ(result.emit->inspection->blockedReason, "Sensitive data sent unencrypted");
     EXPECT_FALSE(result.emit->inspection->httpMethod.has_value());  // later chunks are not parsed
 
     result = tracker.inspect(event.id, 16384, card, {.plaintextDLP = false}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::peekMore);
+    EXPECT_EQ(result.action, Tracker::PeekAction::peekMore);
     EXPECT_FALSE(result.emit.has_value());
 
     result = tracker.inspect(event.id, Tracker::inspectionLimit - 1, card, {}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::drop);
+    EXPECT_EQ(result.action, Tracker::PeekAction::drop);
     ASSERT_TRUE(result.emit.has_value());
     EXPECT_EQ(result.emit->kind, FlowEvent::Kind::blocked);
     EXPECT_FALSE(tracker.isTracking(event.id));
 
     tracker.track(event);
     result = tracker.inspect(event.id, Tracker::inspectionLimit, card, {}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::allowRest);
+    EXPECT_EQ(result.action, Tracker::PeekAction::allowRest);
     EXPECT_FALSE(result.emit.has_value());
     EXPECT_FALSE(tracker.isTracking(event.id));
 
@@ -139,7 +139,7 @@ TEST(FlowInspectionTracker, FollowsAPlainHTTPFlowChunkByChunkUpToTheLimit) {
     const FlowEvent local = flow(8080, NetProto::tcp, "192.168.1.10");
     tracker.track(local);
     result = tracker.inspect(local.id, 4096, card, {}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::peekMore);
+    EXPECT_EQ(result.action, Tracker::PeekAction::peekMore);
     ASSERT_TRUE(result.emit.has_value());
     EXPECT_FALSE(result.emit->inspection->blockedReason.has_value());
 }
@@ -149,7 +149,7 @@ TEST(FlowInspectionTracker, InspectsTheFirstChunkOfADNSFlow) {
     const FlowEvent udp = flow(53, NetProto::udp, "192.0.2.53");
     tracker.track(udp);
     auto result = tracker.inspect(udp.id, 0, testing::fixtureBytes("dns/a-record.query.bin"), {}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::allowRest);
+    EXPECT_EQ(result.action, Tracker::PeekAction::allowRest);
     ASSERT_TRUE(result.emit.has_value());
     EXPECT_EQ(result.emit->inspection->dnsQuery, "host.example.test");
     EXPECT_FALSE(tracker.isTracking(udp.id));
@@ -158,7 +158,7 @@ TEST(FlowInspectionTracker, InspectsTheFirstChunkOfADNSFlow) {
     const FlowEvent tcp = flow(53, NetProto::tcp, "192.0.2.53");
     tracker.track(tcp);
     result = tracker.inspect(tcp.id, 0, testing::fixtureBytes("dns/tunnel-tcp.query.bin"), {}, true, noThreats);
-    EXPECT_EQ(result.action, Tracker::Action::drop);
+    EXPECT_EQ(result.action, Tracker::PeekAction::drop);
     ASSERT_TRUE(result.emit.has_value());
     EXPECT_EQ(result.emit->inspection->blockedReason, "DNS query carries hidden data");
     EXPECT_EQ(result.emit->inspection->dnsQuery, "www.example.test");

@@ -15,9 +15,9 @@ Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 bool noThreats(std::string_view) { return false; }
 
-InspectionPolicy::Decision decide(const Bytes& payload, std::string_view address, std::uint16_t port,
-                                  NetProto proto = NetProto::tcp, InspectionSettings settings = {},
-                                  const InspectionPolicy::ThreatTest& isThreat = noThreats) {
+InspectionPolicy::Verdict decide(const Bytes& payload, std::string_view address, std::uint16_t port,
+                                 NetProto proto = NetProto::tcp, InspectionSettings settings = {},
+                                 const InspectionPolicy::ThreatTest& isThreat = noThreats) {
     return InspectionPolicy::decide(payload, address, port, proto, settings, isThreat);
 }
 
@@ -43,7 +43,7 @@ TEST(InspectionPolicy, NotesClientHellosAndBlocksThreatServerNames) {
 
     // Not looked for: a ClientHello is neither HTTP nor DNS.
     EXPECT_EQ(decide(hello, "93.184.216.34", 443, NetProto::tcp, {.tlsHandshake = false}, isThreat),
-              InspectionPolicy::Decision{});
+              InspectionPolicy::Verdict{});
 }
 
 TEST(InspectionPolicy, NotesHTTPRequestsAndBlocksSecretsSentToTheInternet) {
@@ -115,7 +115,7 @@ TEST(InspectionPolicy, BlocksTunnellingDNSQueries) {
     EXPECT_FALSE(decision.block.has_value());
     EXPECT_EQ(decision.note.dnsQuery, name);
 
-    EXPECT_EQ(decide(tunnel, "192.0.2.53", 8053, NetProto::udp), InspectionPolicy::Decision{});
+    EXPECT_EQ(decide(tunnel, "192.0.2.53", 8053, NetProto::udp), InspectionPolicy::Verdict{});
     EXPECT_EQ(decide(testing::fixtureBytes("dns/a-record.query.bin"), "192.0.2.53", 5353, NetProto::udp).note.dnsQuery,
               "host.example.test");
 }
@@ -129,14 +129,14 @@ TEST(InspectionPolicy, ReadsEveryFramedQueryOfADNSStreamOverTCP) {
 
     // A root query names nothing worth noting.
     Bytes root = {0, 17, 0x12, 0x34, 0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1};
-    EXPECT_EQ(decide(root, "192.0.2.53", 53, NetProto::tcp), InspectionPolicy::Decision{});
+    EXPECT_EQ(decide(root, "192.0.2.53", 53, NetProto::tcp), InspectionPolicy::Verdict{});
     EXPECT_EQ(decide(Bytes(root.begin() + 2, root.end()), "192.0.2.53", 53, NetProto::udp),
-              InspectionPolicy::Decision{});
+              InspectionPolicy::Verdict{});
 }
 
 TEST(InspectionPolicy, OtherBytesGiveAnEmptyNote) {
-    EXPECT_EQ(decide({}, "203.0.113.5", 443), InspectionPolicy::Decision{});
-    EXPECT_EQ(decide(bytesOf("SSH-2.0-OpenSSH_9.2\r\n"), "203.0.113.5", 22), InspectionPolicy::Decision{});
+    EXPECT_EQ(decide({}, "203.0.113.5", 443), InspectionPolicy::Verdict{});
+    EXPECT_EQ(decide(bytesOf("SSH-2.0-OpenSSH_9.2\r\n"), "203.0.113.5", 22), InspectionPolicy::Verdict{});
     EXPECT_EQ(rawValue(Block::dnsTunnel), "dnsTunnel");
     EXPECT_EQ(fromRawValue<Block>("threatSNI"), Block::threatSNI);
     EXPECT_FALSE(fromRawValue<Block>("ThreatSNI").has_value());
