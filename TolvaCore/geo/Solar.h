@@ -1,0 +1,22 @@
+#pragma once
+
+#include "foundation/Date.h"
+#include "traffic/Coord.h"
+
+// Where the sun stands overhead, and which side of the globe is night. Degrees throughout.
+namespace tolva::Solar {
+
+// The place where the sun is at the zenith at `date`, from NOAA's fractional-year formulas
+// (good to a fraction of a degree).
+Coord subsolarPoint(Date date);
+
+struct Daylight {
+    bool isNight = false;
+    double cosine = 0;  // of the angle between the place and the subsolar point
+};
+
+// Night begins a little beyond the terminator (cosine below -0.01), so the twilight band still
+// counts as day.
+Daylight isNight(Coord place, Coord subsolar);
+
+}  // namespace tolva::Solar
