@@ -79,6 +79,10 @@ bool isUppercase(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_UPPERCASE) != 0;
 }
 
+bool isLowercase(char32_t codePoint) {
+    return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_LOWERCASE) != 0;
+}
+
 bool isWhitespace(char32_t codePoint) { return u_isUWhiteSpace(static_cast<UChar32>(codePoint)) != 0; }
 
 std::optional<char32_t> firstCodePoint(std::string_view text) {

@@ -22,6 +22,8 @@ std::optional<std::int64_t> wholeNumberValue(char32_t codePoint);
 bool isLetter(char32_t codePoint);
 // The Unicode Uppercase property.
 bool isUppercase(char32_t codePoint);
+// The Unicode Lowercase property.
+bool isLowercase(char32_t codePoint);
 // The Unicode White_Space property.
 bool isWhitespace(char32_t codePoint);
 // The first code point of `text`; nothing for an empty text or one that starts with invalid UTF-8.

@@ -143,6 +143,16 @@ TEST(LocaleCase, FirstCharacterUpperCasedByTheLanguagesRules) {
     EXPECT_EQ(LocaleCase::lowercased("TITLE", Locale("en")), "title");
 }
 
+TEST(LocaleCase, FoldingRemovesCaseAndAccentsOnly) {
+    const Locale posix("en_US_POSIX");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Español (México)", "espanol (mexico)"}, {"ÉLAN", "elan"}, {"Ångström", "angstrom"}, {"Русский", "русскии"},
+        {"中文（简体）", "中文（简体）"},         {"", ""},
+    };
+    for (const auto& [text, folded] : cases)
+        EXPECT_EQ(LocaleCase::foldingCaseAndDiacritics(text, posix), folded) << text;
+}
+
 TEST(Locale, CurrentFollowsTheLocaleVariables) {
     struct Case {
         const char* lcAll;

@@ -1,0 +1,15 @@
+#include "naming/HostKeying.h"
+
+#include "flow/FlowEvent.h"
+#include "hosts/HostInput.h"
+#include "naming/ConnectionFilter.h"
+
+namespace tolva::HostKeying {
+
+std::string key(const FlowEvent& event) {
+    if (ConnectionFilter::isDNSPort(event.remotePort)) return event.remoteIP;
+    if (const auto& host = event.host()) return HostInput::normalizedHost(*host);
+    return event.remoteIP;
+}
+
+}  // namespace tolva::HostKeying
