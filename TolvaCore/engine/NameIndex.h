@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "embedding/HashingEmbedder.h"
+#include "foundation/Hashing.h"
 
 namespace tolva {
 
@@ -19,7 +19,7 @@ public:
     // Repeated names are kept once.
     explicit NameIndex(const std::vector<std::string>& names);
 
-    static std::uint64_t hash(std::string_view name) { return HashingEmbedder::fnv1a64(name); }
+    static std::uint64_t hash(std::string_view name) { return fnv1a64(name); }
 
     // The number of `name`: a new one, or the one it already has.
     std::uint32_t add(std::string_view name);

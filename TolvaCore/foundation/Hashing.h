@@ -31,6 +31,18 @@ constexpr std::uint32_t fnv1a32(std::string_view bytes) {
     return hash;
 }
 
+// FNV-1a, 64-bit, over the bytes of `bytes` (offset basis 0xcbf29ce484222325, prime
+// 0x100000001b3). Domain hash sets, the shield file and the rule engine's name tables depend on
+// exactly these values.
+constexpr std::uint64_t fnv1a64(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 // MurmurHash3 x86 32-bit, the published algorithm: 4-byte little-endian blocks, the usual tail
 // and final mix, with the length mixed in as 32 bits.
 constexpr std::uint32_t murmurHash3x86_32(std::string_view bytes, std::uint32_t seed) {

@@ -2,13 +2,13 @@
 
 #include <iterator>
 
-#include "embedding/HashingEmbedder.h"
+#include "foundation/Hashing.h"
 
 namespace tolva {
 
 HostSuffixes::HostSuffixes(std::string_view host) : host_(host) {
     for (std::size_t start = 0;;) {
-        append({start, HashingEmbedder::fnv1a64(host.substr(start))});
+        append({start, fnv1a64(host.substr(start))});
         const std::size_t dot = host.find('.', start);
         if (dot == std::string_view::npos) break;
         start = dot + 1;

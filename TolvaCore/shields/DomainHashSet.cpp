@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "embedding/HashingEmbedder.h"
+#include "foundation/Hashing.h"
 #include "hosts/HostInput.h"
 
 namespace tolva {
@@ -16,7 +16,7 @@ DomainHashSet DomainHashSet::fromUnsortedHashes(std::vector<std::uint64_t> hashe
 
 std::uint64_t DomainHashSet::nameHash(std::string_view name) {
     std::string storage;
-    return HashingEmbedder::fnv1a64(HostInput::normalizedHost(name, storage));
+    return fnv1a64(HostInput::normalizedHost(name, storage));
 }
 
 bool DomainHashSet::contains(std::uint64_t hash) const {

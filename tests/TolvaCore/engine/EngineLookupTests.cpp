@@ -84,7 +84,7 @@ TEST(EngineLookups, NameIndexNumbersExactlyItsNames) {
     // Numbered in the order of first sight, found with or without a hash worked out elsewhere.
     for (std::uint32_t number = 0; number < distinct.size(); ++number) {
         ASSERT_EQ(index.find(distinct[number]), number);
-        ASSERT_EQ(index.find(distinct[number], HashingEmbedder::fnv1a64(distinct[number])), number);
+        ASSERT_EQ(index.find(distinct[number], fnv1a64(distinct[number])), number);
         ASSERT_EQ(index.name(number), distinct[number]);
     }
     for (int i = 3'000; i < 4'000; ++i) EXPECT_FALSE(index.contains("n" + std::to_string(i) + ".example"));

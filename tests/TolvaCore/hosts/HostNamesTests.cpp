@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "agents/AgentBaseline.h"
-#include "embedding/HashingEmbedder.h"
+#include "foundation/Hashing.h"
 #include "hosts/DomainName.h"
 #include "hosts/HostInput.h"
 #include "hosts/HostSuffixes.h"
@@ -91,7 +91,7 @@ TEST(HostSuffixes, TheHostAndEachParentLongestFirstWithTheirHashes) {
         EXPECT_EQ(suffixes.countWithDot(), expected.size() - 1);
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(suffixes.suffix(i), expected[i]);
-            EXPECT_EQ(suffixes.hash(i), HashingEmbedder::fnv1a64(expected[i]));
+            EXPECT_EQ(suffixes.hash(i), fnv1a64(expected[i]));
         }
     }
 }

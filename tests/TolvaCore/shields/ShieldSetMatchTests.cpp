@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "embedding/HashingEmbedder.h"
+#include "foundation/Hashing.h"
 #include "shields/ShieldSet.h"
 
 namespace tolva {
@@ -11,10 +11,9 @@ namespace {
 DomainHashSet names(std::vector<std::string> hosts) { return DomainHashSet::fromNames(hosts); }
 
 TEST(ShieldSetMatch, WalksTheHostAndItsParentsButNeverTheLastLabel) {
-    const ShieldSet set(
-        {{Shield::nsfw, names({"example.com", "192.0.2.7", "2001:db8::1", "[2001:db8::1]"})},
-         {Shield::drugs, DomainHashSet{{HashingEmbedder::fnv1a64("com"), HashingEmbedder::fnv1a64("x")}}}},
-        {});
+    const ShieldSet set({{Shield::nsfw, names({"example.com", "192.0.2.7", "2001:db8::1", "[2001:db8::1]"})},
+                         {Shield::drugs, DomainHashSet{{fnv1a64("com"), fnv1a64("x")}}}},
+                        {});
     const std::pair<std::optional<std::string_view>, std::optional<Shield>> cases[] = {
         {"example.com", Shield::nsfw},
         {"ads.example.com", Shield::nsfw},
@@ -64,7 +63,7 @@ std::optional<Shield> walkEachListInTurn(const ShieldSet& set, std::string_view 
     const auto walkHits = [&](const DomainHashSet& list) {
         for (std::string_view rest = host; rest.find('.') != std::string_view::npos;
              rest.remove_prefix(rest.find('.') + 1)) {
-            if (list.contains(HashingEmbedder::fnv1a64(rest))) return true;
+            if (list.contains(fnv1a64(rest))) return true;
         }
         return false;
     };
