@@ -7,6 +7,8 @@
 #include <random>
 
 #include "engine/RuleEngine.h"
+#include "hosts/Categorizer.h"
+#include "shields/ShieldSet.h"
 
 // The rule engine under the load the filter expects: 10, 1,000 or 10,000 rules, 200,000 threat
 // names, 2,000 threat ranges and seven shields holding two million name hashes between them.
@@ -98,7 +100,9 @@ const std::shared_ptr<const ShieldSet>& sevenShields() {
 }
 
 RuleEngine::Inputs generateInputs(int ruleCount) {
-    RuleEngine::Inputs in;
+    // The process's categorizer, shared without being owned.
+    const std::shared_ptr<const Categorizer> categorizer(std::shared_ptr<const Categorizer>(), &Categorizer::shared());
+    RuleEngine::Inputs in(*Calendar::inTimeZone("UTC"), categorizer, sevenShields());
     in.rules = generateRules(ruleCount);
     in.ipBlocklist = {"198.18.0.0/15", "192.0.2.77"};
     in.threatDomains.reserve(threatNameCount);
@@ -107,9 +111,7 @@ RuleEngine::Inputs generateInputs(int ruleCount) {
     std::uniform_int_distribution<int> prefix(12, 28);
     for (int n = 0; n < threatRangeCount; ++n)
         in.threatIPs.push_back(addressFor(random) + "/" + std::to_string(prefix(random)));
-    in.shields = sevenShields();
     in.securityLevel = SecurityLevel::coffeeShop;
-    in.calendar = Calendar::inTimeZone("UTC");
     return in;
 }
 

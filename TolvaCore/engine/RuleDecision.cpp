@@ -1,7 +1,9 @@
 #include "agents/AgentBaseline.h"
 #include "engine/RuleEngine.h"
+#include "hosts/Categorizer.h"
 #include "hosts/HostInput.h"
 #include "shields/Shield.h"
+#include "shields/ShieldSet.h"
 
 // The decision order and the tests it uses: threat lists, shields, exemption, agent guard.
 

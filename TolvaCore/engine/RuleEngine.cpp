@@ -1,7 +1,11 @@
 #include "engine/RuleEngine.h"
 
+#include <cassert>
+
+#include "hosts/Categorizer.h"
 #include "hosts/HostInput.h"
 #include "net/IPList.h"
+#include "shields/ShieldSet.h"
 
 // Construction: compiling the rules and the lists into the engine's indexes.
 
@@ -10,11 +14,6 @@ namespace {
 
 bool takesPart(const Rule& rule, const std::optional<std::string>& activeProfile) {
     return !rule.profile || (activeProfile && *activeProfile == *rule.profile);
-}
-
-std::shared_ptr<const Categorizer> sharedCategorizer() {
-    // The process's categorizer lives as long as the process: share it without owning it.
-    return std::shared_ptr<const Categorizer>(std::shared_ptr<const Categorizer>(), &Categorizer::shared());
 }
 
 // The range of one address: single threat addresses join the threat ranges.
@@ -60,19 +59,16 @@ std::optional<RuleEngine::Compiled> RuleEngine::compile(const Rule& rule) {
     return compiled;
 }
 
-RuleEngine::RuleEngine() : RuleEngine(Inputs{}) {}
-
 RuleEngine::RuleEngine(Inputs inputs)
     : rules_(std::move(inputs.rules)),
       allowPlatformBinariesByDefault_(inputs.allowPlatformBinariesByDefault),
-      calendar_(inputs.calendar ? std::move(*inputs.calendar) : Calendar::current()),
+      calendar_(std::move(inputs.calendar)),
       killSwitch_(inputs.killSwitch),
       policy_(tolva::policy(inputs.securityLevel)),
-      categorizer_(inputs.categorizer ? std::move(inputs.categorizer) : sharedCategorizer()),
-      shields_(inputs.shields
-                   ? std::move(inputs.shields)
-                   : std::shared_ptr<const ShieldSet>(std::shared_ptr<const ShieldSet>(), &ShieldSet::empty())),
+      categorizer_(std::move(inputs.categorizer)),
+      shields_(std::move(inputs.shields)),
       safariOnly_(inputs.safariOnly) {
+    assert(categorizer_ && shields_);
     for (auto& [agent, keys] : inputs.agentBaselines) {
         agentBaselines_.emplace(agent,
                                 TextSet(std::make_move_iterator(keys.begin()), std::make_move_iterator(keys.end())));
@@ -160,12 +156,6 @@ Rule RuleEngine::blocklistRule(std::string_view entry) {
         .createdAt = Date::distantPast(),
         .note = "Blocklist",
     };
-}
-
-std::set<std::string> RuleEngine::threatIPs() const {
-    std::set<std::string> texts;
-    for (const auto& address : threatIPs_) texts.insert(address.description());
-    return texts;
 }
 
 }  // namespace tolva

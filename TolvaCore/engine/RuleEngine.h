@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,7 +23,6 @@
 #include "foundation/Calendar.h"
 #include "foundation/Hashing.h"
 #include "foundation/UUID.h"
-#include "hosts/Categorizer.h"
 #include "hosts/HostSuffixes.h"
 #include "net/CIDR.h"
 #include "net/IPAddress.h"
@@ -32,9 +30,11 @@
 #include "rules/Rule.h"
 #include "security/SecurityLevel.h"
 #include "security/SecurityPolicy.h"
-#include "shields/ShieldSet.h"
 
 namespace tolva {
+
+class Categorizer;
+class ShieldSet;
 
 // Decides allow, deny or ask for each new flow. Built once from the rules and the filter
 // settings, then only read: the filter shares one engine between its callbacks and replaces it
@@ -64,22 +64,30 @@ public:
         bool matchesRemote(const FlowContext& flow) const;
     };
 
-    // What the engine is built from, in the order the filter hands it over. The defaults are
-    // those of fresh filter settings.
+    // What the engine is built from, in the order the filter hands it over. The calendar, the
+    // categorizer and the shield set come from whoever builds the engine; the rest defaults to
+    // fresh filter settings.
     struct Inputs {
+        Inputs(Calendar scheduleCalendar, std::shared_ptr<const Categorizer> hostCategorizer,
+               std::shared_ptr<const ShieldSet> enabledShields)
+            : categorizer(std::move(hostCategorizer)),
+              shields(std::move(enabledShields)),
+              calendar(std::move(scheduleCalendar)) {}
+
         std::vector<Rule> rules;
         bool allowPlatformBinariesByDefault = true;
         std::optional<std::string> activeProfile;
         std::vector<std::string> ipBlocklist;
         bool killSwitch = false;
         SecurityLevel securityLevel = SecurityLevel::home;
-        std::shared_ptr<const Categorizer> categorizer;  // none: the process's shared one
+        std::shared_ptr<const Categorizer> categorizer;  // asked by the telemetry switch; never null
         std::vector<std::string> threatDomains;
         std::vector<std::string> threatIPs;
-        std::shared_ptr<const ShieldSet> shields;  // the enabled lists only; none: no shields
+        // The enabled lists only; never null (an empty set: no shields).
+        std::shared_ptr<const ShieldSet> shields;
         bool safariOnly = false;
         std::map<std::string, std::vector<std::string>> agentBaselines;
-        std::optional<Calendar> calendar;  // none: the user's current calendar
+        Calendar calendar;  // schedules are judged in it (the filter passes the user's current one)
     };
 
     template <class V>
@@ -87,8 +95,6 @@ public:
     using TextSet = std::unordered_set<std::string, TransparentStringHash, std::equal_to<>>;
     using RulesByName = EntriesByName<Compiled>;
 
-    // An engine without rules or lists, as fresh filter settings would build it.
-    RuleEngine();
     // Never fails: entries that do not parse are left out.
     explicit RuleEngine(Inputs inputs);
 
@@ -116,28 +122,10 @@ public:
     // The security mode's agent guard stops an AI agent reaching a destination new to it.
     bool agentGuardBlocks(const FlowContext& flow, const Rule* matched) const;
 
-    // The rules passed in, without the blocklist rules.
-    const std::vector<Rule>& rules() const { return rules_; }
-    const std::vector<Compiled>& quick() const { return quick_; }
-    // Keyed by the normalised host, the normalised domain, and the address's `AddressKey`.
-    const RulesByName& byHost() const { return byHost_; }
-    const RulesByName& byDomain() const { return byDomain_; }
-    const RulesByName& byIP() const { return byIP_; }
-    const std::vector<Compiled>& scanned() const { return scanned_; }
-    bool allowPlatformBinariesByDefault() const { return allowPlatformBinariesByDefault_; }
-    const Calendar& calendar() const { return calendar_; }
-    bool killSwitch() const { return killSwitch_; }
-    const SecurityPolicy& policy() const { return policy_; }
-    const Categorizer& categorizer() const { return *categorizer_; }
-    const NameIndex& threatDomains() const { return threatDomains_; }
-    const std::vector<CIDR>& threatCIDRs() const { return threatCIDRs_; }
-    const ShieldSet& shields() const { return *shields_; }
-    bool safariOnly() const { return safariOnly_; }
-    const TextMap<TextSet>& agentBaselines() const { return agentBaselines_; }
-    // The canonical texts of the listed single threat addresses.
-    std::set<std::string> threatIPs() const;
-
 private:
+    // Tests read the indexes through it; the public interface keeps them to itself.
+    friend class RuleEngineTestPeer;
+
     // Indexes under construction, filled rule by rule and then laid out flat.
     struct Distribution;
     // What one decision works out about the flow's host once, for every look-up that needs it.

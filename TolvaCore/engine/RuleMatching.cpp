@@ -55,7 +55,7 @@ private:
 bool RuleEngine::Compiled::matches(const FlowContext& flow, const RuleEngine& engine) const {
     FlowApp flowApp(flow.app, engine.appNumbers_);
     return screen.admits(flow, flowApp) &&
-           (!screen.scheduled || rule.schedule->isActive(flow.date, engine.calendar())) && matchesRemote(flow);
+           (!screen.scheduled || rule.schedule->isActive(flow.date, engine.calendar_)) && matchesRemote(flow);
 }
 
 bool RuleEngine::Compiled::matchesRemote(const FlowContext& flow) const {

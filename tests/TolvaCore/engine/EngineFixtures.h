@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/RuleEngine.h"
+#include "hosts/Categorizer.h"
+#include "shields/ShieldSet.h"
 
 namespace tolva::engine_test {
 
@@ -58,10 +60,15 @@ inline LifetimeContext everyProcessAlive() {
     return LifetimeContext{[](std::int32_t, Date) { return true; }};
 }
 
+// The process's categorizer outlives every test: shared without being owned.
+inline std::shared_ptr<const Categorizer> sharedCategorizer() {
+    return std::shared_ptr<const Categorizer>(std::shared_ptr<const Categorizer>(), &Categorizer::shared());
+}
+
+// No shields, the resource categorizer and UTC.
 inline RuleEngine::Inputs inputs(std::vector<Rule> rules = {}) {
-    RuleEngine::Inputs in;
+    RuleEngine::Inputs in(utc(), sharedCategorizer(), std::make_shared<const ShieldSet>());
     in.rules = std::move(rules);
-    in.calendar = utc();
     return in;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TolvaCore/engine/EngineFixtures.h"
+#include "TolvaCore/engine/RuleEngineTestPeer.h"
 #include "engine/RuleEngine.h"
 
 namespace tolva {
@@ -9,22 +10,24 @@ namespace {
 using namespace engine_test;
 
 std::size_t indexedCount(const RuleEngine& engine) {
-    return engine.quick().size() + engine.scanned().size() + engine.byHost().entries().size() +
-           engine.byDomain().entries().size() + engine.byIP().entries().size();
+    const RuleEngineTestPeer peer(engine);
+    return peer.quick().size() + peer.scanned().size() + peer.byHost().entries().size() +
+           peer.byDomain().entries().size() + peer.byIP().entries().size();
 }
 
 TEST(RuleEngineBuild, BlocklistEntriesBecomeDenyRulesWhereTheirDestinationSays) {
     auto in = inputs();
     in.ipBlocklist = {"10.0.0.0/8", "203.0.113.9", " 198.51.100.7/32 ", "2001:db8::/32", "bad", "10.0.0.0/40"};
     const RuleEngine engine(in);
+    const RuleEngineTestPeer peer(engine);
 
-    EXPECT_TRUE(engine.rules().empty());
-    ASSERT_EQ(engine.scanned().size(), 2u);
-    EXPECT_EQ(engine.scanned()[0].rule.remote, RemoteMatcher::cidr("10.0.0.0/8"));
-    EXPECT_EQ(engine.scanned()[1].rule.remote, RemoteMatcher::cidr("2001:db8::/32"));
-    ASSERT_EQ(engine.byIP().size(), 2u);
-    EXPECT_EQ(engine.byIP().find(AddressKey(*IPAddress::parse("203.0.113.9"))).size(), 1u);
-    EXPECT_EQ(engine.byIP().find(AddressKey(*IPAddress::parse("198.51.100.7"))).size(), 1u);
+    EXPECT_TRUE(peer.rules().empty());
+    ASSERT_EQ(peer.scanned().size(), 2u);
+    EXPECT_EQ(peer.scanned()[0].rule.remote, RemoteMatcher::cidr("10.0.0.0/8"));
+    EXPECT_EQ(peer.scanned()[1].rule.remote, RemoteMatcher::cidr("2001:db8::/32"));
+    ASSERT_EQ(peer.byIP().size(), 2u);
+    EXPECT_EQ(peer.byIP().find(AddressKey(*IPAddress::parse("203.0.113.9"))).size(), 1u);
+    EXPECT_EQ(peer.byIP().find(AddressKey(*IPAddress::parse("198.51.100.7"))).size(), 1u);
     EXPECT_EQ(indexedCount(engine), 4u);
 
     const Rule rule = RuleEngine::blocklistRule("203.0.113.9");
@@ -61,23 +64,24 @@ TEST(RuleEngineBuild, RulesAreIndexedByDestinationAndUnparsableAddressesNowhere)
         quick(makeRule(RemoteMatcher::host("q.example"), Action::deny)),
     };
     const RuleEngine engine(inputs(rules));
+    const RuleEngineTestPeer peer(engine);
 
-    EXPECT_EQ(engine.rules(), rules);
+    EXPECT_EQ(peer.rules(), rules);
     EXPECT_EQ(indexedCount(engine), 7u);
-    ASSERT_EQ(engine.byHost().find("example.com").size(), 1u);
-    ASSERT_EQ(engine.byDomain().find("example.org").size(), 1u);
+    ASSERT_EQ(peer.byHost().find("example.com").size(), 1u);
+    ASSERT_EQ(peer.byDomain().find("example.org").size(), 1u);
     // The IPv4-mapped text is the same address: both rules share one entry, in input order.
-    const auto sameAddress = engine.byIP().find(AddressKey(*IPAddress::parse("192.0.2.1")));
+    const auto sameAddress = peer.byIP().find(AddressKey(*IPAddress::parse("192.0.2.1")));
     ASSERT_EQ(sameAddress.size(), 2u);
     EXPECT_EQ(sameAddress[0].rule, rules[2]);
     EXPECT_EQ(sameAddress[1].rule, rules[3]);
-    ASSERT_EQ(engine.scanned().size(), 2u);
-    EXPECT_EQ(engine.scanned()[0].cidr, CIDR::parse("192.0.2.0/24"));
-    ASSERT_EQ(engine.quick().size(), 1u);
+    ASSERT_EQ(peer.scanned().size(), 2u);
+    EXPECT_EQ(peer.scanned()[0].cidr, CIDR::parse("192.0.2.0/24"));
+    ASSERT_EQ(peer.quick().size(), 1u);
 
     EXPECT_EQ(engine.bestMatch(makeFlow("example.com", "93.184.216.34"), everyProcessAlive()),
-              &engine.byHost().find("example.com")[0].rule);
-    EXPECT_TRUE(engine.byHost().find("example.com")[0].matches(makeFlow("EXAMPLE.com.", "93.184.216.34"), engine));
+              &peer.byHost().find("example.com")[0].rule);
+    EXPECT_TRUE(peer.byHost().find("example.com")[0].matches(makeFlow("EXAMPLE.com.", "93.184.216.34"), engine));
 }
 
 TEST(RuleEngineBuild, OnlyRulesWithoutProfileOrOfTheActiveProfileTakePart) {
@@ -97,10 +101,10 @@ TEST(RuleEngineBuild, OnlyRulesWithoutProfileOrOfTheActiveProfileTakePart) {
         auto in = inputs(rules);
         in.activeProfile = c.active;
         const RuleEngine engine(in);
-        ASSERT_EQ(engine.scanned().size(), c.takingPart.size());
-        for (std::size_t i = 0; i < c.takingPart.size(); ++i)
-            EXPECT_EQ(engine.scanned()[i].rule, rules[c.takingPart[i]]);
-        EXPECT_EQ(engine.rules().size(), 4u);
+        const RuleEngineTestPeer peer(engine);
+        ASSERT_EQ(peer.scanned().size(), c.takingPart.size());
+        for (std::size_t i = 0; i < c.takingPart.size(); ++i) EXPECT_EQ(peer.scanned()[i].rule, rules[c.takingPart[i]]);
+        EXPECT_EQ(peer.rules().size(), 4u);
     }
 }
 
@@ -110,11 +114,12 @@ TEST(RuleEngineBuild, ThreatListsAreNormalisedAndUnparsableEntriesDropped) {
     in.threatIPs = {"203.0.113.5", "::ffff:198.51.100.1", "2001:DB8::1", "198.51.100.0/24", "2001:db8:1::/48",
                     "nope",        "1.2.3.4/99"};
     const RuleEngine engine(in);
-    EXPECT_EQ(engine.threatDomains().size(), 2u);
-    EXPECT_TRUE(engine.threatDomains().contains("evil.example"));
-    EXPECT_TRUE(engine.threatDomains().contains("bad.test"));
-    EXPECT_EQ(engine.threatIPs(), (std::set<std::string>{"203.0.113.5", "198.51.100.1", "2001:db8::1"}));
-    EXPECT_EQ(engine.threatCIDRs(),
+    const RuleEngineTestPeer peer(engine);
+    EXPECT_EQ(peer.threatDomains().size(), 2u);
+    EXPECT_TRUE(peer.threatDomains().contains("evil.example"));
+    EXPECT_TRUE(peer.threatDomains().contains("bad.test"));
+    EXPECT_EQ(peer.threatIPs(), (std::set<std::string>{"203.0.113.5", "198.51.100.1", "2001:db8::1"}));
+    EXPECT_EQ(peer.threatCIDRs(),
               (std::vector<CIDR>{*CIDR::parse("198.51.100.0/24"), *CIDR::parse("2001:db8:1::/48")}));
 }
 
@@ -122,13 +127,14 @@ TEST(RuleEngineBuild, WorkedSpecificityScores) {
     const AppIdentity app = signedApp("com.example.App");
     auto compiledOf = [](Rule rule) {
         const RuleEngine engine(inputs({std::move(rule)}));
-        for (const auto* list : {&engine.scanned(), &engine.quick()}) {
+        const RuleEngineTestPeer peer(engine);
+        for (const auto* list : {&peer.scanned(), &peer.quick()}) {
             if (!list->empty()) return (*list)[0];
         }
-        for (const auto* index : {&engine.byHost(), &engine.byDomain()}) {
+        for (const auto* index : {&peer.byHost(), &peer.byDomain()}) {
             if (!index->isEmpty()) return index->entries()[0];
         }
-        return engine.byIP().entries()[0];
+        return peer.byIP().entries()[0];
     };
     Rule scheduled = makeRule(RemoteMatcher::host("example.com"), Action::allow);
     scheduled.schedule = RuleSchedule::night;

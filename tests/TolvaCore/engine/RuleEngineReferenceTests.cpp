@@ -120,7 +120,7 @@ private:
         if (rule.app && rule.app->appKey() != flow.app.appKey()) return false;
         if (rule.proto != NetProto::any && flow.proto != NetProto::any && rule.proto != flow.proto) return false;
         if (rule.port && !(rule.port->lower <= flow.remotePort && flow.remotePort <= rule.port->upper)) return false;
-        if (rule.schedule && !rule.schedule->isActive(flow.date, *in_.calendar)) return false;
+        if (rule.schedule && !rule.schedule->isActive(flow.date, in_.calendar)) return false;
         const auto& host = flow.normalizedHost();
         const std::string lower = HostInput::normalizedHost(rule.remote.text());
         switch (rule.remote.kind()) {
@@ -189,7 +189,7 @@ private:
         if (flow.direction == Direction::inbound || (flow.address() && flow.address()->isPrivate()))
             return std::nullopt;
         if (in_.safariOnly && Shields::isOtherBrowser(flow.app.signingID)) return Shields::safariOnlyRuleID;
-        const ShieldSet& shields = in_.shields ? *in_.shields : ShieldSet::empty();
+        const ShieldSet& shields = *in_.shields;
         if (shields.lists().empty()) return std::nullopt;
         if (matched && matched->action == Action::allow &&
             (matched->remote.kind() == RemoteMatcher::Kind::host ||

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "TolvaCore/engine/EngineFixtures.h"
+#include "TolvaCore/engine/RuleEngineTestPeer.h"
 #include "engine/RuleEngine.h"
 
 namespace tolva {
@@ -51,7 +52,7 @@ TEST(RuleEngineSharing, ReplacingTheEngineNeverDisturbsDecisionsOnTheOneTaken) {
             }
             ++engineCopies;
             const Decision first = engine->decide(flow, everyProcessAlive());
-            ASSERT_EQ(first.ruleID(), engine->byHost().find("example.com").front().rule.id);
+            ASSERT_EQ(first.ruleID(), RuleEngineTestPeer(*engine).byHost().find("example.com").front().rule.id);
             for (int i = 0; i < 500; ++i) ASSERT_EQ(engine->decide(flow, everyProcessAlive()), first);
         }
     };
