@@ -1,12 +1,10 @@
 #include "wording/ActivityCopy.h"
 
-#include <cctype>
-
 #include "foundation/Localization.h"
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "geo/CountryFlag.h"
-#include "locale/LocaleNames.h"
+#include "locale/Locale.h"
 
 namespace tolva::ActivityCopy {
 namespace {
@@ -28,16 +26,9 @@ std::string remoteText(const std::optional<std::string>& host, const std::option
         if (!trimmed.empty()) return std::string(trimmed);
     }
     if (countryCode) {
-        std::string name(unicode::trimmingWhitespace(*countryCode));
-        if (!name.empty()) {
-            if (CountryFlag::flag(name)) {
-                std::string upper = name;
-                for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                if (auto localizedName = LocaleNames::region(upper, Locale(std::string(localeIdentifier))))
-                    name = std::move(*localizedName);
-            }
-            return localizedFormat("a server in %@", {name});
-        }
+        const auto code = unicode::trimmingWhitespace(*countryCode);
+        if (const auto name = CountryFlag::name(code, Locale(std::string(localeIdentifier))))
+            return localizedFormat("a server in %@", {*name});
     }
     return localized("an unknown server");
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <vector>
+
+// Unpacks one gzip member (RFC 1952), as the location-database updates are delivered.
+namespace tolva::Gzip {
+
+enum class Failure {
+    notGzip,  // too short, wrong magic or a method other than DEFLATE
+    corrupt,  // the header runs into the trailer, the body does not inflate, or a trailer check fails
+};
+
+// The inflated bytes of the member in `member`; its trailer must hold their CRC-32 and length.
+std::expected<std::vector<std::uint8_t>, Failure> decompress(std::span<const std::uint8_t> member);
+
+}  // namespace tolva::Gzip
