@@ -126,6 +126,30 @@ void ourWholeRecord(benchmark::State& state) {
 }
 BENCHMARK(ourWholeRecord)->Unit(benchmark::kMillisecond);
 
+void libmaxminddbWholeRecord(benchmark::State& state) {
+    if (skipWithoutDatabase(state)) return;
+    MMDB_s database;
+    if (MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
+        return state.SkipWithError("libmaxminddb cannot open the city database");
+    const auto& addresses = randomAddresses();
+    for (auto _ : state) {
+        for (const auto address : addresses) {
+            sockaddr_in socket{};
+            socket.sin_family = AF_INET;
+            socket.sin_addr.s_addr = htonl(address);
+            int error = 0;
+            MMDB_lookup_result_s result = MMDB_lookup_sockaddr(&database, reinterpret_cast<sockaddr*>(&socket), &error);
+            if (error != MMDB_SUCCESS || !result.found_entry) continue;
+            MMDB_entry_data_list_s* list = nullptr;
+            if (MMDB_get_entry_data_list(&result.entry, &list) == MMDB_SUCCESS) benchmark::DoNotOptimize(list);
+            MMDB_free_entry_data_list(list);
+        }
+    }
+    MMDB_close(&database);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+BENCHMARK(libmaxminddbWholeRecord)->Unit(benchmark::kMillisecond);
+
 // The resolver on a cold cache: what the connection store pays for a new destination.
 void resolverNewAddresses(benchmark::State& state) {
     if (skipWithoutDatabase(state)) return;
