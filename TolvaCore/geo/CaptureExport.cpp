@@ -8,7 +8,7 @@
 #include "foundation/Unicode.h"
 #include "geo/GeoResolver.h"
 #include "hosts/Categorizer.h"
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
 namespace {
@@ -73,66 +73,25 @@ CaptureExport CaptureExport::build(std::span<const FlowEvent> events, std::strin
     return document;
 }
 
-JSON::Value JSON::Coding<CaptureExport::Origin>::encode(const CaptureExport::Origin& origin) {
-    return ObjectWriter().set("lat", origin.lat).set("lon", origin.lon).set("label", origin.label).take();
-}
+namespace {
 
-std::expected<CaptureExport::Origin, JSON::Error> JSON::Coding<CaptureExport::Origin>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return CaptureExport::Origin{object.required<double>("lat"), object.required<double>("lon"),
-                                     object.required<std::string>("label")};
-    });
-}
+using Origin = CaptureExport::Origin;
+using Connection = CaptureExport::Connection;
 
-JSON::Value JSON::Coding<CaptureExport::Connection>::encode(const CaptureExport::Connection& c) {
-    return ObjectWriter()
-        .set("host", c.host)
-        .set("ip", c.ip)
-        .set("lat", c.lat)
-        .set("lon", c.lon)
-        .set("city", c.city)
-        .set("category", c.category)
-        .set("proto", c.proto)
-        .set("port", c.port)
-        .set("bytes", c.bytes)
-        .set("firstSeen", c.firstSeen)
-        .set("note", c.note)
-        .take();
-}
+constexpr auto originFields = JSON::fields<Origin>(JSON::field("lat", &Origin::lat), JSON::field("lon", &Origin::lon),
+                                                   JSON::field("label", &Origin::label));
+constexpr auto connectionFields = JSON::fields<Connection>(
+    JSON::field("host", &Connection::host), JSON::field("ip", &Connection::ip), JSON::field("lat", &Connection::lat),
+    JSON::field("lon", &Connection::lon), JSON::field("city", &Connection::city),
+    JSON::field("category", &Connection::category), JSON::field("proto", &Connection::proto),
+    JSON::field("port", &Connection::port), JSON::field("bytes", &Connection::bytes),
+    JSON::field("firstSeen", &Connection::firstSeen), JSON::field("note", &Connection::note));
+constexpr auto exportFields = JSON::fields<CaptureExport>(JSON::field("origin", &CaptureExport::origin),
+                                                          JSON::field("connections", &CaptureExport::connections));
 
-std::expected<CaptureExport::Connection, JSON::Error> JSON::Coding<CaptureExport::Connection>::decode(
-    const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return CaptureExport::Connection{
-            .host = object.required<std::string>("host"),
-            .ip = object.required<std::string>("ip"),
-            .lat = object.required<double>("lat"),
-            .lon = object.required<double>("lon"),
-            .city = object.required<std::string>("city"),
-            .category = object.required<std::string>("category"),
-            .proto = object.required<std::string>("proto"),
-            .port = object.required<std::uint16_t>("port"),
-            .bytes = object.required<std::uint64_t>("bytes"),
-            .firstSeen = object.required<double>("firstSeen"),
-            .note = object.required<std::string>("note"),
-        };
-    });
-}
-
-JSON::Value JSON::Coding<CaptureExport>::encode(const CaptureExport& document) {
-    return ObjectWriter().set("origin", document.origin).set("connections", document.connections).take();
-}
-
-std::expected<CaptureExport, JSON::Error> JSON::Coding<CaptureExport>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return CaptureExport{object.required<CaptureExport::Origin>("origin"),
-                             object.required<std::vector<CaptureExport::Connection>>("connections")};
-    });
-}
-
+}  // namespace
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::CaptureExport);
+TOLVA_JSON_DEFINE_CODING(tolva::CaptureExport::Origin, originFields);
+TOLVA_JSON_DEFINE_CODING(tolva::CaptureExport::Connection, connectionFields);
+TOLVA_JSON_DEFINE_CODING(tolva::CaptureExport, exportFields);

@@ -56,22 +56,8 @@ struct CaptureExport {
     friend bool operator==(const CaptureExport&, const CaptureExport&) = default;
 };
 
-template <>
-struct JSON::Coding<CaptureExport::Origin> {
-    static Value encode(const CaptureExport::Origin& origin);
-    static std::expected<CaptureExport::Origin, Error> decode(const Value& value);
-};
-
-template <>
-struct JSON::Coding<CaptureExport::Connection> {
-    static Value encode(const CaptureExport::Connection& connection);
-    static std::expected<CaptureExport::Connection, Error> decode(const Value& value);
-};
-
-template <>
-struct JSON::Coding<CaptureExport> {
-    static Value encode(const CaptureExport& document);
-    static std::expected<CaptureExport, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(CaptureExport::Origin);
+TOLVA_JSON_DECLARE_CODING(CaptureExport::Connection);
+TOLVA_JSON_DECLARE_CODING(CaptureExport);
 
 }  // namespace tolva

@@ -37,11 +37,7 @@ struct GeoResult {
     friend bool operator==(const GeoResult&, const GeoResult&) = default;
 };
 
-template <>
-struct JSON::Coding<GeoResult> {
-    static Value encode(const GeoResult& result);
-    static std::expected<GeoResult, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(GeoResult);
 
 }  // namespace tolva
 

@@ -6,12 +6,14 @@
 
 #include "foundation/SHA256.h"
 #include "foundation/Text.h"
-#include "json/JSONCoding.h"
+#include "json/FieldCoding.h"
 
 namespace tolva {
 namespace {
 
 constexpr std::size_t publicKeySize = 32;
+
+using Resource = UpdateManifest::Resource;
 
 bool signatureVerifies(std::span<const std::uint8_t> message, std::span<const std::uint8_t> signature,
                        std::span<const std::uint8_t> publicKey) {
@@ -23,6 +25,13 @@ bool signatureVerifies(std::span<const std::uint8_t> message, std::span<const st
     if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
     return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
 }
+
+constexpr auto resourceFields =
+    JSON::fields<Resource>(JSON::field("month", &Resource::month), JSON::field("path", &Resource::path),
+                           JSON::field("sha256", &Resource::sha256), JSON::field("size", &Resource::size));
+constexpr auto manifestFields = JSON::fields<UpdateManifest>(JSON::field("version", &UpdateManifest::version),
+                                                             JSON::field("published", &UpdateManifest::published),
+                                                             JSON::field("resources", &UpdateManifest::resources));
 
 }  // namespace
 
@@ -41,51 +50,7 @@ std::expected<UpdateManifest, UpdateManifest::Failure> UpdateManifest::decode(st
     return std::move(*decoded);
 }
 
-JSON::Value JSON::Coding<UpdateManifest::Resource>::encode(const UpdateManifest::Resource& resource) {
-    return ObjectWriter()
-        .set("month", resource.month)
-        .set("path", resource.path)
-        .set("sha256", resource.sha256)
-        .set("size", resource.size)
-        .take();
-}
-
-std::expected<UpdateManifest::Resource, JSON::Error> JSON::Coding<UpdateManifest::Resource>::decode(
-    const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        return UpdateManifest::Resource{
-            .month = object.required<std::string>("month"),
-            .path = object.required<std::string>("path"),
-            .sha256 = object.required<std::string>("sha256"),
-            .size = object.required<std::int64_t>("size"),
-        };
-    });
-}
-
-JSON::Value JSON::Coding<UpdateManifest>::encode(const UpdateManifest& manifest) {
-    Value resources = Value::object();
-    for (const auto& [name, resource] : manifest.resources) resources[name] = encodeValue(resource);
-    Value object = ObjectWriter().set("version", manifest.version).setIfPresent("published", manifest.published).take();
-    object["resources"] = std::move(resources);
-    return object;
-}
-
-std::expected<UpdateManifest, JSON::Error> JSON::Coding<UpdateManifest>::decode(const Value& value) {
-    return decoding([&] {
-        const ObjectReader object(value);
-        UpdateManifest manifest{
-            .version = object.required<std::int64_t>("version"),
-            .published = object.optional<std::string>("published"),
-        };
-        const Value* resources = object.find("resources");
-        if (!resources || !resources->is_object()) fail("\"resources\" is not an object.");
-        for (const auto& [name, resource] : resources->items())
-            manifest.resources.emplace(name, decodeValue<UpdateManifest::Resource>(resource));
-        return manifest;
-    });
-}
-
 }  // namespace tolva
 
-TOLVA_JSON_INSTANTIATE(tolva::UpdateManifest);
+TOLVA_JSON_DEFINE_CODING(tolva::UpdateManifest::Resource, resourceFields);
+TOLVA_JSON_DEFINE_CODING(tolva::UpdateManifest, manifestFields);

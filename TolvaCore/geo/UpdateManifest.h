@@ -47,17 +47,8 @@ struct UpdateManifest {
     friend bool operator==(const UpdateManifest&, const UpdateManifest&) = default;
 };
 
-template <>
-struct JSON::Coding<UpdateManifest::Resource> {
-    static Value encode(const UpdateManifest::Resource& resource);
-    static std::expected<UpdateManifest::Resource, Error> decode(const Value& value);
-};
-
-template <>
-struct JSON::Coding<UpdateManifest> {
-    static Value encode(const UpdateManifest& manifest);
-    static std::expected<UpdateManifest, Error> decode(const Value& value);
-};
+TOLVA_JSON_DECLARE_CODING(UpdateManifest::Resource);
+TOLVA_JSON_DECLARE_CODING(UpdateManifest);
 
 }  // namespace tolva
 
