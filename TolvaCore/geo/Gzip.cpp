@@ -11,9 +11,9 @@ namespace {
 constexpr std::size_t headerSize = 10;
 constexpr std::size_t trailerSize = 8;
 constexpr std::uint8_t fhcrc = 0x02, fextra = 0x04, fname = 0x08, fcomment = 0x10;
-// DEFLATE cannot expand data more than about 1032 times; a length claim beyond that is not
-// worth reserving for.
-constexpr std::uint64_t maxExpansion = 1032;
+// The trailer's length is only a claim until the body is inflated: the first buffer is at most
+// this many times the body (a location database packs about 2:1) and grows when needed.
+constexpr std::uint64_t firstExpansion = 8;
 
 std::uint32_t littleEndian32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -72,7 +72,7 @@ std::expected<std::vector<std::uint8_t>, Failure> decompress(std::span<const std
     const std::uint32_t crc = littleEndian32(trailer);
     const std::uint32_t length = littleEndian32(trailer + 4);
     const auto body = member.subspan(position, member.size() - trailerSize - position);
-    const std::size_t reserve = std::min<std::uint64_t>(length, body.size() * maxExpansion);
+    const std::size_t reserve = std::min<std::uint64_t>(length, body.size() * firstExpansion);
     auto inflated = inflateRaw(body, reserve);
     if (!inflated) return inflated;
     // Both trailer checks: a damaged body must not pass as good data.
