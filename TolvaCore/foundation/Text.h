@@ -47,33 +47,43 @@ inline std::vector<std::string> splitDroppingEmpty(std::string_view text, std::s
     return pieces;
 }
 
-// Calls `visit` with every non-empty line of `text`, in order, without copying. Lines end at LF,
-// VT, FF, CR (CR LF counts once), NEL (U+0085), LINE SEPARATOR (U+2028) and PARAGRAPH SEPARATOR
-// (U+2029); a last line without a break is kept.
+// The length in bytes of the line break that starts at `offset`: LF, VT, FF, CR, NEL (U+0085),
+// LINE SEPARATOR (U+2028) or PARAGRAPH SEPARATOR (U+2029); 0 when none starts there. A CR LF
+// pair is two breaks.
+inline std::size_t lineBreakLength(std::string_view text, std::size_t offset) {
+    const auto c = static_cast<unsigned char>(text[offset]);
+    if (c == '\n' || c == '\v' || c == '\f' || c == '\r') return 1;
+    const std::string_view rest = text.substr(offset);
+    if (c == 0xC2 && rest.starts_with("\u0085")) return 2;
+    if (c == 0xE2 && (rest.starts_with("\u2028") || rest.starts_with("\u2029"))) return 3;
+    return 0;
+}
+
+// Calls `visit` with every non-empty line of `text`, in order, without copying. Lines end at the
+// breaks of `lineBreakLength`, CR LF counting once; a last line without a break is kept.
 template <class Visit>
 void forEachNonEmptyLine(std::string_view text, Visit&& visit) {
     std::size_t start = 0;
     std::size_t i = 0;
-    const auto endLine = [&](std::size_t breakLength) {
-        if (i > start) visit(text.substr(start, i - start));
-        i += breakLength;
-        start = i;
-    };
     while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            endLine(2);
-        } else if (c == '\n' || c == '\v' || c == '\f' || c == '\r') {
-            endLine(1);
-        } else if (c == 0xC2 && text.substr(i).starts_with("\u0085")) {
-            endLine(2);
-        } else if (c == 0xE2 && (text.substr(i).starts_with("\u2028") || text.substr(i).starts_with("\u2029"))) {
-            endLine(3);
-        } else {
+        std::size_t length = lineBreakLength(text, i);
+        if (length == 0) {
             ++i;
+            continue;
         }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') length = 2;
+        if (i > start) visit(text.substr(start, i - start));
+        i += length;
+        start = i;
     }
     if (i > start) visit(text.substr(start));
+}
+
+// `text` without spaces and tabs at both ends.
+inline std::string_view trimmingSpacesAndTabs(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 inline std::string joined(const std::vector<std::string>& pieces, std::string_view separator) {

@@ -13,19 +13,25 @@
 namespace tolva::unicode {
 namespace {
 
-// Calls `test` on every code point; false as soon as one fails or the text is empty.
+// Whether `test` holds for some code point of `text`, tried in order; an ill-formed sequence is
+// passed to `test` as -1.
 template <class Test>
-bool everyCodePoint(std::string_view text, Test test) {
-    if (text.empty()) return false;
+bool anyCodePoint(std::string_view text, Test test) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t offset = 0;
     while (offset < length) {
         UChar32 c;
         U8_NEXT(bytes, offset, length, c);
-        if (c < 0 || !test(static_cast<char32_t>(c))) return false;
+        if (test(c)) return true;
     }
-    return true;
+    return false;
+}
+
+// Calls `test` on every code point; false as soon as one fails or is ill-formed, or the text is empty.
+template <class Test>
+bool everyCodePoint(std::string_view text, Test test) {
+    return !text.empty() && !anyCodePoint(text, [&](UChar32 c) { return c < 0 || !test(static_cast<char32_t>(c)); });
 }
 
 // `text` without the code points that `isTrimmed` accepts at both ends.
@@ -93,6 +99,10 @@ std::optional<char32_t> firstCodePoint(std::string_view text) {
     U8_NEXT(bytes, offset, static_cast<int32_t>(text.size()), c);
     if (c < 0) return std::nullopt;
     return static_cast<char32_t>(c);
+}
+
+bool containsWhitespace(std::string_view text) {
+    return anyCodePoint(text, [](UChar32 c) { return c >= 0 && isWhitespace(static_cast<char32_t>(c)); });
 }
 
 bool isAllNumeric(std::string_view text) { return everyCodePoint(text, isNumeric); }
@@ -238,15 +248,11 @@ std::string replacingNonLetters(std::string_view text, char replacement) {
 }
 
 std::size_t codePointCount(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
     std::size_t count = 0;
-    int32_t offset = 0;
-    while (offset < length) {
-        UChar32 c;
-        U8_NEXT(bytes, offset, length, c);
+    anyCodePoint(text, [&](UChar32) {
         ++count;
-    }
+        return false;
+    });
     return count;
 }
 

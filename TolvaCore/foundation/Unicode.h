@@ -30,6 +30,8 @@ bool isWhitespace(char32_t codePoint);
 // A user-perceived character's properties are those of its first code point.
 std::optional<char32_t> firstCodePoint(std::string_view text);
 
+// True when some code point of `text` is white space.
+bool containsWhitespace(std::string_view text);
 // True when `text` is not empty and every code point is numeric.
 bool isAllNumeric(std::string_view text);
 // True when the first code point of `text` is numeric.
