@@ -26,6 +26,19 @@ bool RuleSchedule::isActive(Date date, const Calendar& calendar) const {
     return qualifies(now.weekday);
 }
 
+std::string RuleSchedule::clockText(std::int64_t minutes) {
+    constexpr std::int64_t minutesPerDay = 1440;
+    const std::int64_t minuteOfDay = (minutes % minutesPerDay + minutesPerDay) % minutesPerDay;
+    const auto hour = static_cast<int>(minuteOfDay / 60);
+    const auto minute = static_cast<int>(minuteOfDay % 60);
+    std::string text = "00:00";
+    text[0] = static_cast<char>('0' + hour / 10);
+    text[1] = static_cast<char>('0' + hour % 10);
+    text[3] = static_cast<char>('0' + minute / 10);
+    text[4] = static_cast<char>('0' + minute % 10);
+    return text;
+}
+
 namespace {
 
 constexpr auto scheduleFields =

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "foundation/Calendar.h"
 #include "foundation/Date.h"
@@ -22,6 +23,11 @@ struct RuleSchedule {
     static const RuleSchedule weekends;   // all of Saturday and Sunday
 
     bool isActive(Date date, const Calendar& calendar) const;
+
+    // A minute of the day as a clock reads it, "HH:MM". Any count of minutes is taken round the
+    // clock (1440 reads 00:00, -60 reads 23:00), so stored values out of range never print
+    // negative or three-digit hours.
+    static std::string clockText(std::int64_t minutes);
 
     friend bool operator==(const RuleSchedule&, const RuleSchedule&) = default;
 };

@@ -101,5 +101,13 @@ TEST(RuleSchedule, EqualityIgnoresWeekdayOrder) {
     EXPECT_NE((RuleSchedule{0, 10, {}}), (RuleSchedule{0, 11, {}}));
 }
 
+TEST(RuleSchedule, ClockTextsGoRoundTheClock) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "00:00"},  {420, "07:00"},  {1439, "23:59"},      {1440, "00:00"},      {-60, "23:00"},
+        {-1, "23:59"}, {2900, "00:20"}, {INT64_MIN, "05:52"}, {INT64_MAX, "18:07"},
+    };
+    for (const auto& [minutes, text] : cases) EXPECT_EQ(RuleSchedule::clockText(minutes), text) << minutes;
+}
+
 }  // namespace
 }  // namespace tolva
