@@ -1,0 +1,150 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "foundation/Text.h"
+#include "foundation/Unicode.h"
+#include "rulelist/RuleFile.h"
+
+namespace tolva::RuleFile {
+namespace {
+
+constexpr std::size_t actionWidth = 6;
+constexpr std::size_t appColumnLimit = 60;
+constexpr std::size_t destinationColumnLimit = 48;
+constexpr std::string_view arrow = "  ->  ";
+constexpr std::string_view optionSeparator = "  ";
+
+constexpr std::string_view grammar =
+    "#\n"
+    "# [off] allow|deny  <app>  ->  <remote>  [port N|N-M] [tcp|udp] [out|in|both] [until-restart] "
+    "[note \"\u2026\"]\n"
+    "#   app:    *  |  \"Name\"  |  \"Name\" <TEAMID:bundle.id>  |  \"Name\" <system:bundle.id>  |  "
+    "\"Name\" <path:/usr/local/bin/x>\n"
+    "#   remote: *  |  *.example.com  |  api.example.com  |  1.2.3.4  |  10.0.0.0/8  |  2001:db8::/32\n"
+    "#   [profile \"Home\"] / [profile *] and [group \"Work\"] / [group *] apply to the lines below them.\n";
+
+// ISO 8601 in UTC with whole seconds: 2025-03-01T09:30:00Z.
+std::string internetDateTime(Date date) {
+    const auto seconds = static_cast<std::time_t>(std::floor(date.secondsSince1970));
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                       utc.tm_hour, utc.tm_min, utc.tm_sec);
+}
+
+std::string destinationText(const RemoteMatcher& remote) {
+    switch (remote.kind()) {
+        case RemoteMatcher::Kind::any: return "*";
+        case RemoteMatcher::Kind::domain: return "*." + remote.text();
+        case RemoteMatcher::Kind::host:
+        case RemoteMatcher::Kind::ip:
+        case RemoteMatcher::Kind::cidr: return remote.text();
+    }
+    return "*";
+}
+
+std::vector<std::string> optionTexts(const Rule& rule) {
+    std::vector<std::string> options;
+    if (rule.port) {
+        options.push_back(rule.port->lower == rule.port->upper
+                              ? fmt::format("port {}", rule.port->lower)
+                              : fmt::format("port {}-{}", rule.port->lower, rule.port->upper));
+    }
+    if (rule.proto != NetProto::any) options.emplace_back(rawValue(rule.proto));
+    if (rule.direction == Direction::inbound) options.emplace_back("in");
+    if (rule.direction == Direction::both) options.emplace_back("both");
+    const auto lifetime = rule.lifetime.kind();
+    if (lifetime == Lifetime::Kind::untilRestart || lifetime == Lifetime::Kind::untilAppQuits)
+        options.emplace_back("until-restart");
+    if (rule.note && !rule.note->empty()) options.push_back("note " + quoted(*rule.note));
+    return options;
+}
+
+// Spaces after `text` up to `width` user-perceived characters; none when it is already as wide.
+void appendPadded(std::string& line, std::string_view text, std::size_t width) {
+    line.append(text);
+    const std::size_t count = unicode::characterCount(text);
+    if (count < width) line.append(width - count, ' ');
+}
+
+std::string ruleLine(const Rule& rule, std::string_view app, std::string_view destination, std::size_t appWidth,
+                     std::size_t destinationWidth) {
+    std::string line;
+    if (!rule.enabled) line.append("off ");
+    appendPadded(line, rawValue(rule.action), actionWidth);
+    line.push_back(' ');
+    if (rule.isQuick()) line.append("quick ");
+    appendPadded(line, app, appWidth);
+    line.append(arrow);
+    const auto options = optionTexts(rule);
+    if (options.empty()) {
+        line.append(destination);
+    } else {
+        appendPadded(line, destination, destinationWidth);
+        for (const auto& option : options) line.append(optionSeparator).append(option);
+    }
+    return std::string(text::trimmingSpacesAndTabs(line));
+}
+
+std::string sectionValue(const std::optional<std::string>& name) { return name ? quoted(*name) : "*"; }
+
+}  // namespace
+
+std::string quoted(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + 2);
+    result.push_back('"');
+    for (const char c : text) {
+        if (c == '\\' || c == '"') result.push_back('\\');
+        result.push_back(c);
+    }
+    result.push_back('"');
+    return result;
+}
+
+std::string appText(const std::optional<AppIdentity>& app) {
+    if (!app) return "*";
+    const std::string identity = app->signingID ? app->appKey() : "path:" + app->path;
+    return quoted(app->displayName()) + " <" + identity + ">";
+}
+
+std::string exportRules(std::span<const Rule> rules, Date date) {
+    std::vector<std::string> apps;
+    std::vector<std::string> destinations;
+    apps.reserve(rules.size());
+    destinations.reserve(rules.size());
+    std::size_t appWidth = 1;
+    std::size_t destinationWidth = 1;
+    for (const auto& rule : rules) {
+        apps.push_back(appText(rule.app));
+        destinations.push_back(destinationText(rule.remote));
+        appWidth = std::max(appWidth, std::min(unicode::characterCount(apps.back()), appColumnLimit));
+        destinationWidth =
+            std::max(destinationWidth, std::min(unicode::characterCount(destinations.back()), destinationColumnLimit));
+    }
+
+    std::string text = fmt::format("# Sentora rules \u00B7 format 1\n# Exported {} \u00B7 {} rule{}\n",
+                                   internetDateTime(date), rules.size(), rules.size() == 1 ? "" : "s");
+    text.append(grammar);
+    // The first rule always gets both section lines, even for no profile and no group.
+    std::optional<std::string> lastProfile;
+    std::optional<std::string> lastGroup;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const Rule& rule = rules[i];
+        if (i == 0 || lastProfile != rule.profile) {
+            text.append("\n[profile ").append(sectionValue(rule.profile)).append("]\n");
+            lastProfile = rule.profile;
+        }
+        if (i == 0 || lastGroup != rule.group) {
+            text.append("[group ").append(sectionValue(rule.group)).append("]\n");
+            lastGroup = rule.group;
+        }
+        text.append(ruleLine(rule, apps[i], destinations[i], appWidth, destinationWidth)).push_back('\n');
+    }
+    return text;
+}
+
+}  // namespace tolva::RuleFile
