@@ -20,14 +20,14 @@ bool isAutopilotNote(std::string_view note) {
 }  // namespace
 
 std::string remoteText(const std::optional<std::string>& host, const std::optional<std::string>& countryCode,
-                       std::string_view localeIdentifier) {
+                       const Locale& locale) {
     if (host) {
         const auto trimmed = unicode::trimmingWhitespace(*host);
         if (!trimmed.empty()) return std::string(trimmed);
     }
     if (countryCode) {
         const auto code = unicode::trimmingWhitespace(*countryCode);
-        if (const auto name = CountryFlag::name(code, Locale(std::string(localeIdentifier))))
+        if (const auto name = CountryFlag::name(code, locale))
             return localizedFormat("a server in %@", {*name});
     }
     return localized("an unknown server");

@@ -4,14 +4,26 @@
 #include <string>
 #include <string_view>
 
+#include "locale/Locale.h"
+#include "rules/NetworkTypes.h"
+
 // How an activity row words what is not plain data: the name of a destination without a host
 // name, and the explanation of a decision the autopilot made.
 namespace tolva::ActivityCopy {
 
-// The host (trimmed, as it is); else "a server in " and the country's name in the locale
-// ("fr_FR", "en"); else "an unknown server". Never empty.
+// The verdict of an activity row.
+enum class Verdict { allowed, blocked, asked };
+
+// Allow is allowed, deny blocked, no verdict yet asked.
+constexpr Verdict verdict(std::optional<Action> action) {
+    if (!action) return Verdict::asked;
+    return *action == Action::allow ? Verdict::allowed : Verdict::blocked;
+}
+
+// The host (trimmed, as it is); else "a server in " and the country's name in the locale; else
+// "an unknown server". Never empty.
 std::string remoteText(const std::optional<std::string>& host, const std::optional<std::string>& countryCode,
-                       std::string_view localeIdentifier);
+                       const Locale& locale);
 
 // For the note of an autopilot rule ("Vigila Pilot 91%: new destination ↑block, ..."), the
 // sentence "The AI blocked it: ..." (or allowed) with up to two of its reasons; nothing for any

@@ -18,7 +18,7 @@ TEST(ActivityCopy, RemoteTextNamesTheHostTheCountryOrNothing) {
         {none, none, "en", "an unknown server"},
     };
     for (const auto& [host, country, locale, expected] : cases) {
-        EXPECT_EQ(ActivityCopy::remoteText(host, country, locale), expected)
+        EXPECT_EQ(ActivityCopy::remoteText(host, country, Locale(locale)), expected)
             << host.value_or("-") << " " << country.value_or("-");
     }
 }
@@ -38,6 +38,13 @@ TEST(ActivityCopy, VerdictTextKeepsTheReasonsOfTheVerdict) {
     }
     EXPECT_EQ(ActivityCopy::verdictText(std::nullopt, true), std::nullopt);
     EXPECT_EQ(ActivityCopy::cleanReason("  late at night ↑block"), "late at night");
+    EXPECT_EQ(ActivityCopy::cleanReason("odd ↑block↓allow"), "odd ↑block");
+}
+
+TEST(ActivityCopy, VerdictOfAnAction) {
+    EXPECT_EQ(ActivityCopy::verdict(Action::allow), ActivityCopy::Verdict::allowed);
+    EXPECT_EQ(ActivityCopy::verdict(Action::deny), ActivityCopy::Verdict::blocked);
+    EXPECT_EQ(ActivityCopy::verdict(std::nullopt), ActivityCopy::Verdict::asked);
 }
 
 }  // namespace
