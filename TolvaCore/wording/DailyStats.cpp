@@ -1,0 +1,30 @@
+#include "wording/DailyStats.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tolva {
+
+const DailyStats DailyStats::empty{};
+
+DailyStats DailyStats::build(const std::vector<Sample>& samples, const std::vector<Date>& reviewDates, Date now,
+                             const Calendar& calendar) {
+    const Date start = calendar.startOfDay(now).value_or(now);
+    const Date end = calendar.addingDays(start, 1).value_or(now);
+    const auto inDay = [&](Date date) { return date >= start && date < end; };
+
+    DailyStats stats;
+    for (const auto& sample : samples) {
+        if (!inDay(sample.bucket)) continue;
+        const auto hour = static_cast<std::size_t>(std::clamp(calendar.components(sample.bucket).hour, 0, 23));
+        stats.connectionsByHour[hour] += sample.flows;
+        stats.blockedByHour[hour] += sample.blocked;
+    }
+    stats.aiReviews = std::ranges::count_if(reviewDates, inDay);
+    stats.connections =
+        std::accumulate(stats.connectionsByHour.begin(), stats.connectionsByHour.end(), std::int64_t{0});
+    stats.blocked = std::accumulate(stats.blockedByHour.begin(), stats.blockedByHour.end(), std::int64_t{0});
+    return stats;
+}
+
+}  // namespace tolva
