@@ -1,0 +1,89 @@
+#include "wording/RuleListSort.h"
+
+#include <algorithm>
+#include <compare>
+
+#include "foundation/Localization.h"
+#include "locale/CaseInsensitiveOrder.h"
+#include "naming/FriendlyAppName.h"
+
+namespace tolva {
+namespace {
+
+// One comparison of a sort, with the collation built once for a whole sort.
+class RowOrder {
+public:
+    RowOrder(RuleListSort sort, const Locale& locale) : sort_(sort), names_(locale) {}
+
+    // `appA` and `appB` are the rows' friendly app names, worked out once per row by the caller.
+    bool precedes(const RuleRow& a, const std::string& appA, const RuleRow& b, const std::string& appB) const {
+        switch (sort_) {
+            case RuleListSort::recentlyUsed:
+                if (a.lastUsedSort != b.lastUsedSort) return a.lastUsedSort > b.lastUsedSort;
+                break;
+            case RuleListSort::mostUsed:
+                if (a.hits != b.hits) return a.hits > b.hits;
+                break;
+            case RuleListSort::app:
+                if (const auto byApp = names_.compare(appA, appB); byApp != 0) return byApp < 0;
+                if (const auto byRemote = names_.compare(a.remoteText, b.remoteText); byRemote != 0) {
+                    return byRemote < 0;
+                }
+                break;
+            case RuleListSort::newest: break;
+        }
+        return a.created > b.created;
+    }
+
+private:
+    RuleListSort sort_;
+    CaseInsensitiveOrder names_;
+};
+
+std::string appName(const RuleRow& row) { return FriendlyAppName::name(row.rule.app); }
+
+}  // namespace
+
+std::string title(RuleListSort sort) {
+    switch (sort) {
+        case RuleListSort::recentlyUsed: return localized("Recently used");
+        case RuleListSort::mostUsed: return localized("Most used");
+        case RuleListSort::app:
+            // Sort rules by app name.
+            return localized("App");
+        case RuleListSort::newest: return localized("Newest");
+    }
+    return {};
+}
+
+bool precedes(RuleListSort sort, const RuleRow& a, const RuleRow& b, const Locale& locale) {
+    const bool byApp = sort == RuleListSort::app;
+    return RowOrder(sort, locale)
+        .precedes(a, byApp ? appName(a) : std::string(), b, byApp ? appName(b) : std::string());
+}
+
+std::vector<RuleRow> sorted(RuleListSort sort, std::vector<RuleRow> rows, const Locale& locale) {
+    const RowOrder order(sort, locale);
+    std::vector<std::string> names(rows.size());
+    if (sort == RuleListSort::app) std::ranges::transform(rows, names.begin(), appName);
+    std::vector<std::size_t> positions(rows.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
+    std::ranges::stable_sort(
+        positions, [&](std::size_t a, std::size_t b) { return order.precedes(rows[a], names[a], rows[b], names[b]); });
+    std::vector<RuleRow> result;
+    result.reserve(rows.size());
+    for (const std::size_t position : positions) result.push_back(std::move(rows[position]));
+    return result;
+}
+
+std::vector<RuleSection> grouped(RuleListSort sort, std::vector<RuleRow> rows, const Locale& locale) {
+    std::vector<RuleSection> sections;
+    for (const RuleOrigin origin : allRuleOrigins) sections.push_back({origin, {}});
+    for (auto& row : sorted(sort, std::move(rows), locale)) {
+        sections[static_cast<std::size_t>(ruleOrigin(row.rule))].rows.push_back(std::move(row));
+    }
+    std::erase_if(sections, [](const RuleSection& section) { return section.rows.empty(); });
+    return sections;
+}
+
+}  // namespace tolva

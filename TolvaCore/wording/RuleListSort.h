@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "foundation/RawValue.h"
+#include "locale/Locale.h"
+#include "wording/RuleOrigin.h"
+#include "wording/RuleRow.h"
+
+namespace tolva {
+
+// The orders the rules page offers; the raw value stores the user's choice.
+enum class RuleListSort { recentlyUsed, mostUsed, app, newest };
+
+template <>
+inline constexpr auto enumCases<RuleListSort> = std::to_array<EnumCase<RuleListSort>>({
+    {RuleListSort::recentlyUsed, "recentlyUsed"},
+    {RuleListSort::mostUsed, "mostUsed"},
+    {RuleListSort::app, "app"},
+    {RuleListSort::newest, "newest"},
+});
+
+// The order's name in the sort menu.
+std::string title(RuleListSort sort);
+
+// Whether `a` comes before `b`: by last use or hits, most first; by the friendly app name, then
+// the destination, both compared ignoring case by the locale's rules; every tie goes to the
+// newer rule. A strict weak order.
+bool precedes(RuleListSort sort, const RuleRow& a, const RuleRow& b, const Locale& locale = Locale::current());
+
+// The rows in that order; rows that still tie keep their order.
+std::vector<RuleRow> sorted(RuleListSort sort, std::vector<RuleRow> rows, const Locale& locale = Locale::current());
+
+struct RuleSection {
+    RuleOrigin origin;
+    std::vector<RuleRow> rows;
+};
+
+// The sorted rows in one section per origin that has rows: the user's, the autopilot's, the
+// assistant's, the built-in ones.
+std::vector<RuleSection> grouped(RuleListSort sort, std::vector<RuleRow> rows,
+                                 const Locale& locale = Locale::current());
+
+}  // namespace tolva
