@@ -1,12 +1,14 @@
 #include "http/CurlHTTPClient.h"
 
 #include <curl/curl.h>
-#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
 namespace tolva {
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* userAgent = "Sentora/1.0";
 constexpr const char* allowedProtocols = "http,https";
@@ -18,27 +20,81 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-struct Download {
-    std::vector<std::uint8_t> body;
-    std::size_t limit = 0;
-    bool tooLarge = false;
+// One transfer's state, shared with curl's callbacks.
+struct Transfer {
+    CURL* curl = nullptr;
+    HTTPStreamReceiver* receiver = nullptr;
+    bool statusDelivered = false;
+    bool stoppedByReceiver = false;
+    // The silence limit: curl's own low-speed check averages over several seconds, so a server
+    // that falls silent after sending much would be given up on late.
+    std::chrono::milliseconds silenceLimit{};
+    curl_off_t bytesMoved = 0;
+    SteadyClock::time_point lastActivity = SteadyClock::now();
+    bool silent = false;
+
+    bool deliverStatus() {
+        statusDelivered = true;
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        return receiver->receiveStatus(static_cast<int>(status));
+    }
 };
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* context) {
-    auto& download = *static_cast<Download*>(context);
+std::size_t receive(char* data, std::size_t size, std::size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
     const std::size_t length = size * count;
-    if (download.body.size() + length > download.limit) {
-        download.tooLarge = true;
-        return 0;  // makes curl stop with a write error
+    const bool goOn = (transfer.statusDelivered || transfer.deliverStatus()) &&
+                      transfer.receiver->receiveBytes({reinterpret_cast<const std::uint8_t*>(data), length});
+    if (goOn) return length;
+    transfer.stoppedByReceiver = true;
+    return 0;  // makes curl stop with a write error
+}
+
+int watchSilence(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const auto now = SteadyClock::now();
+    if (downloaded + uploaded != transfer.bytesMoved) {
+        transfer.bytesMoved = downloaded + uploaded;
+        transfer.lastActivity = now;
+        return 0;
     }
-    download.body.insert(download.body.end(), data, data + length);
-    return length;
+    if (now - transfer.lastActivity <= transfer.silenceLimit) return 0;
+    transfer.silent = true;
+    return 1;  // makes curl stop
 }
 
 // The whole message names where the request went without its query, which may hold a key.
 HTTPError failure(const HTTPClientRequest& request, std::string_view reason) {
     return HTTPError{std::string(reason) + " (" + request.method + " " + request.url.withoutQuery() + ")"};
 }
+
+// Keeps a whole answer, up to a limit.
+class Collector final : public HTTPStreamReceiver {
+public:
+    explicit Collector(std::size_t limit) : limit_(limit) {}
+
+    bool receiveStatus(int status) override {
+        response_.status = status;
+        return true;
+    }
+    bool receiveBytes(std::span<const std::uint8_t> bytes) override {
+        if (response_.body.size() + bytes.size() > limit_) {
+            tooLarge_ = true;
+            return false;
+        }
+        response_.body.insert(response_.body.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+
+    bool tooLarge() const { return tooLarge_; }
+    HTTPResponse take() { return std::move(response_); }
+
+private:
+    std::size_t limit_;
+    bool tooLarge_ = false;
+    HTTPResponse response_;
+};
 
 }  // namespace
 
@@ -48,6 +104,14 @@ CurlHTTPClient::CurlHTTPClient(std::size_t maxResponseBytes) : maxResponseBytes_
 }
 
 std::expected<HTTPResponse, HTTPError> CurlHTTPClient::send(const HTTPClientRequest& request) {
+    Collector collector(maxResponseBytes_);
+    const auto ended = stream(request, collector);
+    if (collector.tooLarge()) return std::unexpected(failure(request, "The answer is too large"));
+    if (!ended) return std::unexpected(ended.error());
+    return collector.take();
+}
+
+std::expected<void, HTTPError> CurlHTTPClient::stream(const HTTPClientRequest& request, HTTPStreamReceiver& receiver) {
     std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
     if (!handle) return std::unexpected(failure(request, "Could not start a transfer"));
     CURL* curl = handle.get();
@@ -60,9 +124,7 @@ std::expected<HTTPResponse, HTTPError> CurlHTTPClient::send(const HTTPClientRequ
         if (!headers) headers.reset(extended);  // later appends keep the same head
     }
 
-    Download download{.limit = maxResponseBytes_};
-    const auto timeoutMilliseconds = static_cast<long>(request.timeout.count());
-    const long silentSeconds = std::max(1L, (timeoutMilliseconds + 999) / 1000);
+    Transfer transfer{.curl = curl, .receiver = &receiver, .silenceLimit = request.timeout};
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.string().c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, allowedProtocols);
@@ -72,14 +134,15 @@ std::expected<HTTPResponse, HTTPError> CurlHTTPClient::send(const HTTPClientRequ
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    // The time-out is a silence limit, as in the platform's loader: a large feed may take longer
-    // in total, but a server that stops sending is given up on.
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMilliseconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, silentSeconds);
+    // The time-out is a silence limit, as in the platform's loader: a large feed or a model
+    // download may take far longer in total, but a server that stops sending is given up on.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchSilence);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     if (request.body) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
@@ -94,12 +157,15 @@ std::expected<HTTPResponse, HTTPError> CurlHTTPClient::send(const HTTPClientRequ
     }
 
     const CURLcode result = curl_easy_perform(curl);
-    if (download.tooLarge) return std::unexpected(failure(request, "The answer is too large"));
+    if (transfer.stoppedByReceiver) return {};
+    if (transfer.silent) {
+        return std::unexpected(
+            failure(request, "Timed out: nothing received for " + std::to_string(request.timeout.count()) + " ms"));
+    }
     if (result != CURLE_OK) return std::unexpected(failure(request, curl_easy_strerror(result)));
-
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return HTTPResponse{static_cast<int>(status), std::move(download.body)};
+    // An answer without a body reaches the receiver only here.
+    if (!transfer.statusDelivered) transfer.deliverStatus();
+    return {};
 }
 
 }  // namespace tolva

@@ -2,6 +2,7 @@
 
 #include "http/CurlHTTPClient.h"
 #include "json/JSON.h"
+#include "support/Gate.h"
 #include "support/LoopbackHTTPServer.h"
 
 namespace tolva {
@@ -65,6 +66,98 @@ TEST(CurlHTTPClient, FailuresNameThePlaceButNeverTheQuery) {
 
     const auto otherScheme = CurlHTTPClient().send(requestTo("file:///etc/passwd"));
     EXPECT_FALSE(otherScheme);
+}
+
+// Keeps what a stream delivers, in order: "status N" first, then the body's pieces.
+struct Recorder final : HTTPStreamReceiver {
+    std::vector<std::string> events;
+    std::string body;
+    bool stopAtStatus = false;
+
+    bool receiveStatus(int status) override {
+        events.push_back("status " + std::to_string(status));
+        return !stopAtStatus;
+    }
+    bool receiveBytes(std::span<const std::uint8_t> bytes) override {
+        if (events.back() != "bytes") events.push_back("bytes");
+        body += JSON::textOf(bytes);
+        return true;
+    }
+};
+
+// A server whose handlers may wait at the gate; the gate opens before the server stops.
+struct GatedServer {
+    testing::Gate gate;
+    testing::LoopbackHTTPServer http;
+    ~GatedServer() { gate.open(); }
+};
+
+TEST(CurlHTTPClient, StreamsTheStatusThenThePiecesInOrder) {
+    GatedServer fake;
+    fake.http.server().Get("/lines", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/x-ndjson", [](std::size_t, httplib::DataSink& sink) {
+            for (const std::string_view piece : {"one\n", "two\n", "three\n"}) sink.write(piece.data(), piece.size());
+            sink.done();
+            return true;
+        });
+    });
+    fake.http.server().Get("/gone", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("not here", "text/plain");
+    });
+    fake.http.start();
+
+    CurlHTTPClient client;
+    Recorder lines;
+    ASSERT_TRUE(client.stream(requestTo(fake.http.baseURL() + "/lines"), lines));
+    EXPECT_EQ(lines.events, (std::vector<std::string>{"status 200", "bytes"}));
+    EXPECT_EQ(lines.body, "one\ntwo\nthree\n");
+
+    // A receiver that wants no body ends the transfer without an error; so does an empty body.
+    Recorder refused;
+    refused.stopAtStatus = true;
+    ASSERT_TRUE(client.stream(requestTo(fake.http.baseURL() + "/gone"), refused));
+    EXPECT_EQ(refused.events, (std::vector<std::string>{"status 404"}));
+    EXPECT_EQ(refused.body, "");
+}
+
+TEST(CurlHTTPClient, TheTimeOutBoundsSilenceNotLength) {
+    // Not a text type: the fake server would compress text and hold it back until the end.
+    constexpr const char* bytesType = "application/octet-stream";
+    GatedServer fake;
+    fake.http.server().Get("/steady", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(bytesType, [](std::size_t, httplib::DataSink& sink) {
+            for (int i = 0; i < 8; ++i) {
+                sink.write("x", 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            sink.done();
+            return true;
+        });
+    });
+    fake.http.server().Get("/stalls", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(bytesType, [&](std::size_t, httplib::DataSink& sink) {
+            sink.write("x", 1);
+            fake.gate.wait();
+            return false;
+        });
+    });
+    fake.http.start();
+
+    CurlHTTPClient client;
+    HTTPClientRequest steady = requestTo(fake.http.baseURL() + "/steady");
+    steady.timeout = std::chrono::milliseconds(400);
+    const auto whole = client.send(steady);
+    ASSERT_TRUE(whole) << whole.error().message;
+    EXPECT_EQ(JSON::textOf(whole->body), "xxxxxxxx");
+
+    HTTPClientRequest stalling = requestTo(fake.http.baseURL() + "/stalls");
+    stalling.timeout = std::chrono::milliseconds(200);
+    Recorder partial;
+    const auto ended = client.stream(stalling, partial);
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(ended.error().message, "Timed out: nothing received for 200 ms (GET " + fake.http.baseURL() + "/stalls)");
+    EXPECT_EQ(partial.body, "x");
 }
 
 }  // namespace
