@@ -30,18 +30,18 @@ std::expected<std::string, int> readAll(int fd) {
     return content;
 }
 
-std::vector<std::string_view> fieldsOf(std::string_view text) {
+}  // namespace
+
+std::vector<std::string_view> kernelFileFields(std::string_view text) {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t stop = std::min(text.find_first_of(" \n", start), text.size());
+        const std::size_t stop = std::min(text.find_first_of(" \t\n", start), text.size());
         if (stop > start) fields.push_back(text.substr(start, stop - start));
         start = stop + 1;
     }
     return fields;
 }
-
-}  // namespace
 
 std::expected<std::string, int> readKernelFile(const std::filesystem::path& path) {
     return readAll(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -69,7 +69,7 @@ std::optional<ProcessStatLine> parseProcessStatLine(std::string_view line) {
     constexpr std::size_t startTimeIndex = 19;  // field 22
     const std::size_t close = line.rfind(')');
     if (close == std::string_view::npos) return std::nullopt;
-    const auto fields = fieldsOf(line.substr(close + 1));
+    const auto fields = kernelFileFields(line.substr(close + 1));
     if (fields.size() <= startTimeIndex || fields[stateIndex].size() != 1) return std::nullopt;
     const auto ticksText = fields[startTimeIndex];
     std::uint64_t ticks = 0;

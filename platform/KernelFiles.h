@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reading the small text files the kernel publishes under /proc and /sys.
 namespace tolva::platform {
@@ -19,6 +20,9 @@ std::expected<std::string, int> readKernelFileAt(int directory, const char* name
 // regular file that is not a symbolic link and holds at most `limit` bytes, and without
 // waiting, so a FIFO or a device planted there can neither block nor flood the reader.
 std::expected<std::string, int> readUntrustedFileAt(int directory, const char* name, std::size_t limit);
+
+// The pieces of a kernel file's text between spaces, tabs and line breaks.
+std::vector<std::string_view> kernelFileFields(std::string_view text);
 
 // The fields of /proc/<pid>/stat that say whether a process runs and when it started.
 struct ProcessStatLine {
