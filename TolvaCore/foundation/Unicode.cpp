@@ -247,6 +247,34 @@ std::string replacingNonLetters(std::string_view text, char replacement) {
     return result;
 }
 
+std::vector<std::string_view> splitWords(std::string_view text, std::size_t maxSplits, bool omittingEmpty) {
+    std::vector<std::string_view> pieces;
+    const auto append = [&](std::size_t start, std::size_t end) {
+        if (start == end && omittingEmpty) return false;
+        pieces.push_back(text.substr(start, end - start));
+        return true;
+    };
+    if (maxSplits == 0 || text.empty()) {
+        append(0, text.size());
+        return pieces;
+    }
+    std::size_t start = 0;
+    std::size_t offset = 0;
+    bool limitReached = false;
+    forEachCharacter(text, [&](std::string_view character) {
+        const std::size_t position = offset;
+        offset += character.size();
+        if (limitReached) return;
+        const auto first = firstCodePoint(character);
+        if (first && (isLetter(*first) || isNumeric(*first))) return;
+        const bool appended = append(start, position);
+        start = offset;
+        if (appended && pieces.size() == maxSplits) limitReached = true;
+    });
+    if (start != text.size() || !omittingEmpty) append(start, text.size());
+    return pieces;
+}
+
 std::size_t codePointCount(std::string_view text) {
     std::size_t count = 0;
     anyCodePoint(text, [&](UChar32) {

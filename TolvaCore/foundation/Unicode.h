@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,13 @@ std::vector<std::string_view> characters(std::string_view text);
 std::string replacingNonLetters(std::string_view text, char replacement);
 // Number of user-perceived characters (extended grapheme clusters) in `text`.
 std::size_t characterCount(std::string_view text);
+// The pieces of `text` between user-perceived characters that are neither letters nor numbers
+// (by their first code point), in order; the separators belong to no piece. After `maxSplits`
+// cuts the rest of the text is the last piece. With `omittingEmpty`, empty pieces are dropped
+// and do not count as cuts, so the text gives its maximal runs of letters and numbers.
+std::vector<std::string_view> splitWords(std::string_view text,
+                                         std::size_t maxSplits = std::numeric_limits<std::size_t>::max(),
+                                         bool omittingEmpty = true);
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 

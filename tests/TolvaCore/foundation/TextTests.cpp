@@ -61,13 +61,33 @@ TEST(Text, CountsUserPerceivedCharacters) {
 TEST(Text, CharacterPropertiesOfTheFirstCodePoint) {
     EXPECT_EQ(unicode::firstCodePoint("\u00C9t\u00E9"), U'\u00C9');
     EXPECT_EQ(unicode::firstCodePoint(""), std::nullopt);
-    EXPECT_EQ(unicode::firstCodePoint("\xFF" "a"), std::nullopt);
+    EXPECT_EQ(unicode::firstCodePoint("\xFF"
+                                      "a"),
+              std::nullopt);
     EXPECT_TRUE(unicode::isLetter(U'\u00E9') && unicode::isLetter(U'\u4E2D') && unicode::isLetter(U'\u0628'));
     EXPECT_FALSE(unicode::isLetter(U'7') || unicode::isLetter(U'-') || unicode::isLetter(U'_'));
     EXPECT_TRUE(unicode::isUppercase(U'\u00C9') && unicode::isUppercase(U'Z'));
     EXPECT_FALSE(unicode::isUppercase(U'z') || unicode::isUppercase(U'7') || unicode::isUppercase(U'\u4E2D'));
     EXPECT_TRUE(unicode::isWhitespace(U'\u2003') && unicode::isWhitespace(U'\t') && unicode::isWhitespace(U'\u0085'));
     EXPECT_FALSE(unicode::isWhitespace(U'\u200B'));  // a zero-width space is no white space
+}
+
+TEST(Text, SplitsIntoWordsOfLettersAndNumbers) {
+    using Pieces = std::vector<std::string_view>;
+    const std::pair<std::string_view, Pieces> words[] = {
+        {"", {}},
+        {" -- !", {}},
+        {"Block wi-fi, 2FA!", {"Block", "wi", "fi", "2FA"}},
+        {"e\u0301te\u0301 \u00BD\u216B_x", {"e\u0301te\u0301", "\u00BD\u216B", "x"}},  // marks stay with letters
+        {"j\u0119zyk/\u044F\u0437\u044B\u043A", {"j\u0119zyk", "\u044F\u0437\u044B\u043A"}},
+    };
+    for (const auto& [text, pieces] : words) EXPECT_EQ(unicode::splitWords(text), pieces) << text;
+
+    // After the limit the rest is one piece; dropped empty pieces do not count as cuts.
+    EXPECT_EQ(unicode::splitWords("--a-b-c", 1), (Pieces{"a", "b-c"}));
+    EXPECT_EQ(unicode::splitWords("a b", 0), (Pieces{"a b"}));
+    EXPECT_EQ(unicode::splitWords("-a--b", 8, false), (Pieces{"", "a", "", "b"}));
+    EXPECT_EQ(unicode::splitWords("a-", 8, false), (Pieces{"a", ""}));
 }
 
 }  // namespace
