@@ -89,6 +89,14 @@ std::string ruleLine(const Rule& rule, std::string_view app, std::string_view de
     return std::string(text::trimmingSpacesAndTabs(line));
 }
 
+// At least the bytes that a rule's line and the section lines before it take, padding included.
+std::size_t lineRoom(const Rule& rule, std::string_view app, std::string_view destination) {
+    constexpr std::size_t markersAndOptions = 160;  // "off", action, "quick", arrow, port … lifetime
+    const auto quotedSize = [](const std::optional<std::string>& text) { return text ? 2 * text->size() + 2 : 1; };
+    return app.size() + appColumnLimit + destination.size() + destinationColumnLimit + markersAndOptions +
+           quotedSize(rule.note) + quotedSize(rule.profile) + quotedSize(rule.group) + 2 * sizeof("[profile ]\n");
+}
+
 std::string sectionValue(const std::optional<std::string>& name) { return name ? quoted(*name) : "*"; }
 
 }  // namespace
@@ -118,9 +126,13 @@ std::string exportRules(std::span<const Rule> rules, Date date) {
     destinations.reserve(rules.size());
     std::size_t appWidth = 1;
     std::size_t destinationWidth = 1;
+    // Room for every line, so that the text is never copied as it grows; pages of the room that
+    // stay unwritten are never touched.
+    std::size_t room = grammar.size() + 128;
     for (const auto& rule : rules) {
         apps.push_back(appText(rule.app));
         destinations.push_back(destinationText(rule.remote));
+        room += lineRoom(rule, apps.back(), destinations.back());
         appWidth = std::max(appWidth, std::min(unicode::characterCount(apps.back()), appColumnLimit));
         destinationWidth =
             std::max(destinationWidth, std::min(unicode::characterCount(destinations.back()), destinationColumnLimit));
@@ -128,6 +140,7 @@ std::string exportRules(std::span<const Rule> rules, Date date) {
 
     std::string text = fmt::format("# Sentora rules \u00B7 format 1\n# Exported {} \u00B7 {} rule{}\n",
                                    internetDateTime(date), rules.size(), rules.size() == 1 ? "" : "s");
+    text.reserve(room);
     text.append(grammar);
     // The first rule always gets both section lines, even for no profile and no group.
     std::optional<std::string> lastProfile;
