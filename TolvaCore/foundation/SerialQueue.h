@@ -17,6 +17,9 @@ public:
     virtual void async(Job job) = 0;
     // Runs `job` once `seconds` have passed (at once when not positive).
     virtual void asyncAfter(double seconds, Job job) = 0;
+    // Runs `job` after every job queued before it and returns once it has run. Called from one
+    // of the queue's own jobs, it runs `job` at once instead of waiting for itself.
+    virtual void sync(Job job) = 0;
 };
 
 }  // namespace tolva

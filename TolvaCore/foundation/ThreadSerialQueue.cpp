@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -74,6 +75,21 @@ void ThreadSerialQueue::asyncAfter(double seconds, Job job) {
     const auto delay = std::chrono::duration_cast<State::SteadyClock::duration>(
         std::chrono::duration<double>(seconds > 0 ? seconds : 0));
     state_->add(State::SteadyClock::now() + delay, std::move(job));
+}
+
+void ThreadSerialQueue::sync(Job job) {
+    if (isCurrentThread()) {
+        job();
+        return;
+    }
+    std::promise<void> ran;
+    auto done = ran.get_future();
+    async([&job, ran = std::move(ran)]() mutable {
+        job();
+        ran.set_value();
+    });
+    // A job dropped unrun breaks its promise, which ends the wait as well.
+    done.wait();
 }
 
 }  // namespace tolva

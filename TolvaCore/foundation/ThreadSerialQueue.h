@@ -21,6 +21,8 @@ public:
     // SerialQueue
     void async(Job job) override;
     void asyncAfter(double seconds, Job job) override;
+    // Also returns when the queue drops the job unrun because it is being destroyed.
+    void sync(Job job) override;
 
     bool isCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 

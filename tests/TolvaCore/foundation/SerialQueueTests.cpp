@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/ThreadSerialQueue.h"
@@ -58,6 +59,33 @@ TEST(VirtualSerialQueue, RunsEachJobWhenTheClockReachesIt) {
     EXPECT_EQ(ran[2].first, "b");
     EXPECT_NEAR(ran[2].second, 0.2, 1e-6);
     EXPECT_NEAR(queue.now().secondsSince(start), 0.25, 1e-6);
+    EXPECT_EQ(queue.pendingCount(), 1u);
+}
+
+TEST(ThreadSerialQueue, SyncWaitsForEarlierJobsAndRunsAtOnceFromItsOwnJob) {
+    ThreadSerialQueue queue;
+    std::vector<std::string> ran;  // touched by the queue's jobs, then read after sync
+    queue.async([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ran.push_back("earlier");
+    });
+    queue.sync([&] {
+        ran.push_back("sync");
+        queue.sync([&] { ran.push_back("nested"); });
+    });
+    EXPECT_EQ(ran, (std::vector<std::string>{"earlier", "sync", "nested"}));
+}
+
+TEST(VirtualSerialQueue, SyncRunsWhatIsDueUpToItsJobAndTakesJobsFromOtherThreads) {
+    VirtualSerialQueue queue;
+    std::vector<std::string> ran;
+    std::thread([&] { queue.async([&] { ran.push_back("from another thread"); }); }).join();
+    queue.asyncAfter(5, [&] { ran.push_back("later"); });
+    queue.sync([&] {
+        ran.push_back("sync");
+        queue.sync([&] { ran.push_back("nested"); });
+    });
+    EXPECT_EQ(ran, (std::vector<std::string>{"from another thread", "sync", "nested"}));
     EXPECT_EQ(queue.pendingCount(), 1u);
 }
 
