@@ -10,6 +10,8 @@ find_package(CURL REQUIRED)
 # Loopback HTTP servers in tests (Debian ships cpp-httplib as a shared library).
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(spdlog 1.10 REQUIRED)
+# The journal and the service manager's readiness and watchdog protocol.
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 
 # Standalone Asio (libasio-dev); include it only from .cpp files. Its implementation is compiled
 # once, in this library, rather than inline in every file that includes it. Whether it uses

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+namespace tolva::platform {
+
+// Replaces a file's contents as one step: the bytes go to a temporary file beside it, reach the
+// disk, and then take the file's place by rename. A reader, or the next start after a crash or
+// a power cut, finds the old contents or the new ones, never a part of either.
+struct AtomicFile {
+    static std::expected<void, std::error_code> write(const std::filesystem::path& file,
+                                                      std::span<const std::uint8_t> bytes);
+};
+
+}  // namespace tolva::platform
