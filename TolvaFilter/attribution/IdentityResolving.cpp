@@ -1,0 +1,12 @@
+#include "attribution/IdentityResolving.h"
+
+#include "attribution/AuditToken.h"
+
+namespace tolva {
+
+ResolvedIdentity UnknownIdentityResolver::resolve(std::optional<std::span<const std::uint8_t>> auditToken) {
+    const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
+    return {AppIdentity::unknown, token ? token->pid : 0};
+}
+
+}  // namespace tolva

@@ -1,0 +1,28 @@
+// tolva-filter: the daemon that decides every new network flow of the machine.
+
+#include <csignal>
+#include <cstdio>
+#include <span>
+
+#include "Log.h"
+#include "daemon/FilterDaemon.h"
+#include "daemon/FilterOptions.h"
+#include "daemon/SignalWaiter.h"
+#include "link/TolvaIDs.h"
+
+int main(int argc, char** argv) {
+    using namespace tolva;
+    const auto options = FilterOptions::parse(std::span<char* const>(argv, static_cast<std::size_t>(argc)));
+    if (!options) {
+        std::fprintf(stderr, "tolva-filter: %s\n%s", options.error().c_str(), FilterOptions::usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(FilterOptions::usage(), stdout);
+        return 0;
+    }
+    // Before any thread starts: every thread then keeps these signals blocked for the loop.
+    SignalWaiter signals({SIGTERM, SIGINT});
+    platform::configureLogging(platform::logOutputFromEnvironment(), TolvaIDs::logSubsystem);
+    return FilterDaemon(*options).run(signals);
+}

@@ -1,0 +1,272 @@
+#include "provider/FilterDataProvider.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cassert>
+#include <fstream>
+#include <iterator>
+
+#include "Log.h"
+#include "flow/LifetimeContext.h"
+#include "flow/ProcessInfoProbe.h"
+#include "foundation/Calendar.h"
+#include "hosts/Categorizer.h"
+
+namespace tolva {
+namespace {
+
+std::shared_ptr<const RuleEngine> buildEngine(std::vector<Rule> rules, const FilterSettings& settings,
+                                              const ShieldSet& shields,
+                                              const std::shared_ptr<const Categorizer>& categorizer) {
+    // Schedules are judged in the calendar of the moment, so a change of time zone counts from
+    // the next rebuild.
+    RuleEngine::Inputs inputs(Calendar::current(), categorizer,
+                              std::make_shared<const ShieldSet>(shields.restricted(settings.shields)));
+    inputs.rules = std::move(rules);
+    inputs.allowPlatformBinariesByDefault = settings.allowPlatformBinaries;
+    inputs.activeProfile = settings.activeProfile;
+    inputs.ipBlocklist = settings.ipBlocklist;
+    inputs.killSwitch = settings.killSwitch;
+    inputs.securityLevel = settings.securityLevel;
+    inputs.threatDomains = settings.threatDomains;
+    inputs.threatIPs = settings.threatIPs;
+    inputs.safariOnly = settings.safariOnly;
+    inputs.agentBaselines = settings.agentBaselines;
+    return std::make_shared<const RuleEngine>(std::move(inputs));
+}
+
+// The shield file's set, or the empty set when it is missing, unreadable or malformed.
+ShieldSet readShieldFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {};
+    return ShieldSet::decode(bytes).value_or(ShieldSet{});
+}
+
+}  // namespace
+
+std::shared_ptr<const Categorizer> FilterDataProvider::sharedCategorizer() {
+    // The process's categorizer lives as long as the process: shared without being owned.
+    return std::shared_ptr<const Categorizer>(std::shared_ptr<const Categorizer>(), &Categorizer::shared());
+}
+
+std::shared_ptr<FilterDataProvider> FilterDataProvider::make(Environment environment) {
+    return std::shared_ptr<FilterDataProvider>(new FilterDataProvider(std::move(environment)));
+}
+
+FilterDataProvider::FilterDataProvider(Environment environment)
+    : environment_(std::move(environment)),
+      log_(platform::logger("filter")),
+      identities_(environment_.identities ? environment_.identities : std::make_shared<UnknownIdentityResolver>()),
+      dns_(dnsCapacity, dnsMinimumLifetime),
+      batcher_(eventCapacity, eventFlushesPerSecond, environment_.batcherQueue, environment_.clock),
+      work_(environment_.work),
+      engine_(buildEngine({}, FilterSettings{}, ShieldSet{}, environment_.categorizer)),
+      shields_(std::make_shared<const ShieldSet>()) {}
+
+FilterDataProvider::~FilterDataProvider() = default;
+
+// ---- Start and stop ----
+
+void FilterDataProvider::startFilter(FlowSource::Completion done) {
+    loadState();
+
+    auto server = ExtensionXPCServer::make(weak_from_this(), environment_.listenerQueue, environment_.server);
+    {
+        std::lock_guard lock(mutex_);
+        server_ = server;
+    }
+    server->start();
+
+    batcher_.setSink([weakServer = std::weak_ptr(server)](const std::deque<FlowEvent>& batch) {
+        auto current = weakServer.lock();
+        return current && current->sendFlowEvents(std::vector<FlowEvent>(batch.begin(), batch.end()));
+    });
+
+    timer_ =
+        std::make_unique<RepeatingTimer>(work_, environment_.clock, promptTick, promptTick, [weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->expirePrompts();
+        });
+
+    environment_.source.applySettings(
+        [log = log_, done = std::move(done)](std::optional<FlowSourceError> error) mutable {
+            if (error) log->error("apply settings: {}", error->message);
+            done(std::move(error));
+        });
+}
+
+void FilterDataProvider::loadState() {
+    auto location = environment_.databaseLocation();
+    if (!location) return failLoading(location.error());
+    auto opened = TolvaDatabase::open(*location);
+    if (!opened) return failLoading(opened.error());
+    auto db = std::move(*opened);
+    const LifetimeContext lifetimes{[&processes = environment_.processes](std::int32_t pid, Date seenAt) {
+        return ProcessInfoProbe::isProcessAlive(pid, seenAt, processes);
+    }};
+    if (auto expired = db->expireRules(ProcessInfoProbe::bootTime(environment_.processes), lifetimes); !expired) {
+        return failLoading(expired.error());
+    }
+    auto rules = db->rules();
+    if (!rules) return failLoading(rules.error());
+
+    // Stored settings that cannot be read are not replaced by the defaults: those would turn
+    // off the user's kill switch and mode unseen. The defaults apply until the application
+    // pushes its settings, and the filter reports itself unhealthy meanwhile.
+    FilterSettings settings;
+    bool settingsRead = true;
+    if (auto stored = db->filterSettings()) {
+        settings = std::move(*stored);
+    } else {
+        log_->error("settings load failed: {}", stored.error().message);
+        settingsRead = false;
+    }
+
+    std::erase_if(*rules, [](const Rule& rule) { return rule.lifetime.kind() == Lifetime::Kind::once; });
+    const auto shields = std::make_shared<const ShieldSet>(readShieldFile(location->parent_path() / shieldFileName));
+    const auto count = rules->size();
+    {
+        std::lock_guard lock(mutex_);
+        db_ = std::move(db);
+        persistedRules_ = std::move(*rules);
+        settings_ = std::move(settings);
+        shields_ = shields;
+        healthy_ = settingsRead;
+    }
+    rebuildEngine();
+    log_->info("loaded {} rules", count);
+}
+
+void FilterDataProvider::failLoading(const DatabaseError& error) {
+    log_->error("rule load failed: {}", error.message);
+    std::lock_guard lock(mutex_);
+    healthy_ = false;
+    settings_.defaultAllow = true;
+    settings_.promptsEnabled = false;
+}
+
+void FilterDataProvider::stopFilter(int reason, std::move_only_function<void()> done) {
+    log_->info("stopFilter reason {}", reason);
+    if (timer_) timer_->cancel();
+    work_.sync([this] { resumeFlows(prompts_.drainAll(), Outcome::defaultAction, std::nullopt); });
+    std::shared_ptr<ExtensionXPCServer> server;
+    {
+        std::lock_guard lock(mutex_);
+        server = std::exchange(server_, nullptr);
+    }
+    if (server) server->stop();
+    done();
+}
+
+// ---- The engine ----
+
+void FilterDataProvider::rebuildEngine() {
+    std::vector<Rule> rules;
+    FilterSettings settings;
+    std::shared_ptr<const ShieldSet> shields;
+    {
+        std::lock_guard lock(mutex_);
+        rules = persistedRules_;
+        rules.insert(rules.end(), provisionalRules_.begin(), provisionalRules_.end());
+        settings = settings_;
+        shields = shields_;
+    }
+    auto engine = buildEngine(std::move(rules), settings, *shields, environment_.categorizer);
+    std::lock_guard lock(mutex_);
+    engine_ = std::move(engine);
+}
+
+// ---- Prompts ending without an answer ----
+
+void FilterDataProvider::expirePrompts() {
+    auto expiry = prompts_.expire(environment_.clock.now());
+    if (!expiry.timedOut.empty()) log_->info("{} prompt(s) timed out", expiry.timedOut.size());
+    resumeFlows(std::move(expiry.handles), Outcome::defaultAction, std::nullopt);
+}
+
+void FilterDataProvider::appDisconnected() {
+    work_.async([self = shared_from_this()] {
+        self->resumeFlows(self->prompts_.drainAll(), Outcome::defaultAction, std::nullopt);
+    });
+}
+
+void FilterDataProvider::resumeFlows(std::vector<PausedFlow> flows, Outcome outcome, std::optional<UUID> ruleID) {
+    if (flows.empty()) return;
+    bool allow = outcome == Outcome::allow;
+    if (outcome == Outcome::defaultAction) {
+        std::lock_guard lock(mutex_);
+        allow = settings_.defaultAllow;
+    }
+    for (auto& paused : flows) {
+        FlowEvent event = paused.event;
+        event.verdict = allow ? Action::allow : Action::deny;
+        event.matchedRuleID = ruleID;
+        if (allow) {
+            recordAllowed(event);
+            paused.flow->resume(allowVerdict(event));
+        } else {
+            event.kind = FlowEvent::Kind::blocked;
+            batcher_.add(std::move(event));
+            paused.flow->resume(NewFlowVerdict::drop());
+        }
+    }
+}
+
+void FilterDataProvider::recordAllowed(const FlowEvent& event) {
+    tracker_.record(event);
+    batcher_.add(event);
+}
+
+NewFlowVerdict FilterDataProvider::allowVerdict(const FlowEvent& event) {
+    InspectionSettings switches;
+    {
+        std::lock_guard lock(mutex_);
+        switches = settings_.inspection;
+    }
+    const auto plan = FlowInspectionTracker::plan(event, switches);
+    NewFlowVerdict verdict = NewFlowVerdict::allow();
+    if (plan.inboundDNS || plan.outbound) {
+        verdict = NewFlowVerdict::filterData(plan.inboundDNS, plan.inboundDNS ? 4096 : 0, plan.outbound,
+                                             plan.outbound ? FlowInspectionTracker::peekSize : 0);
+    }
+    if (plan.outbound) {
+        std::lock_guard lock(mutex_);
+        inspection_.track(event);
+    }
+    verdict.shouldReport = true;
+    verdict.statisticsReportFrequency = NewFlowVerdict::ReportFrequency::medium;
+    return verdict;
+}
+
+// ---- What the link reads ----
+
+bool FilterDataProvider::isHealthy() const {
+    std::lock_guard lock(mutex_);
+    return healthy_;
+}
+
+FilterSettings FilterDataProvider::currentSettings() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+std::vector<FlowEvent> FilterDataProvider::openFlows() const { return tracker_.openEvents(); }
+
+bool FilterDataProvider::applicationIsRegistered() const {
+    auto current = server();
+    return current && current->hasClient();
+}
+
+std::shared_ptr<ExtensionXPCServer> FilterDataProvider::server() const {
+    std::lock_guard lock(mutex_);
+    return server_;
+}
+
+std::shared_ptr<TolvaDatabase> FilterDataProvider::database() const {
+    std::lock_guard lock(mutex_);
+    return db_;
+}
+
+}  // namespace tolva

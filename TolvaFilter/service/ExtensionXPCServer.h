@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "LinkConnection.h"
+#include "LinkListener.h"
+#include "PeerRequirement.h"
+#include "flow/FlowEvent.h"
+#include "foundation/SerialQueue.h"
+#include "json/JSON.h"
+#include "prompts/PromptAnswer.h"
+#include "prompts/PromptRequest.h"
+#include "service/FilterServiceDelegate.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace tolva {
+
+// The filter's end of the link to the application. It listens on the filter's service socket,
+// proves to itself that the socket can be reached (a connection from this very process, which
+// it sees and refuses) and listens again on a growing delay until it can; it serves the filter's
+// protocol on every connection from the application's program, remembers which connection
+// registered as the application, and carries the filter's two calls to it: batches of flow
+// events and connection prompts. Nothing is ever sent to a connection that has not registered.
+//
+// Listener attempts, probe checks and stop run on the server's own serial queue; `mutex_`
+// guards the registered client and the probe flag and is never held while calling out.
+class ExtensionXPCServer : public std::enable_shared_from_this<ExtensionXPCServer> {
+public:
+    struct Configuration {
+        std::string name;                                  // the service name listened on
+        std::filesystem::path socketPath;                  // its socket file
+        platform::PeerRequirement applicationRequirement;  // who may connect as the application
+        platform::PeerRequirement selfRequirement;         // this program, which the probe expects
+    };
+
+    static constexpr double probeDelay = 1.5;
+
+    // The service name: "NEMachServiceName" inside "NetworkExtension" of the information
+    // dictionary when that is text, else the product's filter service name for its build.
+    static std::string serviceName(const JSON::Value& infoDictionary);
+    // The same for the running program's information dictionary.
+    static std::string serviceName();
+    // Seconds before attempt `attempt` + 1 when attempt `attempt` (from 0) was not reachable.
+    static double retryDelay(int attempt);
+
+    // The delegate (the provider) is held weakly.
+    static std::shared_ptr<ExtensionXPCServer> make(std::weak_ptr<FilterServiceDelegate> delegate, SerialQueue& queue,
+                                                    Configuration configuration);
+
+    // Queues the first listener attempt and returns.
+    void start();
+    // Ends listening for good, on the server's queue, and drops the registered application.
+    // Attempts and probe checks still queued then do nothing.
+    void stop();
+
+    // The connection becomes the application; an earlier, different one is cut off. The result
+    // is the provider's healthy flag (false when the provider is gone).
+    bool registerClient(const std::shared_ptr<platform::LinkConnection>& connection);
+    // Every accepted connection's end. The registered application's end tells the provider.
+    void connectionInvalidated(const std::shared_ptr<platform::LinkConnection>& connection);
+
+    // Whether an application is registered now.
+    bool hasClient() const;
+    // Sends the batch to the registered application; false when none is registered. Delivery
+    // is not confirmed.
+    bool sendFlowEvents(std::span<const FlowEvent> events);
+    // Asks the registered application; `reply` runs exactly once, with its answer, or with none
+    // when no application is registered, the link fails or the answer does not decode.
+    void ask(const PromptRequest& request, std::move_only_function<void(std::optional<PromptAnswer>)> reply);
+
+    std::shared_ptr<FilterServiceDelegate> delegate() const { return delegate_.lock(); }
+    const std::string& name() const { return configuration_.name; }
+
+private:
+    friend class ExtensionXPCServerTestPeer;
+
+    ExtensionXPCServer(std::weak_ptr<FilterServiceDelegate> delegate, SerialQueue& queue, Configuration configuration);
+
+    // On `queue_`.
+    void start(int attempt);
+    void checkProbe(const std::shared_ptr<platform::LinkConnection>& probe, int attempt);
+    // On the listener's thread.
+    bool accept(const std::shared_ptr<platform::LinkConnection>& connection);
+
+    std::shared_ptr<platform::LinkConnection> client() const;
+
+    const Configuration configuration_;
+    const std::shared_ptr<spdlog::logger> log_;
+    const std::weak_ptr<FilterServiceDelegate> delegate_;
+    SerialQueue& queue_;
+
+    // Touched only on `queue_`.
+    std::unique_ptr<platform::LinkListener> listener_;
+    bool stopped_ = false;
+
+    mutable std::mutex mutex_;
+    std::shared_ptr<platform::LinkConnection> client_;
+    bool probeAnswered_ = false;
+};
+
+}  // namespace tolva

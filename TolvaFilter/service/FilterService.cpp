@@ -1,0 +1,53 @@
+#include "service/FilterService.h"
+
+#include "json/JSON.h"
+#include "rules/Rule.h"
+#include "service/ExtensionXPCServer.h"
+#include "settings/FilterSettings.h"
+#include "shields/ShieldSet.h"
+
+namespace tolva {
+
+FilterService::FilterService(std::weak_ptr<ExtensionXPCServer> server,
+                             std::weak_ptr<platform::LinkConnection> connection)
+    : server_(std::move(server)), connection_(std::move(connection)) {}
+
+std::shared_ptr<FilterServiceDelegate> FilterService::delegate() const {
+    auto server = server_.lock();
+    return server ? server->delegate() : nullptr;
+}
+
+void FilterService::registerWithReply(Reply<bool> reply) {
+    auto server = server_.lock();
+    auto connection = connection_.lock();
+    reply(server && connection ? server->registerClient(connection) : false);
+}
+
+void FilterService::rulesDidChange(Bytes rules) {
+    auto decoded = JSON::decode<std::vector<Rule>>(rules);
+    if (!decoded) return;
+    if (auto provider = delegate()) provider->rulesDidChange(std::move(*decoded));
+}
+
+void FilterService::settingsDidChange(Bytes settings) {
+    auto decoded = JSON::decode<FilterSettings>(settings);
+    if (!decoded) return;
+    if (auto provider = delegate()) provider->settingsDidChange(std::move(*decoded));
+}
+
+void FilterService::setDefaultAction(bool allow) {
+    if (auto provider = delegate()) provider->defaultActionDidChange(allow);
+}
+
+void FilterService::snapshotWithReply(Reply<Bytes> reply) {
+    auto provider = delegate();
+    reply(JSON::encode(provider ? provider->openFlows() : std::vector<FlowEvent>{}));
+}
+
+void FilterService::shieldsDidChange(Bytes shieldFile) {
+    auto decoded = ShieldSet::decode(shieldFile);
+    if (!decoded) return;
+    if (auto provider = delegate()) provider->shieldsDidChange(std::move(*decoded));
+}
+
+}  // namespace tolva

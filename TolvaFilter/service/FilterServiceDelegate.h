@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "flow/FlowEvent.h"
+#include "rules/Rule.h"
+#include "settings/FilterSettings.h"
+#include "shields/ShieldSet.h"
+
+namespace tolva {
+
+// What the link layer asks of the filter's provider: its health, the settings in force, the
+// open flows, the application's pushes, and the news that the application went away. The
+// pushes only queue their work and return.
+class FilterServiceDelegate {
+public:
+    virtual ~FilterServiceDelegate() = default;
+
+    virtual bool isHealthy() const = 0;
+    virtual FilterSettings currentSettings() const = 0;
+    virtual std::vector<FlowEvent> openFlows() const = 0;
+
+    virtual void rulesDidChange(std::vector<Rule> rules) = 0;
+    virtual void settingsDidChange(FilterSettings settings) = 0;
+    // The default action alone: applied to the settings in force when the change runs, and
+    // then stored and applied like a settings push.
+    virtual void defaultActionDidChange(bool allow) = 0;
+    virtual void shieldsDidChange(ShieldSet shields) = 0;
+
+    virtual void appDisconnected() = 0;
+};
+
+}  // namespace tolva

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "source/FlowVerdict.h"
+#include "source/SourceFlow.h"
+
+namespace tolva {
+
+// A report on an allowed flow that asked for reports: its running byte counts.
+struct FlowReport {
+    enum class Event { newFlow = 1, dataDecision = 2, flowClosed = 3, statistics = 4 };
+
+    std::shared_ptr<SourceFlow> flow;  // none when the report names no flow
+    Event event = Event::statistics;
+    std::uint64_t bytesInboundCount = 0;
+    std::uint64_t bytesOutboundCount = 0;
+};
+
+struct FlowSourceError {
+    std::string message;
+};
+
+// Where the filter's flows come from: the machine's new network flows, held until the filter
+// answers. The filter's provider is the delegate; the source calls it on its own threads,
+// possibly for several flows at once. A simulated source serves tests and demonstrations; the
+// real one sits on the kernel's packet queue.
+class FlowSource {
+public:
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+
+        // Every new flow; the verdict decides what happens to it. A paused flow waits for
+        // SourceFlow::resume.
+        virtual NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>& flow) = 0;
+        // Bytes of a flow whose verdict asked to read them, from `offset` of that direction.
+        virtual DataVerdict handleInboundData(const SourceFlow& flow, std::uint64_t offset,
+                                              std::span<const std::uint8_t> bytes) = 0;
+        virtual DataVerdict handleOutboundData(const SourceFlow& flow, std::uint64_t offset,
+                                               std::span<const std::uint8_t> bytes) = 0;
+        // The direction has no more data.
+        virtual DataVerdict handleInboundDataComplete(const SourceFlow& flow) = 0;
+        virtual DataVerdict handleOutboundDataComplete(const SourceFlow& flow) = 0;
+        virtual void handleReport(const FlowReport& report) = 0;
+    };
+
+    using Completion = std::move_only_function<void(std::optional<FlowSourceError> error)>;
+
+    virtual ~FlowSource() = default;
+
+    // The delegate gets every callback from now on. Held weakly: callbacks stop with it.
+    virtual void setDelegate(std::weak_ptr<Delegate> delegate) = 0;
+    // Starts handing every new flow to the delegate. `done` runs once, with the error when the
+    // machine could not be set up for it.
+    virtual void applySettings(Completion done) = 0;
+    // Stops handing flows over and undoes what applySettings set up.
+    virtual void stop() = 0;
+};
+
+}  // namespace tolva

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "provider/ProviderTestSupport.h"
+
+namespace tolva {
+namespace {
+
+using testing::decisionFor;
+using testing::ProviderFixture;
+using testing::ruleFor;
+
+ShieldSet gamblingShield(std::vector<std::string> names) {
+    ShieldSet::Lists lists;
+    lists[Shield::gambling] = DomainHashSet::fromNames(names);
+    return ShieldSet(std::move(lists), {});
+}
+
+FilterSettings withShields(std::vector<Shield> shields) {
+    FilterSettings settings;
+    settings.shields = std::move(shields);
+    return settings;
+}
+
+using StartTests = ProviderFixture;
+
+TEST_F(StartTests, WithNoDatabaseCreatesItAndStartsHealthyWithNothingLoaded) {
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(std::filesystem::exists(databaseFile()));
+    EXPECT_TRUE(provider->isHealthy());
+    EXPECT_EQ(provider->currentSettings(), FilterSettings{});
+    EXPECT_TRUE(log.contains("filter info: loaded 0 rules"));
+    EXPECT_FALSE(log.contains("failed"));
+    EXPECT_TRUE(source.settingsApplied());
+    EXPECT_EQ(decisionFor(*provider, "casino.example").kind(), Decision::Kind::ask);
+}
+
+TEST_F(StartTests, LoadsTheStoredRulesSettingsAndShieldsAndExpiresRulesOfAnEarlierBoot) {
+    const auto kept = ruleFor("blocked.example", Action::deny);
+    {
+        auto db = openDatabase();
+        ASSERT_TRUE(db->saveRule(kept));
+        ASSERT_TRUE(db->saveRule(ruleFor("restart.example", Action::deny, Lifetime::untilRestart())));
+        ASSERT_TRUE(db->saveFilterSettings(withShields({Shield::gambling})));
+    }
+    testing::writeBytes(shieldFile(), gamblingShield({"casino.example"}).encode());
+
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(provider->isHealthy());
+    EXPECT_TRUE(log.contains("loaded 1 rules"));
+    EXPECT_EQ(decisionFor(*provider, "blocked.example"), Decision::deny(kept.id));
+    EXPECT_EQ(decisionFor(*provider, "restart.example").kind(), Decision::Kind::ask);
+    EXPECT_EQ(decisionFor(*provider, "casino.example").kind(), Decision::Kind::deny);
+}
+
+TEST_F(StartTests, AShieldFileThatIsNoShieldImageGivesNoShieldsAndAHealthyStart) {
+    {
+        auto db = openDatabase();
+        ASSERT_TRUE(db->saveFilterSettings(withShields({Shield::gambling})));
+    }
+    auto image = gamblingShield({"casino.example"}).encode();
+    image[0] = 'X';  // a wrong magic
+    testing::writeBytes(shieldFile(), image);
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(provider->isHealthy());
+    EXPECT_TRUE(log.contains("loaded 0 rules"));
+    EXPECT_EQ(decisionFor(*provider, "casino.example").kind(), Decision::Kind::ask);
+}
+
+TEST_F(StartTests, WithADatabaseThatCannotBeOpenedStartsUnhealthyAllowingWithoutPrompts) {
+    const std::string garbage = "this is not a database, and it must be left alone\n";
+    struct Case {
+        std::string name;
+        FilterDataProvider::DatabaseLocation location;
+    };
+    const Case cases[] = {
+        {"a file that is no database",
+         [this] { return std::expected<std::filesystem::path, DatabaseError>(databaseFile()); }},
+        {"no location",
+         [] {
+             return std::expected<std::filesystem::path, DatabaseError>(
+                 std::unexpected(DatabaseError::file(std::make_error_code(std::errc::permission_denied), "no folder")));
+         }},
+    };
+    for (const auto& [name, location] : cases) {
+        SCOPED_TRACE(name);
+        testing::writeText(databaseFile(), garbage);
+        testing::LogCapture lines;
+        auto environment = this->environment();
+        environment.databaseLocation = location;
+        EXPECT_FALSE(start(std::move(environment)));
+        EXPECT_FALSE(provider->isHealthy());
+        EXPECT_EQ(lines.matching("rule load failed").size(), 1u);
+        EXPECT_FALSE(lines.contains("loaded"));
+        const auto settings = provider->currentSettings();
+        EXPECT_TRUE(settings.defaultAllow);
+        EXPECT_FALSE(settings.promptsEnabled);
+
+        // Pushes still decide, but nothing reaches the database.
+        const auto rule = ruleFor("blocked.example", Action::deny);
+        provider->rulesDidChange({rule});
+        queue.runDue();
+        EXPECT_EQ(decisionFor(*provider, "blocked.example"), Decision::deny(rule.id));
+        EXPECT_FALSE(provider->isHealthy());
+        EXPECT_EQ(testing::readBytes(databaseFile()), testing::bytes(garbage));
+        stop();
+        stopped = false;
+    }
+}
+
+TEST_F(StartTests, StoredSettingsThatCannotBeReadKeepTheRulesAndTheStoredTextButReportUnhealthy) {
+    const auto rule = ruleFor("blocked.example", Action::deny);
+    const std::string unreadable = R"({"defaultAllow": "perhaps"})";
+    {
+        auto db = openDatabase();
+        ASSERT_TRUE(db->saveRule(rule));
+        ASSERT_TRUE(db->pool().write([&](Connection& connection) {
+            return connection.execute("INSERT INTO settings (key, value) VALUES ('filterSettings', '" + unreadable +
+                                      "')");
+        }));
+    }
+    EXPECT_FALSE(start());
+    EXPECT_FALSE(provider->isHealthy());
+    EXPECT_EQ(log.matching("filter error: settings load failed").size(), 1u);
+    EXPECT_TRUE(log.contains("loaded 1 rules"));
+    EXPECT_EQ(provider->currentSettings(), FilterSettings{});
+    EXPECT_EQ(decisionFor(*provider, "blocked.example"), Decision::deny(rule.id));
+
+    // The stored text stays until the application sends settings of its own.
+    provider->rulesDidChange({rule});
+    queue.runDue();
+    EXPECT_FALSE(openDatabase()->filterSettings());
+    FilterSettings pushed;
+    pushed.killSwitch = true;
+    provider->settingsDidChange(pushed);
+    queue.runDue();
+    EXPECT_EQ(openDatabase()->filterSettings(), pushed);
+    EXPECT_FALSE(provider->isHealthy()) << "health is not regained in the same run";
+}
+
+TEST_F(StartTests, AFailureOfTheSourceGoesToTheCompletionWithTheLoadedStateInForce) {
+    source.failApplyingSettings("cannot install the queue");
+    const auto error = start();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->message, "cannot install the queue");
+    EXPECT_TRUE(log.contains("filter error: apply settings: cannot install the queue"));
+    EXPECT_TRUE(provider->isHealthy());
+    EXPECT_TRUE(log.contains("loaded 0 rules"));
+}
+
+}  // namespace
+}  // namespace tolva

@@ -1,0 +1,121 @@
+// Plays the application against a filter, from a process and program of its own:
+//
+//   filter-test-app <socket> <filter program>
+//
+// It connects at once and then follows commands on its standard input, one per line:
+//   register                 registerWithReply:, prints "registered 1" or "registered 0"
+//   rules|settings|shields <file>   pushes the file's bytes with that call, prints "sent <call>"
+//   default allow|deny       setDefaultAction:, prints "sent default"
+//   snapshot                 snapshotWithReply:, prints "snapshot <reply>"
+//   answer <file>            the bytes to answer every later ask:reply: with, prints "answer set"
+//   hold                     leaves every later ask:reply: unanswered, prints "holding"
+// What the filter sends is printed as "events <payload>" and "ask <payload>"; the end of the
+// connection as "invalidated". It exits when its standard input closes.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "LinkConnection.h"
+#include "link/FilterClientProtocol.h"
+#include "link/FilterServiceProtocol.h"
+
+namespace {
+
+using tolva::FilterClientProtocol;
+using tolva::FilterServiceProtocol;
+using Bytes = std::vector<std::uint8_t>;
+
+void say(const std::string& line) {
+    static std::mutex output;
+    std::lock_guard lock(output);
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string text(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class App final : public FilterClientProtocol {
+public:
+    void flowEvents(Bytes events) override { say("events " + text(events)); }
+    void ask(Bytes request, Reply<Bytes> reply) override {
+        say("ask " + text(request));
+        std::lock_guard lock(mutex_);
+        if (answer_) {
+            reply(*answer_);
+        } else {
+            held_.push_back(std::move(reply));
+        }
+    }
+    void setAnswer(std::optional<Bytes> answer) {
+        std::lock_guard lock(mutex_);
+        answer_ = std::move(answer);
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<Bytes> answer_ = Bytes{};
+    std::vector<Reply<Bytes>> held_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fputs("usage: filter-test-app <socket> <filter program>\n", stderr);
+        return 2;
+    }
+    auto app = std::make_shared<App>();
+    auto connection = tolva::platform::LinkConnection::toSocket(argv[1]);
+    connection->setPeerRequirement(tolva::platform::PeerRequirement(argv[2], getuid()));
+    FilterClientProtocol::exportObject(*connection, app);
+    connection->setInvalidationHandler([] { say("invalidated"); });
+    connection->resume();
+    FilterServiceProtocol::Proxy filter(connection,
+                                        [](const tolva::platform::LinkError& error) { say("error " + error.message); });
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const auto space = line.find(' ');
+        const std::string command = line.substr(0, space);
+        const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
+        if (command == "register") {
+            filter.registerWithReply([](bool healthy) { say(std::string("registered ") + (healthy ? "1" : "0")); });
+        } else if (command == "rules") {
+            filter.rulesDidChange(fileBytes(argument));
+            say("sent rules");
+        } else if (command == "settings") {
+            filter.settingsDidChange(fileBytes(argument));
+            say("sent settings");
+        } else if (command == "shields") {
+            filter.shieldsDidChange(fileBytes(argument));
+            say("sent shields");
+        } else if (command == "default") {
+            filter.setDefaultAction(argument == "allow");
+            say("sent default");
+        } else if (command == "snapshot") {
+            filter.snapshotWithReply([](Bytes snapshot) { say("snapshot " + text(snapshot)); });
+        } else if (command == "answer") {
+            app->setAnswer(fileBytes(argument));
+            say("answer set");
+        } else if (command == "hold") {
+            app->setAnswer(std::nullopt);
+            say("holding");
+        } else {
+            say("unknown " + command);
+        }
+    }
+    _exit(0);
+}

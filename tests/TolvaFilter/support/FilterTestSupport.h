@@ -1,0 +1,277 @@
+#pragma once
+
+// Helpers of the filter's tests: files, log lines read back, child processes (the
+// daemon, a program playing the application) with their output read line by line, and waiting
+// for what another thread or process does — never longer than `patience`.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <spdlog/sinks/base_sink.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Log.h"
+#include "json/JSON.h"
+#include "support/TemporaryFolder.h"
+
+extern char** environ;
+
+namespace tolva::testing {
+
+inline constexpr auto patience = std::chrono::seconds(15);
+
+// Polls `condition` until it holds or `patience` runs out; the last answer.
+inline bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+inline std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+inline void writeText(const std::filesystem::path& file, std::string_view text) {
+    writeBytes(file, JSON::bytesOf(text));
+}
+
+// The lines every logger writes while it lives, as "<category> <level>: <text>".
+class LogCapture {
+public:
+    LogCapture() : sink_(std::make_shared<Sink>(*this)) { platform::addLogSink(sink_); }
+    ~LogCapture() { platform::removeLogSink(sink_); }
+
+    std::vector<std::string> lines() const {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
+    // Lines that contain `text`.
+    std::vector<std::string> matching(std::string_view text) const {
+        std::vector<std::string> found;
+        for (auto& line : lines())
+            if (line.find(text) != std::string::npos) found.push_back(line);
+        return found;
+    }
+    bool contains(std::string_view text) const { return !matching(text).empty(); }
+    bool waitFor(std::string_view text) const {
+        return eventually([&] { return contains(text); });
+    }
+
+private:
+    class Sink final : public spdlog::sinks::base_sink<std::mutex> {
+    public:
+        explicit Sink(LogCapture& owner) : owner_(owner) {}
+
+    protected:
+        void sink_it_(const spdlog::details::log_msg& message) override {
+            std::string line(message.logger_name.data(), message.logger_name.size());
+            line += " ";
+            const auto level = spdlog::level::to_string_view(message.level);
+            line.append(level.data(), level.size());
+            line += ": ";
+            line.append(message.payload.data(), message.payload.size());
+            std::lock_guard lock(owner_.mutex_);
+            owner_.lines_.push_back(std::move(line));
+        }
+        void flush_() override {}
+
+    private:
+        LogCapture& owner_;
+    };
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    std::shared_ptr<Sink> sink_;
+};
+
+// A program running in a child process: lines go to its standard input, and its standard
+// output and error are collected line by line by a thread of the test. Killed when dropped,
+// so it never outlives the test.
+class ChildProcess {
+public:
+    ChildProcess(const std::filesystem::path& program, std::vector<std::string> arguments,
+                 std::vector<std::string> environment = {}) {
+        int input[2], output[2], errors[2];
+        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+        arguments.insert(arguments.begin(), program.string());
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (auto& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(input[0]);
+        close(output[1]);
+        close(errors[1]);
+        toChild_ = input[1];
+        if (spawned != 0) {
+            close(output[0]);
+            close(errors[0]);
+            throw std::runtime_error("cannot start " + program.string());
+        }
+        reader_ = std::thread([this, out = output[0], err = errors[0]] { read(out, err); });
+    }
+
+    ~ChildProcess() {
+        closeInput();
+        kill(SIGKILL);
+        if (reader_.joinable()) reader_.join();
+    }
+
+    pid_t pid() const { return pid_; }
+
+    void send(const std::string& line) {
+        const std::string data = line + "\n";
+        if (toChild_ >= 0 && ::write(toChild_, data.data(), data.size()) < 0) ADD_FAILURE() << "cannot write to child";
+    }
+    void closeInput() {
+        if (toChild_ >= 0) close(std::exchange(toChild_, -1));
+    }
+
+    // The first line of standard output (or error) from `from` on that contains `text`; the
+    // position after it goes to `from`.
+    std::optional<std::string> waitForOutput(std::string_view text, std::size_t* from = nullptr) {
+        return waitFor(output_, text, from);
+    }
+    std::optional<std::string> waitForError(std::string_view text, std::size_t* from = nullptr) {
+        return waitFor(errors_, text, from);
+    }
+    std::vector<std::string> outputLines() const {
+        std::lock_guard lock(mutex_);
+        return output_;
+    }
+    std::vector<std::string> errorLines() const {
+        std::lock_guard lock(mutex_);
+        return errors_;
+    }
+    // Standard error as one text, for failure messages.
+    std::string errorText() const {
+        std::string text;
+        for (const auto& line : errorLines()) text += line + "\n";
+        return text;
+    }
+
+    // Sends `signal` and waits for the exit; the exit status (-1 when killed by a signal).
+    int kill(int signal) {
+        if (pid_ <= 0) return status_;
+        ::kill(pid_, signal);
+        return wait();
+    }
+    // Waits for the exit, at most `patience`; the exit status, or -1.
+    int wait() {
+        if (pid_ <= 0) return status_;
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                ADD_FAILURE() << "child " << pid_ << " did not exit in time";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid_ = -1;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status_;
+    }
+
+private:
+    void read(int out, int err) {
+        std::string pendingOut, pendingErr;
+        pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+        int open = 2;
+        while (open > 0) {
+            if (poll(fds, 2, -1) < 0) break;
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                char chunk[4096];
+                const auto n = ::read(fds[i].fd, chunk, sizeof chunk);
+                auto& pending = i == 0 ? pendingOut : pendingErr;
+                if (n <= 0) {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                    continue;
+                }
+                pending.append(chunk, static_cast<std::size_t>(n));
+                std::lock_guard lock(mutex_);
+                for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+                    (i == 0 ? output_ : errors_).push_back(pending.substr(0, end));
+                    pending.erase(0, end + 1);
+                }
+                changed_.notify_all();
+            }
+        }
+    }
+
+    std::optional<std::string> waitFor(const std::vector<std::string>& lines, std::string_view text,
+                                       std::size_t* from) {
+        std::unique_lock lock(mutex_);
+        std::optional<std::string> found;
+        changed_.wait_for(lock, patience, [&] {
+            for (std::size_t i = from ? *from : 0; i < lines.size(); ++i) {
+                if (lines[i].find(text) == std::string::npos) continue;
+                found = lines[i];
+                if (from) *from = i + 1;
+                return true;
+            }
+            return false;
+        });
+        return found;
+    }
+
+    pid_t pid_ = -1;
+    int status_ = -1;
+    int toChild_ = -1;
+    std::thread reader_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> output_;
+    std::vector<std::string> errors_;
+};
+
+// Writes `value` as JSON with the shared coder into `file`.
+template <class T>
+void writeJSON(const std::filesystem::path& file, const T& value) {
+    writeBytes(file, JSON::encode(value));
+}
+
+}  // namespace tolva::testing
