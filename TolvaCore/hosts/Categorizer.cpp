@@ -8,6 +8,7 @@
 #include "ResourceLocator.h"
 #include "foundation/Text.h"
 #include "hosts/HostInput.h"
+#include "hosts/HostSuffixes.h"
 #include "json/FieldCoding.h"
 
 namespace tolva {
@@ -120,13 +121,13 @@ Category Categorizer::category(std::optional<std::string_view> host, std::option
 
 // The whole name, then each shorter suffix after a ".": the most specific entry wins.
 std::optional<Category> Categorizer::suffixCategory(std::string_view normalizedHost) const {
-    std::string_view name = normalizedHost;
-    while (true) {
-        if (const auto found = suffixes_.find(name); found != suffixes_.end()) return found->second;
-        const std::size_t dot = name.find('.');
-        if (dot == std::string_view::npos) return std::nullopt;
-        name.remove_prefix(dot + 1);
-    }
+    std::optional<Category> category;
+    HostSuffixes::walk(normalizedHost, [&](std::string_view suffix) {
+        const auto found = suffixes_.find(suffix);
+        if (found != suffixes_.end()) category = found->second;
+        return category.has_value();
+    });
+    return category;
 }
 
 std::optional<Category> Categorizer::rangeCategory(const IPAddress& address, NetProto proto,

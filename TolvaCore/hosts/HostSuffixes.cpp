@@ -7,12 +7,10 @@
 namespace tolva {
 
 HostSuffixes::HostSuffixes(std::string_view host) : host_(host) {
-    for (std::size_t start = 0;;) {
-        append({start, fnv1a64(host.substr(start))});
-        const std::size_t dot = host.find('.', start);
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
+    walk(host, [&](std::string_view suffix) {
+        append({host.size() - suffix.size(), fnv1a64(suffix)});
+        return false;
+    });
 }
 
 void HostSuffixes::append(Entry entry) {

@@ -13,6 +13,19 @@ namespace tolva {
 class HostSuffixes {
 public:
     explicit HostSuffixes(std::string_view host);
+
+    // Calls `visit(suffix)` for the host and each parent domain, longest first and the last label
+    // alone last, until it returns true; tells whether it did. Every look-up by parent domain
+    // walks a host this way, hashed (the constructor) or not.
+    template <class Visit>
+    static bool walk(std::string_view host, Visit&& visit) {
+        for (std::size_t start = 0;;) {
+            if (visit(host.substr(start))) return true;
+            const std::size_t dot = host.find('.', start);
+            if (dot == std::string_view::npos) return false;
+            start = dot + 1;
+        }
+    }
     // Made where it is used: copies would only cost (most of the room is left unset).
     HostSuffixes(const HostSuffixes&) = delete;
     HostSuffixes& operator=(const HostSuffixes&) = delete;

@@ -7,6 +7,7 @@
 #include "foundation/Hashing.h"
 #include "foundation/Unicode.h"
 #include "hosts/HostInput.h"
+#include "hosts/HostSuffixes.h"
 #include "net/IPAddress.h"
 
 namespace tolva::BrandCatalog {
@@ -163,12 +164,12 @@ const SuffixIndex<const Entry*>& ownerIndex() {
 // domain, and last the last label alone.
 template <typename Value>
 const Value* findUnder(const SuffixIndex<Value>& index, std::string_view host) {
-    while (true) {
-        if (const auto found = index.find(host); found != index.end()) return &found->second;
-        const auto dot = host.find('.');
-        if (dot == std::string_view::npos) return nullptr;
-        host.remove_prefix(dot + 1);
-    }
+    const Value* value = nullptr;
+    HostSuffixes::walk(host, [&](std::string_view suffix) {
+        if (const auto found = index.find(suffix); found != index.end()) value = &found->second;
+        return value != nullptr;
+    });
+    return value;
 }
 
 // The first of the entry's domains whose first label, hyphens left out, is the word.

@@ -8,6 +8,7 @@
 #include "foundation/URL.h"
 #include "foundation/Unicode.h"
 #include "hosts/HostInput.h"
+#include "hosts/HostSuffixes.h"
 #include "net/IPAddress.h"
 
 namespace tolva {
@@ -112,12 +113,13 @@ std::vector<ThreatIndex::Match> ThreatIndex::lookup(const std::optional<std::str
                                                     const std::optional<std::string>& ip) const {
     std::vector<Match> matches;
     if (host && !IPAddress::parse(*host)) {
-        std::string name = HostInput::normalizedHost(*host);
-        while (name.find('.') != std::string::npos) {
-            if (const auto found = domains.find(name); found != domains.end()) {
-                for (const Hit& hit : found->second) matches.push_back({name, hit});
+        const std::string name = HostInput::normalizedHost(*host);
+        const HostSuffixes suffixes(name);
+        for (std::size_t i = 0; i < suffixes.countWithDot(); ++i) {
+            const std::string key(suffixes.suffix(i));
+            if (const auto found = domains.find(key); found != domains.end()) {
+                for (const Hit& hit : found->second) matches.push_back({key, hit});
             }
-            name.erase(0, name.find('.') + 1);
         }
     }
     const auto address = ip ? IPAddress::parse(*ip) : std::nullopt;
