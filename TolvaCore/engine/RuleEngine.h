@@ -11,7 +11,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/AddressRangeSet.h"
 #include "engine/AppNumbers.h"
 #include "engine/EntriesByName.h"
 #include "engine/NameIndex.h"
@@ -24,6 +23,7 @@
 #include "foundation/Hashing.h"
 #include "foundation/UUID.h"
 #include "hosts/HostSuffixes.h"
+#include "net/AddressRangeSet.h"
 #include "net/CIDR.h"
 #include "net/IPAddress.h"
 #include "rules/BuiltInRuleIDs.h"

@@ -76,9 +76,14 @@ Categorizer::Categorizer(const File& file) {
     for (const auto& [suffix, category] : file.suffixes) {
         suffixes_.try_emplace(HostInput::normalizedHost(suffix), category);
     }
+    std::vector<CIDR> cidrs;
     for (const auto& entry : file.ranges.value_or(std::vector<RangeEntry>{})) {
-        if (auto cidr = CIDR::parse(entry.cidr)) ranges_.push_back(Range{*cidr, entry});
+        if (auto cidr = CIDR::parse(entry.cidr)) {
+            cidrs.push_back(*cidr);
+            ranges_.push_back(entry);
+        }
     }
+    rangeTable_ = AddressRangeTable(cidrs);
 }
 
 Categorizer Categorizer::load(const std::filesystem::path& file) {
@@ -132,15 +137,19 @@ std::optional<Category> Categorizer::suffixCategory(std::string_view normalizedH
 
 std::optional<Category> Categorizer::rangeCategory(const IPAddress& address, NetProto proto,
                                                    std::optional<std::uint16_t> port) const {
-    for (const auto& [cidr, entry] : ranges_) {
-        if (!cidr.contains(address)) continue;
+    // The first row in file order whose range holds the address and whose protocol and ports fit.
+    std::optional<std::size_t> first;
+    rangeTable_.forEachHolding(address, [&](std::size_t position) {
+        if (first && *first < position) return;
+        const RangeEntry& entry = ranges_[position];
         const bool protoFits =
             proto == NetProto::any || !entry.proto || entry.proto == NetProto::any || entry.proto == proto;
         const auto& ports = entry.ports;
         const bool portFits = !ports || ports->size() != 2 || !port || ((*ports)[0] <= *port && *port <= (*ports)[1]);
-        if (protoFits && portFits) return entry.category;
-    }
-    return std::nullopt;
+        if (protoFits && portFits) first = position;
+    });
+    if (!first) return std::nullopt;
+    return ranges_[*first].category;
 }
 
 namespace {

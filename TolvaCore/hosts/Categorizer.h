@@ -12,7 +12,7 @@
 
 #include "foundation/Hashing.h"
 #include "json/JSON.h"
-#include "net/CIDR.h"
+#include "net/AddressRangeTable.h"
 #include "rules/NetworkTypes.h"
 #include "traffic/Category.h"
 
@@ -52,17 +52,14 @@ public:
                       std::optional<std::uint16_t> port) const;
 
 private:
-    struct Range {
-        CIDR cidr;
-        RangeEntry entry;
-    };
     std::optional<Category> suffixCategory(std::string_view normalizedHost) const;
     std::optional<Category> rangeCategory(const IPAddress& address, NetProto proto,
                                           std::optional<std::uint16_t> port) const;
 
     // Searched with views of the host name.
     std::unordered_map<std::string, Category, TransparentStringHash, std::equal_to<>> suffixes_;
-    std::vector<Range> ranges_;
+    std::vector<RangeEntry> ranges_;  // the rows whose range parses, in file order
+    AddressRangeTable rangeTable_;    // their ranges, at the same positions
 };
 
 TOLVA_JSON_DECLARE_CODING(Categorizer::RangeEntry);

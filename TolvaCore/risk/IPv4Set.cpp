@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <utility>
 
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
@@ -48,7 +47,7 @@ std::optional<std::uint32_t> IPv4Set::parseIPv4(std::string_view text) {
 IPv4Set IPv4Set::parse(std::string_view netset) {
     // One range at most per line: room for all of them (up to the largest lists published)
     // without holding megabytes for a short list.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+    std::vector<AddressRangeSet::IPv4Interval> ranges;
     ranges.reserve(std::min(reservedRanges, static_cast<std::size_t>(std::ranges::count(netset, '\n')) + 1));
     text::forEachNonEmptyLine(netset, [&](std::string_view line) {
         if (!unicode::startsWithNumeric(line)) return;  // comments, blanks
@@ -62,41 +61,14 @@ IPv4Set IPv4Set::parse(std::string_view netset) {
             if (prefix > 32) return;
         }
         const std::uint32_t mask = prefix == 0 ? 0 : lastAddress << (32 - prefix);
-        ranges.emplace_back(*address & mask, *address | ~mask);
+        ranges.push_back({*address & mask, *address | ~mask});
     });
-    std::ranges::stable_sort(ranges, {}, &std::pair<std::uint32_t, std::uint32_t>::first);
-
-    IPv4Set set;
-    for (const auto& [start, end] : ranges) {
-        // Overlapping or adjacent ranges merge, except after one that already reaches the
-        // last address (end + 1 would wrap).
-        if (!set.ends.empty() && set.ends.back() != lastAddress && set.ends.back() + 1 >= start) {
-            set.ends.back() = std::max(set.ends.back(), end);
-        } else {
-            set.starts.push_back(start);
-            set.ends.push_back(end);
-        }
-    }
-    return set;
+    return IPv4Set{AddressRangeSet(std::move(ranges))};
 }
 
 bool IPv4Set::contains(std::string_view address) const {
     const auto value = parseIPv4(address);
-    if (!value || starts.empty()) return false;
-    std::ptrdiff_t low = 0;
-    auto high = static_cast<std::ptrdiff_t>(starts.size()) - 1;
-    while (low <= high) {
-        const std::ptrdiff_t mid = (low + high) / 2;
-        const auto position = static_cast<std::size_t>(mid);
-        if (starts[position] > *value) {
-            high = mid - 1;
-        } else if (ends[position] >= *value) {
-            return true;
-        } else {
-            low = mid + 1;
-        }
-    }
-    return false;
+    return value && ranges.containsIPv4(*value);
 }
 
 }  // namespace tolva

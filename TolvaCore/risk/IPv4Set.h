@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
+
+#include "net/AddressRangeSet.h"
 
 namespace tolva {
 
@@ -13,8 +14,7 @@ struct IPv4Set {
     // The most room reserved while parsing, enough for the largest lists published.
     static constexpr std::size_t reservedRanges = 1u << 20;
 
-    std::vector<std::uint32_t> starts;  // first address of each range, ascending
-    std::vector<std::uint32_t> ends;    // last address of the range at the same position
+    AddressRangeSet ranges;  // IPv4 ranges only
 
     // One address or "address/prefix" per line; lines that do not begin with a digit are
     // skipped, and only the text before the first blank is read.

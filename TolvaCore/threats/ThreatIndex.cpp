@@ -68,6 +68,12 @@ std::size_t ThreatIndex::build(std::string_view text, const ThreatFeed& feed) {
             }
         }
     });
+    if (feed.format == ThreatFeed::Format::cidrSemicolon) {
+        std::vector<CIDR> ranges;
+        ranges.reserve(cidrs.size());
+        for (const RangeEntry& entry : cidrs) ranges.push_back(entry.range);
+        cidrTable = AddressRangeTable(ranges);
+    }
     return added;
 }
 
@@ -128,9 +134,11 @@ std::vector<ThreatIndex::Match> ThreatIndex::lookup(const std::optional<std::str
         if (const auto found = ips.find(key); found != ips.end()) {
             for (const Hit& hit : found->second) matches.push_back({key, hit});
         }
-        for (const RangeEntry& entry : cidrs) {
-            if (entry.range.contains(*address)) matches.push_back({entry.range.description(), entry.hit});
-        }
+        std::vector<std::size_t> holding;
+        cidrTable.forEachHolding(*address, [&](std::size_t position) { holding.push_back(position); });
+        std::ranges::sort(holding);
+        for (const std::size_t position : holding)
+            matches.push_back({cidrs[position].range.description(), cidrs[position].hit});
     }
     return matches;
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/AddressRangeTable.h"
 #include "net/CIDR.h"
 #include "threats/ThreatCategory.h"
 #include "threats/ThreatFeed.h"
@@ -38,8 +39,10 @@ struct ThreatIndex {
     std::unordered_map<std::string, Hits> domains;
     // Canonical address texts of public addresses.
     std::unordered_map<std::string, Hits> ips;
-    // Ranges in reading order; one that touches a reserved range is never stored.
+    // Ranges in reading order; one that touches a reserved range is never stored. Only `build`
+    // adds to it, and it keeps `cidrTable` in step.
     std::vector<RangeEntry> cidrs;
+    AddressRangeTable cidrTable;  // the ranges of `cidrs`, at the same positions
 
     // Adds the entries of one feed's text, read in the feed's format. Returns the number of lines
     // that yielded an entry (a repeated entry counts again).

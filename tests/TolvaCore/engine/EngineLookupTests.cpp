@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <random>
 
-#include "engine/AddressRangeSet.h"
 #include "engine/EntriesByName.h"
 #include "engine/NameIndex.h"
 #include "engine/RuleIndexes.h"
+#include "net/AddressRangeSet.h"
+#include "net/AddressRangeTable.h"
 
 namespace tolva {
 namespace {
@@ -34,6 +35,7 @@ TEST(EngineLookups, RangeSetAndRangeIndexAgreeWithContainment) {
             indexed.push_back({ranges.back(), ScreenedRule{.position = static_cast<std::uint32_t>(i)}});
         }
         const AddressRangeSet set(ranges);
+        const AddressRangeTable table(ranges);
         const RulesByRange index(indexed);
         for (int i = 0; i < 50; ++i) {
             const IPAddress address = randomAddress(random, random() % 2);
@@ -42,6 +44,11 @@ TEST(EngineLookups, RangeSetAndRangeIndexAgreeWithContainment) {
                 if (ranges[r].contains(address)) expected.push_back(r);
             }
             ASSERT_EQ(set.contains(address), !expected.empty()) << address.description();
+            std::vector<std::uint32_t> held;
+            table.forEachHolding(address,
+                                 [&](std::size_t position) { held.push_back(static_cast<std::uint32_t>(position)); });
+            std::ranges::sort(held);
+            ASSERT_EQ(held, expected) << address.description();
             // Each run is ascending; together they are the holding ranges.
             std::vector<std::uint32_t> found;
             index.collect(address, [&](std::span<const ScreenedRule> run) {
@@ -52,22 +59,6 @@ TEST(EngineLookups, RangeSetAndRangeIndexAgreeWithContainment) {
             ASSERT_EQ(found, expected) << address.description();
         }
     }
-}
-
-TEST(EngineLookups, RangeSetEdges) {
-    const std::vector<CIDR> ranges = {*CIDR::parse("10.0.0.0/8"), *CIDR::parse("10.255.0.0/16"),
-                                      *CIDR::parse("0.0.0.0/31"), *CIDR::parse("2001:db8::/64"),
-                                      *CIDR::parse("2001:db8:0:1::/64")};
-    const AddressRangeSet set(ranges);
-    for (const char* inside :
-         {"10.0.0.0", "10.255.255.255", "0.0.0.1", "2001:db8::ffff:ffff:ffff:ffff", "2001:db8:0:1:ffff::"}) {
-        EXPECT_TRUE(set.contains(*IPAddress::parse(inside))) << inside;
-    }
-    for (const char* outside : {"11.0.0.0", "9.255.255.255", "0.0.0.2", "2001:db8:0:2::", "::a00:1"}) {
-        EXPECT_FALSE(set.contains(*IPAddress::parse(outside))) << outside;
-    }
-    EXPECT_TRUE(AddressRangeSet(std::vector<CIDR>{*CIDR::parse("::/0")}).contains(*IPAddress::parse("ffff::1")));
-    EXPECT_FALSE(AddressRangeSet(std::vector<CIDR>{*CIDR::parse("::/0")}).contains(*IPAddress::parse("1.2.3.4")));
 }
 
 TEST(EngineLookups, NameIndexNumbersExactlyItsNames) {

@@ -50,6 +50,18 @@ TEST(IPv4Set, ParsesDottedQuadsStrictly) {
     }
 }
 
+// The first and the last addresses of the set's merged ranges, ascending.
+std::vector<std::uint32_t> starts(const IPv4Set& set) {
+    std::vector<std::uint32_t> numbers;
+    for (const auto& range : set.ranges.ipv4Intervals()) numbers.push_back(range.first);
+    return numbers;
+}
+std::vector<std::uint32_t> ends(const IPv4Set& set) {
+    std::vector<std::uint32_t> numbers;
+    for (const auto& range : set.ranges.ipv4Intervals()) numbers.push_back(range.last);
+    return numbers;
+}
+
 TEST(IPv4Set, NetsetLinesBecomeMergedRanges) {
     const auto set = IPv4Set::parse(
         "# FireHOL open proxies\n"
@@ -63,9 +75,9 @@ TEST(IPv4Set, NetsetLinesBecomeMergedRanges) {
         "7.7.7.7/abc\n"  // not a number: one address
         "8.8.8.8/8/9\n"  // three pieces: one address
         "6.6.6.6/+24\n");
-    EXPECT_EQ(set.starts,
+    EXPECT_EQ(starts(set),
               (std::vector<std::uint32_t>{0x01020300, 0x05060708, 0x06060600, 0x07070707, 0x08080808, 0x0A000000}));
-    EXPECT_EQ(set.ends,
+    EXPECT_EQ(ends(set),
               (std::vector<std::uint32_t>{0x010204FF, 0x05060708, 0x060606FF, 0x07070707, 0x08080808, 0x0AFFFFFF}));
 
     EXPECT_TRUE(set.contains("10.255.255.255"));
@@ -79,7 +91,18 @@ TEST(IPv4Set, NetsetLinesBecomeMergedRanges) {
     const auto everything = IPv4Set::parse("0.0.0.0/0\n4.4.4.4\n");
     EXPECT_TRUE(everything.contains("0.0.0.0"));
     EXPECT_TRUE(everything.contains("255.255.255.255"));
-    EXPECT_EQ(everything.starts.size(), 2u);  // a range after one ending at the last address stays apart
+    EXPECT_EQ(starts(everything), std::vector<std::uint32_t>{0});  // what the whole range holds merges into it
+}
+
+// Ranges inside one that reaches the last address were once kept apart, and the binary search
+// then stepped past the whole range: 5.5.5.5 read as not listed.
+TEST(IPv4Set, RangesInsideOneReachingTheLastAddressStillHoldEverything) {
+    const auto set = IPv4Set::parse("0.0.0.0/0\n4.4.4.4\n6.6.6.6\n200.0.0.0/8\n");
+    for (const char* address : {"5.5.5.5", "0.0.0.0", "6.6.6.7", "255.255.255.255"})
+        EXPECT_TRUE(set.contains(address)) << address;
+    const auto top = IPv4Set::parse("255.0.0.0/8\n255.1.2.3\n255.9.9.9\n");
+    EXPECT_TRUE(top.contains("255.5.5.5"));
+    EXPECT_EQ(starts(top), std::vector<std::uint32_t>{0xFF000000});
 }
 
 }  // namespace

@@ -52,11 +52,12 @@ std::vector<std::string> readBeyond(std::string_view text, std::string_view allo
     std::ranges::set_difference(entries(text), entries(allowed), std::back_inserter(extra));
     const auto set = IPv4Set::parse(text);
     const auto allowedSet = IPv4Set::parse(allowed);
-    for (std::size_t i = 0; i < set.starts.size(); ++i) {
-        const auto holder = std::ranges::upper_bound(allowedSet.starts, set.starts[i]);
-        const auto at = static_cast<std::size_t>(holder - allowedSet.starts.begin());
-        if (at == 0 || allowedSet.ends[at - 1] < set.ends[i]) {
-            extra.push_back("netset range from " + std::to_string(set.starts[i]));
+    const auto allowedRanges = allowedSet.ranges.ipv4Intervals();
+    for (const auto& range : set.ranges.ipv4Intervals()) {
+        const auto holder =
+            std::ranges::upper_bound(allowedRanges, range.first, {}, &AddressRangeSet::IPv4Interval::first);
+        if (holder == allowedRanges.begin() || std::prev(holder)->last < range.last) {
+            extra.push_back("netset range from " + std::to_string(range.first));
         }
     }
     return extra;

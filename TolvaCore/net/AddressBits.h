@@ -2,9 +2,7 @@
 
 #include <compare>
 #include <cstdint>
-#include <functional>
 
-#include "foundation/Hashing.h"
 #include "net/IPAddress.h"
 
 namespace tolva {
@@ -50,12 +48,3 @@ private:
 };
 
 }  // namespace tolva
-
-template <>
-struct std::hash<tolva::AddressBits> {
-    std::size_t operator()(const tolva::AddressBits& bits) const noexcept {
-        std::size_t seed = std::hash<std::uint64_t>{}(bits.high);
-        tolva::hashCombine(seed, bits.low);
-        return seed;
-    }
-};
