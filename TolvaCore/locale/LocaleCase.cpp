@@ -2,11 +2,68 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <algorithm>
 
+#include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "locale/ICUText.h"
 
 namespace tolva::LocaleCase {
+namespace {
+
+// Languages whose case folding keeps dotted and dotless i apart.
+bool foldsTurkicI(const icu::Locale& locale) {
+    const std::string_view language = locale.getLanguage();
+    return language == "tr" || language == "az";
+}
+
+// `text` with each code point replaced by what `write` appends for it.
+template <class Write>
+icu::UnicodeString mappingCodePoints(const icu::UnicodeString& text, Write&& write) {
+    icu::UnicodeString mapped;
+    for (int32_t i = 0; i < text.length();) {
+        const UChar32 c = text.char32At(i);
+        write(c, mapped);
+        i += U16_LENGTH(c);
+    }
+    return mapped;
+}
+
+icu::UnicodeString foldingWidth(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* compatibility = icu::Normalizer2::getNFKDInstance(status);
+    if (U_FAILURE(status)) return text;
+    icu::UnicodeString ordinary;
+    return mappingCodePoints(text, [&](UChar32 c, icu::UnicodeString& out) {
+        const auto type = u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE);
+        if ((type == U_DT_WIDE || type == U_DT_NARROW) && compatibility->getDecomposition(c, ordinary))
+            out.append(ordinary);
+        else
+            out.append(c);
+    });
+}
+
+// Decomposed, so that marks stand apart from the letters that carry them.
+icu::UnicodeString withoutNonSpacingMarks(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* decomposition = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status)) return text;
+    const icu::UnicodeString decomposed = decomposition->normalize(text, status);
+    if (U_FAILURE(status)) return text;
+    return mappingCodePoints(decomposed, [](UChar32 c, icu::UnicodeString& out) {
+        if (u_charType(c) != U_NON_SPACING_MARK) out.append(c);
+    });
+}
+
+icu::UnicodeString composed(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return text;
+    icu::UnicodeString result = composition->normalize(text, status);
+    return U_FAILURE(status) ? text : result;
+}
+
+}  // namespace
 
 std::string lowercased(std::string_view text, const Locale& locale) {
     auto unicodeText = icutext::unicode(text);
@@ -22,21 +79,23 @@ std::string uppercasingFirstCharacter(std::string_view text, const Locale& local
     return result;
 }
 
-std::string foldingCaseAndDiacritics(std::string_view text, const Locale& locale) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* decomposition = icu::Normalizer2::getNFDInstance(status);
-    const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return lowercased(text, locale);
-    const icu::UnicodeString decomposed = decomposition->normalize(icutext::unicode(text), status);
-    icu::UnicodeString bare;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
-        if (u_charType(c) != U_NON_SPACING_MARK) bare.append(c);
-        i += U16_LENGTH(c);
+std::string folding(std::string_view text, FoldingOptions options, const Locale& locale) {
+    const icu::Locale language = icutext::locale(locale);
+    // Plain ASCII has no marks and no width forms; only its case can fold.
+    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        !foldsTurkicI(language)) {
+        return options.caseInsensitive ? text::lowercasedASCII(text) : std::string(text);
     }
-    bare.toLower(icutext::locale(locale));
-    const icu::UnicodeString folded = composition->normalize(bare, status);
-    return U_FAILURE(status) ? icutext::utf8(bare) : icutext::utf8(folded);
+    icu::UnicodeString folded = icutext::unicode(text);
+    // Case first, so that marks the folding brings out go too; width before marks, so that a
+    // half-width sound mark becomes a mark and goes.
+    if (options.caseInsensitive)
+        folded.foldCase(foldsTurkicI(language) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
+    if (options.widthInsensitive) folded = foldingWidth(folded);
+    if (options.diacriticInsensitive) folded = withoutNonSpacingMarks(folded);
+    // A widened letter and its widened sound mark compose again ("ｶﾞ" gives "ガ").
+    if (options.widthInsensitive || options.diacriticInsensitive) folded = composed(folded);
+    return icutext::utf8(folded);
 }
 
 }  // namespace tolva::LocaleCase

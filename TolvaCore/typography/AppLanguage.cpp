@@ -58,7 +58,8 @@ std::string AppLanguage::displayName() const {
 }
 
 std::string AppLanguage::sortKey() const {
-    return LocaleCase::foldingCaseAndDiacritics(displayName(), Locale("en_US_POSIX"));
+    return LocaleCase::folding(displayName(), {.caseInsensitive = true, .diacriticInsensitive = true},
+                               Locale("en_US_POSIX"));
 }
 
 }  // namespace tolva

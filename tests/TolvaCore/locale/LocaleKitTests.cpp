@@ -143,14 +143,44 @@ TEST(LocaleCase, FirstCharacterUpperCasedByTheLanguagesRules) {
     EXPECT_EQ(LocaleCase::lowercased("TITLE", Locale("en")), "title");
 }
 
-TEST(LocaleCase, FoldingRemovesCaseAndAccentsOnly) {
+TEST(LocaleCase, FoldingRemovesWhatItsOptionsName) {
+    using Options = LocaleCase::FoldingOptions;
+    constexpr Options caseAndMarks{.caseInsensitive = true, .diacriticInsensitive = true};
+    constexpr Options all{.caseInsensitive = true, .diacriticInsensitive = true, .widthInsensitive = true};
     const Locale posix("en_US_POSIX");
-    const std::pair<const char*, const char*> cases[] = {
-        {"Español (México)", "espanol (mexico)"}, {"ÉLAN", "elan"}, {"Ångström", "angstrom"}, {"Русский", "русскии"},
-        {"中文（简体）", "中文（简体）"},         {"", ""},
+    struct Case {
+        const char* text;
+        Options options;
+        const char* locale;
+        const char* folded;
     };
-    for (const auto& [text, folded] : cases)
-        EXPECT_EQ(LocaleCase::foldingCaseAndDiacritics(text, posix), folded) << text;
+    const Case cases[] = {
+        {"Español (México)", caseAndMarks, "en_US_POSIX", "espanol (mexico)"},
+        {"ÉLAN", caseAndMarks, "en_US_POSIX", "elan"},
+        {"Ångström", caseAndMarks, "en_US_POSIX", "angstrom"},
+        {"Русский", caseAndMarks, "en_US_POSIX", "русскии"},
+        {"中文（简体）", caseAndMarks, "en_US_POSIX", "中文（简体）"},
+        {"", all, "en_US_POSIX", ""},
+        // Full case folding, not lower-casing.
+        {"Straße ẞ ﬁ", {.caseInsensitive = true}, "en_US_POSIX", "strasse ss fi"},
+        // Each option folds its own difference and nothing else.
+        {"Café", {.caseInsensitive = true}, "en_US_POSIX", "café"},
+        {"Café", {.diacriticInsensitive = true}, "en_US_POSIX", "Cafe"},
+        {"ＡＢＣ１２３", {.widthInsensitive = true}, "en_US_POSIX", "ABC123"},
+        {"ＡＢＣ", all, "en_US_POSIX", "abc"},
+        // Half-width katakana widen; the half-width sound mark becomes a mark and goes with marks.
+        {"ｶﾞｰﾄﾞ", {.widthInsensitive = true}, "en_US_POSIX", "ガード"},
+        {"ｶﾞｰﾄﾞ", all, "en_US_POSIX", "カート"},
+        // Letters distinct in their own right survive; marks on Arabic and Cyrillic letters go.
+        {"Wyłącz ı Øre", all, "en_US_POSIX", "wyłacz ı øre"},
+        {"أؤئ", all, "en_US_POSIX", "اوي"},
+        {"ёй", all, "en_US_POSIX", "еи"},
+        // Turkish keeps its two i's apart; other languages fold the dotted capital to i and a dot.
+        {"ISTANBUL İzmir", {.caseInsensitive = true}, "tr", "ıstanbul izmir"},
+        {"ISTANBUL", {.caseInsensitive = true}, "en", "istanbul"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocaleCase::folding(c.text, c.options, Locale(c.locale)), c.folded) << c.text << " " << c.locale;
 }
 
 TEST(Locale, CurrentFollowsTheLocaleVariables) {
