@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compression/LZFSE.h"
+#include "support/Fixtures.h"
 
 namespace tolva {
 namespace {
@@ -17,12 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
-Bytes fixture(const std::string& name) {
-    std::ifstream file(std::string(TOLVA_TEST_FIXTURES) + "/lzfse/" + name, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(bytes.empty()) << name;
-    return bytes;
-}
+Bytes fixture(const std::string& name) { return testing::fixtureBytes("lzfse/" + name); }
 
 // The generator of tests/fixtures/lzfse/make-inputs.py.
 Bytes wordsText(std::size_t size) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "geo/ArcPoint.h"
 #include "geo/Ortho.h"
+#include "support/Fixtures.h"
 
 namespace tolva {
 namespace {
@@ -17,10 +17,9 @@ constexpr double pi = std::numbers::pi;
 constexpr double degrees = pi / 180;
 
 std::vector<std::string> fixtureLines(const std::string& name) {
-    std::ifstream file(std::string(TOLVA_TEST_FIXTURES) + "/geo/" + name);
+    std::istringstream file(testing::fixtureText("geo/" + name));
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) lines.push_back(line);
-    EXPECT_FALSE(lines.empty()) << name;
     return lines;
 }
 
