@@ -6,6 +6,7 @@
 #include "foundation/Localization.h"
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
+#include "inspection/DNSParser.h"
 #include "inspection/DNSQueryAnalyzer.h"
 #include "inspection/HTTPRequest.h"
 #include "inspection/PayloadInspector.h"
@@ -20,6 +21,8 @@ using Verdict = InspectionPolicy::Verdict;
 
 constexpr std::uint16_t dnsPort = 53;
 constexpr std::uint16_t multicastDNSPort = 5353;
+// DNS over TLS; some resolvers also answer plain DNS over TCP there.
+constexpr std::uint16_t dnsOverTLSPort = 853;
 constexpr std::string_view maskedValue = "\u2022\u2022\u2022";
 
 bool isPrivateDestination(std::string_view remoteAddress) {
@@ -68,18 +71,29 @@ std::optional<Verdict> httpVerdict(std::span<const std::uint8_t> payload, std::s
     return InspectionPolicy::secretsVerdict(scanned, remoteAddress, std::move(note));
 }
 
-Verdict dnsVerdict(std::span<const std::uint8_t> payload, NetProto proto, const InspectionSettings& settings) {
-    // Over TCP every message follows its 16-bit length, and one chunk may hold several.
+// The question names of the DNS queries in `payload`, the root left out. On the DNS-over-TLS
+// port only whole messages count, so that a ClientHello is never read as a cut DNS message.
+std::vector<std::string> dnsQueryNames(std::span<const std::uint8_t> payload, std::uint16_t remotePort,
+                                       NetProto proto) {
     std::vector<std::string> names;
-    if (proto == NetProto::tcp) {
+    if (remotePort == dnsOverTLSPort) {
+        if (proto != NetProto::tcp) return names;
+        for (const auto message : DNSParser::framedMessages(payload, DNSParser::CutMessage::leaveOut)) {
+            if (auto name = DNSQueryAnalyzer::queryName(message)) names.push_back(std::move(*name));
+        }
+    } else if (proto == NetProto::tcp) {
+        // Over TCP every message follows its 16-bit length, and one chunk may hold several.
         names = DNSQueryAnalyzer::streamQueryNames(payload);
     } else if (auto name = DNSQueryAnalyzer::queryName(payload)) {
         names.push_back(std::move(*name));
     }
     std::erase(names, std::string());  // the root is no name worth noting
+    return names;
+}
 
+Verdict dnsVerdict(const std::vector<std::string>& names, const InspectionSettings& settings) {
     InspectionNote note;
-    if (!names.empty()) note.dnsQuery = names.front();
+    note.dnsQuery = names.front();
     const bool tunnels =
         settings.dnsTunneling && std::ranges::any_of(names, [](const std::string& name) {
             return std::ranges::any_of(DNSQueryAnalyzer::analyze(name),
@@ -87,6 +101,8 @@ Verdict dnsVerdict(std::span<const std::uint8_t> payload, NetProto proto, const 
         });
     return verdictOf(std::move(note), tunnels ? std::optional(Block::dnsTunnel) : std::nullopt);
 }
+
+bool isDNSPort(std::uint16_t port) { return port == dnsPort || port == multicastDNSPort || port == dnsOverTLSPort; }
 
 // Query values leave the flow in clear text but must not be kept: they often hold tokens.
 std::string maskingQueryValues(std::string_view path) {
@@ -111,11 +127,16 @@ std::string maskingQueryValues(std::string_view path) {
 Verdict InspectionPolicy::decide(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
                                  std::uint16_t remotePort, NetProto proto, const InspectionSettings& settings,
                                  const ThreatTest& isThreat) {
+    // A query whose id starts with a TLS record's type can also read as a ClientHello, and a
+    // tunnelling tool picks its ids: on the DNS ports, what reads as DNS is taken as DNS.
+    if (isDNSPort(remotePort)) {
+        if (const auto names = dnsQueryNames(payload, remotePort, proto); !names.empty())
+            return dnsVerdict(names, settings);
+    }
     if (settings.tlsHandshake) {
         if (auto verdict = tlsVerdict(payload, isThreat)) return std::move(*verdict);
     }
     if (auto verdict = httpVerdict(payload, remoteAddress, settings)) return std::move(*verdict);
-    if (remotePort == dnsPort || remotePort == multicastDNSPort) return dnsVerdict(payload, proto, settings);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "inspection/InspectionPolicy.h"
+#include "inspection/TLSClientHello.h"
 #include "support/Fixtures.h"
 
 namespace tolva {
@@ -132,6 +133,37 @@ TEST(InspectionPolicy, ReadsEveryFramedQueryOfADNSStreamOverTCP) {
     EXPECT_EQ(decide(root, "192.0.2.53", 53, NetProto::tcp), InspectionPolicy::Verdict{});
     EXPECT_EQ(decide(Bytes(root.begin() + 2, root.end()), "192.0.2.53", 53, NetProto::udp),
               InspectionPolicy::Verdict{});
+}
+
+// A UDP query whose id begins with a TLS record's type byte and whose labels are laid out so
+// that a reader trying TLS first takes it for a ClientHello without a server name.
+Bytes queryReadableAsClientHello(const std::string& name) {
+    Bytes query = {0x16, 0x03, 0x01, 0x20, 0, 1, 0, 0, 0, 0, 0, 0};  // flags as dig sets them
+    for (const auto& label : {name.substr(0, 40), name.substr(41, 25), std::string("example"), std::string("test")}) {
+        query.push_back(static_cast<std::uint8_t>(label.size()));
+        query.insert(query.end(), label.begin(), label.end());
+    }
+    query.insert(query.end(), {0, 0, 1, 0, 1});
+    return query;
+}
+
+TEST(InspectionPolicy, OnDNSPortsWhatReadsAsDNSIsDNS) {
+    // The 31st character lands where a session id's length would be; the name ends just after it.
+    const std::string name = "k7q2x9vb3m8wz1p5ls6dj4hcfty3na0r8e2u6g4i.mfz7k2q9w4x1c8v3b6n5j0h2d.example.test";
+    const Bytes query = queryReadableAsClientHello(name);
+    ASSERT_TRUE(TLSClientHello::parse(query).has_value());
+    auto decision = decide(query, "192.0.2.53", 53, NetProto::udp);
+    EXPECT_EQ(decision.block, Block::dnsTunnel);
+    EXPECT_EQ(decision.note.dnsQuery, name);
+    EXPECT_FALSE(decision.note.tlsFingerprint.has_value());
+
+    // Port 853 carries DNS over TLS, and sometimes plain DNS over TCP: whole messages are DNS.
+    decision = decide(testing::fixtureBytes("dns/tunnel-tcp.query.bin"), "192.0.2.53", 853, NetProto::tcp);
+    EXPECT_EQ(decision.block, Block::dnsTunnel);
+    EXPECT_EQ(decision.note.dnsQuery, "www.example.test");
+    decision = decide(testing::fixtureBytes("tls/openssl-tls13-alpn.bin"), "192.0.2.53", 853, NetProto::tcp);
+    EXPECT_EQ(decision.note.sni, "example.com");
+    EXPECT_FALSE(decision.note.dnsQuery.has_value());
 }
 
 TEST(InspectionPolicy, OtherBytesGiveAnEmptyNote) {
