@@ -14,8 +14,15 @@ namespace {
 
 constexpr std::uint8_t handshakeRecord = 22;
 constexpr std::uint8_t clientHelloMessage = 1;
-constexpr std::size_t handshakeBodyOffset = 9;  // 5 bytes of record header, 4 of handshake header
+constexpr std::size_t recordHeaderLength = 5;
+constexpr std::size_t handshakeHeaderLength = 4;
+constexpr std::size_t handshakeBodyOffset = recordHeaderLength + handshakeHeaderLength;
 constexpr std::size_t randomLength = 32;
+
+// A hello split over several records is joined up to these bounds; a longer one, or one in
+// more pieces, is left unread like any incomplete hello.
+constexpr std::size_t maxJoinedHelloLength = 16 * 1024;
+constexpr std::size_t maxHelloRecords = 8;
 
 constexpr std::uint16_t serverNameExtension = 0;
 constexpr std::uint16_t alpnExtension = 16;
@@ -120,17 +127,45 @@ std::string listHash(std::vector<std::uint16_t> values) {
     return SHA256::hexDigest(joined).substr(0, 12);
 }
 
-}  // namespace
+std::size_t u24At(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return (std::size_t{bytes[offset]} << 16) | (std::size_t{bytes[offset + 1]} << 8) | bytes[offset + 2];
+}
 
-std::optional<TLSClientHello> TLSClientHello::parse(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < handshakeBodyOffset || bytes[0] != handshakeRecord || bytes[5] != clientHelloMessage) {
-        return std::nullopt;
+// Whether the first record holds only part of the handshake message: a server reads what
+// follows it as further records, and so does this parser.
+bool isSplitOverRecords(std::span<const std::uint8_t> bytes) {
+    const std::size_t firstRecordLength = (std::size_t{bytes[3]} << 8) | bytes[4];
+    return firstRecordLength < handshakeHeaderLength || firstRecordLength < handshakeHeaderLength + u24At(bytes, 6);
+}
+
+// The hello of `bytes` as one record (the first record's header, then the whole handshake
+// message) joined from the handshake records that carry it. Nothing when they do not complete it.
+std::optional<std::vector<std::uint8_t>> joinedHelloRecords(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> joined(bytes.begin(), bytes.begin() + recordHeaderLength);
+    ByteReader reader(bytes);
+    for (std::size_t records = 0; records < maxHelloRecords; ++records) {
+        const auto type = reader.u8();
+        const bool version = reader.skip(2);
+        const auto length = reader.u16();
+        if (!type || *type != handshakeRecord || !version || !length || *length == 0) return std::nullopt;
+        const auto fragment = reader.take(std::min<std::size_t>(*length, reader.remaining()));
+        joined.insert(joined.end(), fragment->begin(), fragment->end());
+        if (joined.size() >= handshakeBodyOffset) {
+            const std::size_t handshakeLength = u24At(joined, 6);
+            if (handshakeLength > maxJoinedHelloLength) return std::nullopt;
+            if (joined.size() >= handshakeBodyOffset + handshakeLength) return joined;
+        }
+        if (fragment->size() < *length) return std::nullopt;  // the bytes end inside this record
     }
-    const std::size_t handshakeLength = (std::size_t{bytes[6]} << 16) | (std::size_t{bytes[7]} << 8) | bytes[8];
+    return std::nullopt;
+}
+
+// Reads the hello of one handshake record; its length is not a bound, the end of the bytes is.
+std::optional<TLSClientHello> parseRecord(std::span<const std::uint8_t> bytes) {
+    const std::size_t handshakeLength = u24At(bytes, 6);
     const std::size_t available = bytes.size() - handshakeBodyOffset;
     if (available < handshakeLength || available < 2) return std::nullopt;
 
-    // From here on every bound is the end of the bytes, not the handshake length.
     ByteReader reader(bytes, handshakeBodyOffset);
     TLSClientHello hello;
     hello.legacyVersion = *reader.u16();
@@ -151,6 +186,19 @@ std::optional<TLSClientHello> TLSClientHello::parse(std::span<const std::uint8_t
 
     if (!readExtensions(reader, hello)) return std::nullopt;
     return hello;
+}
+
+}  // namespace
+
+std::optional<TLSClientHello> TLSClientHello::parse(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < handshakeBodyOffset || bytes[0] != handshakeRecord || bytes[5] != clientHelloMessage) {
+        return std::nullopt;
+    }
+    if (isSplitOverRecords(bytes)) {
+        const auto joined = joinedHelloRecords(bytes);
+        return joined ? parseRecord(*joined) : std::nullopt;
+    }
+    return parseRecord(bytes);
 }
 
 std::string TLSClientHello::fingerprint() const {

@@ -19,7 +19,8 @@ struct TLSClientHello {
     std::vector<std::uint16_t> extensions;  // every extension type, in order of appearance
     std::uint16_t legacyVersion = 0;
 
-    // Reads a ClientHello from the first bytes of a TCP stream. Nothing when the bytes are not a
+    // Reads a ClientHello from the first bytes of a TCP stream, joined from up to 8 handshake
+    // records (16 KiB at most) when the client split it. Nothing when the bytes are not a
     // complete ClientHello (one that does not fit in `bytes` is not read). Never reads past the
     // end of `bytes`.
     static std::optional<TLSClientHello> parse(std::span<const std::uint8_t> bytes);

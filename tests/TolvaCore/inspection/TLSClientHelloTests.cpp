@@ -182,6 +182,41 @@ TEST(TLSClientHello, IncompleteOrMalformedMessagesAreNotRead) {
     for (const auto& [label, bytes] : cases) EXPECT_FALSE(TLSClientHello::parse(bytes).has_value()) << label;
 }
 
+// The handshake message of a one-record hello re-sent as records that end at `cuts` (offsets
+// into the message), as a client told to split its hello sends it.
+Bytes splitIntoRecords(const Bytes& record, const std::vector<std::size_t>& cuts) {
+    const Bytes message(record.begin() + 5, record.end());
+    Bytes records;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const std::size_t end = i < cuts.size() ? cuts[i] : message.size();
+        records.insert(records.end(), {22, 0x03, 0x01});
+        appendU16(records, end - start);
+        records.insert(records.end(), message.begin() + start, message.begin() + end);
+        start = end;
+    }
+    return records;
+}
+
+TEST(TLSClientHello, AHelloSplitOverRecordsIsReadWhole) {
+    const Bytes whole = testing::fixtureBytes("tls/curl-https.bin");
+    const auto expected = TLSClientHello::parse(whole);
+    ASSERT_TRUE(expected.has_value() && expected->serverName.has_value());
+    const std::vector<std::size_t> splits[] = {{100}, {2}, {1, 2, 3, 4, 50, 300}, {10, 20, 30, 40, 50, 60, 70}};
+    for (const auto& cuts : splits) {
+        SCOPED_TRACE(::testing::PrintToString(cuts));
+        EXPECT_EQ(TLSClientHello::parse(splitIntoRecords(whole, cuts)), expected);
+    }
+
+    // Still unread: one piece too many, a missing piece, a piece that is not a handshake record.
+    EXPECT_FALSE(TLSClientHello::parse(splitIntoRecords(whole, {10, 20, 30, 40, 50, 60, 70, 80})));
+    const Bytes twoPieces = splitIntoRecords(whole, {100});
+    EXPECT_FALSE(TLSClientHello::parse(Bytes(twoPieces.begin(), twoPieces.end() - 1)));
+    Bytes alert = twoPieces;
+    alert[5 + 100] = 21;
+    EXPECT_FALSE(TLSClientHello::parse(alert));
+}
+
 TEST(TLSClientHello, AMissingOrOverlongExtensionBlockLeavesOnlyItsFieldsEmpty) {
     HelloBuilder bare;
     bare.withExtensionBlock = false;
