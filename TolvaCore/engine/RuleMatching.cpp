@@ -1,5 +1,7 @@
 #include "engine/RuleEngine.h"
 
+#include "foundation/Unicode.h"
+
 // Matching one rule against a flow and choosing the governing rule.
 
 namespace tolva {
@@ -14,7 +16,7 @@ std::int64_t RuleEngine::score(const Compiled& compiled) {
         case RemoteMatcher::Kind::ip: remoteWeight = 3; break;
         case RemoteMatcher::Kind::domain:
             remoteWeight = 2;
-            detail = static_cast<std::int64_t>(compiled.lowerHost->size());
+            detail = static_cast<std::int64_t>(unicode::characterCount(*compiled.lowerHost));
             break;
         case RemoteMatcher::Kind::cidr:
             remoteWeight = 2;

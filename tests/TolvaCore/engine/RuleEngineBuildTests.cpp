@@ -136,6 +136,11 @@ TEST(RuleEngineBuild, WorkedSpecificityScores) {
         }
         return peer.byIP().entries()[0];
     };
+    const auto repeated = [](std::string_view piece, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += piece;
+        return text;
+    };
     Rule scheduled = makeRule(RemoteMatcher::host("example.com"), Action::allow);
     scheduled.schedule = RuleSchedule::night;
     struct Case {
@@ -151,6 +156,8 @@ TEST(RuleEngineBuild, WorkedSpecificityScores) {
         {makeRule(RemoteMatcher::cidr("192.0.2.0/24"), Action::allow), 20'096},
         {makeRule(RemoteMatcher::cidr("2001:db8::/64"), Action::allow), 20'064},
         {makeRule(RemoteMatcher::domain("Example.com."), Action::allow), 20'011},
+        // Characters, not bytes: counted as its 98 bytes it would outrank the /24 range above.
+        {makeRule(RemoteMatcher::domain(repeated("\u4f8b", 30) + ".example"), Action::allow), 20'038},
         {makeRule(RemoteMatcher::any(), Action::allow), 10'000},
         {scheduled, 35'000},
     };

@@ -6,6 +6,7 @@
 #include "TolvaCore/engine/EngineFixtures.h"
 #include "agents/AgentBaseline.h"
 #include "engine/RuleEngine.h"
+#include "foundation/Unicode.h"
 #include "hosts/HostInput.h"
 #include "net/IPList.h"
 #include "shields/Shield.h"
@@ -148,7 +149,7 @@ private:
             case RemoteMatcher::Kind::ip: weight += 3; break;
             case RemoteMatcher::Kind::domain:
                 weight += 2;
-                detail = static_cast<std::int64_t>(lower.size());
+                detail = static_cast<std::int64_t>(unicode::characterCount(lower));
                 break;
             case RemoteMatcher::Kind::cidr: {
                 const auto range = CIDR::parse(rule.remote.text());
