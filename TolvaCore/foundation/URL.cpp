@@ -51,6 +51,8 @@ bool isSubDelimiter(unsigned char c) {
 }  // namespace
 
 std::optional<URL> URL::parse(std::string_view text) {
+    // The parser reads a C string: a NUL would end the URL early while the text keeps the rest.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     URLHandle handle(curl_url());
     if (!handle) return std::nullopt;
     const std::string input(text);

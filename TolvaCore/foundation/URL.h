@@ -12,7 +12,7 @@ namespace tolva {
 class URL {
 public:
     // The URL written in `text`, or nothing when the text is not an absolute URL with a scheme
-    // (relative references, blanks and malformed hosts or ports are refused).
+    // (relative references, blanks, NUL bytes and malformed hosts or ports are refused).
     static std::optional<URL> parse(std::string_view text);
     // A URL written in the program itself (a service's fixed address). Such a text that does not
     // parse is a programming error and stops the process.

@@ -28,6 +28,11 @@ TEST(URL, RefusesTextThatIsNotAnAbsoluteURL) {
                              "https://example.com/a b", "not a url"}) {
         EXPECT_FALSE(URL::parse(text)) << text;
     }
+    // Read as a C string this would be https://evil.example with the rest kept apart.
+    using namespace std::string_view_literals;
+    for (const auto text : {"https://evil.example\0.good.example/"sv, "https://example.com/a\0b"sv, "\0"sv}) {
+        EXPECT_FALSE(URL::parse(text)) << text.substr(0, text.find('\0'));
+    }
 }
 
 TEST(URL, PercentEncodingKeepsQueryValuesAndHostsInTheirPlace) {
