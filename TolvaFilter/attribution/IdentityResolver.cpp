@@ -1,0 +1,133 @@
+#include "attribution/IdentityResolver.h"
+
+#include <spdlog/spdlog.h>
+
+#include "CodeSigning.h"
+#include "Log.h"
+#include "PackageProvenance.h"
+#include "ProcessCode.h"
+#include "SystemPath.h"
+#include "Volumes.h"
+#include "attribution/AuditToken.h"
+#include "foundation/Unicode.h"
+
+namespace tolva {
+namespace {
+
+constexpr std::string_view noIdentityMessage = "no signing identity for pid {}; using path {}";
+
+AppIdentity unsignedIdentity(std::string path, bool isPlatformBinary = false, bool signatureInvalid = false) {
+    return {std::nullopt, std::nullopt, std::move(path), isPlatformBinary, signatureInvalid};
+}
+
+AppIdentity signedIdentity(std::string identifier, std::optional<std::string> team, std::string path,
+                           bool isPlatformBinary) {
+    return {std::move(identifier), std::move(team), std::move(path), isPlatformBinary, false};
+}
+
+}  // namespace
+
+IdentityResolver::Platform IdentityResolver::Platform::system() {
+    return {std::make_shared<platform::LinuxProcessCode>(), std::make_shared<platform::PackageProvenance>(),
+            std::make_shared<platform::LinuxVolumes>()};
+}
+
+IdentityResolver::IdentityResolver(Platform platform, std::shared_ptr<spdlog::logger> log)
+    : platform_(std::move(platform)), log_(log ? std::move(log) : platform::logger("identity")) {}
+
+IdentityResolver::~IdentityResolver() = default;
+
+ResolvedIdentity IdentityResolver::resolve(std::optional<std::span<const std::uint8_t>> auditToken) {
+    const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
+    if (!token) return {AppIdentity::unknown, 0};
+    const Key key{token->pid, token->pidVersion};
+    {
+        std::lock_guard lock(lock_);
+        if (const auto found = cache_.find(key); found != cache_.end()) return {found->second, key.pid};
+    }
+
+    // Two threads may both resolve a new process here; they store equal identities.
+    AppIdentity identity = resolveUncached(key);
+    std::lock_guard lock(lock_);
+    if (cache_.size() > identityCacheLimit) cache_.clear();
+    cache_.insert_or_assign(key, identity);
+    return {std::move(identity), key.pid};
+}
+
+AppIdentity IdentityResolver::resolveUncached(const Key& key) {
+    AppIdentity identity = signingInfo(key);
+    if (identity.path != AppIdentity::unknown.path) return identity;
+    return identityFromPath(key);
+}
+
+// The identity of the code the process runs, judged by the bytes that run.
+AppIdentity IdentityResolver::signingInfo(const Key& key) {
+    const auto code = platform_.processes->guestCode(key.pid, key.pidVersion);
+    if (!code) {
+        log_->error("guest code lookup failed: {}", code.error());
+        return AppIdentity::unknown;
+    }
+    return identityFromCode(*code);
+}
+
+// The process could not be inspected as a whole: what its executable's path alone can say.
+AppIdentity IdentityResolver::identityFromPath(const Key& key) {
+    const auto path = platform_.processes->executablePath(key.pid, key.pidVersion);
+    if (!path) {
+        auto placeholder = "pid " + std::to_string(key.pid);
+        log_->error(noIdentityMessage, key.pid, placeholder);
+        return unsignedIdentity(std::move(placeholder));
+    }
+    if (const auto code = platform_.signing->staticCode(*path)) {
+        auto identity = identityFromCode(*code);
+        if (identity.path != AppIdentity::unknown.path) return identity;
+    }
+    auto text = unicode::repairingUTF8(*path);
+    if (platform::isSystemPath(*path)) return unsignedIdentity(std::move(text), true);
+    log_->error(noIdentityMessage, key.pid, text);
+    return unsignedIdentity(std::move(text));
+}
+
+// What the code claims, believed only as far as it proves it: an identity with a signing
+// identifier always carries a proven claim, and a claim that fails its proof marks the
+// signature invalid.
+AppIdentity IdentityResolver::identityFromCode(const platform::Code& code) {
+    std::string path = code.path.empty() ? AppIdentity::unknown.path : unicode::repairingUTF8(code.path);
+    auto& signing = *platform_.signing;
+    const auto information = signing.signingInformation(code);
+    if (!information.identifier) return unsignedIdentity(std::move(path));
+    const auto& identifier = *information.identifier;
+
+    const bool platformProven = signing.satisfies(code, platform::CodeRequirement::platform(identifier));
+    if (information.isPlatform) {
+        if (platformProven) return signedIdentity(identifier, std::nullopt, std::move(path), true);
+        return unsignedIdentity(std::move(path), false, true);
+    }
+    if (platformProven) return signedIdentity(identifier, std::nullopt, std::move(path), true);
+    if (!information.teamIdentifier) return unsignedIdentity(std::move(path));
+    const auto& team = *information.teamIdentifier;
+    if (signing.satisfies(code, platform::CodeRequirement::developer(identifier, team))) {
+        return signedIdentity(identifier, team, std::move(path), false);
+    }
+    return unsignedIdentity(std::move(path), false, true);
+}
+
+bool IdentityResolver::isOnExternalDrive(std::string_view executablePath) {
+    if (executablePath.empty()) return false;
+    const auto volume = platform_.volumes->volumePath(executablePath);
+    if (!volume) return false;
+    {
+        std::lock_guard lock(volumeLock_);
+        if (const auto found = externalVolumes_.find(*volume); found != externalVolumes_.end()) return found->second;
+    }
+    bool external = false;
+    if (const auto flags = platform_.volumes->flags(*volume); flags && (flags->removable || flags->ejectable)) {
+        external = flags->internal == false;
+    }
+    std::lock_guard lock(volumeLock_);
+    if (externalVolumes_.size() > volumeCacheLimit) externalVolumes_.clear();
+    externalVolumes_.insert_or_assign(*volume, external);
+    return external;
+}
+
+}  // namespace tolva

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "attribution/IdentityResolving.h"
+#include "foundation/Hashing.h"
+#include "identity/AppIdentity.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace tolva::platform {
+class CodeSigning;
+class ProcessCode;
+class Volumes;
+struct Code;
+}  // namespace tolva::platform
+
+namespace tolva {
+
+struct AuditToken;
+
+// Charges flows to programs: turns a flow's audit token into the signing identity of the program
+// the process runs, proven where its provenance can be (see platform::CodeSigning), else what its
+// path says, and caches it per process incarnation. Also tells whether a program lives on an
+// external drive, cached per volume. Safe to call from many threads; neither lock is held while
+// the system is asked.
+class IdentityResolver final : public IdentityResolving {
+public:
+    // A process incarnation: a later process that reuses the id has another version.
+    struct Key {
+        std::int32_t pid = 0;
+        std::int32_t pidVersion = 0;
+
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+
+    // A cache that holds more than this many entries is emptied whole before the next store.
+    static constexpr std::size_t identityCacheLimit = 4096;
+    static constexpr std::size_t volumeCacheLimit = 64;
+
+    // How the resolver reads processes, code and volumes.
+    struct Platform {
+        std::shared_ptr<const platform::ProcessCode> processes;
+        std::shared_ptr<platform::CodeSigning> signing;
+        std::shared_ptr<platform::Volumes> volumes;
+
+        // The running system: /proc, the package database, sysfs and the mount table.
+        static Platform system();
+    };
+
+    // Logs to `log`, else to the category "identity".
+    explicit IdentityResolver(Platform platform = Platform::system(), std::shared_ptr<spdlog::logger> log = nullptr);
+    ~IdentityResolver() override;
+
+    // IdentityResolving
+    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken) override;
+    bool isOnExternalDrive(std::string_view executablePath) override;
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept { return hashValues(key.pid, key.pidVersion); }
+    };
+
+    AppIdentity resolveUncached(const Key& key);
+    AppIdentity signingInfo(const Key& key);
+    AppIdentity identityFromPath(const Key& key);
+    AppIdentity identityFromCode(const platform::Code& code);
+
+    const Platform platform_;
+    const std::shared_ptr<spdlog::logger> log_;
+
+    std::mutex lock_;  // guards cache_
+    std::unordered_map<Key, AppIdentity, KeyHash> cache_;
+
+    std::mutex volumeLock_;  // guards externalVolumes_
+    std::unordered_map<std::string, bool> externalVolumes_;
+};
+
+}  // namespace tolva

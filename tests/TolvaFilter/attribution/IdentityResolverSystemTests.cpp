@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+#include <barrier>
+#include <fstream>
+#include <thread>
+
+#include "DpkgDatabase.h"
+#include "ImageDigests.h"
+#include "PackageProvenance.h"
+#include "ProcessCode.h"
+#include "Volumes.h"
+#include "attribution/AuditToken.h"
+#include "attribution/IdentityPrinting.h"
+#include "attribution/IdentityResolver.h"
+#include "platform/IdentityTestSupport.h"
+#include "support/SpawnedProcess.h"
+#include "support/TemporaryFolder.h"
+
+// The resolver on this machine's /proc, package database and mounts, with processes the tests run.
+namespace tolva {
+namespace {
+
+using testing::FakeDpkgDatabase;
+using testing::md5sumOf;
+using testing::SpawnedProcess;
+using testing::TemporaryFolder;
+using testing::writeFile;
+
+const std::string python = "/usr/bin/python3";
+// What /usr/bin/python3 runs (it is a link), and the package that installed it.
+const std::string pythonProgram = std::filesystem::canonical(python).string();
+const std::vector<std::string> waitForever = {"-c", "import time; time.sleep(60)"};
+
+struct SystemResolver {
+    std::shared_ptr<platform::LinuxProcessCode> processes = std::make_shared<platform::LinuxProcessCode>();
+    std::shared_ptr<platform::ImageDigests> digests = std::make_shared<platform::ImageDigests>();
+    IdentityResolver resolver;
+
+    explicit SystemResolver(std::filesystem::path dpkgAdmin = "/var/lib/dpkg")
+        : resolver({processes,
+                    std::make_shared<platform::PackageProvenance>(
+                        std::make_shared<platform::DpkgDatabase>(std::move(dpkgAdmin)), digests,
+                        platform::PackageProvenance::Locations{}),
+                    std::make_shared<platform::LinuxVolumes>()},
+                   std::make_shared<spdlog::logger>("identity-system-test",
+                                                    std::make_shared<spdlog::sinks::null_sink_mt>())) {}
+
+    std::vector<std::uint8_t> tokenOf(pid_t pid) const {
+        const auto version = processes->version(pid);
+        EXPECT_TRUE(version) << pid;
+        return AuditToken{.pid = pid, .pidVersion = version.value_or(0)}.bytes();
+    }
+    ResolvedIdentity resolve(pid_t pid) {
+        const auto token = tokenOf(pid);
+        return resolver.resolve(std::span<const std::uint8_t>(token));
+    }
+};
+
+std::string pythonPackage() {
+    const auto owners = platform::DpkgDatabase().owners(pythonProgram);
+    return owners.empty() ? "" : owners.front();
+}
+
+// A copy of the interpreter with one letter of its help text changed: it still runs, but it is not
+// the file its package installed.
+std::filesystem::path modifiedCopy(const std::filesystem::path& folder) {
+    std::ifstream in(pythonProgram, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto help = bytes.find("issue warnings about");
+    EXPECT_NE(help, std::string::npos);
+    if (help != std::string::npos) bytes[help] = 'I';
+    const auto copy = folder / "python3";
+    writeFile(copy, bytes);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    return copy;
+}
+
+TEST(IdentityResolverOnThisSystem, APackagedProgramIsItsPackageAndTheSystems) {
+    const auto package = pythonPackage();
+    ASSERT_FALSE(package.empty());
+    SystemResolver system;
+    std::vector<std::string> arguments = {python};
+    arguments.insert(arguments.end(), waitForever.begin(), waitForever.end());
+    SpawnedProcess process(arguments);
+
+    const auto resolved = system.resolve(process.pid());
+    EXPECT_EQ(resolved, (ResolvedIdentity{{package, std::nullopt, pythonProgram, true, false}, process.pid()}));
+    EXPECT_EQ(resolved.app.appKey(), "system:" + package);
+}
+
+TEST(IdentityResolverOnThisSystem, AScriptIsChargedToItsInterpreter) {
+    TemporaryFolder folder;
+    const auto script = folder / "tool.py";
+    writeFile(script, "#!" + python + "\nimport time\ntime.sleep(60)\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    SystemResolver system;
+    SpawnedProcess process({script.string()});
+    EXPECT_EQ(system.resolve(process.pid()).app,
+              (AppIdentity{pythonPackage(), std::nullopt, pythonProgram, true, false}));
+}
+
+TEST(IdentityResolverOnThisSystem, AModifiedCopyElsewhereIsOnlyItsPath) {
+    TemporaryFolder folder;
+    const auto copy = modifiedCopy(folder.path());
+    SystemResolver system;
+    std::vector<std::string> arguments = {copy.string()};
+    arguments.insert(arguments.end(), waitForever.begin(), waitForever.end());
+    SpawnedProcess process(arguments);
+
+    const auto identity = system.resolve(process.pid()).app;
+    EXPECT_EQ(identity, (AppIdentity{std::nullopt, std::nullopt, copy.string(), false, false}));
+    EXPECT_TRUE(identity.appKey().starts_with("path:")) << identity.appKey();
+}
+
+// The package database records another checksum than the file that runs has: the program claims
+// its package and fails the proof.
+TEST(IdentityResolverOnThisSystem, APackagedProgramThatDiffersFromItsChecksumIsInvalid) {
+    TemporaryFolder folder;
+    const auto copy = modifiedCopy(folder.path());
+    FakeDpkgDatabase dpkg(folder / "admin");
+    dpkg.install(pythonPackage(), pythonProgram, md5sumOf(copy));
+    SystemResolver system(dpkg.admin());
+    std::vector<std::string> arguments = {python};
+    arguments.insert(arguments.end(), waitForever.begin(), waitForever.end());
+    SpawnedProcess process(arguments);
+
+    const auto identity = system.resolve(process.pid()).app;
+    EXPECT_EQ(identity, (AppIdentity{std::nullopt, std::nullopt, pythonProgram, false, true}));
+    EXPECT_NE(identity.appKey(), "system:" + pythonPackage());
+}
+
+// The packaged file itself replaced, seen through a mount namespace in which a modified copy is
+// bound over it: the real package database finds it invalid.
+TEST(IdentityResolverOnThisSystem, APatchedPackagedFileIsInvalid) {
+    if (geteuid() != 0) GTEST_SKIP() << "binding a file over a packaged program needs root";
+    if (::system("command -v unshare >/dev/null 2>&1") != 0) GTEST_SKIP() << "unshare is not installed";
+    TemporaryFolder folder;
+    const auto copy = modifiedCopy(folder.path());
+    const auto ready = folder / "ready";
+    // The bind mount lives only in the new namespace, which ends with the process.
+    SpawnedProcess process({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                            "mount --bind '" + copy.string() + "' '" + pythonProgram + "' && touch '" + ready.string() +
+                                "' && exec '" + pythonProgram + "' -c 'import time; time.sleep(60)'"});
+    for (int i = 0; i < 500 && !std::filesystem::exists(ready); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(ready)) << "the namespace was not set up";
+    SystemResolver system;
+    // Wait for the exec after the mark.
+    for (int i = 0; i < 500; ++i) {
+        std::error_code error;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(process.pid()) + "/exe", error) == pythonProgram)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(system.resolve(process.pid()).app, (AppIdentity{std::nullopt, std::nullopt, pythonProgram, false, true}));
+}
+
+TEST(IdentityResolverOnThisSystem, AProcessThatExitedBeforeResolutionIsItsPid) {
+    SystemResolver system;
+    SpawnedProcess process({"/usr/bin/sleep", "60"});
+    const pid_t pid = process.pid();
+    const auto token = system.tokenOf(pid);
+    process.stop();
+
+    const auto resolved = system.resolver.resolve(std::span<const std::uint8_t>(token));
+    EXPECT_EQ(resolved,
+              (ResolvedIdentity{{std::nullopt, std::nullopt, "pid " + std::to_string(pid), false, false}, pid}));
+}
+
+TEST(IdentityResolverOnThisSystem, AnotherIncarnationsTokenNeverGetsThisProcesssIdentity) {
+    SystemResolver system;
+    SpawnedProcess process({"/usr/bin/sleep", "60"});
+    auto token = system.tokenOf(process.pid());
+    auto stale = AuditToken::read(token).value();
+    stale.pidVersion -= 1;
+    const auto staleBytes = stale.bytes();
+    EXPECT_EQ(system.resolver.resolve(std::span<const std::uint8_t>(staleBytes)).app.path,
+              "pid " + std::to_string(process.pid()));
+    EXPECT_EQ(system.resolver.resolve(std::span<const std::uint8_t>(token)).app.path, "/usr/bin/sleep");
+}
+
+// Many flows of one new process at once: every thread gets the same identity, and the program is
+// read and hashed once.
+TEST(IdentityResolverOnThisSystem, ThreadsResolvingOneNewProcessAgree) {
+    SystemResolver system;
+    std::vector<std::string> arguments = {python};
+    arguments.insert(arguments.end(), waitForever.begin(), waitForever.end());
+    SpawnedProcess process(arguments);
+    const auto token = system.tokenOf(process.pid());
+
+    constexpr int threadCount = 8;
+    std::barrier start(threadCount);
+    std::vector<ResolvedIdentity> results(threadCount);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            result = system.resolver.resolve(std::span<const std::uint8_t>(token));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (const auto& result : results) EXPECT_EQ(result, results.front());
+    EXPECT_TRUE(results.front().app.isPlatformBinary);
+    EXPECT_EQ(system.digests->filesHashed(), 1u);
+}
+
+}  // namespace
+}  // namespace tolva
