@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "autopilot/LearnedHabit.h"
@@ -19,12 +20,19 @@ struct AutopilotDecision {
     struct Reason {
         std::string feature;
         double weight = 0;
+        friend bool operator==(const Reason&, const Reason&) = default;
     };
 
     Choice choice = Choice::ask;
     double pDeny = 0;             // 0 to 1
     std::vector<Reason> reasons;  // at most five, strongest first; empty when memory decided
     std::optional<LearnedHabit> habit;
+
+    // The short phrase of a feature key in the user's language ("cat:telemetry" reads "telemetry
+    // traffic"); keys without a phrase read as themselves.
+    static std::string reasonText(std::string_view featureKey);
+    // The first three reasons as one line: "telemetry traffic ↑block, port 443 ↓allow".
+    std::string explanation() const;
 
     // Two decisions are the same answer with the same probability; why is not compared.
     friend bool operator==(const AutopilotDecision& a, const AutopilotDecision& b) {

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/Date.h"
@@ -205,6 +206,10 @@ struct KeyedCoding {
 
 template <class T>
 struct Coding<std::map<std::string, T>> : KeyedCoding<std::map<std::string, T>> {};
+// Written in the map's own order, which no reader may rely on.
+template <class T, class Hash, class Equal>
+struct Coding<std::unordered_map<std::string, T, Hash, Equal>>
+    : KeyedCoding<std::unordered_map<std::string, T, Hash, Equal>> {};
 template <class T>
 struct Coding<std::vector<std::pair<std::string, T>>> : KeyedCoding<std::vector<std::pair<std::string, T>>> {};
 
