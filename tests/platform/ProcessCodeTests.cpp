@@ -2,13 +2,11 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "ProcessCode.h"
-#include "ProcessTable.h"
 #include "platform/IdentityTestSupport.h"
 #include "support/SpawnedProcess.h"
 #include "support/TemporaryFolder.h"
@@ -51,9 +49,8 @@ TEST(LinuxProcessCode, AProcessThatHasExitedHasNoCode) {
 
     // Killed but not yet collected: a zombie.
     ::kill(pid, SIGKILL);
-    for (int i = 0; i < 500 && ProcessTable::system().status(pid).state == ProcessStatus::State::running; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    siginfo_t exited{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOWAIT), 0);
     EXPECT_EQ(processes.guestCode(pid, *version).error(), ESRCH);
     process.stop();
     EXPECT_EQ(processes.guestCode(pid, *version).error(), ESRCH);
