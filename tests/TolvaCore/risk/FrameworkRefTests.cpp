@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "risk/FrameworkMapping.h"
@@ -13,12 +14,20 @@ std::vector<std::string> codes(const std::vector<FrameworkRef>& refs) {
     return result;
 }
 
-TEST(FrameworkRef, CatalogueHasEighteenDistinctEntriesWithTheirPages) {
-    const auto& all = FrameworkRef::all();
-    ASSERT_EQ(all.size(), 18u);
-    EXPECT_EQ(all.front(), FrameworkRef::attackAppLayerProtocol());
-    EXPECT_EQ(all.back(), FrameworkRef::cnilTrackers());
-    EXPECT_EQ(std::unordered_set<FrameworkRef>(all.begin(), all.end()).size(), 18u);
+TEST(FrameworkRef, CatalogueHoldsEveryReferenceOnceWithItsPage) {
+    using R = FrameworkRef;
+    const std::vector<FrameworkRef> named{
+        R::attackAppLayerProtocol(), R::attackDNS(),           R::attackDGA(),
+        R::attackNonStandardPort(),  R::attackExfilC2(),       R::attackExfilWeb(),
+        R::attackPhishing(),         R::attackIngressTool(),   R::attackProxy(),
+        R::attackClientExploit(),    R::atlasLLMDataLeakage(), R::atlasInferenceExfil(),
+        R::atlasAgentToolExfil(),    R::owaspCryptoFailures(), R::owaspOutdatedComponents(),
+        R::owaspIntegrityFailures(), R::cnilTransfer(),        R::cnilTrackers(),
+    };
+    EXPECT_EQ(FrameworkRef::all(), named);
+    // The id is a reference's identity: no two share one.
+    std::unordered_set<std::string> ids;
+    for (const auto& ref : named) EXPECT_TRUE(ids.insert(ref.id()).second) << ref.id();
 
     EXPECT_EQ(FrameworkRef::attackDNS().id(), "MITRE ATT&CK:T1071.004");
     EXPECT_EQ(FrameworkRef::attackDNS().url.path(), "/techniques/T1071/004/");
@@ -78,7 +87,20 @@ TEST(FrameworkMapping, ConnectionRefsFollowPortUploadAndTrackingSteps) {
                   c.expected)
             << "port " << c.port << " brand " << c.brand.value_or("-") << " country " << c.country.value_or("-");
     }
-    EXPECT_EQ(FrameworkMapping::adequateCountries().size(), 40u);
+}
+
+TEST(FrameworkMapping, TrackingSentOutsideTheAdequateCountriesCitesTheTransfer) {
+    // EU and EEA members and countries with an adequacy decision, then others.
+    const std::pair<const char*, bool> cases[] = {
+        {"AT", false}, {"SE", false}, {"DE", false}, {"NO", false}, {"LI", false}, {"CH", false},
+        {"GB", false}, {"JP", false}, {"US", false}, {"UY", false}, {"BR", true},  {"CN", true},
+        {"IN", true},  {"RU", true},  {"TR", true},  {"ZA", true},
+    };
+    for (const auto& [country, cited] : cases) {
+        const auto refs =
+            FrameworkMapping::refs(Category::telemetry, std::nullopt, std::string(country), 443, NetProto::tcp, 0, 0);
+        EXPECT_EQ(std::ranges::find(refs, FrameworkRef::cnilTransfer()) != refs.end(), cited) << country;
+    }
 }
 
 }  // namespace

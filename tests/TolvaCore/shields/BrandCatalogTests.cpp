@@ -16,29 +16,28 @@ std::optional<std::string> nameOf(const std::optional<Brand>& brand) {
     return brand ? std::optional(brand->name) : std::nullopt;
 }
 
-TEST(BrandCatalog, RowsHoldTheirSuffixCountsAndNoSuffixTwice) {
-    const std::pair<const char*, std::size_t> rows[] = {
-        {"Microsoft", 28}, {"Cloudflare", 6}, {"Google", 15},   {"Amazon", 7},  {"Apple", 8},        {"Akamai", 7},
-        {"Fastly", 3},     {"Meta", 7},       {"Anthropic", 3}, {"OpenAI", 3},  {"GitHub", 5},       {"Slack", 4},
-        {"Zoom", 3},       {"Datadog", 3},    {"Sentry", 2},    {"Zscaler", 5}, {"Netflix", 4},      {"Spotify", 3},
-        {"Steam", 8},      {"Dropbox", 3},    {"Adobe", 6},     {"Oracle", 2},  {"DigitalOcean", 2}, {"Hetzner", 3},
-        {"OVHcloud", 3},   {"X", 4},          {"Mozilla", 4},   {"Docker", 2},  {"Atlassian", 4},    {"Salesforce", 3},
-        {"Citrix", 3},
+TEST(BrandCatalog, EveryListedDomainLabelsItsHostsWithItsOwnRow) {
+    const std::vector<std::string> names{
+        "Microsoft", "Cloudflare", "Google",  "Amazon",  "Apple",     "Akamai",     "Fastly",       "Meta",
+        "Anthropic", "OpenAI",     "GitHub",  "Slack",   "Zoom",      "Datadog",    "Sentry",       "Zscaler",
+        "Netflix",   "Spotify",    "Steam",   "Dropbox", "Adobe",     "Oracle",     "DigitalOcean", "Hetzner",
+        "OVHcloud",  "X",          "Mozilla", "Docker",  "Atlassian", "Salesforce", "Citrix",
     };
     const auto& entries = BrandCatalog::entries();
-    ASSERT_EQ(entries.size(), std::size(rows));
+    std::vector<std::string> listed;
     std::set<std::string> seen;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto& entry = entries[i];
-        EXPECT_EQ(entry.brand.name, rows[i].first);
-        EXPECT_EQ(entry.suffixes.size(), rows[i].second) << entry.brand.name;
+    for (const auto& entry : entries) {
+        listed.push_back(entry.brand.name);
         EXPECT_NE(std::ranges::find(entry.suffixes, entry.brand.domain), entry.suffixes.end()) << entry.brand.name;
         for (const auto& suffix : entry.suffixes) {
             EXPECT_TRUE(seen.insert(suffix).second) << suffix << " listed twice";
             EXPECT_TRUE(BlocklistParser::isValidListName(suffix)) << suffix;
+            // No other row's domain shadows this one, for the domain or a host under it.
+            EXPECT_EQ(BrandCatalog::brandForHost(suffix), entry.brand) << suffix;
+            EXPECT_EQ(BrandCatalog::brandForHost("edge-1." + suffix), entry.brand) << suffix;
         }
     }
-    EXPECT_EQ(seen.size(), 163u);
+    EXPECT_EQ(listed, names);
     EXPECT_EQ(entries[7].brand, (Brand{"Meta", "meta.com", 0x0866FF}));
     EXPECT_TRUE(entries[11].asnKeywords.empty());  // Slack
 }

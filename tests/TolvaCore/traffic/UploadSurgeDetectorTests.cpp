@@ -58,8 +58,15 @@ TEST(UploadSurgeDetector, HoldsASurgeForAMinuteAfterItsLastQualifyingSecond) {
 TEST(UploadSurgeDetector, BaselinesLearnSlowlyAndSlowerDuringASurge) {
     UploadSurgeDetector detector;
     detector.observe(second(0), {{"quiet", 1200}, {"loud", 6'000'000}});
-    EXPECT_DOUBLE_EQ(detector.usual.at("quiet"), 1200.0 / 120);
-    EXPECT_DOUBLE_EQ(detector.usual.at("loud"), 6'000'000 * (1.0 / 480));
+    EXPECT_DOUBLE_EQ(detector.usual.at("quiet"), 10);  // a 120th of the way from nothing to 1,200
+    ASSERT_TRUE(detector.surges.contains("loud"));
+
+    UploadSurgeDetector calm;
+    calm.minBytes = 10'000'000;  // the same second is no surge here
+    calm.observe(second(0), {{"loud", 6'000'000}});
+    ASSERT_FALSE(calm.surges.contains("loud"));
+    EXPECT_DOUBLE_EQ(calm.usual.at("loud"), 50'000);
+    EXPECT_DOUBLE_EQ(detector.usual.at("loud"), 12'500);  // a quarter as far while it surges
 }
 
 TEST(UploadSurgeDetector, ForgetsASilentSenderOnceItsBaselineFallsBelowOneBytePerSecond) {
