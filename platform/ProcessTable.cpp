@@ -43,7 +43,7 @@ ProcessStatus LinuxProcessTable::status(std::int32_t pid) const {
     // A zombie (Z) or dead (X) task has quit; only its parent has not collected it yet.
     if (line->state == 'Z' || line->state == 'X') return {ProcessStatus::State::gone, std::nullopt};
 
-    ProcessStatus status{ProcessStatus::State::running, std::nullopt};
+    ProcessStatus status{ProcessStatus::State::running, std::nullopt, line->startTicks};
     if (const auto boot = bootTime(); boot && ticksPerSecond_ > 0) {
         status.startTime =
             static_cast<double>(*boot) + static_cast<double>(line->startTicks) / static_cast<double>(ticksPerSecond_);

@@ -17,6 +17,9 @@ struct ProcessStatus {
     // When a running process started, in seconds since 1970; absent when it cannot be dated.
     // Two processes that held the same id one after the other differ here.
     std::optional<double> startTime;
+    // When a running process started, in clock ticks since boot: unlike `startTime`, it does not
+    // move when the wall clock is stepped. Absent when it cannot be read.
+    std::optional<std::uint64_t> startTicks;
 };
 
 // The kernel's table of processes and the time the system booted.

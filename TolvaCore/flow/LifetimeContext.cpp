@@ -1,12 +1,18 @@
 #include "flow/LifetimeContext.h"
 
-#include "flow/ProcessInfoProbe.h"
+#include <memory>
+
+#include "flow/ProcessLiveness.h"
 
 namespace tolva {
 
+LifetimeContext LifetimeContext::watching(const platform::ProcessTable& table) {
+    auto liveness = std::make_shared<ProcessLiveness>(table);
+    return {[liveness](std::int32_t pid, Date seenAt) { return liveness->isAlive(pid, seenAt); }};
+}
+
 const LifetimeContext& LifetimeContext::system() {
-    static const LifetimeContext context{
-        [](std::int32_t pid, Date seenAt) { return ProcessInfoProbe::isProcessAlive(pid, seenAt); }};
+    static const LifetimeContext context = watching(platform::ProcessTable::system());
     return context;
 }
 

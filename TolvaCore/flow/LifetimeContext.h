@@ -6,6 +6,10 @@
 #include "foundation/Date.h"
 #include "rules/Rule.h"
 
+namespace tolva::platform {
+class ProcessTable;
+}
+
 namespace tolva {
 
 // How rules that live until their app quits are judged. The process is the one that held the
@@ -14,7 +18,10 @@ namespace tolva {
 struct LifetimeContext {
     std::function<bool(std::int32_t pid, Date seenAt)> isProcessAlive;
 
-    // Asks the kernel's process table (ProcessInfoProbe).
+    // Asks `table`, knowing each process it has judged alive by its start since boot, so that
+    // a step of the wall clock does not end a rule whose process still runs (ProcessLiveness).
+    static LifetimeContext watching(const platform::ProcessTable& table);
+    // Watches the kernel's process table.
     static const LifetimeContext& system();
 };
 

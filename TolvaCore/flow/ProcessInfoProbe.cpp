@@ -9,7 +9,10 @@ bool isProcessAlive(std::int32_t pid, const platform::ProcessTable& table) {
 
 bool isProcessAlive(std::int32_t pid, Date seenAt, const platform::ProcessTable& table) {
     if (pid <= 0) return false;
-    const auto status = table.status(pid);
+    return startedBy(table.status(pid), seenAt);
+}
+
+bool startedBy(const platform::ProcessStatus& status, Date seenAt) {
     switch (status.state) {
         case platform::ProcessStatus::State::gone: return false;
         case platform::ProcessStatus::State::unknown: return true;

@@ -17,6 +17,10 @@ bool isProcessAlive(std::int32_t pid, const platform::ProcessTable& table = plat
 bool isProcessAlive(std::int32_t pid, Date seenAt,
                     const platform::ProcessTable& table = platform::ProcessTable::system());
 
+// Whether `status` (of the process now holding an id) is that of the process that held it at
+// `seenAt`: gone is no; unknown is yes; a running one must have started no later than `seenAt`.
+bool startedBy(const platform::ProcessStatus& status, Date seenAt);
+
 // The boot time in whole seconds since 1970, or 0 when it cannot be read.
 std::int64_t bootTime(const platform::ProcessTable& table = platform::ProcessTable::system());
 

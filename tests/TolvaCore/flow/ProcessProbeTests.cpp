@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <ctime>
+#include <map>
 
 #include "flow/LifetimeContext.h"
 #include "flow/ProcessInfoProbe.h"
@@ -95,6 +96,37 @@ TEST(LifetimeContext, OnlyRulesUntilTheAppQuitsExpireAndTheyAskAboutTheirCreatio
     rule.lifetime = Lifetime::untilAppQuits(exitedChildPid());
     rule.createdAt = Date::now();
     EXPECT_TRUE(isExpired(rule, LifetimeContext::system()));
+}
+
+// One process table whose boot time moves as the kernel moves it when the wall clock is stepped;
+// each process keeps its start in ticks since boot (100 a second).
+struct SteppedClockTable final : platform::ProcessTable {
+    std::int64_t boot = 1'700'000'000;
+    std::map<std::int32_t, std::uint64_t> startTicks;
+
+    platform::ProcessStatus status(std::int32_t pid) const override {
+        const auto found = startTicks.find(pid);
+        if (found == startTicks.end()) return {platform::ProcessStatus::State::gone, std::nullopt, std::nullopt};
+        return {platform::ProcessStatus::State::running, static_cast<double>(boot) + found->second / 100.0,
+                found->second};
+    }
+    std::optional<std::int64_t> bootTime() const override { return boot; }
+};
+
+TEST(LifetimeContext, AStepOfTheWallClockDoesNotEndARuleWhoseProcessRuns) {
+    SteppedClockTable table;
+    table.startTicks = {{42, 1'000}};  // started 10 s after boot
+    const LifetimeContext context = LifetimeContext::watching(table);
+    Rule rule{.id = UUID::random(), .lifetime = Lifetime::untilAppQuits(42), .createdAt = Date{1'700'000'060}};
+    EXPECT_FALSE(isExpired(rule, context));
+
+    table.boot += 3'600;  // a time sync steps the clock an hour forward: the process seems to start later
+    EXPECT_FALSE(isExpired(rule, context));
+    table.boot -= 7'200;
+    EXPECT_FALSE(isExpired(rule, context));
+
+    table.startTicks[42] = 5'000;  // the process quit and another one took its id
+    EXPECT_TRUE(isExpired(rule, context));
 }
 
 }  // namespace
