@@ -14,10 +14,11 @@ std::expected<Connection, DatabaseError> Connection::open(const std::string& pat
     sqlite3* handle = nullptr;
     const int result = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
-        auto error = DatabaseError::sqlite(result, handle ? sqlite3_errmsg(handle) : sqlite3_errstr(result));
+        auto error = DatabaseError::ofConnection(handle, result);
         sqlite3_close_v2(handle);
         return std::unexpected(std::move(error));
     }
+    sqlite3_extended_result_codes(handle, 1);  // a full disk is told apart from other I/O errors
     return Connection(handle);
 }
 
@@ -36,19 +37,16 @@ Connection::~Connection() { sqlite3_close_v2(handle_); }
 std::expected<void, DatabaseError> Connection::execute(std::string_view sql) {
     // Runs the statements one after another; sqlite3_exec needs a terminated string.
     const std::string text(sql);
-    char* message = nullptr;
-    const int result = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &message);
+    const int result = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, nullptr);
     if (result == SQLITE_OK) return {};
-    DatabaseError error = DatabaseError::sqlite(result, message ? message : sqlite3_errstr(result));
-    sqlite3_free(message);
-    return std::unexpected(std::move(error));
+    return std::unexpected(DatabaseError::ofConnection(handle_, result));
 }
 
 std::expected<Statement, DatabaseError> Connection::prepare(std::string_view sql) {
     if (sql.size() > INT_MAX) return std::unexpected(DatabaseError::sqlite(SQLITE_TOOBIG, "statement too long"));
     sqlite3_stmt* statement = nullptr;
     const int result = sqlite3_prepare_v2(handle_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
-    if (result != SQLITE_OK) return std::unexpected(DatabaseError::sqlite(result, sqlite3_errmsg(handle_)));
+    if (result != SQLITE_OK) return std::unexpected(DatabaseError::ofConnection(handle_, result));
     return Statement(handle_, statement);
 }
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace tolva {
@@ -11,6 +13,30 @@ namespace {
 std::expected<std::string, DatabaseError> journalMode(Connection& connection, std::string_view statement) {
     auto query = TOLVA_TRY(connection.prepare(statement));
     return TOLVA_TRY(query.firstRow([](const Statement& row) { return row.text(0); })).value_or(std::string());
+}
+
+bool isBusy(const DatabaseError& error) {
+    return error.kind == DatabaseError::Kind::sqlite && (error.code & 0xFF) == SQLITE_BUSY;
+}
+
+// Puts the file in write-ahead-log mode. Switching a new file upgrades a lock, where SQLite calls
+// no busy handler: when another process opens the same new file at that moment the switch fails
+// at once as "locked". So a busy switch is tried again, re-reading the mode that the other
+// process may just have set, until the busy time-out has passed.
+std::expected<void, DatabaseError> switchToWAL(Connection& writer, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::chrono::milliseconds pause{1};
+    for (;;) {
+        auto mode = journalMode(writer, "PRAGMA journal_mode");
+        if (mode && *mode != "wal") mode = journalMode(writer, "PRAGMA journal_mode = WAL");
+        if (mode && *mode == "wal") return {};
+        if (mode) return std::unexpected(DatabaseError::sqlite(SQLITE_ERROR, "write-ahead logging unavailable"));
+        if (!isBusy(mode.error()) || std::chrono::steady_clock::now() >= deadline) {
+            return std::unexpected(mode.error());
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds{50});
+    }
 }
 
 }  // namespace
@@ -25,10 +51,9 @@ std::expected<std::unique_ptr<DatabasePool>, DatabaseError> DatabasePool::open(c
     std::unique_ptr<DatabasePool> pool(new DatabasePool(file.string(), std::move(configuration), false));
     auto writer = TOLVA_TRY(pool->makeConnection(Connection::Mode::readWriteCreate, false));
     // The journal mode is stored in the file, so only a new file (or one made elsewhere) changes.
-    if (TOLVA_TRY(journalMode(writer, "PRAGMA journal_mode")) != "wal" &&
-        TOLVA_TRY(journalMode(writer, "PRAGMA journal_mode = WAL")) != "wal") {
-        return std::unexpected(DatabaseError::sqlite(SQLITE_ERROR, "write-ahead logging unavailable"));
-    }
+    TOLVA_TRY(switchToWAL(writer, pool->configuration_.busyTimeout));
+    // Without a limit the log keeps the size of the largest transaction it ever held.
+    TOLVA_TRY(writer.execute("PRAGMA journal_size_limit = " + std::to_string(walSizeLimit)));
     pool->writer_ = std::make_unique<Connection>(std::move(writer));
     return pool;
 }

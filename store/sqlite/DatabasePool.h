@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,9 @@ public:
         std::size_t maximumReaderCount = 4;
         std::chrono::milliseconds busyTimeout{10'000};
     };
+
+    // The bytes the write-ahead log is cut back to once its content is in the database file.
+    static constexpr std::int64_t walSizeLimit = 4 * 1024 * 1024;
 
     // Opens (and creates when missing) the file and its writer connection.
     static std::expected<std::unique_ptr<DatabasePool>, DatabaseError> open(const std::filesystem::path& file,

@@ -30,6 +30,22 @@ std::expected<void, DatabaseError> record(Connection& connection, std::string_vi
 
 }  // namespace
 
+std::expected<void, DatabaseError> Migrator::refuseUnknownMigrations(DatabasePool& pool) const {
+    return pool.write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        TOLVA_TRY(connection.execute(createBookkeeping));
+        auto query = TOLVA_TRY(connection.prepare("SELECT identifier FROM " + std::string(bookkeepingTable)));
+        for (const std::string& identifier : TOLVA_TRY(query.rows([](const Statement& row) { return row.text(0); }))) {
+            if (std::ranges::find(migrations_, identifier, &Migration::identifier) != migrations_.end()) continue;
+            // Writing to it could drop what the newer version keeps there.
+            return std::unexpected(
+                DatabaseError{DatabaseError::Kind::newerVersion, 0,
+                              "the database was changed by a newer version of the program (migration \"" + identifier +
+                                  "\" is unknown to this one); it is left as it is"});
+        }
+        return {};
+    });
+}
+
 Migrator& Migrator::registerMigration(std::string identifier, std::string sql) {
     migrations_.push_back({std::move(identifier), std::move(sql)});
     return *this;
@@ -46,6 +62,7 @@ std::expected<void, DatabaseError> Migrator::migrate(DatabasePool& pool,
         }
         ++end;
     }
+    TOLVA_TRY(refuseUnknownMigrations(pool));
     for (auto migration = migrations_.begin(); migration != end; ++migration) {
         auto applied = pool.write([&](Connection& connection) -> std::expected<void, DatabaseError> {
             TOLVA_TRY(connection.execute(createBookkeeping));

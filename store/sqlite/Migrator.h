@@ -30,7 +30,8 @@ public:
     const std::vector<Migration>& migrations() const { return migrations_; }
 
     // Applies the migrations not yet recorded, stopping after `lastIdentifier` when one is given
-    // (an identifier this migrator does not hold is an error).
+    // (an identifier this migrator does not hold is an error). A file that records a migration
+    // this migrator does not hold was written by a newer version: refused (newerVersion).
     std::expected<void, DatabaseError> migrate(DatabasePool& pool,
                                                std::optional<std::string_view> lastIdentifier = std::nullopt) const;
 
@@ -38,6 +39,8 @@ public:
     static std::expected<std::vector<std::string>, DatabaseError> appliedIdentifiers(DatabasePool& pool);
 
 private:
+    std::expected<void, DatabaseError> refuseUnknownMigrations(DatabasePool& pool) const;
+
     std::vector<Migration> migrations_;
 };
 

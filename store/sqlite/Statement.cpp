@@ -60,7 +60,7 @@ std::expected<bool, DatabaseError> Statement::step() {
     const int result = sqlite3_step(statement_);
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
-    return std::unexpected(DatabaseError::sqlite(result, sqlite3_errmsg(connection_)));
+    return std::unexpected(DatabaseError::ofConnection(connection_, result));
 }
 
 std::expected<void, DatabaseError> Statement::run() {

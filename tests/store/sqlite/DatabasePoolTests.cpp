@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <future>
+#include <latch>
 #include <thread>
 
 #include "StoreTestSupport.h"
@@ -67,6 +75,86 @@ TEST(DatabasePool, ReadsRunDuringAWriteAndSeeTheLastCommittedState) {
     EXPECT_EQ(countRows(*pool), 2);
 }
 
+TEST(DatabasePool, ANewFileOpenedByTwoAtOnceOpensForBoth) {
+    // Both switch the new file to write-ahead logging at the same moment; the loser must wait for
+    // the winner instead of failing with "database is locked".
+    TemporaryFolder folder;
+    for (int round = 0; round < 40; ++round) {
+        const auto file = folder / ("db" + std::to_string(round) + ".sqlite");
+        std::latch start(2);
+        std::expected<std::unique_ptr<DatabasePool>, DatabaseError> opened[2];
+        std::thread other([&] {
+            start.arrive_and_wait();
+            opened[1] = DatabasePool::open(file, {});
+        });
+        start.arrive_and_wait();
+        opened[0] = DatabasePool::open(file, {});
+        other.join();
+        for (const auto& pool : opened) ASSERT_TRUE(pool) << "round " << round << ": " << pool.error().message;
+    }
+}
+
+std::uintmax_t walSize(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file.string() + "-wal", error);
+    return error ? 0 : size;
+}
+
+TEST(DatabasePool, TheWriteAheadLogIsCutBackAfterALargeTransaction) {
+    TemporaryFolder folder;
+    const auto file = folder / "db.sqlite";
+    auto pool = openPool(file);
+    ASSERT_TRUE(pool);
+    ASSERT_TRUE(pool->write([](Connection& c) {
+        return c.execute(
+            "CREATE TABLE t (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1600) "
+            "INSERT INTO t SELECT randomblob(4000) FROM n");
+    }));
+    ASSERT_GT(walSize(file), static_cast<std::uintmax_t>(DatabasePool::walSizeLimit));
+    // The next write starts the log over once the large one is in the database file.
+    ASSERT_TRUE(pool->write([](Connection& c) { return c.execute("DELETE FROM t WHERE rowid = 1"); }));
+    EXPECT_LE(walSize(file), static_cast<std::uintmax_t>(DatabasePool::walSizeLimit));
+}
+
+// Runs `body` in a child process that has its own mount namespace with a small file system
+// mounted on `folder`; the child's exit status is the result (0 passes, else it printed why).
+int inChildWithSmallDisk(const std::filesystem::path& folder, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) {
+            _exit(77);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+TEST(DatabasePool, AFullDiskIsReportedAsFull) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    TemporaryFolder folder;
+    const int result = inChildWithSmallDisk(folder.path(), [&] {
+        const auto file = folder / "db.sqlite";
+        {
+            auto pool = DatabasePool::open(file, {});
+            if (!pool || !(*pool)->write([](Connection& c) { return c.execute("CREATE TABLE t (x)"); })) return 3;
+        }
+        // Filled to the last byte, the file system has no room for the log's shared index.
+        std::ofstream filler(folder / "filler", std::ios::binary);
+        const std::string block(4096, '\0');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+        const auto pool = DatabasePool::open(file, {});
+        if (pool) return 4;
+        std::fprintf(stderr, "code %d: %s\n", pool.error().code, pool.error().message.c_str());
+        return pool.error().code == SQLITE_FULL ? 0 : 5;
+    });
+    if (result == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(result, 0);
+}
+
 TEST(Migrator, AppliesEachMigrationOnceInOrderAndStopsAtAFailure) {
     TemporaryFolder folder;
     auto pool = openPool(folder / "db.sqlite");
@@ -94,6 +182,22 @@ TEST(Migrator, AppliesEachMigrationOnceInOrderAndStopsAtAFailure) {
     ASSERT_TRUE(mended.migrate(*pool));
     EXPECT_EQ(Migrator::appliedIdentifiers(*pool), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_FALSE(mended.migrate(*pool, "four"));
+}
+
+TEST(Migrator, AFileMigratedByANewerVersionIsRefused) {
+    TemporaryFolder folder;
+    auto pool = openPool(folder / "db.sqlite");
+    ASSERT_TRUE(pool);
+    Migrator newer;
+    newer.registerMigration("one", "CREATE TABLE a (x)").registerMigration("two", "ALTER TABLE a ADD COLUMN y");
+    ASSERT_TRUE(newer.migrate(*pool));
+
+    Migrator older;
+    older.registerMigration("one", "CREATE TABLE a (x)");
+    const auto refused = older.migrate(*pool);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, DatabaseError::Kind::newerVersion);
+    EXPECT_NE(refused.error().message.find("\"two\""), std::string::npos) << refused.error().message;
 }
 
 }  // namespace
