@@ -95,6 +95,18 @@ inline std::string joined(const std::vector<std::string>& pieces, std::string_vi
     return result;
 }
 
+// Every occurrence of `needle` replaced by `replacement`, found left to right without overlap; a
+// replacement is never searched again.
+inline void replaceAll(std::string& text, std::string_view needle, std::string_view replacement) {
+    if (needle.empty()) return;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + replacement.size()))
+        text.replace(at, needle.size(), replacement);
+}
+
+inline bool isASCII(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 inline char lowercasedASCII(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 inline std::string lowercasedASCII(std::string_view text) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/Unicode.h"
+
 namespace tolva {
 namespace {
 
@@ -78,6 +80,13 @@ std::optional<URL> URL::parse(std::string_view text) {
     url.query_ = part(handle.get(), CURLUPART_QUERY);
     url.fragment_ = part(handle.get(), CURLUPART_FRAGMENT);
     return url;
+}
+
+std::optional<URL> URL::parseTyped(std::string_view typed) {
+    const std::string_view trimmed = unicode::trimmingWhitespace(typed);
+    if (trimmed.empty() || trimmed.find(' ') != std::string_view::npos) return std::nullopt;
+    if (trimmed.find("://") != std::string_view::npos) return parse(trimmed);
+    return parse("https://" + std::string(trimmed));
 }
 
 URL URL::fixed(std::string_view text) {

@@ -14,6 +14,9 @@ public:
     // The URL written in `text`, or nothing when the text is not an absolute URL with a scheme
     // (relative references, blanks, NUL bytes and malformed hosts or ports are refused).
     static std::optional<URL> parse(std::string_view text);
+    // An address as a user types or pastes it: white space around it is ignored and "https://" is
+    // assumed when the text has no "://". Nothing for a blank text or one with a space inside.
+    static std::optional<URL> parseTyped(std::string_view typed);
     // A URL written in the program itself (a service's fixed address). Such a text that does not
     // parse is a programming error and stops the process.
     static URL fixed(std::string_view text);

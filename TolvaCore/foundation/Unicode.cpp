@@ -284,4 +284,22 @@ std::size_t codePointCount(std::string_view text) {
     return count;
 }
 
+std::u32string codePoints(std::string_view text) {
+    std::u32string points;
+    points.reserve(text.size());
+    anyCodePoint(text, [&](UChar32 c) {
+        points.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+        return false;
+    });
+    return points;
+}
+
+void appendUTF8(std::string& text, char32_t codePoint) {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
+    uint8_t bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(codePoint));
+    text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
 }  // namespace tolva::unicode

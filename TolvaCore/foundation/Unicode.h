@@ -71,6 +71,10 @@ std::size_t characterCount(std::string_view text);
 std::vector<std::string_view> splitWords(std::string_view text,
                                          std::size_t maxSplits = std::numeric_limits<std::size_t>::max(),
                                          bool omittingEmpty = true);
+// The code points of UTF-8 `text`; each ill-formed sequence gives U+FFFD.
+std::u32string codePoints(std::string_view text);
+// Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value beyond U+10FFFF).
+void appendUTF8(std::string& text, char32_t codePoint);
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 

@@ -82,8 +82,7 @@ std::string uppercasingFirstCharacter(std::string_view text, const Locale& local
 std::string folding(std::string_view text, FoldingOptions options, const Locale& locale) {
     const icu::Locale language = icutext::locale(locale);
     // Plain ASCII has no marks and no width forms; only its case can fold.
-    if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-        !foldsTurkicI(language)) {
+    if (text::isASCII(text) && !foldsTurkicI(language)) {
         return options.caseInsensitive ? text::lowercasedASCII(text) : std::string(text);
     }
     icu::UnicodeString folded = icutext::unicode(text);
