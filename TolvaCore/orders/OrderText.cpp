@@ -1,6 +1,9 @@
 #include "orders/OrderText.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
@@ -137,28 +140,87 @@ bool isUnspaced(std::string_view text) {
     return false;
 }
 
-bool mentionsAny(std::string_view text, std::span<const std::string> phrases) {
-    const std::string padded = " " + std::string(text) + " ";
-    std::string word;
-    for (const std::string& phrase : phrases) {
-        if (isUnspaced(phrase)) {
-            if (text.find(phrase) != std::string_view::npos) return true;
-            continue;
-        }
-        word.assign(" ").append(phrase).push_back(' ');
-        if (padded.find(word) != std::string::npos) return true;
+namespace {
+
+// A normalised text padded with a space at each end, with the places where its words start: a
+// spaced phrase can only occur at one of them, so each phrase costs a few byte comparisons.
+class PaddedText {
+public:
+    explicit PaddedText(std::string_view text) {
+        padded_.reserve(text.size() + 2);
+        padded_.append(" ").append(text).append(" ");
+        index();
     }
-    return false;
+
+    const std::string& text() const { return padded_; }
+
+    // Where the phrase occurs first, with the spaces around it for a spaced phrase.
+    std::optional<std::pair<std::size_t, std::size_t>> find(std::string_view phrase) const {
+        if (phrase.empty()) return std::nullopt;
+        if (isUnspaced(phrase)) {
+            const auto at = padded_.find(phrase);
+            if (at == std::string::npos) return std::nullopt;
+            return std::pair{at, phrase.size()};
+        }
+        for (const std::size_t start : wordStarts_) {
+            if (padded_[start] == phrase.front() && padded_.compare(start, phrase.size(), phrase) == 0 &&
+                start + phrase.size() < padded_.size() && padded_[start + phrase.size()] == ' ')
+                return std::pair{start - 1, phrase.size() + 2};
+        }
+        return std::nullopt;
+    }
+
+    // Every occurrence replaced by one space, found left to right without overlap.
+    void remove(std::string_view phrase) {
+        bool removed = false;
+        for (std::size_t from = 0;;) {
+            const auto at = find(phrase, from);
+            if (!at) break;
+            padded_.replace(at->first, at->second, " ");
+            from = at->first + 1;
+            removed = true;
+        }
+        if (removed) index();
+    }
+
+private:
+    std::optional<std::pair<std::size_t, std::size_t>> find(std::string_view phrase, std::size_t from) const {
+        if (from == 0) return find(phrase);
+        const std::string occurrence = isUnspaced(phrase) ? std::string(phrase) : " " + std::string(phrase) + " ";
+        const auto at = padded_.find(occurrence, from);
+        if (at == std::string::npos) return std::nullopt;
+        return std::pair{at, occurrence.size()};
+    }
+
+    void index() {
+        wordStarts_.clear();
+        for (std::size_t i = 1; i < padded_.size(); ++i) {
+            if (padded_[i - 1] == ' ' && padded_[i] != ' ') wordStarts_.push_back(i);
+        }
+    }
+
+    std::string padded_;
+    std::vector<std::size_t> wordStarts_;
+};
+
+}  // namespace
+
+std::optional<std::size_t> firstMentioned(std::string_view text, std::span<const std::string> phrases) {
+    const PaddedText padded(text);
+    for (std::size_t i = 0; i < phrases.size(); ++i) {
+        if (padded.find(phrases[i])) return i;
+    }
+    return std::nullopt;
+}
+
+bool mentionsAny(std::string_view text, std::span<const std::string> phrases) {
+    return firstMentioned(text, phrases).has_value();
 }
 
 std::string removingPhrases(std::span<const std::string> phrases, std::string_view text) {
-    std::string result = " " + std::string(text) + " ";
-    for (const std::string& phrase : phrases) {
-        if (phrase.empty()) continue;
-        const std::string occurrence = isUnspaced(phrase) ? phrase : " " + phrase + " ";
-        text::replaceAll(result, occurrence, " ");
-    }
-    return result;
+    PaddedText padded(text);
+    for (const std::string& phrase : phrases) padded.remove(phrase);
+    return padded.text();
 }
 
 }  // namespace tolva::CommandInterpreter

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,9 @@ bool isUnspaced(std::string_view text);
 // Whether the normalised `text` holds one of the normalised `phrases`: an unspaced phrase
 // anywhere, any other as whole words.
 bool mentionsAny(std::string_view text, std::span<const std::string> phrases);
+
+// The position in `phrases` of the first phrase that the normalised `text` holds, or nothing.
+std::optional<std::size_t> firstMentioned(std::string_view text, std::span<const std::string> phrases);
 
 // `text` padded with a space at each end, with every occurrence of each phrase, in list order,
 // replaced by one space (whole words for spaced phrases, found left to right without overlap).
