@@ -85,7 +85,8 @@ Vocabulary built() {
     v.childSafetyPhrases = normalizeList(P::childSafetyPhrases);
     v.safariOnlyPhrases = normalizeList(P::safariOnlyPhrases);
     v.timePhrases = timePhrases();
-    v.stopWords = normalizedSet(P::stopWords);
+    v.stopWords = normalizeList(P::stopWords);
+    std::ranges::sort(v.stopWords);
     return v;
 }
 

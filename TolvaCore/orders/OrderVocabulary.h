@@ -43,7 +43,8 @@ struct Vocabulary {
     Phrases safariOnlyPhrases;
     // Longest phrase first; of equal lengths, night before evening, weekends and office hours.
     std::vector<std::pair<std::string, RuleSchedule>> timePhrases;
-    std::set<std::string> stopWords;
+    // Sorted, for look-ups; the order of removal does not matter.
+    std::vector<std::string> stopWords;
 };
 
 // The shared table, built on first use and only read afterwards.
