@@ -1,6 +1,9 @@
 #include "json/JSONCoding.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace tolva::JSON {
 
@@ -43,10 +46,112 @@ Bytes dump(const Value& value) {
     return Bytes(text.begin(), text.end());
 }
 
+namespace {
+
+// Builds the document as nlohmann's own parser does, except that an object's members are appended
+// without looking for an earlier member of the same name on every key: that search made reading
+// an object of n members cost n² comparisons (a learned model holds tens of thousands). Repeated
+// names are settled once the object is closed, as before: the first place, the last value.
+class DocumentBuilder {
+public:
+    using Members = std::vector<std::pair<const std::string, Value>>;
+
+    bool null() { return place(nullptr); }
+    bool boolean(bool value) { return place(value); }
+    bool number_integer(Value::number_integer_t value) { return place(value); }
+    bool number_unsigned(Value::number_unsigned_t value) { return place(value); }
+    bool number_float(Value::number_float_t value, const std::string&) { return place(value); }
+    bool string(std::string& value) { return place(std::move(value)); }
+    bool binary(Value::binary_t& value) { return place(Value::binary(std::move(value))); }
+    bool start_object(std::size_t) { return open(Value::object()); }
+    bool key(std::string& name) {
+        Members& members = membersOf(*open_.back());
+        members.emplace_back(std::move(name), nullptr);
+        member_ = &members.back().second;
+        return true;
+    }
+    bool end_object() {
+        settleRepeatedNames(*open_.back());
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) { return open(Value::array()); }
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+    Value& document() { return document_; }
+
+private:
+    // Puts a scalar where the next value goes; a container also becomes the one being filled.
+    template <class T>
+    Value* put(T&& value) {
+        if (open_.empty()) {
+            document_ = Value(std::forward<T>(value));
+            return &document_;
+        }
+        Value& container = *open_.back();
+        if (container.is_array()) {
+            container.push_back(Value(std::forward<T>(value)));
+            return &container.back();
+        }
+        *member_ = Value(std::forward<T>(value));
+        return member_;
+    }
+    template <class T>
+    bool place(T&& value) {
+        put(std::forward<T>(value));
+        return true;
+    }
+    bool open(Value&& container) {
+        open_.push_back(put(std::move(container)));
+        return true;
+    }
+
+    // An object's members as the list they are kept in.
+    static Members& membersOf(Value& object) { return *object.get_ptr<Value::object_t*>(); }
+
+    static void settleRepeatedNames(Value& object) {
+        const Members& members = membersOf(object);
+        if (members.size() < 2) return;
+        bool repeated = false;
+        if (members.size() <= 16) {
+            for (std::size_t i = 1; i < members.size() && !repeated; ++i) {
+                for (std::size_t j = 0; j < i && !repeated; ++j) repeated = members[i].first == members[j].first;
+            }
+        } else {
+            std::unordered_set<std::string_view> names;
+            names.reserve(members.size());
+            for (const auto& member : members) {
+                if (!names.insert(member.first).second) {
+                    repeated = true;
+                    break;
+                }
+            }
+        }
+        if (!repeated) return;
+        Value settled = Value::object();
+        for (auto& [name, value] : membersOf(object)) settled[name] = std::move(value);
+        object = std::move(settled);
+    }
+
+    Value document_;
+    std::vector<Value*> open_;  // the containers being filled, innermost last
+    Value* member_ = nullptr;   // where the value of the last key goes
+};
+
+}  // namespace
+
 std::expected<Value, Error> parse(std::span<const std::uint8_t> bytes) {
-    Value value = Value::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) return std::unexpected(Error{"The given data was not valid JSON."});
-    return value;
+    DocumentBuilder builder;
+    if (!Value::sax_parse(bytes.begin(), bytes.end(), &builder))
+        return std::unexpected(Error{"The given data was not valid JSON."});
+    return std::move(builder.document());
 }
 
 bool holdsOnlyFiniteNumbers(const Value& value) {

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "foundation/Date.h"
 #include "foundation/RawValue.h"
@@ -190,7 +191,16 @@ struct KeyedCoding {
     using Mapped = typename Container::value_type::second_type;
     static Value encode(const Container& entries) {
         Value object = Value::object();
-        for (const auto& [key, value] : entries) object[key] = encodeValue(value);
+        if constexpr (requires { typename Container::key_type; }) {
+            // Keys already unique: appended without the search for an earlier one that setting
+            // a member does, which costs n² comparisons over a large map.
+            auto& members =
+                static_cast<std::vector<std::pair<const std::string, Value>>&>(*object.get_ptr<Value::object_t*>());
+            members.reserve(entries.size());
+            for (const auto& [key, value] : entries) members.emplace_back(key, encodeValue(value));
+        } else {
+            for (const auto& [key, value] : entries) object[key] = encodeValue(value);
+        }
         return object;
     }
     static std::expected<Container, Error> decode(const Value& value) {

@@ -70,6 +70,20 @@ TEST(JSONCoding, InvalidBytesDecodeToNothing) {
     EXPECT_EQ(JSON::decode<Coord>(JSON::bytesOf(R"( {"lon":2,"lat":1,"alt":9} )")), (Coord{1, 2}));
 }
 
+TEST(JSONCoding, DocumentsReadAsTheLibraryReadsThemRepeatedNamesIncluded) {
+    std::string wide = "{";
+    for (int i = 0; i < 40; ++i) wide += "\"k" + std::to_string(i % 30) + "\":" + std::to_string(i) + ",";
+    wide += "\"end\":{\"a\":1,\"a\":[2,{\"b\":null,\"b\":true}]}}";
+    for (const std::string& text : {std::string(R"({"b":1,"a":2,"b":3})"), std::string(R"([1,-2,3.5,1e3,"x",[],{}])"),
+                                    std::string(R"({"n":18446744073709551615,"m":18446744073709551616})"),
+                                    std::string(R"("top")"), std::string("false"), wide}) {
+        const auto parsed = JSON::parse(JSON::bytesOf(text));
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(JSON::textOf(JSON::dump(*parsed)), JSON::Value::parse(text).dump()) << text;
+    }
+    EXPECT_FALSE(JSON::parse(JSON::bytesOf(R"({"a":1e400})")));
+}
+
 TEST(JSONCoding, OutputHasNoWhitespaceAndKeepsKeyOrder) {
     EXPECT_EQ(encoded(Coord{0.1, 200}), R"({"lat":0.1,"lon":200})");
 }
