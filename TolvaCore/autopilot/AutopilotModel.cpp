@@ -88,16 +88,19 @@ double AutopilotModel::score(const FlowFeatures& features) const { return logist
 
 AutopilotDecision AutopilotModel::predict(const FlowFeatures& features) const {
     const FeatureKeys keys = features.keyList();
-    const double p = logistic(weightedSum(keys));
-
-    // Weights too small to explain anything, and the bias, are no reasons.
+    // One look-up per key serves both the sum, in key order, and the reasons. Weights too small to
+    // explain anything, and the bias, are no reasons.
     constexpr double negligible = 0.05;
+    double sum = 0;
     std::vector<AutopilotDecision::Reason> reasons;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const auto entry = weights.find(keys[i]);
-        if (entry == weights.end() || entry->first == "bias" || !(std::fabs(entry->second) > negligible)) continue;
-        reasons.push_back({entry->first, entry->second});
+        if (entry == weights.end()) continue;
+        sum += entry->second;
+        if (entry->first != "bias" && std::fabs(entry->second) > negligible)
+            reasons.push_back({entry->first, entry->second});
     }
+    const double p = logistic(sum);
     std::ranges::stable_sort(reasons, std::ranges::greater(), [](const auto& r) { return std::fabs(r.weight); });
     if (reasons.size() > maxReasons) reasons.resize(maxReasons);
 

@@ -54,6 +54,9 @@ FeatureKeys FlowFeatures::keyList() const {
     const std::string_view portText(portDigits.data(), static_cast<std::size_t>(portEnd - portDigits.begin()));
 
     FeatureKeys keys;
+    // Room for every key at once: the app and the domain recur in up to four keys each, and the
+    // network and mode pair with every concept.
+    keys.reserve(64, 640 + 4 * (a.size() + (d ? d->size() : 0)) + (network.id ? 12 * network.id->size() : 0));
     keys.add("bias");
     keys.add("app:", a);
     keys.add("cat:", c);

@@ -25,6 +25,11 @@ public:
     }
     std::vector<std::string> strings() const;
 
+    void reserve(std::size_t keys, std::size_t bytes) {
+        ends_.reserve(keys);
+        text_.reserve(bytes);
+    }
+
     // Appends one key made of `parts` joined without separators.
     template <class... Parts>
     void add(const Parts&... parts) {

@@ -3,19 +3,31 @@
 #include <algorithm>
 #include <array>
 
-#include "foundation/Text.h"
-
 namespace tolva::DomainName {
 
 std::string registrable(std::string_view host) {
     static constexpr std::array<std::string_view, 8> twoLabelSuffixes = {"co.uk", "com.au", "co.jp",  "com.br",
                                                                          "co.nz", "org.uk", "gov.uk", "ac.uk"};
 
-    const auto labels = text::splitDroppingEmpty(host, ".");
-    const std::size_t n = labels.size();
-    if (n < 3) return std::string(host);
-    const std::string lastTwo = labels[n - 2] + "." + labels[n - 1];
-    if (std::ranges::find(twoLabelSuffixes, lastTwo) != twoLabelSuffixes.end()) return labels[n - 3] + "." + lastTwo;
+    // The last three non-empty labels, last first, read from the end without splitting the rest:
+    // every prompted flow's features ask for this.
+    std::array<std::string_view, 3> labels;
+    std::size_t found = 0;
+    std::size_t end = host.size();
+    while (found < labels.size()) {
+        while (end > 0 && host[end - 1] == '.') --end;
+        if (end == 0) break;
+        const std::size_t dot = host.rfind('.', end - 1);
+        const std::size_t begin = dot == std::string_view::npos ? 0 : dot + 1;
+        labels[found++] = host.substr(begin, end - begin);
+        end = begin;
+    }
+    if (found < labels.size()) return std::string(host);
+    std::string lastTwo;
+    lastTwo.reserve(labels[0].size() + labels[1].size() + labels[2].size() + 2);
+    lastTwo.append(labels[1]).append(".").append(labels[0]);
+    if (std::ranges::find(twoLabelSuffixes, lastTwo) != twoLabelSuffixes.end())
+        return std::string(labels[2]).append(".").append(lastTwo);
     return lastTwo;
 }
 
