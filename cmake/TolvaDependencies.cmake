@@ -12,6 +12,8 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(spdlog 1.10 REQUIRED)
 # The journal and the service manager's readiness and watchdog protocol.
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+# The kernel flow source: the packet queue over libmnl with libnetfilter_queue's message helpers.
+pkg_check_modules(NFQUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue libmnl)
 
 # Standalone Asio (libasio-dev); include it only from .cpp files. Its implementation is compiled
 # once, in this library, rather than inline in every file that includes it. Whether it uses

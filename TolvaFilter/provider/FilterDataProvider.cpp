@@ -90,6 +90,7 @@ void FilterDataProvider::startFilter(FlowSource::Completion done) {
             if (auto self = weak.lock()) self->expirePrompts();
         });
 
+    environment_.source.setStance(stance(currentSettings()));
     environment_.source.applySettings(
         [log = log_, done = std::move(done)](std::optional<FlowSourceError> error) mutable {
             if (error) log->error("apply settings: {}", error->message);

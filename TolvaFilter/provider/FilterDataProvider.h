@@ -135,6 +135,11 @@ private:
     void applyShields(ShieldSet shields);
     void resumeFlows(std::vector<PausedFlow> flows, Outcome outcome, std::optional<UUID> ruleID);
 
+    // What the source does with flows while the filter cannot answer.
+    static FlowStance stance(const FilterSettings& settings) {
+        return {.defaultAllow = settings.defaultAllow, .killSwitch = settings.killSwitch};
+    }
+
     // Shared by every path that lets a flow go on.
     void recordAllowed(const FlowEvent& event);
     NewFlowVerdict allowVerdict(const FlowEvent& event);

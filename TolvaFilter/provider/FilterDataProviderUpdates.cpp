@@ -55,11 +55,13 @@ void FilterDataProvider::applySettings(FilterSettings settings) {
             log_->error("persist settings: {}", stored.error().message);
         }
     }
+    const auto kernelStance = stance(settings);
     {
         std::lock_guard lock(mutex_);
         settings_ = std::move(settings);
     }
     rebuildEngine();
+    environment_.source.setStance(kernelStance);
 }
 
 void FilterDataProvider::applyShields(ShieldSet shields) {

@@ -26,6 +26,16 @@ struct FlowSourceError {
     std::string message;
 };
 
+// What the machine does with new flows while the filter cannot answer them (not running, or
+// stalled): with the default action allow they pass, else they wait; with the kill switch on
+// they are refused. A source that keeps acting without the filter follows it.
+struct FlowStance {
+    bool defaultAllow = true;
+    bool killSwitch = false;
+
+    friend bool operator==(const FlowStance&, const FlowStance&) = default;
+};
+
 // Where the filter's flows come from: the machine's new network flows, held until the filter
 // answers. The filter's provider is the delegate; the source calls it on its own threads,
 // possibly for several flows at once. A simulated source serves tests and demonstrations; the
@@ -61,6 +71,9 @@ public:
     virtual void applySettings(Completion done) = 0;
     // Stops handing flows over and undoes what applySettings set up.
     virtual void stop() = 0;
+    // The stance from the filter's settings; the provider sets it before applySettings and on
+    // every change. Sources that do nothing without the filter ignore it.
+    virtual void setStance(const FlowStance& stance) { static_cast<void>(stance); }
 };
 
 }  // namespace tolva

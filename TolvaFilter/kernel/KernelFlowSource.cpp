@@ -1,0 +1,298 @@
+#include "kernel/KernelFlowSource.h"
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "Log.h"
+#include "attribution/AuditToken.h"
+#include "kernel/DecisionMemory.h"
+#include "kernel/PacketQueue.h"
+
+namespace tolva {
+namespace {
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool denies(const NewFlowVerdict& verdict) { return verdict.kind == NewFlowVerdict::Kind::drop; }
+
+FlowDescription describe(const PacketTuple& tuple, QueuedPacket::Hook hook, const std::optional<FlowOwner>& owner) {
+    FlowDescription description;
+    description.identifier = UUID::random();
+    description.socketProtocol = tuple.protocol;
+    const bool inbound = hook == QueuedPacket::Hook::input;
+    description.direction = inbound ? FlowDirection::inbound : FlowDirection::outbound;
+    description.remoteEndpoint = inbound ? FlowEndpoint{tuple.sourceAddress(), tuple.sourcePort}
+                                         : FlowEndpoint{tuple.destinationAddress(), tuple.destinationPort};
+    if (owner) {
+        const auto token =
+            AuditToken{.pid = owner->pid, .pidVersion = owner->pidVersion, .uid = owner->uid, .gid = owner->gid}
+                .bytes();
+        description.appAuditToken = token;
+        description.processAuditToken = token;
+    }
+    return description;
+}
+
+}  // namespace
+
+struct KernelFlowSource::State : std::enable_shared_from_this<State> {
+    // A paused flow's packets, in arrival order, with the marks they came with.
+    struct Held {
+        struct Packet {
+            std::uint32_t id;
+            std::uint32_t mark;
+        };
+        std::vector<Packet> packets;
+        double deadline;
+        const SourceFlow* flow;  // which flow holds them (compared, never followed)
+        UUID identifier;
+    };
+
+    explicit State(Configuration given)
+        : configuration(std::move(given)),
+          rules({.queueNumber = this->configuration.queueNumber, .marks = this->configuration.marks}),
+          memory(this->configuration.memoryLifetime),
+          log(platform::logger("source")) {}
+
+    void run();
+    void handlePacket(const QueuedPacket& packet);
+    void applyPendingStance();
+    // Answers every held packet of `tuple` if `flow` still holds them. Under `mutex`.
+    void releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, bool denied);
+    void expireHolds(double now);
+
+    const Configuration configuration;
+    KernelRules rules;
+    std::thread reader;
+    std::atomic<bool> stopping = false;
+
+    mutable std::mutex mutex;  // guards everything below
+    DecisionMemory memory;
+    std::weak_ptr<Delegate> delegate;
+    FlowStance stance;
+    std::optional<FlowStance> pendingStance;  // applied by the reader
+    std::unique_ptr<PacketQueue> queue;       // while running
+    std::unordered_map<PacketTuple, Held, PacketTupleHash> held;
+    std::size_t heldPackets = 0;
+    Counters counters;
+    const std::shared_ptr<spdlog::logger> log;
+};
+
+class KernelFlowSource::Flow final : public SourceFlow {
+public:
+    Flow(FlowDescription description, std::weak_ptr<State> state, PacketTuple tuple)
+        : SourceFlow(std::move(description)), state_(std::move(state)), tuple_(tuple) {}
+
+protected:
+    void applyResume(const NewFlowVerdict& verdict) override {
+        auto state = state_.lock();
+        if (!state) return;
+        std::lock_guard lock(state->mutex);
+        state->releaseLocked(tuple_, this, denies(verdict));
+    }
+
+    void resumedAgain(const NewFlowVerdict&) override {
+        if (auto state = state_.lock()) state->log->error("flow {} resumed twice; ignored", identifier().uuidString());
+    }
+
+private:
+    std::weak_ptr<State> state_;
+    const PacketTuple tuple_;
+};
+
+KernelFlowSource::KernelFlowSource(Configuration configuration)
+    : state_(std::make_shared<State>(std::move(configuration))) {}
+
+KernelFlowSource::~KernelFlowSource() { stop(); }
+
+void KernelFlowSource::setDelegate(std::weak_ptr<Delegate> delegate) {
+    std::lock_guard lock(state_->mutex);
+    state_->delegate = std::move(delegate);
+}
+
+void KernelFlowSource::setStance(const FlowStance& stance) {
+    std::lock_guard lock(state_->mutex);
+    if (!state_->queue) {
+        state_->stance = stance;
+        return;
+    }
+    state_->pendingStance = stance;
+    state_->queue->wake();
+}
+
+KernelFlowSource::Counters KernelFlowSource::counters() const {
+    std::lock_guard lock(state_->mutex);
+    auto counters = state_->counters;
+    if (state_->queue) counters.lostPackets = state_->queue->lostPackets();
+    return counters;
+}
+
+void KernelFlowSource::applySettings(Completion done) {
+    auto& state = *state_;
+    std::unique_lock lock(state.mutex);
+    if (state.queue) {
+        lock.unlock();
+        done(std::nullopt);
+        return;
+    }
+    const auto stance = state.stance;
+    auto queue = PacketQueue::open({.number = state.configuration.queueNumber,
+                                    .maxLength = state.configuration.queueLength,
+                                    .failOpen = stance.defaultAllow});
+    if (!queue) {
+        // Rules that a crashed run left would send flows to a queue no one reads.
+        state.rules.remove();
+        lock.unlock();
+        done(FlowSourceError{queue.error()});
+        return;
+    }
+    if (auto installed = state.rules.install(stance); !installed) {
+        lock.unlock();
+        done(FlowSourceError{"cannot install the filter's rules: " + installed.error()});
+        return;
+    }
+    state.queue = std::move(*queue);
+    state.stopping = false;
+    state.reader = std::thread([weak = std::weak_ptr(state_)] {
+        if (auto running = weak.lock()) running->run();
+    });
+    state.log->info("filtering new flows through queue {} ({}, {})", state.configuration.queueNumber,
+                    stance.defaultAllow ? "passing when the filter is gone" : "waiting for the filter",
+                    state.configuration.owners ? "with process attribution" : "without process attribution");
+    lock.unlock();
+    done(std::nullopt);
+}
+
+void KernelFlowSource::stop() {
+    auto& state = *state_;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.queue) return;
+        state.stopping = true;
+        state.queue->wake();
+    }
+    if (state.reader.joinable()) state.reader.join();
+    // No rule sends packets here any more; what was held or queued passes, as with no filter.
+    state.rules.remove();
+    std::lock_guard lock(state.mutex);
+    for (auto& [tuple, held] : state.held) {
+        for (const auto& packet : held.packets) state.queue->accept(packet.id, packet.mark);
+    }
+    state.held.clear();
+    state.heldPackets = 0;
+    state.queue->receive(std::chrono::milliseconds(0),
+                         [&state](const QueuedPacket& packet) { state.queue->accept(packet.id, packet.mark); });
+    state.queue.reset();
+}
+
+void KernelFlowSource::State::run() {
+    const auto handler = [this](const QueuedPacket& packet) { handlePacket(packet); };
+    while (!stopping) {
+        if (auto received = queue->receive(std::chrono::milliseconds(500), handler); !received) {
+            log->critical("{}", received.error());
+            return;
+        }
+        applyPendingStance();
+        expireHolds(steadySeconds());
+    }
+}
+
+void KernelFlowSource::State::applyPendingStance() {
+    std::optional<FlowStance> next;
+    {
+        std::lock_guard lock(mutex);
+        next = std::exchange(pendingStance, std::nullopt);
+    }
+    if (!next || *next == stance) return;
+    if (auto updated = rules.update(*next); !updated) {
+        log->error("cannot change the filter's rules: {}", updated.error());
+        return;
+    }
+    const auto handler = [this](const QueuedPacket& packet) { handlePacket(packet); };
+    if (auto changed = queue->setFailOpen(next->defaultAllow, handler); !changed) {
+        log->error("{}", changed.error());
+    }
+    std::lock_guard lock(mutex);
+    stance = *next;
+}
+
+void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
+    const auto& marks = configuration.marks;
+    const auto tuple = PacketTuple::parse(packet.bytes);
+    if (!tuple) {
+        queue->accept(packet.id, marks.verdictMark(packet.mark, false));
+        return;
+    }
+    const double now = steadySeconds();
+    std::shared_ptr<Delegate> filter;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto pending = held.find(*tuple); pending != held.end()) {
+            // A datagram that follows a paused one waits with it, to leave in order.
+            if (pending->second.packets.size() < configuration.heldPerFlow && heldPackets < configuration.heldOverall) {
+                pending->second.packets.push_back({packet.id, packet.mark});
+                ++heldPackets;
+            } else {
+                queue->drop(packet.id);
+                ++counters.droppedHeld;
+            }
+            return;
+        }
+        if (const auto denied = memory.recall(*tuple, now)) {
+            queue->accept(packet.id, marks.verdictMark(packet.mark, *denied));
+            return;
+        }
+        filter = delegate.lock();
+    }
+    if (!filter) {
+        queue->accept(packet.id, marks.verdictMark(packet.mark, false));
+        return;
+    }
+    const auto owner = configuration.owners ? configuration.owners->owner(*tuple, packet.hook) : std::nullopt;
+    auto flow = std::make_shared<Flow>(describe(*tuple, packet.hook, owner), weak_from_this(), *tuple);
+    {
+        // Registered before the filter sees the flow: a resume may come before the verdict does.
+        std::lock_guard lock(mutex);
+        held[*tuple] =
+            Held{{{packet.id, packet.mark}}, now + configuration.maximumHold, flow.get(), flow->identifier()};
+        ++heldPackets;
+    }
+    const auto verdict = filter->handleNewFlow(flow);
+    if (verdict.kind == NewFlowVerdict::Kind::pause) return;
+    std::lock_guard lock(mutex);
+    releaseLocked(*tuple, flow.get(), denies(verdict));
+}
+
+void KernelFlowSource::State::releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, bool denied) {
+    const auto pending = held.find(tuple);
+    if (pending == held.end() || pending->second.flow != flow || !queue) return;
+    for (const auto& packet : pending->second.packets) {
+        queue->accept(packet.id, configuration.marks.verdictMark(packet.mark, denied));
+    }
+    heldPackets -= pending->second.packets.size();
+    held.erase(pending);
+    memory.remember(tuple, denied, steadySeconds());
+}
+
+void KernelFlowSource::State::expireHolds(double now) {
+    std::lock_guard lock(mutex);
+    std::vector<std::pair<PacketTuple, Held>> expired;
+    for (const auto& [tuple, pending] : held) {
+        if (pending.deadline <= now) expired.emplace_back(tuple, pending);
+    }
+    for (const auto& [tuple, pending] : expired) {
+        log->warn("flow {} held for {} s without an answer: {}", pending.identifier.uuidString(),
+                  configuration.maximumHold, stance.defaultAllow ? "allowed" : "denied");
+        releaseLocked(tuple, pending.flow, !stance.defaultAllow);
+        ++counters.expiredHolds;
+    }
+}
+
+}  // namespace tolva

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "kernel/FlowOwners.h"
+#include "kernel/KernelRules.h"
+#include "kernel/MarkBits.h"
+#include "source/FlowSource.h"
+
+namespace tolva {
+
+// The machine's real flows: every new TCP connection and UDP flow, outbound and inbound, is held
+// in the kernel's packet queue until the filter answers. Allow lets the packet go on; deny marks
+// it so the kernel refuses it at once (a reset, or ICMP port-unreachable); pause keeps it, with
+// any datagrams of the same flow that follow, until the flow is resumed. Answers are remembered
+// per 5-tuple for a while, so retransmits and follow-ups are answered without a second question.
+// One thread reads the queue and calls the delegate; resumes come from any thread.
+class KernelFlowSource final : public FlowSource {
+public:
+    struct Configuration {
+        std::uint16_t queueNumber = 7047;
+        MarkBits marks = *MarkBits::fromMask(MarkBits::defaultMask);
+        std::uint32_t queueLength = 4096;
+        // Held datagrams of one paused flow, and of all of them; more are dropped (and counted).
+        std::size_t heldPerFlow = 64;
+        std::size_t heldOverall = 1024;
+        // A paused flow is released with the stance's default after this long: a held SYN still
+        // uses up the application's connect retries (about 127 s with the kernel's defaults).
+        double maximumHold = 75;
+        double memoryLifetime = 120;
+        std::shared_ptr<FlowOwners> owners;  // none: flows carry no process
+    };
+
+    explicit KernelFlowSource(Configuration configuration);
+    ~KernelFlowSource() override;
+
+    // FlowSource
+    void setDelegate(std::weak_ptr<Delegate> delegate) override;
+    // Binds the queue (an error, and no rules left, when the kernel refuses any of its settings),
+    // installs the rules (after removing any that a crashed run left) and starts reading.
+    void applySettings(Completion done) override;
+    void stop() override;
+    void setStance(const FlowStance& stance) override;
+
+    struct Counters {
+        std::uint64_t lostPackets = 0;   // the kernel could not hand them over
+        std::uint64_t droppedHeld = 0;   // follow-ups past the hold caps
+        std::uint64_t expiredHolds = 0;  // paused flows released by the time limit
+    };
+    Counters counters() const;
+
+private:
+    struct State;
+    class Flow;
+
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace tolva

@@ -1,0 +1,130 @@
+#include "kernel/KernelRules.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string_view>
+
+#include "Command.h"
+
+namespace tolva {
+namespace {
+
+using Family = PacketTuple::Family;
+
+// Our chains, the built-in chain and table that jump into each, and the interface option that
+// names the loopback side.
+struct Chain {
+    std::string_view table;
+    std::string_view name;
+    std::string_view builtIn;
+    std::string_view loopback;
+};
+
+// The queue sits in mangle so that the verdict's mark is seen by the refusal in filter, which
+// the kernel runs after it on the same hook.
+constexpr std::array<Chain, 4> chains{{
+    {"mangle", "TOLVA_OUT", "OUTPUT", "-o lo"},
+    {"mangle", "TOLVA_IN", "INPUT", "-i lo"},
+    {"filter", "TOLVA_OUT_DENY", "OUTPUT", "-o lo"},
+    {"filter", "TOLVA_IN_DENY", "INPUT", "-i lo"},
+}};
+
+std::string restoreTool(Family family) {
+    return family == Family::ipv4 ? "/usr/sbin/iptables-nft-restore" : "/usr/sbin/ip6tables-nft-restore";
+}
+
+std::string tablesTool(Family family) {
+    return family == Family::ipv4 ? "/usr/sbin/iptables-nft" : "/usr/sbin/ip6tables-nft";
+}
+
+std::string unreachable(Family family) {
+    return family == Family::ipv4 ? "icmp-port-unreachable" : "icmp6-port-unreachable";
+}
+
+constexpr std::string_view newTcp = "-p tcp --tcp-flags SYN,ACK,FIN,RST SYN -m conntrack --ctstate NEW";
+constexpr std::string_view newUdp = "-p udp -m conntrack --ctstate NEW";
+
+std::string chainRules(const Chain& chain, Family family, const FlowStance& stance, const MarkBits& marks,
+                       std::uint16_t queue) {
+    std::string rules = fmt::format("-A {} {} -j RETURN\n", chain.name, chain.loopback);
+    if (chain.table == "mangle") {
+        const auto target =
+            fmt::format("NFQUEUE --queue-num {}{}", queue, stance.defaultAllow ? " --queue-bypass" : "");
+        rules += fmt::format("-A {} {} -j {}\n", chain.name, newTcp, target);
+        rules += fmt::format("-A {} {} -j {}\n", chain.name, newUdp, target);
+        return rules;
+    }
+    const auto denied = fmt::format("-m mark --mark {0:#x}/{0:#x}", marks.deny());
+    rules += fmt::format("-A {} -p tcp {} -j REJECT --reject-with tcp-reset\n", chain.name, denied);
+    rules += fmt::format("-A {} {} -j REJECT --reject-with {}\n", chain.name, denied, unreachable(family));
+    if (stance.killSwitch) {
+        // Flows that reach here undecided passed the queue without the daemon (the bypass).
+        const auto undecided = fmt::format("-m mark ! --mark {0:#x}/{0:#x}", marks.decided());
+        rules += fmt::format("-A {} {} {} -j REJECT --reject-with tcp-reset\n", chain.name, newTcp, undecided);
+        rules +=
+            fmt::format("-A {} {} {} -j REJECT --reject-with {}\n", chain.name, newUdp, undecided, unreachable(family));
+    }
+    return rules;
+}
+
+}  // namespace
+
+KernelRules::KernelRules(Configuration configuration) : configuration_(configuration) {}
+
+std::string KernelRules::restoreScript(Family family, const FlowStance& stance, bool jumps) const {
+    std::string script;
+    for (std::string_view table : {"mangle", "filter"}) {
+        script += fmt::format("*{}\n", table);
+        for (const auto& chain : chains) {
+            if (chain.table == table) script += fmt::format(":{} - [0:0]\n", chain.name);
+        }
+        for (const auto& chain : chains) {
+            if (chain.table != table) continue;
+            if (jumps) script += fmt::format("-I {} 1 -j {}\n", chain.builtIn, chain.name);
+            script += chainRules(chain, family, stance, configuration_.marks, configuration_.queueNumber);
+        }
+        script += "COMMIT\n";
+    }
+    return script;
+}
+
+std::expected<void, std::string> KernelRules::install(const FlowStance& stance) {
+    remove();
+    auto installed = restore(stance, true);
+    if (!installed) remove();
+    return installed;
+}
+
+std::expected<void, std::string> KernelRules::update(const FlowStance& stance) { return restore(stance, false); }
+
+std::expected<void, std::string> KernelRules::restore(const FlowStance& stance, bool jumps) {
+    for (const auto family : {Family::ipv4, Family::ipv6}) {
+        const auto script = restoreScript(family, stance, jumps);
+        auto result = platform::runCommand({restoreTool(family), "--noflush"}, {.input = script});
+        if (!result) return std::unexpected(fmt::format("{}: {}", restoreTool(family), result.error().message()));
+        if (result->status != 0) {
+            return std::unexpected(
+                fmt::format("{} failed ({}): {}", restoreTool(family), result->status, result->output));
+        }
+    }
+    return {};
+}
+
+void KernelRules::remove() {
+    for (const auto family : {Family::ipv4, Family::ipv6}) {
+        const auto tool = tablesTool(family);
+        for (const auto& chain : chains) {
+            const std::string table(chain.table), name(chain.name), builtIn(chain.builtIn);
+            // A crash between two installs can leave more than one jump: delete until none is left.
+            for (int jumps = 0; jumps < 16; ++jumps) {
+                auto deleted = platform::runCommand({tool, "-w", "-t", table, "-D", builtIn, "-j", name});
+                if (!deleted || deleted->status != 0) break;
+            }
+            platform::runCommand({tool, "-w", "-t", table, "-F", name});
+            platform::runCommand({tool, "-w", "-t", table, "-X", name});
+        }
+    }
+}
+
+}  // namespace tolva

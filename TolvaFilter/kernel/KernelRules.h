@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "kernel/MarkBits.h"
+#include "kernel/PacketTuple.h"
+#include "source/FlowSource.h"
+
+namespace tolva {
+
+// The netfilter rules of the filter, in chains of its own for IPv4 and IPv6, written through
+// iptables-nft: new TCP connections and UDP flows, outbound and inbound, go to the decision
+// queue (loopback passes), and packets that a verdict marked "deny" are refused at once with a
+// TCP reset or an ICMP port-unreachable. Without the daemon they keep the user's stance: the
+// queue lets flows pass (bypass) only under the default action allow, and the kill switch refuses
+// every new flow the daemon did not answer. The rules act in the network namespace of the calling
+// thread.
+class KernelRules {
+public:
+    struct Configuration {
+        std::uint16_t queueNumber = 0;
+        MarkBits marks = *MarkBits::fromMask(MarkBits::defaultMask);
+    };
+
+    explicit KernelRules(Configuration configuration);
+
+    // Removes what an earlier run left (after a crash), then installs every rule of both
+    // families. On failure nothing of ours is left and the error says what the tool answered.
+    std::expected<void, std::string> install(const FlowStance& stance);
+    // Replaces the chains' contents at once for a new stance (each family in one transaction).
+    std::expected<void, std::string> update(const FlowStance& stance);
+    // Removes every rule and chain of ours; whatever is already gone is no error.
+    void remove();
+
+    // The iptables-restore text for one family: our chains and their rules, and (when `jumps`)
+    // the jumps from the built-in chains into them.
+    std::string restoreScript(PacketTuple::Family family, const FlowStance& stance, bool jumps) const;
+
+private:
+    std::expected<void, std::string> restore(const FlowStance& stance, bool jumps);
+
+    Configuration configuration_;
+};
+
+}  // namespace tolva

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+struct mnl_socket;
+struct nlmsghdr;
+
+namespace tolva {
+
+// One packet the kernel holds for a verdict: its id in the queue, the hook it was taken on, the
+// mark it carries, its socket's owner when the kernel knows it, and its first bytes.
+struct QueuedPacket {
+    enum class Hook { input, output, other };
+
+    std::uint32_t id = 0;
+    Hook hook = Hook::other;
+    std::uint32_t mark = 0;
+    std::optional<std::uint32_t> uid;
+    std::optional<std::uint32_t> gid;
+    std::span<const std::uint8_t> bytes;
+};
+
+// The kernel's packet queue (nfnetlink_queue) bound to one queue number in the caller's network
+// namespace. Each configuration message goes alone and is acknowledged, so a setting the kernel
+// refuses is an error here, never a queue that silently drops every packet. Verdicts may be sent
+// from any thread; packets are received on one.
+class PacketQueue {
+public:
+    struct Options {
+        std::uint16_t number = 0;
+        std::uint32_t maxLength = 4096;  // packets the kernel holds before it overflows
+        bool failOpen = true;            // overflow passes packets rather than dropping them
+    };
+
+    static std::expected<std::unique_ptr<PacketQueue>, std::string> open(const Options& options);
+    ~PacketQueue();
+
+    PacketQueue(const PacketQueue&) = delete;
+    PacketQueue& operator=(const PacketQueue&) = delete;
+
+    using PacketHandler = std::function<void(const QueuedPacket&)>;
+    // Waits up to `timeout` for packets and hands each to `handler`, on the calling thread.
+    // Returns early when `wake` was called. An error only when the socket fails for good.
+    std::expected<void, std::string> receive(std::chrono::milliseconds timeout, const PacketHandler& handler);
+    void wake();
+
+    // Lets the packet go on carrying `mark`, or drops it. False when the kernel no longer knows it.
+    bool accept(std::uint32_t id, std::uint32_t mark);
+    bool drop(std::uint32_t id);
+
+    // Changes what an overflow does. Packets that arrive meanwhile go to `handler`; call it on the
+    // receiving thread.
+    std::expected<void, std::string> setFailOpen(bool failOpen, const PacketHandler& handler);
+
+    // Packets the kernel could not hand over (our socket's buffer was full).
+    std::uint64_t lostPackets() const { return lost_.load(); }
+
+private:
+    PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number);
+
+    std::expected<void, std::string> configure(const char* what, const std::function<void(nlmsghdr*)>& fill,
+                                               const PacketHandler* handler = nullptr);
+    bool sendVerdict(std::uint32_t id, int verdict, std::optional<std::uint32_t> mark);
+
+    mnl_socket* socket_;
+    int wakeFd_;
+    std::uint16_t number_;
+    std::uint32_t portId_;
+    std::atomic<std::uint32_t> sequence_ = 1;
+    std::atomic<std::uint64_t> lost_ = 0;
+};
+
+}  // namespace tolva

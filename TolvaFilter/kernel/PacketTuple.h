@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace tolva {
+
+// The five values that name a flow in the packets the kernel queues: family, protocol, and the
+// two ends as the packet travels (source first). Pending and decided flows are keyed by it,
+// since a held connection has no conntrack id yet.
+struct PacketTuple {
+    enum class Family : std::uint8_t { ipv4 = 4, ipv6 = 6 };
+
+    Family family = Family::ipv4;
+    std::uint8_t protocol = 0;              // 6 TCP, 17 UDP
+    std::array<std::uint8_t, 16> source{};  // IPv4 in the first four bytes
+    std::array<std::uint8_t, 16> destination{};
+    std::uint16_t sourcePort = 0;
+    std::uint16_t destinationPort = 0;
+
+    std::string sourceAddress() const;
+    std::string destinationAddress() const;
+
+    // The tuple of a TCP or UDP packet that starts with its IP header; nothing for other
+    // protocols, IPv6 extension headers other than none, fragments past the first and short
+    // packets.
+    static std::optional<PacketTuple> parse(std::span<const std::uint8_t> packet);
+
+    friend bool operator==(const PacketTuple&, const PacketTuple&) = default;
+};
+
+struct PacketTupleHash {
+    std::size_t operator()(const PacketTuple& tuple) const;
+};
+
+}  // namespace tolva

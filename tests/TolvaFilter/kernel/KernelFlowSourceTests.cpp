@@ -1,0 +1,261 @@
+// The kernel flow source on a real kernel: a client and a server namespace joined by a veth
+// pair, the filter's rules and queue only in the client namespace.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "kernel/KernelFlowSource.h"
+#include "kernel/KernelTestSupport.h"
+#include "support/FilterTestSupport.h"
+
+namespace tolva {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::NamespacePair;
+
+constexpr std::uint16_t allowedPort = 8080;
+constexpr std::uint16_t deniedPort = 8081;
+constexpr std::uint16_t pausedPort = 8082;
+constexpr std::uint16_t udpAllowedPort = 5300;
+constexpr std::uint16_t udpDeniedPort = 5301;
+constexpr std::uint16_t udpPausedPort = 5302;
+
+// Rules of ours in the calling thread's namespace, as iptables-save lists them.
+int ruleLinesNaming(const std::string& chain) {
+    int lines = 0;
+    for (const auto* tool : {"/usr/sbin/iptables-nft-save", "/usr/sbin/ip6tables-nft-save"}) {
+        auto saved = platform::runCommand({tool});
+        if (!saved) return -1;
+        for (std::size_t at = saved->output.find(chain); at != std::string::npos;
+             at = saved->output.find(chain, at + 1)) {
+            ++lines;
+        }
+    }
+    return lines;
+}
+
+class KernelFlowSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
+        auto made = NamespacePair::make();
+        if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
+        pair_ = std::move(*made);
+        ASSERT_TRUE(pair_->enterClient());
+        server_ = std::make_unique<testing::CountingServer>(*pair_, std::vector{allowedPort, deniedPort, pausedPort});
+        delegate_ = std::make_shared<testing::PortDelegate>(std::map<std::uint16_t, NewFlowVerdict>{
+            {deniedPort, NewFlowVerdict::drop()},
+            {pausedPort, NewFlowVerdict::pause()},
+            {udpDeniedPort, NewFlowVerdict::drop()},
+            {udpPausedPort, NewFlowVerdict::pause()},
+        });
+    }
+
+    void TearDown() override {
+        source_.reset();
+        server_.reset();
+        pair_.reset();  // leaves the client namespace and deletes both
+    }
+
+    // Starts a source in the client namespace; the error text, or empty.
+    std::string start(FlowStance stance = {}, KernelFlowSource::Configuration configuration = {}) {
+        source_ = std::make_unique<KernelFlowSource>(std::move(configuration));
+        source_->setDelegate(delegate_);
+        source_->setStance(stance);
+        std::promise<std::optional<FlowSourceError>> started;
+        source_->applySettings([&](std::optional<FlowSourceError> error) { started.set_value(std::move(error)); });
+        auto error = started.get_future().get();
+        return error ? error->message : "";
+    }
+
+    std::unique_ptr<NamespacePair> pair_;
+    std::unique_ptr<testing::CountingServer> server_;
+    std::shared_ptr<testing::PortDelegate> delegate_;
+    std::unique_ptr<KernelFlowSource> source_;
+};
+
+TEST_F(KernelFlowSourceTest, AllowedConnectsAndDeniedAreRefusedAtOnce) {
+    ASSERT_EQ(start(), "");
+    for (const auto* server : {NamespacePair::serverV4, NamespacePair::serverV6}) {
+        SCOPED_TRACE(server);
+        EXPECT_EQ(testing::connectWithin(server, allowedPort, 5s), 0);
+        // A refusal, not a silent drop: a dropped SYN would leave the connect waiting.
+        EXPECT_EQ(testing::connectWithin(server, deniedPort, 5s), ECONNREFUSED);
+    }
+    EXPECT_EQ(server_->accepted(deniedPort), 0);
+    EXPECT_EQ(server_->accepted(allowedPort), 2);
+
+    const auto flows = delegate_->flowsTo(allowedPort, 2);
+    ASSERT_EQ(flows.size(), 2u);
+    const auto& first = flows[0]->description();
+    EXPECT_EQ(first.direction, FlowDirection::outbound);
+    EXPECT_EQ(first.socketProtocol, 6);
+    EXPECT_EQ(first.remoteEndpoint, (FlowEndpoint{NamespacePair::serverV4, allowedPort}));
+    EXPECT_EQ(flows[1]->description().remoteEndpoint, (FlowEndpoint{NamespacePair::serverV6, allowedPort}));
+}
+
+TEST_F(KernelFlowSourceTest, CurlSeesConnectionRefused) {
+    ASSERT_EQ(start(), "");
+    const auto url = [](std::uint16_t port) { return fmt::format("http://{}:{}/", NamespacePair::serverV4, port); };
+    auto allowed = platform::runCommand({"/usr/bin/curl", "-sS", "--max-time", "10", url(allowedPort)});
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->status, 0) << allowed->output;
+    EXPECT_EQ(allowed->output, "ok");
+    // The reason shows in curl's account of the connect.
+    auto denied = platform::runCommand({"/usr/bin/curl", "-sSv", "--max-time", "10", url(deniedPort)});
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->status, 7) << denied->output;
+    EXPECT_NE(denied->output.find("Connection refused"), std::string::npos) << denied->output;
+}
+
+TEST_F(KernelFlowSourceTest, DeniedDatagramsGetPortUnreachableAndTheAnswerIsRemembered) {
+    ASSERT_EQ(start(), "");
+    for (const auto* server : {NamespacePair::serverV4, NamespacePair::serverV6}) {
+        SCOPED_TRACE(server);
+        const int serverSocket = testing::boundServerSocket(*pair_, SOCK_DGRAM, udpAllowedPort);
+        const int allowed = testing::udpClient(server, udpAllowedPort);
+        ASSERT_EQ(::send(allowed, "hello", 5, 0), 5);
+        EXPECT_EQ(testing::receiveDatagrams(serverSocket, 1, 5s), std::vector<std::string>{"hello"});
+
+        const int denied = testing::udpClient(server, udpDeniedPort);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ASSERT_EQ(::send(denied, "x", 1, 0), 1);
+            char buffer[8];
+            EXPECT_EQ(::recv(denied, buffer, sizeof buffer, 0), -1);
+            EXPECT_EQ(errno, ECONNREFUSED);
+        }
+        for (int fd : {serverSocket, allowed, denied}) ::close(fd);
+    }
+    // The second datagram of each denied flow was answered from memory.
+    EXPECT_EQ(delegate_->flowsTo(udpDeniedPort, 3).size(), 2u);
+}
+
+TEST_F(KernelFlowSourceTest, PausedConnectWaitsAndCompletesOnceWithTheAnswer) {
+    ASSERT_EQ(start(), "");
+    struct Case {
+        const char* server;
+        NewFlowVerdict answer;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {NamespacePair::serverV4, NewFlowVerdict::allow(), 0},
+        {NamespacePair::serverV6, NewFlowVerdict::drop(), ECONNREFUSED},
+    };
+    std::size_t asked = 0;
+    for (const auto& [server, answer, expected] : cases) {
+        SCOPED_TRACE(server);
+        int fd = -1;
+        EXPECT_EQ(testing::connectWithin(server, pausedPort, 0ms, &fd), ETIMEDOUT);
+        const auto flows = delegate_->flowsTo(pausedPort, ++asked);
+        ASSERT_EQ(flows.size(), asked);
+        // Held: nothing reaches the server and the connect does not finish.
+        pollfd ready{fd, POLLOUT, 0};
+        EXPECT_EQ(::poll(&ready, 1, 1000), 0);
+        flows.back()->resume(answer);
+        ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        EXPECT_EQ(error, expected);
+        ::close(fd);
+    }
+    // The held SYN was the one attempt: the kernel did not retransmit it meanwhile.
+    EXPECT_EQ(server_->accepted(pausedPort), 1);
+}
+
+TEST_F(KernelFlowSourceTest, DatagramsThatFollowAPausedOneLeaveInOrderWithIt) {
+    ASSERT_EQ(start(), "");
+    const int serverSocket = testing::boundServerSocket(*pair_, SOCK_DGRAM, udpPausedPort);
+    const int client = testing::udpClient(NamespacePair::serverV4, udpPausedPort);
+    for (const auto* datagram : {"one", "two", "three"})
+        ASSERT_GT(::send(client, datagram, std::strlen(datagram), 0), 0);
+    const auto flows = delegate_->flowsTo(udpPausedPort);
+    ASSERT_EQ(flows.size(), 1u);
+    EXPECT_TRUE(testing::receiveDatagrams(serverSocket, 1, 500ms).empty());
+    flows.front()->resume(NewFlowVerdict::allow());
+    EXPECT_EQ(testing::receiveDatagrams(serverSocket, 3, 5s), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(delegate_->flowsTo(udpPausedPort).size(), 1u);
+    ::close(client);
+    ::close(serverSocket);
+}
+
+TEST_F(KernelFlowSourceTest, HoldsPastTheCapsAndTheTimeLimitFollowTheStance) {
+    ASSERT_EQ(start({.defaultAllow = false}, {.heldPerFlow = 2, .maximumHold = 1}), "");
+    const int serverSocket = testing::boundServerSocket(*pair_, SOCK_DGRAM, udpPausedPort);
+    const int client = testing::udpClient(NamespacePair::serverV4, udpPausedPort);
+    for (const auto* datagram : {"one", "two", "three"})
+        ASSERT_GT(::send(client, datagram, std::strlen(datagram), 0), 0);
+    ASSERT_EQ(delegate_->flowsTo(udpPausedPort).size(), 1u);
+    // Never resumed: released after the limit with the stance's default, deny.
+    char buffer[8];
+    EXPECT_EQ(::recv(client, buffer, sizeof buffer, 0), -1);
+    EXPECT_EQ(errno, ECONNREFUSED);
+    EXPECT_TRUE(testing::receiveDatagrams(serverSocket, 1, 200ms).empty());
+    const auto counters = source_->counters();
+    EXPECT_EQ(counters.droppedHeld, 1u);
+    EXPECT_EQ(counters.expiredHolds, 1u);
+    ::close(client);
+    ::close(serverSocket);
+}
+
+TEST_F(KernelFlowSourceTest, StopRemovesEveryRuleAndAStartCleansUpAfterACrash) {
+    // What a killed daemon leaves: its rules, with the IPv4 jumps twice over.
+    KernelRules leftover({.queueNumber = 7047});
+    ASSERT_TRUE(leftover.install({}));
+    auto again = platform::runCommand({"/usr/sbin/iptables-nft-restore", "--noflush"},
+                                      {.input = leftover.restoreScript(PacketTuple::Family::ipv4, {}, true)});
+    ASSERT_TRUE(again && again->status == 0);
+    ASSERT_EQ(ruleLinesNaming("-j TOLVA_OUT\n"), 3);
+    ASSERT_EQ(start(), "");
+    // One jump into each chain, in each family.
+    EXPECT_EQ(ruleLinesNaming("-j TOLVA_OUT\n"), 2);
+    EXPECT_EQ(ruleLinesNaming("-j TOLVA_OUT_DENY\n"), 2);
+    source_->stop();
+    EXPECT_EQ(ruleLinesNaming("TOLVA_"), 0);
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, deniedPort, 5s), 0);
+}
+
+TEST_F(KernelFlowSourceTest, RefusesToRunWhenTheQueueCannotBeBoundAndLeavesNoRules) {
+    auto taken = PacketQueue::open({.number = 7047});
+    ASSERT_TRUE(taken) << taken.error();
+    KernelRules leftover({.queueNumber = 7047});
+    ASSERT_TRUE(leftover.install({}));
+    const auto error = start();
+    EXPECT_NE(error.find("bind the queue"), std::string::npos) << error;
+    EXPECT_EQ(ruleLinesNaming("TOLVA_"), 0);
+}
+
+// Without a daemon reading the queue, the rules alone keep the user's stance.
+TEST_F(KernelFlowSourceTest, WithoutTheDaemonTheRulesKeepTheStance) {
+    struct Case {
+        FlowStance stance;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {{.defaultAllow = true}, 0},
+        {{.defaultAllow = false}, ETIMEDOUT},
+        {{.defaultAllow = true, .killSwitch = true}, ECONNREFUSED},
+    };
+    KernelRules rules({.queueNumber = 7047});
+    for (const auto& [stance, expected] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::make_pair(stance.defaultAllow, stance.killSwitch)));
+        ASSERT_TRUE(rules.install(stance));
+        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, allowedPort, 1s), expected);
+        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, allowedPort, 1s), expected);
+    }
+    rules.remove();
+}
+
+TEST_F(KernelFlowSourceTest, AStanceChangeAppliesWhileRunning) {
+    ASSERT_EQ(start(), "");
+    source_->setStance({.defaultAllow = true, .killSwitch = true});
+    EXPECT_TRUE(testing::eventually([] { return ruleLinesNaming("! --mark") > 0; }));
+    // The daemon still answers: its allow passes the kill switch's refusal of undecided flows.
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, allowedPort, 5s), 0);
+}
+
+}  // namespace
+}  // namespace tolva

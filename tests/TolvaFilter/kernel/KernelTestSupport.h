@@ -1,0 +1,214 @@
+#pragma once
+
+// Peers and a stand-in filter for the kernel flow source's tests: TCP servers that answer one
+// HTTP line and count connections, UDP sockets on the server side, clients that connect with a
+// bounded wait, and a delegate that answers by the remote port.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "source/FlowSource.h"
+#include "support/NamespacePair.h"
+
+namespace tolva::testing {
+
+inline sockaddr_storage socketAddress(const std::string& host, std::uint16_t port) {
+    sockaddr_storage address{};
+    if (host.find(':') != std::string::npos) {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        ::inet_pton(AF_INET6, host.c_str(), &v6->sin6_addr);
+    } else {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        ::inet_pton(AF_INET, host.c_str(), &v4->sin_addr);
+    }
+    return address;
+}
+
+inline socklen_t addressLength(const sockaddr_storage& address) {
+    return address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+}
+
+// A socket of the server side bound to every address (IPv4 and IPv6) on `port`.
+inline int boundServerSocket(NamespacePair& pair, int type, std::uint16_t port) {
+    const int fd = pair.serverSocket(AF_INET6, type);
+    const int off = 0, on = 1;
+    ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    auto address = socketAddress("::", port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(sockaddr_in6)) != 0) return -1;
+    return fd;
+}
+
+// TCP listeners in the server namespace that count the connections they accept and answer each
+// with a short HTTP reply.
+class CountingServer {
+public:
+    CountingServer(NamespacePair& pair, const std::vector<std::uint16_t>& ports) {
+        ::pipe2(wake_, O_CLOEXEC);
+        for (auto port : ports) {
+            const int fd = boundServerSocket(pair, SOCK_STREAM, port);
+            ::listen(fd, 256);
+            listeners_[fd] = port;
+            accepted_[port] = 0;
+        }
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~CountingServer() {
+        ::write(wake_[1], "x", 1);
+        thread_.join();
+        for (const auto& [fd, port] : listeners_) ::close(fd);
+        ::close(wake_[0]);
+        ::close(wake_[1]);
+    }
+
+    int accepted(std::uint16_t port) {
+        std::lock_guard lock(mutex_);
+        return accepted_[port];
+    }
+
+private:
+    void serve() {
+        std::vector<pollfd> fds{{wake_[0], POLLIN, 0}};
+        for (const auto& [fd, port] : listeners_) fds.push_back({fd, POLLIN, 0});
+        while (::poll(fds.data(), fds.size(), -1) >= 0 && !(fds[0].revents & POLLIN)) {
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & POLLIN)) continue;
+                const int client = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0) continue;
+                {
+                    std::lock_guard lock(mutex_);
+                    ++accepted_[listeners_[fds[i].fd]];
+                }
+                const char reply[] = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
+                ::send(client, reply, sizeof reply - 1, MSG_NOSIGNAL);
+                ::shutdown(client, SHUT_WR);
+                ::close(client);
+            }
+        }
+    }
+
+    int wake_[2] = {-1, -1};
+    std::map<int, std::uint16_t> listeners_;
+    std::mutex mutex_;
+    std::map<std::uint16_t, int> accepted_;
+    std::thread thread_;
+};
+
+// Connects from the calling thread's namespace; 0 when connected, else the errno, ETIMEDOUT
+// when nothing happened within `wait`. The socket is returned in `kept` when asked for.
+inline int connectWithin(const std::string& host, std::uint16_t port, std::chrono::milliseconds wait,
+                         int* kept = nullptr) {
+    const auto address = socketAddress(host, port);
+    const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int error = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) != 0) {
+        error = errno;
+        if (error == EINPROGRESS) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, static_cast<int>(wait.count())) == 1) {
+                socklen_t length = sizeof error;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            } else {
+                error = ETIMEDOUT;
+            }
+        }
+    }
+    if (kept) {
+        *kept = fd;
+    } else {
+        ::close(fd);
+    }
+    return error;
+}
+
+// A connected UDP socket of the calling thread's namespace.
+inline int udpClient(const std::string& host, std::uint16_t port) {
+    const auto address = socketAddress(host, port);
+    const int fd = ::socket(address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address));
+    const timeval timeout{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
+
+// Datagrams that arrive on `fd` within `wait`, up to `count`.
+inline std::vector<std::string> receiveDatagrams(int fd, std::size_t count, std::chrono::milliseconds wait) {
+    std::vector<std::string> received;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (received.size() < count) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) break;
+        char buffer[512];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got >= 0) received.emplace_back(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
+// Answers each new flow by its remote port (allow when the port has no answer), keeps every
+// flow it was given and can wait for them.
+class PortDelegate final : public FlowSource::Delegate {
+public:
+    explicit PortDelegate(std::map<std::uint16_t, NewFlowVerdict> answers) : answers_(std::move(answers)) {}
+
+    NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>& flow) override {
+        std::lock_guard lock(mutex_);
+        flows_.push_back(flow);
+        changed_.notify_all();
+        const auto port = flow->description().remoteEndpoint->port;
+        const auto answer = answers_.find(port);
+        return answer == answers_.end() ? NewFlowVerdict::allow() : answer->second;
+    }
+    DataVerdict handleInboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
+        return DataVerdict::allow();
+    }
+    DataVerdict handleOutboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
+        return DataVerdict::allow();
+    }
+    DataVerdict handleInboundDataComplete(const SourceFlow&) override { return DataVerdict::allow(); }
+    DataVerdict handleOutboundDataComplete(const SourceFlow&) override { return DataVerdict::allow(); }
+    void handleReport(const FlowReport&) override {}
+
+    // The flows given so far for `port`, after waiting (bounded) until there are `count`.
+    std::vector<std::shared_ptr<SourceFlow>> flowsTo(std::uint16_t port, std::size_t count = 1) {
+        std::unique_lock lock(mutex_);
+        std::vector<std::shared_ptr<SourceFlow>> found;
+        changed_.wait_for(lock, std::chrono::seconds(5), [&] {
+            found.clear();
+            for (const auto& flow : flows_) {
+                if (flow->description().remoteEndpoint->port == port) found.push_back(flow);
+            }
+            return found.size() >= count;
+        });
+        return found;
+    }
+
+private:
+    std::map<std::uint16_t, NewFlowVerdict> answers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::shared_ptr<SourceFlow>> flows_;
+};
+
+}  // namespace tolva::testing
