@@ -50,7 +50,17 @@ std::string repeated(const std::string& piece, std::size_t size) {
 }
 
 // Inputs shaped to make the patterns work hardest, each filled to the benchmark's size.
-enum Shape { emailRun, emailDense, emailLongDomains, tokenDashes, digitGroups, ibanGroups, passwordSpaces, formPost };
+enum Shape {
+    emailRun,
+    emailDense,
+    emailLongDomains,
+    tokenDashes,
+    digitGroups,
+    ibanGroups,
+    passwordSpaces,
+    formPost,
+    emailRetries
+};
 
 std::string worstCase(Shape shape, std::size_t size) {
     switch (shape) {
@@ -62,6 +72,12 @@ std::string worstCase(Shape shape, std::size_t size) {
         case ibanGroups: return repeated("GB82 WEST 1234 5698 7654 3 ", size);
         case passwordSpaces: return repeated("pwd" + std::string(60, ' '), size);
         case formPost: return repeated("card=4111 1111 1111 1111&pwd=hunter22&mail=a@example.com&", size);
+        // A word boundary at every position before each "@", and no address behind any.
+        case emailRetries: {
+            std::string local;
+            for (int i = 0; i < 31; ++i) local += "a-";
+            return repeated(local + "a!@b.co ", size);
+        }
     }
     return {};
 }
@@ -72,12 +88,12 @@ void finderWorstCase(benchmark::State& state) {
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     for (auto _ : state) benchmark::DoNotOptimize(PayloadInspector::scan(bytes, PayloadInspector::standardLimit));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-    static const char* names[] = {"emailRun",    "emailDense", "emailLongDomains", "tokenDashes",
-                                  "digitGroups", "ibanGroups", "passwordSpaces",   "formPost"};
+    static const char* names[] = {"emailRun",   "emailDense",     "emailLongDomains", "tokenDashes", "digitGroups",
+                                  "ibanGroups", "passwordSpaces", "formPost",         "emailRetries"};
     state.SetLabel(names[shape]);
 }
 BENCHMARK(finderWorstCase)
-    ->ArgsProduct({benchmark::CreateDenseRange(emailRun, formPost, 1), {8 << 10, 64 << 10}})
+    ->ArgsProduct({benchmark::CreateDenseRange(emailRun, emailRetries, 1), {8 << 10, 64 << 10}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

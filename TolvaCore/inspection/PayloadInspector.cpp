@@ -1,6 +1,7 @@
 #include "inspection/PayloadInspector.h"
 
 #include <unicode/regex.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -85,11 +86,26 @@ void findAll(const icu::RegexPattern& pattern, const icu::UnicodeString& input, 
     while (matcher->find(status) && U_SUCCESS(status)) visit(matcher->start(status), matcher->end(status));
 }
 
+// The characters of an address's local part as the case-insensitive pattern reads them (case
+// folding adds a few beyond ASCII, such as the long s and the Kelvin sign).
+const icu::UnicodeSet& localPartCharacters() {
+    static const icu::UnicodeSet set = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeSet characters(icu::UnicodeString(u"[A-Z0-9._%+\\-]"), status);
+        if (U_FAILURE(status)) std::abort();  // a fixed set: a programming error
+        characters.closeOver(USET_CASE_INSENSITIVE);
+        characters.freeze();
+        return characters;
+    }();
+    return set;
+}
+
 // The same matches as `findAll` with the e-mail pattern, found from the at signs: an address
-// holds exactly one, its domain part depends only on where that one is, and its local part
-// starts at most 64 characters before it. So the domain is tried once per at sign and the
-// whole pattern only in the few characters around an at sign whose domain fits, where the
-// first match is the one a left-to-right search finds. Payloads without an at sign cost nothing.
+// holds exactly one, its domain part depends only on where that one is, and its local part is
+// the end of the run of local-part characters just before it, at most 64 long. So the domain is
+// tried once per at sign and the whole pattern only from the start of that run, where the first
+// match is the one a left-to-right search finds; starting earlier would only retry the pattern
+// from every position before the run. Payloads without an at sign cost nothing.
 template <class Visit>
 void findEmails(const icu::RegexPattern& pattern, const icu::UnicodeString& input, Visit visit) {
     UErrorCode status = U_ZERO_ERROR;
@@ -100,11 +116,17 @@ void findEmails(const icu::RegexPattern& pattern, const icu::UnicodeString& inpu
         matcher->useTransparentBounds(true);  // word boundaries and look-behind see past the region
         matcher->useAnchoringBounds(false);
     }
+    const auto& local = localPartCharacters();
     int32_t searchFrom = 0;
     for (int32_t at = input.indexOf(u'@'); at >= 0; at = input.indexOf(u'@', std::max(at + 1, searchFrom))) {
+        int32_t runStart = at;
+        while (runStart > std::max(searchFrom, at - emailLocalPartLimit) &&
+               local.contains(input.char32At(runStart - 1)))
+            runStart = input.moveIndex32(runStart, -1);
+        if (runStart == at) continue;
         domain->region(at, input.length(), status);
         if (U_FAILURE(status) || !domain->lookingAt(status)) continue;
-        address->region(std::max(searchFrom, at - emailLocalPartLimit), domain->end(status), status);
+        address->region(runStart, domain->end(status), status);
         if (U_SUCCESS(status) && address->find(status) && U_SUCCESS(status)) {
             visit(address->start(status), address->end(status));
             searchFrom = address->end(status);
