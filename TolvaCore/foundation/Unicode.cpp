@@ -2,6 +2,7 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
@@ -79,6 +80,11 @@ std::optional<std::int64_t> wholeNumberValue(char32_t codePoint) {
 
 bool isLetter(char32_t codePoint) {
     return u_hasBinaryProperty(static_cast<UChar32>(codePoint), UCHAR_ALPHABETIC) != 0;
+}
+
+bool isAlphanumeric(char32_t codePoint) {
+    constexpr auto alphanumeric = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+    return (U_GET_GC_MASK(static_cast<UChar32>(codePoint)) & alphanumeric) != 0;
 }
 
 bool isUppercase(char32_t codePoint) {
@@ -300,6 +306,38 @@ void appendUTF8(std::string& text, char32_t codePoint) {
     int32_t length = 0;
     U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(codePoint));
     text.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+}
+
+std::string canonicallyComposed(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
+    const std::string repaired = repairingUTF8(text);
+    if (U_FAILURE(status)) return repaired;
+    const auto source =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(repaired.data(), static_cast<int32_t>(repaired.size())));
+    if (composition->isNormalized(source, status) && U_SUCCESS(status)) return repaired;
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString composed = composition->normalize(source, status);
+    if (U_FAILURE(status)) return repaired;
+    std::string result;
+    composed.toUTF8String(result);
+    return result;
+}
+
+std::string keepingCodePoints(std::string_view text, const std::function<bool(char32_t)>& keep, std::size_t maxCount) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    std::string kept;
+    std::size_t count = 0;
+    for (int32_t offset = 0; offset < length && count < maxCount;) {
+        const int32_t start = offset;
+        UChar32 c;
+        U8_NEXT(bytes, offset, length, c);
+        if (c < 0 || !keep(static_cast<char32_t>(c))) continue;
+        kept.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+        ++count;
+    }
+    return kept;
 }
 
 }  // namespace tolva::unicode

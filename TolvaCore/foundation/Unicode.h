@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ std::optional<std::int64_t> wholeNumberValue(char32_t codePoint);
 
 // A letter: the Unicode Alphabetic property.
 bool isLetter(char32_t codePoint);
+// A letter, mark or number by general category (L*, M*, N*): the alphanumeric characters.
+bool isAlphanumeric(char32_t codePoint);
 // The Unicode Uppercase property.
 bool isUppercase(char32_t codePoint);
 // The Unicode Lowercase property.
@@ -75,6 +78,13 @@ std::vector<std::string_view> splitWords(std::string_view text,
 std::u32string codePoints(std::string_view text);
 // Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value beyond U+10FFFF).
 void appendUTF8(std::string& text, char32_t codePoint);
+// `text` in Unicode Normalization Form C, so canonically equivalent texts have the same bytes;
+// ill-formed UTF-8 is repaired first.
+std::string canonicallyComposed(std::string_view text);
+// The first `maxCount` code points of `text` that `keep` accepts, in order; ill-formed UTF-8
+// is dropped.
+std::string keepingCodePoints(std::string_view text, const std::function<bool(char32_t)>& keep,
+                              std::size_t maxCount = std::numeric_limits<std::size_t>::max());
 // Number of code points in `text` (invalid bytes count one each).
 std::size_t codePointCount(std::string_view text);
 
