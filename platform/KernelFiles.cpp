@@ -5,7 +5,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <vector>
 
 namespace tolva::platform {
@@ -66,16 +65,27 @@ std::expected<std::string, int> readUntrustedFileAt(int directory, const char* n
 
 std::optional<ProcessStatLine> parseProcessStatLine(std::string_view line) {
     constexpr std::size_t stateIndex = 0;       // field 3
+    constexpr std::size_t parentIndex = 1;      // field 4
     constexpr std::size_t startTimeIndex = 19;  // field 22
     const std::size_t close = line.rfind(')');
     if (close == std::string_view::npos) return std::nullopt;
     const auto fields = kernelFileFields(line.substr(close + 1));
     if (fields.size() <= startTimeIndex || fields[stateIndex].size() != 1) return std::nullopt;
-    const auto ticksText = fields[startTimeIndex];
-    std::uint64_t ticks = 0;
-    const auto [end, error] = std::from_chars(ticksText.data(), ticksText.data() + ticksText.size(), ticks);
-    if (error != std::errc() || end != ticksText.data() + ticksText.size()) return std::nullopt;
-    return ProcessStatLine{fields[stateIndex][0], ticks};
+    const auto ticks = parseDecimal<std::uint64_t>(fields[startTimeIndex]);
+    const auto ppid = parseDecimal<std::int32_t>(fields[parentIndex]);
+    if (!ticks || !ppid) return std::nullopt;
+    return ProcessStatLine{fields[stateIndex][0], *ppid, *ticks};
+}
+
+std::vector<std::string> splitCommandLine(std::string_view content) {
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        const std::size_t stop = std::min(content.find('\0', start), content.size());
+        arguments.emplace_back(content.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return arguments;
 }
 
 }  // namespace tolva::platform

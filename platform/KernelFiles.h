@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -21,12 +22,22 @@ std::expected<std::string, int> readKernelFileAt(int directory, const char* name
 // waiting, so a FIFO or a device planted there can neither block nor flood the reader.
 std::expected<std::string, int> readUntrustedFileAt(int directory, const char* name, std::size_t limit);
 
+// A whole decimal number that fills the text, or nothing.
+template <class Integer>
+std::optional<Integer> parseDecimal(std::string_view text) {
+    Integer value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 // The pieces of a kernel file's text between spaces, tabs and line breaks.
 std::vector<std::string_view> kernelFileFields(std::string_view text);
 
 // The fields of /proc/<pid>/stat that say whether a process runs and when it started.
 struct ProcessStatLine {
     char state = '?';
+    std::int32_t ppid = 0;  // 0 when the process has no parent (the first process, kernel threads)
     // Start time in clock ticks since boot; two processes that held one id differ here.
     std::uint64_t startTicks = 0;
 };
@@ -34,5 +45,9 @@ struct ProcessStatLine {
 // "pid (command) state ppid …": the command may hold spaces and ")", so the fields are counted
 // from the last ")". Nothing when the line is cut short or malformed.
 std::optional<ProcessStatLine> parseProcessStatLine(std::string_view line);
+
+// The arguments of /proc/<pid>/cmdline, the program name first: NUL-terminated pieces, the last
+// one perhaps without its NUL. Empty arguments between two NULs stay.
+std::vector<std::string> splitCommandLine(std::string_view content);
 
 }  // namespace tolva::platform

@@ -36,10 +36,16 @@ std::int32_t versionOf(const ProcessStatLine& line) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(line.startTicks));
 }
 
+// A running process's folder, held open, and what its stat line said when it was opened.
+struct OpenProcess {
+    DirectoryHandle directory;
+    ProcessStatLine stat;
+};
+
 // The folder of the running process (pid, version), or the errno: ESRCH when the id is free,
 // held by a zombie or by another process.
-std::expected<DirectoryHandle, int> openProcess(const std::filesystem::path& procRoot, std::int32_t pid,
-                                                std::optional<std::int32_t> version) {
+std::expected<OpenProcess, int> openProcess(const std::filesystem::path& procRoot, std::int32_t pid,
+                                            std::optional<std::int32_t> version) {
     if (pid <= 0) return std::unexpected(ESRCH);
     DirectoryHandle directory(::open((procRoot / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0) return std::unexpected(errno == ENOENT ? ESRCH : errno);
@@ -49,7 +55,7 @@ std::expected<DirectoryHandle, int> openProcess(const std::filesystem::path& pro
     if (!line) return std::unexpected(EIO);
     if (line->state == 'Z' || line->state == 'X') return std::unexpected(ESRCH);
     if (version && versionOf(*line) != *version) return std::unexpected(ESRCH);
-    return directory;
+    return OpenProcess{std::move(directory), *line};
 }
 
 std::expected<std::string, int> readExecutableLink(int directory) {
@@ -63,6 +69,15 @@ std::expected<std::string, int> readExecutableLink(int directory) {
 std::string withoutDeletedMark(std::string path) {
     if (path.ends_with(deletedMark)) path.resize(path.size() - deletedMark.size());
     return path;
+}
+
+// The program's path; the kernel's deletion mark is dropped only when the file is really gone.
+std::optional<std::string> programPath(int directory) {
+    auto path = readExecutableLink(directory);
+    if (!path) return std::nullopt;
+    struct stat program {};
+    const bool unlinked = ::fstatat(directory, "exe", &program, 0) == 0 && program.st_nlink == 0;
+    return unlinked ? withoutDeletedMark(std::move(*path)) : std::move(*path);
 }
 
 std::optional<SandboxClaim> sandboxOf(int directory) {
@@ -83,30 +98,43 @@ std::optional<SandboxClaim> sandboxOf(int directory) {
 LinuxProcessCode::LinuxProcessCode(std::filesystem::path procRoot) : procRoot_(std::move(procRoot)) {}
 
 std::expected<Code, int> LinuxProcessCode::guestCode(std::int32_t pid, std::int32_t version) const {
-    const auto directory = openProcess(procRoot_, pid, version);
-    if (!directory) return std::unexpected(directory.error());
-    auto path = readExecutableLink(directory->get());
+    const auto process = openProcess(procRoot_, pid, version);
+    if (!process) return std::unexpected(process.error());
+    const int directory = process->directory.get();
+    auto path = readExecutableLink(directory);
     // A kernel thread has no program; the link is gone too once the process has exited.
     if (!path) return std::unexpected(path.error() == ENOENT ? ESRCH : path.error());
 
     Code code;
-    if (auto image = CodeImage::openAt(directory->get(), "exe")) code.image = std::move(*image);
+    if (auto image = CodeImage::openAt(directory, "exe")) code.image = std::move(*image);
     // Only a program whose file is really gone loses the mark; a file may be named so.
     code.path = code.image && code.image->isUnlinked() ? withoutDeletedMark(std::move(*path)) : std::move(*path);
-    code.sandbox = sandboxOf(directory->get());
+    code.sandbox = sandboxOf(directory);
     struct stat owner {};
-    if (::fstat(directory->get(), &owner) == 0) code.ownerUID = owner.st_uid;
+    if (::fstat(directory, &owner) == 0) code.ownerUID = owner.st_uid;
     return code;
 }
 
 std::optional<std::string> LinuxProcessCode::executablePath(std::int32_t pid, std::int32_t version) const {
-    const auto directory = openProcess(procRoot_, pid, version);
-    if (!directory) return std::nullopt;
-    auto path = readExecutableLink(directory->get());
+    const auto process = openProcess(procRoot_, pid, version);
+    if (!process) return std::nullopt;
+    return programPath(process->directory.get());
+}
+
+std::optional<ProcessParentage> LinuxProcessCode::parentage(std::int32_t pid) const {
+    const auto process = openProcess(procRoot_, pid, std::nullopt);
+    if (!process) return std::nullopt;
+    auto path = programPath(process->directory.get());
     if (!path) return std::nullopt;
-    struct stat program {};
-    const bool unlinked = ::fstatat(directory->get(), "exe", &program, 0) == 0 && program.st_nlink == 0;
-    return unlinked ? withoutDeletedMark(std::move(*path)) : std::move(*path);
+    return ProcessParentage{std::move(*path), process->stat.ppid, versionOf(process->stat)};
+}
+
+std::optional<std::vector<std::string>> LinuxProcessCode::arguments(std::int32_t pid) const {
+    const auto process = openProcess(procRoot_, pid, std::nullopt);
+    if (!process) return std::nullopt;
+    const auto content = readKernelFileAt(process->directory.get(), "cmdline");
+    if (!content) return std::nullopt;
+    return splitCommandLine(*content);
 }
 
 std::optional<std::int32_t> LinuxProcessCode::version(std::int32_t pid) const {

@@ -5,10 +5,18 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Code.h"
 
 namespace tolva::platform {
+
+// Where a process sits in the tree: its program and its parent.
+struct ProcessParentage {
+    std::string path;       // the executable, as the kernel names it (bytes, not always UTF-8)
+    std::int32_t ppid = 0;  // 0 when the parent cannot be read
+    std::int32_t version = 0;
+};
 
 // The code that a process runs. A process is named by its id and its version, the low 32 bits
 // of its start time in clock ticks since boot, so a later process that reuses the id is never
@@ -38,6 +46,11 @@ public:
     // The version of the process that now holds `pid`, as a flow source writes it into the
     // process's audit token; nothing when no process holds it.
     std::optional<std::int32_t> version(std::int32_t pid) const;
+    // The program and parent of the process that now holds `pid`, read through one descriptor;
+    // nothing when its program cannot be read (it has exited, is a kernel thread or not ours).
+    std::optional<ProcessParentage> parentage(std::int32_t pid) const;
+    // Its command line, the program name first; nothing when the process cannot be read.
+    std::optional<std::vector<std::string>> arguments(std::int32_t pid) const;
 
 private:
     std::filesystem::path procRoot_;

@@ -2,24 +2,12 @@
 
 #include <unistd.h>
 #include <cerrno>
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include "KernelFiles.h"
 
 namespace tolva::platform {
-namespace {
-
-template <class Integer>
-std::optional<Integer> parseInteger(std::string_view text) {
-    Integer value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 const ProcessTable& ProcessTable::system() {
     static const LinuxProcessTable table;
@@ -59,7 +47,7 @@ std::optional<std::int64_t> LinuxProcessTable::bootTime() const {
     if (start == std::string::npos) return std::nullopt;
     start = content->find(label, start) + label.size();
     const std::size_t end = std::min(content->find('\n', start), content->size());
-    return parseInteger<std::int64_t>(std::string_view(*content).substr(start, end - start));
+    return parseDecimal<std::int64_t>(std::string_view(*content).substr(start, end - start));
 }
 
 }  // namespace tolva::platform

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "KernelFiles.h"
 #include "ProcessCode.h"
 #include "platform/IdentityTestSupport.h"
 #include "support/SpawnedProcess.h"
@@ -56,6 +57,24 @@ TEST(LinuxProcessCode, AProcessThatHasExitedHasNoCode) {
     EXPECT_EQ(processes.guestCode(pid, *version).error(), ESRCH);
     EXPECT_FALSE(processes.executablePath(pid, *version));
     EXPECT_FALSE(processes.version(pid));
+}
+
+TEST(LinuxProcessCode, ReadsParentageAndArgumentsFromAPreparedTree) {
+    // 4242: a command name holding ") (", a program path with spaces, a command line with an empty
+    // argument and no NUL after its last one; 4243 is a zombie; 4299 does not exist.
+    const LinuxProcessCode processes(std::filesystem::path(TOLVA_TEST_FIXTURES) / "proc");
+    const auto parentage = processes.parentage(4242);
+    ASSERT_TRUE(parentage);
+    EXPECT_EQ(parentage->path, "/opt/tool (x)/bin/agent");
+    EXPECT_EQ(parentage->ppid, 1);
+    EXPECT_EQ(parentage->version, 12345);
+    EXPECT_EQ(processes.arguments(4242), (std::vector<std::string>{"node", "/a b/cli.js", "", "last"}));
+    for (const std::int32_t pid : {4243, 4299, 0}) {
+        EXPECT_FALSE(processes.parentage(pid)) << pid;
+        EXPECT_FALSE(processes.arguments(pid)) << pid;
+    }
+    EXPECT_EQ(splitCommandLine(std::string_view("a\0b\0", 4)), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(splitCommandLine("").empty());
 }
 
 // A program replaced on disk while it runs is judged by the bytes that run, under the path it

@@ -13,16 +13,25 @@ extern char** environ;
 namespace tolva::testing {
 
 // A program the test runs as a process of its own, killed and collected at the end. Once the
-// constructor returns, the process runs the program (the spawn waits for the exec).
+// constructor returns, the process runs the program (the spawn waits for the exec). In a process
+// group of its own, everything it starts is killed with it.
 class SpawnedProcess {
 public:
-    explicit SpawnedProcess(std::vector<std::string> arguments) {
+    enum class Group { inherited, own };
+
+    explicit SpawnedProcess(std::vector<std::string> arguments, Group group = Group::inherited) : group_(group) {
         std::vector<char*> argv;
         for (auto& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            throw std::runtime_error("cannot run " + arguments.front());
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (group == Group::own) {
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            posix_spawnattr_setpgroup(&attributes, 0);
         }
+        const int error = posix_spawn(&pid_, argv[0], nullptr, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        if (error != 0) throw std::runtime_error("cannot run " + arguments.front());
     }
     ~SpawnedProcess() { stop(); }
     SpawnedProcess(const SpawnedProcess&) = delete;
@@ -33,12 +42,13 @@ public:
     // Kills the process and collects it, so its id is free again.
     void stop() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
+        kill(group_ == Group::own ? -pid_ : pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
     }
 
 private:
+    Group group_;
     pid_t pid_ = -1;
 };
 
