@@ -26,12 +26,16 @@ void require(bool condition, const char* what) {
 
 __AFL_FUZZ_INIT();
 
+// The persistent-mode macros are GNU statement expressions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 int main() {
     __AFL_INIT();
     const unsigned char* input = __AFL_FUZZ_TESTCASE_BUF;
     while (__AFL_LOOP(10000)) LLVMFuzzerTestOneInput(input, static_cast<std::size_t>(__AFL_FUZZ_TESTCASE_LEN));
     return 0;
 }
+#pragma GCC diagnostic pop
 
 #else
 
