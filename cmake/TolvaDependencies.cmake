@@ -14,6 +14,10 @@ find_package(spdlog 1.10 REQUIRED)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 # The kernel flow source: the packet queue over libmnl with libnetfilter_queue's message helpers.
 pkg_check_modules(NFQUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue libmnl)
+# Connect-time attribution: BPF programs built by clang, wrapped by bpftool, loaded by libbpf.
+pkg_check_modules(LIBBPF REQUIRED IMPORTED_TARGET libbpf)
+find_program(TOLVA_CLANG clang REQUIRED)
+find_program(TOLVA_BPFTOOL bpftool PATHS /usr/sbin REQUIRED)
 
 # Standalone Asio (libasio-dev); include it only from .cpp files. Its implementation is compiled
 # once, in this library, rather than inline in every file that includes it. Whether it uses

@@ -6,9 +6,15 @@
 #include <future>
 #include <thread>
 
+#include <sstream>
+
+#include "attribution/AuditToken.h"
+#include "kernel/ConnectRecords.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
+#include "kernel/SocketOwners.h"
 #include "support/FilterTestSupport.h"
+#include "support/SpawnedProcess.h"
 
 namespace tolva {
 namespace {
@@ -22,20 +28,6 @@ constexpr std::uint16_t pausedPort = 8082;
 constexpr std::uint16_t udpAllowedPort = 5300;
 constexpr std::uint16_t udpDeniedPort = 5301;
 constexpr std::uint16_t udpPausedPort = 5302;
-
-// Rules of ours in the calling thread's namespace, as iptables-save lists them.
-int ruleLinesNaming(const std::string& chain) {
-    int lines = 0;
-    for (const auto* tool : {"/usr/sbin/iptables-nft-save", "/usr/sbin/ip6tables-nft-save"}) {
-        auto saved = platform::runCommand({tool});
-        if (!saved) return -1;
-        for (std::size_t at = saved->output.find(chain); at != std::string::npos;
-             at = saved->output.find(chain, at + 1)) {
-            ++lines;
-        }
-    }
-    return lines;
-}
 
 class KernelFlowSourceTest : public ::testing::Test {
 protected:
@@ -85,8 +77,8 @@ TEST_F(KernelFlowSourceTest, AllowedConnectsAndDeniedAreRefusedAtOnce) {
         // A refusal, not a silent drop: a dropped SYN would leave the connect waiting.
         EXPECT_EQ(testing::connectWithin(server, deniedPort, 5s), ECONNREFUSED);
     }
+    EXPECT_TRUE(testing::eventually([&] { return server_->accepted(allowedPort) == 2; }));
     EXPECT_EQ(server_->accepted(deniedPort), 0);
-    EXPECT_EQ(server_->accepted(allowedPort), 2);
 
     const auto flows = delegate_->flowsTo(allowedPort, 2);
     ASSERT_EQ(flows.size(), 2u);
@@ -163,6 +155,7 @@ TEST_F(KernelFlowSourceTest, PausedConnectWaitsAndCompletesOnceWithTheAnswer) {
         ::close(fd);
     }
     // The held SYN was the one attempt: the kernel did not retransmit it meanwhile.
+    EXPECT_TRUE(testing::eventually([&] { return server_->accepted(pausedPort) == 1; }));
     EXPECT_EQ(server_->accepted(pausedPort), 1);
 }
 
@@ -208,13 +201,13 @@ TEST_F(KernelFlowSourceTest, StopRemovesEveryRuleAndAStartCleansUpAfterACrash) {
     auto again = platform::runCommand({"/usr/sbin/iptables-nft-restore", "--noflush"},
                                       {.input = leftover.restoreScript(PacketTuple::Family::ipv4, {}, true)});
     ASSERT_TRUE(again && again->status == 0);
-    ASSERT_EQ(ruleLinesNaming("-j TOLVA_OUT\n"), 3);
+    ASSERT_EQ(testing::ruleLinesNaming("-j TOLVA_OUT\n"), 3);
     ASSERT_EQ(start(), "");
     // One jump into each chain, in each family.
-    EXPECT_EQ(ruleLinesNaming("-j TOLVA_OUT\n"), 2);
-    EXPECT_EQ(ruleLinesNaming("-j TOLVA_OUT_DENY\n"), 2);
+    EXPECT_EQ(testing::ruleLinesNaming("-j TOLVA_OUT\n"), 2);
+    EXPECT_EQ(testing::ruleLinesNaming("-j TOLVA_OUT_DENY\n"), 2);
     source_->stop();
-    EXPECT_EQ(ruleLinesNaming("TOLVA_"), 0);
+    EXPECT_EQ(testing::ruleLinesNaming("TOLVA_"), 0);
     EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, deniedPort, 5s), 0);
 }
 
@@ -225,7 +218,7 @@ TEST_F(KernelFlowSourceTest, RefusesToRunWhenTheQueueCannotBeBoundAndLeavesNoRul
     ASSERT_TRUE(leftover.install({}));
     const auto error = start();
     EXPECT_NE(error.find("bind the queue"), std::string::npos) << error;
-    EXPECT_EQ(ruleLinesNaming("TOLVA_"), 0);
+    EXPECT_EQ(testing::ruleLinesNaming("TOLVA_"), 0);
 }
 
 // Without a daemon reading the queue, the rules alone keep the user's stance.
@@ -252,9 +245,97 @@ TEST_F(KernelFlowSourceTest, WithoutTheDaemonTheRulesKeepTheStance) {
 TEST_F(KernelFlowSourceTest, AStanceChangeAppliesWhileRunning) {
     ASSERT_EQ(start(), "");
     source_->setStance({.defaultAllow = true, .killSwitch = true});
-    EXPECT_TRUE(testing::eventually([] { return ruleLinesNaming("! --mark") > 0; }));
+    EXPECT_TRUE(testing::eventually([] { return testing::ruleLinesNaming("! --mark") > 0; }));
     // The daemon still answers: its allow passes the kill switch's refusal of undecided flows.
     EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, allowedPort, 5s), 0);
+}
+
+}  // namespace
+}  // namespace tolva
+
+namespace tolva {
+namespace {
+
+// The pid of a flow's token, and whether `ss` names the same process for a socket to `port`.
+std::int32_t tokenPid(const SourceFlow& flow) {
+    const auto& token = flow.description().processAuditToken;
+    if (!token) return 0;
+    const auto read = AuditToken::read(*token);
+    return read ? read->pid : 0;
+}
+
+bool ssNames(const char* protocolOption, pid_t pid, std::uint16_t port) {
+    auto listed = platform::runCommand({"/usr/bin/ss", protocolOption, "-anpe"});
+    if (!listed) return false;
+    std::istringstream lines(listed->output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // An unconnected socket lists no peer port.
+        const bool toPort =
+            line.find(fmt::format(":{} ", port)) != std::string::npos || line.find("*:*") != std::string::npos;
+        if (toPort && line.find(fmt::format("pid={},", pid)) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For a TCP and a UDP client process of its own, that the flow's token names the process, as `ss`
+// does.
+void expectFlowsNameTheirProcesses(testing::PortDelegate& delegate) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> command;
+        std::uint16_t port;
+        const char* ssOption;
+        const char* program;
+    };
+    const std::vector<Case> cases = {
+        {"tcp",
+         {"/usr/bin/curl", "-s", "--max-time", "20", fmt::format("http://{}:{}/", NamespacePair::serverV4, pausedPort)},
+         pausedPort,
+         "-t",
+         "/usr/bin/curl"},
+        // An unconnected socket, and a process that forks nothing that could inherit it.
+        {"udp",
+         {"/usr/bin/python3", "-c",
+          fmt::format("import socket, time\n"
+                      "s = socket.socket(socket.AF_INET6, socket.SOCK_DGRAM)\n"
+                      "s.sendto(b'x', ('{}', {}))\n"
+                      "time.sleep(20)",
+                      NamespacePair::serverV6, udpPausedPort)},
+         udpPausedPort,
+         "-u",
+         "/usr/bin/python3"},
+    };
+    for (const auto& [name, command, port, ssOption, program] : cases) {
+        SCOPED_TRACE(name);
+        testing::SpawnedProcess client(command);
+        const auto flows = delegate.flowsTo(port);
+        ASSERT_EQ(flows.size(), 1u);
+        EXPECT_EQ(tokenPid(*flows.front()), client.pid());
+        EXPECT_TRUE(ssNames(ssOption, client.pid(), port));
+        EXPECT_EQ(std::filesystem::read_symlink(fmt::format("/proc/{}/exe", tokenPid(*flows.front()))),
+                  std::filesystem::canonical(program));
+        flows.front()->resume(NewFlowVerdict::allow());
+    }
+}
+
+TEST_F(KernelFlowSourceTest, FlowsNameTheProcessThatOwnsTheSocket) {
+    auto owners = std::make_shared<SocketOwners>();
+    ASSERT_EQ(start({}, {.owners = owners}), "");
+    expectFlowsNameTheirProcesses(*delegate_);
+    EXPECT_EQ(owners->counters().fromProc, 2u);
+}
+
+TEST_F(KernelFlowSourceTest, FlowsNameTheProcessThatConnectedAsTheConnectRecordsSawIt) {
+    auto records = ConnectRecords::load();
+    if (!records) GTEST_SKIP() << "BPF connect records unavailable: " << records.error();
+    auto owners = std::make_shared<SocketOwners>(std::move(*records));
+    ASSERT_EQ(start({}, {.owners = owners}), "");
+    expectFlowsNameTheirProcesses(*delegate_);
+    EXPECT_EQ(owners->counters().fromRecords, 2u);
+    EXPECT_EQ(owners->counters().fromProc, 0u);
 }
 
 }  // namespace

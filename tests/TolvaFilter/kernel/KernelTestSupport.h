@@ -166,6 +166,20 @@ inline std::vector<std::string> receiveDatagrams(int fd, std::size_t count, std:
     return received;
 }
 
+// Rules of ours in the calling thread's namespace, as iptables-save lists them.
+inline int ruleLinesNaming(const std::string& chain) {
+    int lines = 0;
+    for (const auto* tool : {"/usr/sbin/iptables-nft-save", "/usr/sbin/ip6tables-nft-save"}) {
+        auto saved = platform::runCommand({tool});
+        if (!saved) return -1;
+        for (std::size_t at = saved->output.find(chain); at != std::string::npos;
+             at = saved->output.find(chain, at + 1)) {
+            ++lines;
+        }
+    }
+    return lines;
+}
+
 // Answers each new flow by its remote port (allow when the port has no answer), keeps every
 // flow it was given and can wait for them.
 class PortDelegate final : public FlowSource::Delegate {

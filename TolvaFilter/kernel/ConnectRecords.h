@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct connect_owners;
+
+namespace tolva {
+
+// The process behind each socket's connect (TCP and connected UDP) and each send of an
+// unconnected UDP socket, recorded in the kernel by BPF programs attached at the root of the
+// control-group tree, so every process of the machine passes them. Keyed by the socket's cookie.
+// The programs leave with this object (they hang on links it owns), also when the process dies.
+class ConnectRecords {
+public:
+    struct Owner {
+        std::int32_t tgid = 0;
+        std::uint32_t uid = 0;
+        std::uint32_t gid = 0;
+    };
+
+    // An error when the kernel refuses the programs (no BPF, no privileges, no cgroup v2). The
+    // root is taken from a mounted cgroup v2 tree; where none is mounted, one is mounted for a
+    // moment to open its root and detached at once.
+    static std::expected<std::unique_ptr<ConnectRecords>, std::string> load();
+    ~ConnectRecords();
+
+    ConnectRecords(const ConnectRecords&) = delete;
+    ConnectRecords& operator=(const ConnectRecords&) = delete;
+
+    std::optional<Owner> owner(std::uint64_t socketCookie) const;
+
+private:
+    explicit ConnectRecords(connect_owners* programs) : programs_(programs) {}
+
+    connect_owners* programs_;
+};
+
+}  // namespace tolva

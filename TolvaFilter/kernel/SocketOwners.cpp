@@ -1,0 +1,195 @@
+#include "kernel/SocketOwners.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace tolva {
+namespace {
+
+constexpr std::size_t recentOwners = 64;
+constexpr std::size_t placeCapacity = 65'536;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// One exact inet_diag request; `localFirst` says which end goes into the request's source.
+std::optional<SocketIdentity> ask(int fd, const PacketTuple& tuple, bool outbound, bool localFirst) {
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 request;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST;
+    auto& request = message.request;
+    request.sdiag_family = tuple.family == PacketTuple::Family::ipv4 ? AF_INET : AF_INET6;
+    request.sdiag_protocol = tuple.protocol;
+    request.idiag_states = ~0u;
+    request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    const auto& local = outbound ? tuple.source : tuple.destination;
+    const auto& remote = outbound ? tuple.destination : tuple.source;
+    const auto localPort = outbound ? tuple.sourcePort : tuple.destinationPort;
+    const auto remotePort = outbound ? tuple.destinationPort : tuple.sourcePort;
+    const auto& first = localFirst ? local : remote;
+    const auto& second = localFirst ? remote : local;
+    std::memcpy(request.id.idiag_src, first.data(), sizeof request.id.idiag_src);
+    std::memcpy(request.id.idiag_dst, second.data(), sizeof request.id.idiag_dst);
+    request.id.idiag_sport = htons(localFirst ? localPort : remotePort);
+    request.id.idiag_dport = htons(localFirst ? remotePort : localPort);
+    if (::send(fd, &message, sizeof message, 0) < 0) return std::nullopt;
+
+    alignas(nlmsghdr) char buffer[1024];
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got < static_cast<ssize_t>(sizeof(nlmsghdr))) return std::nullopt;
+    const auto* answer = reinterpret_cast<const nlmsghdr*>(buffer);
+    if (answer->nlmsg_type != SOCK_DIAG_BY_FAMILY || answer->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+        return std::nullopt;
+    }
+    const auto* diag = static_cast<const inet_diag_msg*>(NLMSG_DATA(answer));
+    const auto cookie = static_cast<std::uint64_t>(diag->id.idiag_cookie[1]) << 32 | diag->id.idiag_cookie[0];
+    return SocketIdentity{diag->idiag_inode, diag->idiag_uid, cookie};
+}
+
+std::optional<pid_t> pidOf(const char* name) {
+    pid_t pid = 0;
+    const auto* end = name + std::strlen(name);
+    const auto [at, error] = std::from_chars(name, end, pid);
+    if (error != std::errc() || at != end || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+}  // namespace
+
+std::optional<SocketIdentity> lookUpSocket(const PacketTuple& tuple, QueuedPacket::Hook hook) {
+    Descriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (fd.get() < 0) return std::nullopt;
+    const bool outbound = hook != QueuedPacket::Hook::input;
+    // TCP requests name the local end first; UDP requests the remote one (the kernel's order).
+    const bool udp = tuple.protocol == IPPROTO_UDP;
+    return ask(fd.get(), tuple, outbound, !udp);
+}
+
+SocketOwners::SocketOwners(std::unique_ptr<ConnectRecords> records, std::filesystem::path procRoot)
+    : records_(std::move(records)), procRoot_(procRoot), processes_(std::move(procRoot)) {}
+
+std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPacket::Hook hook) {
+    const auto socket = lookUpSocket(tuple, hook);
+    if (!socket || socket->inode == 0) return std::nullopt;
+    if (const auto recorded = records_ ? records_->owner(socket->cookie) : std::nullopt) {
+        if (const auto version = processes_.version(recorded->tgid)) {
+            std::lock_guard lock(mutex_);
+            ++counters_.fromRecords;
+            return FlowOwner{.pid = recorded->tgid, .pidVersion = *version, .uid = recorded->uid, .gid = recorded->gid};
+        }
+    }
+    const auto pid = holder(socket->inode, socket->uid);
+    if (!pid) return std::nullopt;
+    const auto version = processes_.version(*pid);
+    struct stat process {};
+    if (!version || ::stat((procRoot_ / std::to_string(*pid)).c_str(), &process) != 0) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    ++counters_.fromProc;
+    return FlowOwner{.pid = *pid, .pidVersion = *version, .uid = socket->uid, .gid = process.st_gid};
+}
+
+SocketOwners::Counters SocketOwners::counters() const {
+    std::lock_guard lock(mutex_);
+    return counters_;
+}
+
+std::optional<pid_t> SocketOwners::holder(std::uint64_t inode, std::uint32_t uid) {
+    std::lock_guard lock(mutex_);
+    if (const auto known = places_.find(inode); known != places_.end()) {
+        if (holds(known->second, inode)) return known->second.pid;
+        places_.erase(known);
+    }
+    std::vector<pid_t> looked;
+    for (const auto pid : recent_) {
+        looked.push_back(pid);
+        if (const auto fd = socketFd(pid, inode)) return pid;
+    }
+    std::vector<pid_t> candidates;
+    if (auto* folder = ::opendir(procRoot_.c_str())) {
+        while (const auto* entry = ::readdir(folder)) {
+            if (const auto pid = pidOf(entry->d_name)) candidates.push_back(*pid);
+        }
+        ::closedir(folder);
+    }
+    // Newest first: the process behind a new flow has most likely just started.
+    std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    for (const auto pid : candidates) {
+        if (std::find(looked.begin(), looked.end(), pid) != looked.end()) continue;
+        struct stat process {};
+        if (::stat((procRoot_ / std::to_string(pid)).c_str(), &process) != 0 || process.st_uid != uid) continue;
+        if (socketFd(pid, inode)) {
+            recent_.push_front(pid);
+            if (recent_.size() > recentOwners) recent_.pop_back();
+            return pid;
+        }
+    }
+    return std::nullopt;
+}
+
+bool SocketOwners::holds(const Place& place, std::uint64_t inode) const {
+    const auto link = procRoot_ / std::to_string(place.pid) / "fd" / std::to_string(place.fd);
+    char target[64];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    const auto expected = "socket:[" + std::to_string(inode) + "]";
+    return length == static_cast<ssize_t>(expected.size()) &&
+           std::memcmp(target, expected.data(), expected.size()) == 0;
+}
+
+// Reads every descriptor link of `pid` once, remembering each socket it sees on the way.
+std::optional<int> SocketOwners::socketFd(pid_t pid, std::uint64_t inode) {
+    const auto folder = procRoot_ / std::to_string(pid) / "fd";
+    Descriptor dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() < 0) return std::nullopt;
+    auto* listing = ::fdopendir(::dup(dirFd.get()));
+    if (!listing) return std::nullopt;
+    std::optional<int> found;
+    while (const auto* entry = ::readdir(listing)) {
+        const auto fd = pidOf(entry->d_name);
+        if (!fd) continue;
+        char target[64];
+        const ssize_t length = ::readlinkat(dirFd.get(), entry->d_name, target, sizeof target - 1);
+        if (length <= 9 || std::memcmp(target, "socket:[", 8) != 0) continue;
+        std::uint64_t seen = 0;
+        if (std::from_chars(target + 8, target + length - 1, seen).ec != std::errc()) continue;
+        remember(seen, {pid, *fd});
+        if (seen == inode) found = *fd;
+    }
+    ::closedir(listing);
+    return found;
+}
+
+void SocketOwners::remember(std::uint64_t inode, Place place) {
+    if (places_.size() >= placeCapacity) places_.clear();
+    places_[inode] = place;
+}
+
+}  // namespace tolva

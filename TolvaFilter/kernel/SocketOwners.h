@@ -1,0 +1,70 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "ProcessCode.h"
+#include "kernel/ConnectRecords.h"
+#include "kernel/FlowOwners.h"
+
+namespace tolva {
+
+// The local socket of a packet as the kernel's socket tables describe it.
+struct SocketIdentity {
+    std::uint64_t inode = 0;
+    std::uint32_t uid = 0;
+    std::uint64_t cookie = 0;
+};
+
+// Asks the kernel's socket tables (inet_diag) for the one socket of a 5-tuple, in the calling
+// thread's network namespace. Connected and unconnected UDP sockets and listeners are found too.
+std::optional<SocketIdentity> lookUpSocket(const PacketTuple& tuple, QueuedPacket::Hook hook);
+
+// Who owns a flow: the socket from inet_diag, then the process that connected it as the BPF
+// connect records name it; when they do not (no BPF, an inbound flow to a listener, a socket that
+// connected before the records began), the process holding that socket found in /proc — first
+// where it was last seen (processes that opened sockets lately), then the other processes of the
+// socket's user, newest first, stopping at the first holder. A socket found once is remembered,
+// checked again by one link read.
+class SocketOwners final : public FlowOwners {
+public:
+    explicit SocketOwners(std::unique_ptr<ConnectRecords> records = nullptr, std::filesystem::path procRoot = "/proc");
+
+    std::optional<FlowOwner> owner(const PacketTuple& tuple, QueuedPacket::Hook hook) override;
+
+    // The process holding socket `inode` that belongs to `uid`, from /proc.
+    std::optional<pid_t> holder(std::uint64_t inode, std::uint32_t uid);
+
+    struct Counters {
+        std::uint64_t fromRecords = 0;  // answered by the BPF connect records
+        std::uint64_t fromProc = 0;     // answered by the /proc search
+    };
+    Counters counters() const;
+
+private:
+    struct Place {
+        pid_t pid;
+        int fd;
+    };
+
+    bool holds(const Place& place, std::uint64_t inode) const;
+    std::optional<int> socketFd(pid_t pid, std::uint64_t inode);
+    void remember(std::uint64_t inode, Place place);
+
+    const std::unique_ptr<ConnectRecords> records_;
+    std::filesystem::path procRoot_;
+    platform::LinuxProcessCode processes_;
+    mutable std::mutex mutex_;
+    Counters counters_;
+    std::unordered_map<std::uint64_t, Place> places_;  // socket inode → where it was found
+    std::deque<pid_t> recent_;                         // owners of recent flows, newest first
+};
+
+}  // namespace tolva

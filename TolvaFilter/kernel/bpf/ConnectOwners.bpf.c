@@ -1,0 +1,51 @@
+// Who opens each connection: at connect() (TCP and connected UDP) and at each send of an
+// unconnected UDP socket, the calling process is written under the socket's cookie, which the
+// kernel's socket tables report for the socket a queued packet belongs to. Cookies are unique on
+// the whole machine, so sockets of different network namespaces never share a key. Every program
+// lets the call go on.
+
+#include <linux/bpf.h>
+
+// After the kernel's types, which it uses.
+#include <bpf/bpf_helpers.h>
+
+struct connect_owner {
+    __u32 tgid;
+    __u32 uid;
+    __u32 gid;
+    __u32 unused;
+};
+
+struct {
+    __uint(type, BPF_MAP_TYPE_LRU_HASH);
+    __uint(max_entries, 65536);
+    __type(key, __u64);
+    __type(value, struct connect_owner);
+} owners SEC(".maps");
+
+static __always_inline int record(struct bpf_sock_addr* context) {
+    __u64 cookie = bpf_get_socket_cookie(context);
+    __u64 process = bpf_get_current_pid_tgid();
+    __u64 ids = bpf_get_current_uid_gid();
+    struct connect_owner owner = {
+        .tgid = (__u32)(process >> 32),
+        .uid = (__u32)ids,
+        .gid = (__u32)(ids >> 32),
+    };
+    bpf_map_update_elem(&owners, &cookie, &owner, BPF_ANY);
+    return 1;
+}
+
+SEC("cgroup/connect4")
+int connect4(struct bpf_sock_addr* context) { return record(context); }
+
+SEC("cgroup/connect6")
+int connect6(struct bpf_sock_addr* context) { return record(context); }
+
+SEC("cgroup/sendmsg4")
+int sendmsg4(struct bpf_sock_addr* context) { return record(context); }
+
+SEC("cgroup/sendmsg6")
+int sendmsg6(struct bpf_sock_addr* context) { return record(context); }
+
+char LICENSE[] SEC("license") = "GPL";
