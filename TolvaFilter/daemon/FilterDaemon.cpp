@@ -8,7 +8,11 @@
 #include "LinkAddress.h"
 #include "Log.h"
 #include "ServiceManager.h"
+#include "attribution/IdentityResolver.h"
 #include "daemon/WorkQueueWatchdog.h"
+#include "kernel/ConnectRecords.h"
+#include "kernel/KernelFlowSource.h"
+#include "kernel/SocketOwners.h"
 #include "source/SimulatedScenario.h"
 
 namespace tolva {
@@ -29,9 +33,37 @@ std::expected<ExtensionXPCServer::Configuration, std::string> serverConfiguratio
     };
 }
 
+// The machine's real flows; the process behind each from the BPF connect records when the kernel
+// takes them, else from the socket tables and /proc.
+std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::logger& log) {
+    std::unique_ptr<ConnectRecords> records;
+    if (options.bpf) {
+        auto loaded = ConnectRecords::load();
+        if (loaded) {
+            records = std::move(*loaded);
+            log.info("process attribution: BPF connect records");
+        } else {
+            log.warn("process attribution: socket tables and /proc ({})", loaded.error());
+        }
+    } else {
+        log.info("process attribution: socket tables and /proc (BPF turned off)");
+    }
+    return std::make_unique<KernelFlowSource>(KernelFlowSource::Configuration{
+        .queueNumber = options.queueNumber,
+        .marks = *MarkBits::fromMask(options.markMask),
+        .owners = std::make_shared<SocketOwners>(std::move(records)),
+    });
+}
+
 }  // namespace
 
-FilterDaemon::FilterDaemon(FilterOptions options) : options_(std::move(options)) {}
+FilterDaemon::FilterDaemon(FilterOptions options) : options_(std::move(options)) {
+    if (options_.simulated) {
+        auto simulated = std::make_unique<SimulatedFlowSource>();
+        simulated_ = simulated.get();
+        source_ = std::move(simulated);
+    }
+}
 
 FilterDaemon::~FilterDaemon() = default;
 
@@ -53,16 +85,24 @@ int FilterDaemon::run(SignalWaiter& signals) {
         return 1;
     }
 
+    if (!source_) source_ = kernelSource(options_, *log);
+    // Simulated flows name fictional processes; real ones are judged by what they run.
+    std::shared_ptr<IdentityResolving> identities;
+    if (simulated_) {
+        identities = std::make_shared<UnknownIdentityResolver>();
+    } else {
+        identities = std::make_shared<IdentityResolver>();
+    }
     provider_ = FilterDataProvider::make({
         .clock = clock_,
         .work = work_,
         .listenerQueue = listenerQueue_,
         .batcherQueue = batcherQueue_,
-        .source = source_,
-        .identities = std::make_shared<UnknownIdentityResolver>(),
+        .source = *source_,
+        .identities = std::move(identities),
         .server = std::move(*configuration),
     });
-    source_.setDelegate(provider_);
+    source_->setDelegate(provider_);
 
     std::promise<std::optional<FlowSourceError>> started;
     provider_->startFilter([&started](std::optional<FlowSourceError> error) { started.set_value(std::move(error)); });
@@ -71,9 +111,9 @@ int FilterDaemon::run(SignalWaiter& signals) {
         provider_->stopFilter(0, [] {});
         return 1;
     }
-    if (scenario) scenario->play(source_, sourceQueue_);
+    if (scenario) scenario->play(*simulated_, sourceQueue_);
     platform::ServiceManager::notifyReady();
-    platform::ServiceManager::notifyStatus("filtering the simulated source");
+    platform::ServiceManager::notifyStatus(simulated_ ? "filtering the simulated source" : "filtering new flows");
 
     WorkQueueWatchdog watchdog(work_, platform::ServiceManager::notifyWatchdog);
     const auto timeout = platform::ServiceManager::watchdogTimeout();
@@ -83,7 +123,7 @@ int FilterDaemon::run(SignalWaiter& signals) {
 
     platform::ServiceManager::notifyStopping();
     provider_->stopFilter(*signal, [] {});
-    source_.stop();
+    source_->stop();
     return 0;
 }
 

@@ -11,7 +11,8 @@
 
 namespace tolva {
 
-// The filter as a service: it starts the provider on its flow source, tells the service
+// The filter as a service: it starts the provider on its flow source (the kernel's packet queue,
+// or the simulated source), tells the service
 // manager when it is ready, keeps the watchdog fed while the work queue runs, and stops the
 // filter on SIGTERM or SIGINT. The queues are declared first, so they outlive everything that
 // queues work on them.
@@ -29,8 +30,9 @@ private:
     ThreadSerialQueue work_;
     ThreadSerialQueue listenerQueue_;
     ThreadSerialQueue batcherQueue_;
-    SimulatedFlowSource source_;
-    ThreadSerialQueue sourceQueue_;  // plays the scenario on `source_`, so it ends first
+    std::unique_ptr<FlowSource> source_;
+    SimulatedFlowSource* simulated_ = nullptr;  // `source_` when it is the simulated one
+    ThreadSerialQueue sourceQueue_;             // plays the scenario on `source_`, so it ends first
     std::shared_ptr<FilterDataProvider> provider_;
 };
 

@@ -1,6 +1,9 @@
 #include "daemon/FilterOptions.h"
 
+#include <charconv>
 #include <string_view>
+
+#include "kernel/MarkBits.h"
 
 namespace tolva {
 
@@ -20,10 +23,28 @@ std::expected<FilterOptions, std::string> FilterOptions::parse(std::span<char* c
             auto program = value();
             if (!program) return std::unexpected(program.error());
             options.applicationProgram = *program;
+        } else if (argument == "--simulated") {
+            options.simulated = true;
         } else if (argument == "--scenario") {
             auto file = value();
             if (!file) return std::unexpected(file.error());
             options.scenario = *file;
+            options.simulated = true;
+        } else if (argument == "--queue") {
+            auto text = value();
+            if (!text) return std::unexpected(text.error());
+            const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), options.queueNumber);
+            if (text->empty() || error != std::errc() || end != text->data() + text->size()) {
+                return std::unexpected("not a queue number: " + *text);
+            }
+        } else if (argument == "--mark-mask") {
+            auto text = value();
+            if (!text) return std::unexpected(text.error());
+            auto marks = MarkBits::parse(*text);
+            if (!marks) return std::unexpected(marks.error());
+            options.markMask = marks->mask();
+        } else if (argument == "--no-bpf") {
+            options.bpf = false;
         } else {
             return std::unexpected("unknown argument " + std::string(argument));
         }
@@ -32,9 +53,14 @@ std::expected<FilterOptions, std::string> FilterOptions::parse(std::span<char* c
 }
 
 const char* FilterOptions::usage() {
-    return "usage: tolva-filter [--application <program>] [--scenario <file>]\n"
+    return "usage: tolva-filter [--application <program>] [--simulated] [--scenario <file>]\n"
+           "                    [--queue <number>] [--mark-mask <mask>] [--no-bpf]\n"
            "  --application  the program allowed to connect as the application\n"
-           "  --scenario     a file of simulated flows to play\n";
+           "  --simulated    decide simulated flows instead of the machine's own\n"
+           "  --scenario     a file of simulated flows to play (implies --simulated)\n"
+           "  --queue        the kernel packet queue to use (default 7047)\n"
+           "  --mark-mask    the two packet-mark bits the verdicts may use (default 0x300000)\n"
+           "  --no-bpf       find the process behind a flow without BPF programs\n";
 }
 
 }  // namespace tolva

@@ -1,20 +1,30 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "kernel/MarkBits.h"
+
 namespace tolva {
 
 // The filter daemon's command line:
-//   tolva-filter [--application <program>] [--scenario <file>]
+//   tolva-filter [--application <program>] [--simulated] [--scenario <file>] [--queue <number>]
+//                [--mark-mask <mask>] [--no-bpf]
 // --application names the program whose processes may connect as the application (by default
-// the installed application); --scenario plays a file of simulated flows (SimulatedScenario).
+// the installed application). By default the daemon filters the machine's real flows through the
+// kernel's packet queue (--queue, --mark-mask and --no-bpf tune it); --simulated runs it on the
+// simulated source instead, and --scenario (which implies it) plays a file of simulated flows.
 struct FilterOptions {
     std::filesystem::path applicationProgram = defaultApplicationProgram();
+    bool simulated = false;
     std::optional<std::filesystem::path> scenario;
+    std::uint16_t queueNumber = 7047;
+    std::uint32_t markMask = MarkBits::defaultMask;
+    bool bpf = true;
     bool help = false;
 
     static std::filesystem::path defaultApplicationProgram();

@@ -41,7 +41,7 @@ struct DaemonFixture : ::testing::Test {
 
     std::unique_ptr<ChildProcess> startDaemon(std::vector<std::string> arguments = {},
                                               std::vector<std::string> environment = {}) {
-        arguments.insert(arguments.begin(), {"--application", TOLVA_FILTER_TEST_APP});
+        arguments.insert(arguments.begin(), {"--application", TOLVA_FILTER_TEST_APP, "--simulated"});
         environment.push_back("TOLVA_GROUP_DIR=" + folder.path().string());
         environment.push_back("TOLVA_LINK_DIR=" + folder.path().string());
         return std::make_unique<ChildProcess>(TOLVA_FILTER_PROGRAM, std::move(arguments), std::move(environment));
