@@ -8,7 +8,11 @@ if(TOLVA_WERROR)
 endif()
 
 if(TOLVA_SANITIZE)
-  target_compile_options(tolva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC 12's flow analysis under the address sanitizer takes the text of an inactive
+  # std::variant alternative for uninitialised when the variant is moved; the plain build keeps
+  # the warning, so real cases are still caught there.
+  target_compile_options(tolva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -Wno-maybe-uninitialized)
   target_link_options(tolva_options INTERFACE -fsanitize=address,undefined)
 endif()
 

@@ -80,10 +80,8 @@ Bytes withEnd(Bytes stream) {
     return stream;
 }
 
-Bytes withoutEnd(Bytes stream) {
-    stream.resize(stream.size() - 4);
-    return stream;
-}
+// The stream without its closing "bvx$".
+Bytes withoutEnd(const Bytes& stream) { return Bytes(stream.begin(), stream.end() - 4); }
 
 TEST(LZFSE, DecodesStreamsOfTheReferenceEncoder) {
     EXPECT_EQ(LZFSE::decode(fixture("words.v2.lzfse")), wordsText(120000));  // two packed-header blocks
