@@ -4,6 +4,7 @@
 #include "prompts/PromptRequest.h"
 #include "rules/Rule.h"
 #include "settings/FilterSettings.h"
+#include "wifi/WiFiTrustStore.h"
 
 namespace {
 
@@ -28,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     roundTrip<FilterSettings>(input);
     roundTrip<PromptRequest>(input);
     roundTrip<std::vector<Rule>>(input);
+    roundTrip<WiFiTrustStore>(input);
     return 0;
 }
