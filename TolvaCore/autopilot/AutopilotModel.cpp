@@ -3,7 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <ranges>
 #include <vector>
 
@@ -16,7 +18,28 @@ namespace {
 
 double logistic(double sum) { return 1.0 / (1.0 + std::exp(-sum)); }
 
+std::uint64_t mixed(std::uint64_t hash, std::uint64_t word) {
+    constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15ULL;
+    return (std::rotl(hash, 5) ^ word) * multiplier;
+}
+
 }  // namespace
+
+std::size_t AutopilotModel::KeyHash::operator()(std::string_view key) const noexcept {
+    std::uint64_t hash = key.size();
+    std::size_t at = 0;
+    for (; at + 8 <= key.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, key.data() + at, 8);
+        hash = mixed(hash, word);
+    }
+    if (at < key.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, key.data() + at, key.size() - at);
+        hash = mixed(hash, word);
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
 
 const AutopilotModel::Weights& AutopilotModel::priorWeights() {
     static const Weights priors = {

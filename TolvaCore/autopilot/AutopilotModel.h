@@ -5,10 +5,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "autopilot/AutopilotDecision.h"
-#include "foundation/Hashing.h"
 #include "json/JSON.h"
 
 namespace tolva {
@@ -20,7 +20,13 @@ struct FlowFeatures;
 // that the user would block a flow, and learned online from the user's answers, each learned
 // weight pulled gently back towards its built-in prior.
 struct AutopilotModel {
-    using Weights = std::unordered_map<std::string, double, TransparentStringHash, std::equal_to<>>;
+    // Hashes a feature key eight bytes at a time. Scoring a flow hashes a few dozen keys of some
+    // forty bytes, and the general string hash spent more on them than all the rest of a score.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept;
+    };
+    using Weights = std::unordered_map<std::string, double, KeyHash, std::equal_to<>>;
 
     // The application's learning step: rate and regularisation strength.
     static constexpr double learningRate = 0.35;
