@@ -38,6 +38,7 @@ struct FieldValueCoding<OwnCoding, T> : Coding<T> {};
 template <RawTextEnum E>
 struct FieldValueCoding<KnownCasesOnly, std::vector<E>> {
     static Value encode(const std::vector<E>& values) { return Coding<std::vector<E>>::encode(values); }
+    static void write(Writer& writer, const std::vector<E>& values) { Coding<std::vector<E>>::write(writer, values); }
     static std::expected<std::vector<E>, Error> decode(const Value& value) {
         const auto texts = Coding<std::vector<std::string>>::decode(value);
         if (!texts) return std::unexpected(texts.error());
@@ -62,6 +63,30 @@ void writeField(Value& object, const F& field, const typename F::RecordType& rec
     } else {
         entries.emplace_back(std::string(field.key), FieldCoding<F>::encode(member));
     }
+}
+
+template <class F>
+void writeFieldTo(Writer& writer, bool& first, const F& field, const typename F::RecordType& record) {
+    const auto& member = record.*(field.member);
+    const auto writeMember = [&](const auto& value) {
+        writer.raw(std::exchange(first, false) ? "" : ",");
+        writer.string(field.key);
+        writer.raw(":");
+        writeWith<FieldCoding<F>>(writer, value);
+    };
+    if constexpr (isOptional<typename F::MemberType>) {
+        if (member) writeMember(*member);
+    } else {
+        writeMember(member);
+    }
+}
+
+template <class Record, class... F>
+void writeObjectTo(Writer& writer, const Fields<Record, F...>& description, const Record& record) {
+    writer.raw("{");
+    bool first = true;
+    std::apply([&](const auto&... field) { (writeFieldTo(writer, first, field, record), ...); }, description.list);
+    writer.raw("}");
 }
 
 // Finds the members of one object for the fields of a description. The fields are asked for in
@@ -151,6 +176,11 @@ Value encodeDescribed(const Fields<Record, F...>& description, const Record& rec
 }
 
 template <class Record, class... F>
+void writeDescribed(Writer& writer, const Fields<Record, F...>& description, const Record& record) {
+    detail::writeObjectTo(writer, description, record);
+}
+
+template <class Record, class... F>
 std::expected<Record, Error> decodeDescribed(const Fields<Record, F...>& description, const Value& value) {
     return decoding([&] { return detail::readObject(description, value); });
 }
@@ -172,6 +202,23 @@ Value encodeDescribed(const Cases<T, C...>& description, const T& value) {
     Value object = Value::object();
     object.get_ref<Value::object_t&>().emplace_back(std::string(names[held.index()]), std::move(payload));
     return object;
+}
+
+template <class T, class... C>
+void writeDescribed(Writer& writer, const Cases<T, C...>& description, const T& value) {
+    static constexpr auto names = detail::caseNames<typename T::Kind>();
+    const auto& held = value.value();
+    writer.raw("{");
+    writer.string(names[held.index()]);
+    writer.raw(":");
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((held.index() == I
+              ? detail::writeObjectTo(writer, std::get<I>(description.list).payload, *std::get_if<I>(&held))
+              : void()),
+         ...);
+    }
+    (std::index_sequence_for<C...>{});
+    writer.raw("}");
 }
 
 template <class T, class... C>
@@ -200,6 +247,11 @@ Value encodeDescribed(const Converted<T, Form, To, From>& description, const T& 
 }
 
 template <class T, class Form, class To, class From>
+void writeDescribed(Writer& writer, const Converted<T, Form, To, From>& description, const T& value) {
+    writeValue(writer, description.to(value));
+}
+
+template <class T, class Form, class To, class From>
 std::expected<T, Error> decodeDescribed(const Converted<T, Form, To, From>& description, const Value& value) {
     auto form = Coding<Form>::decode(value);
     if (!form) return std::unexpected(std::move(form.error()));
@@ -216,6 +268,9 @@ std::expected<T, Error> decodeDescribed(const Converted<T, Form, To, From>& desc
 #define TOLVA_JSON_DEFINE_CODING(Type, description)                                                                  \
     ::tolva::JSON::Value tolva::JSON::Coding<Type>::encode(const Type& value) {                                      \
         return ::tolva::JSON::encodeDescribed(description, value);                                                   \
+    }                                                                                                                \
+    void tolva::JSON::Coding<Type>::write(::tolva::JSON::Writer& writer, const Type& value) {                        \
+        ::tolva::JSON::writeDescribed(writer, description, value);                                                   \
     }                                                                                                                \
     std::expected<Type, ::tolva::JSON::Error> tolva::JSON::Coding<Type>::decode(const ::tolva::JSON::Value& value) { \
         return ::tolva::JSON::decodeDescribed(description, value);                                                   \

@@ -17,6 +17,9 @@ namespace tolva::JSON {
 using Value = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
+// Writes JSON text straight into a buffer (json/JSONCoding.h).
+class Writer;
+
 // Why a value could not be encoded or decoded.
 struct Error {
     std::string message;
@@ -62,6 +65,7 @@ inline std::string textOf(std::span<const std::uint8_t> bytes) {
 #define TOLVA_JSON_DECLARE_CODING(Type)                                                             \
     template <>                                                                                     \
     struct tolva::JSON::Coding<Type> {                                                              \
-        static ::tolva::JSON::Value encode(const Type& value);                                      \
+        [[maybe_unused]] static ::tolva::JSON::Value encode(const Type& value);                     \
+        static void write(::tolva::JSON::Writer& writer, const Type& value);                        \
         static std::expected<Type, ::tolva::JSON::Error> decode(const ::tolva::JSON::Value& value); \
     }

@@ -5,6 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/Unicode.h"
+
 namespace tolva::JSON {
 
 FoundCase readSingleCase(const Value& value, std::span<const std::string_view> caseNames) {
@@ -39,6 +41,54 @@ std::optional<std::string> stringMember(const Value& value, std::string_view key
 
 bool isArrayOfObjects(const Value& value) {
     return value.is_array() && std::ranges::all_of(value, [](const Value& element) { return element.is_object(); });
+}
+
+void Writer::number(double value) {
+    if (!std::isfinite(value)) {
+        wroteNonFinite_ = true;
+        raw("null");
+    } else if (std::trunc(value) == value && std::fabs(value) < 0x1p53) {
+        integer(static_cast<std::int64_t>(value));
+    } else {
+        char digits[64];
+        const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);  // as the dump writes
+        text_.append(digits, static_cast<std::size_t>(end - digits));
+    }
+}
+
+void Writer::string(std::string_view text) {
+    // Text that is not UTF-8 is rare: the library's dump replaces what it cannot read.
+    if (!unicode::isValidUTF8(text)) return dumped(Value(std::string(text)));
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    text_.push_back('"');
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        text_.append(text.substr(plain, i - plain));
+        plain = i + 1;
+        switch (c) {
+            case '"': text_ += "\\\""; break;
+            case '\\': text_ += "\\\\"; break;
+            case '\b': text_ += "\\b"; break;
+            case '\t': text_ += "\\t"; break;
+            case '\n': text_ += "\\n"; break;
+            case '\f': text_ += "\\f"; break;
+            case '\r': text_ += "\\r"; break;
+            default:
+                text_ += "\\u00";
+                text_.push_back(hexDigits[c >> 4]);
+                text_.push_back(hexDigits[c & 0x0F]);
+        }
+    }
+    text_.append(text.substr(plain));
+    text_.push_back('"');
+}
+
+void Writer::dumped(const Value& value) {
+    if (!holdsOnlyFiniteNumbers(value)) wroteNonFinite_ = true;
+    const Bytes text = dump(value);
+    text_.append(text.begin(), text.end());
 }
 
 Bytes dump(const Value& value) {

@@ -8,6 +8,7 @@
 // turns it into the std::expected that Coding<T>::decode returns, so no exception leaves a
 // record's coding.
 
+#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <exception>
@@ -52,6 +53,48 @@ auto decoding(F&& body) -> std::expected<decltype(body()), Error> {
     }
 }
 
+// Writes JSON text straight into a buffer, byte for byte as the library's dump of the same value
+// would (no space, non-ASCII text as it is, invalid UTF-8 replaced), without building the value.
+class Writer {
+public:
+    void raw(std::string_view text) { text_.append(text); }
+    void boolean(bool value) { raw(value ? "true" : "false"); }
+    template <std::integral T>
+    void integer(T value) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        text_.append(digits, written.ptr);
+    }
+    // As Coding<double> writes it: whole numbers without a fraction part.
+    void number(double value);
+    void string(std::string_view text);
+    // A value built the slow way, for codings that only build values.
+    void dumped(const Value& value);
+
+    // A non-finite number was written (as null): such a value cannot be encoded.
+    bool wroteNonFinite() const { return wroteNonFinite_; }
+    Bytes bytes() const { return Bytes(text_.begin(), text_.end()); }
+
+private:
+    std::string text_;
+    bool wroteNonFinite_ = false;
+};
+
+// Writes `value` with its coding's writer, or through the value its coding builds.
+template <class Coder, class T>
+void writeWith(Writer& writer, const T& value) {
+    if constexpr (requires { Coder::write(writer, value); }) {
+        Coder::write(writer, value);
+    } else {
+        writer.dumped(Coder::encode(value));
+    }
+}
+
+template <class T>
+void writeValue(Writer& writer, const T& value) {
+    writeWith<Coding<T>>(writer, value);
+}
+
 // Decodes a value of type T or throws DecodingFailure.
 template <class T>
 T decodeValue(const Value& value) {
@@ -70,6 +113,7 @@ Value encodeValue(const T& value) {
 template <>
 struct Coding<bool> {
     static Value encode(bool value) { return value; }
+    static void write(Writer& writer, bool value) { writer.boolean(value); }
     static std::expected<bool, Error> decode(const Value& value) {
         if (!value.is_boolean()) return std::unexpected(Error{"Expected to decode Bool but found another type."});
         return value.get<bool>();
@@ -79,6 +123,7 @@ struct Coding<bool> {
 template <std::integral T>
 requires(!std::same_as<T, bool>) struct Coding<T> {
     static Value encode(T value) { return value; }
+    static void write(Writer& writer, T value) { writer.integer(value); }
     static std::expected<T, Error> decode(const Value& value) {
         const auto outOfRange = [] { return std::unexpected(Error{"Number does not fit the integer type."}); };
         if (value.is_number_unsigned()) {
@@ -113,6 +158,7 @@ struct Coding<double> {
             return static_cast<std::int64_t>(value);
         return value;
     }
+    static void write(Writer& writer, double value) { writer.number(value); }
     static std::expected<double, Error> decode(const Value& value) {
         if (!value.is_number()) return std::unexpected(Error{"Expected to decode Double but found another type."});
         return value.get<double>();
@@ -122,6 +168,7 @@ struct Coding<double> {
 template <>
 struct Coding<std::string> {
     static Value encode(const std::string& value) { return value; }
+    static void write(Writer& writer, const std::string& value) { writer.string(value); }
     static std::expected<std::string, Error> decode(const Value& value) {
         if (!value.is_string()) return std::unexpected(Error{"Expected to decode String but found another type."});
         return value.get<std::string>();
@@ -131,6 +178,7 @@ struct Coding<std::string> {
 template <>
 struct Coding<Date> {
     static Value encode(const Date& date) { return Coding<double>::encode(date.timeIntervalSinceReferenceDate()); }
+    static void write(Writer& writer, const Date& date) { writer.number(date.timeIntervalSinceReferenceDate()); }
     static std::expected<Date, Error> decode(const Value& value) {
         const auto seconds = Coding<double>::decode(value);
         if (!seconds) return std::unexpected(seconds.error());
@@ -141,6 +189,7 @@ struct Coding<Date> {
 template <>
 struct Coding<UUID> {
     static Value encode(const UUID& id) { return id.uuidString(); }
+    static void write(Writer& writer, const UUID& id) { writer.string(id.uuidString()); }
     static std::expected<UUID, Error> decode(const Value& value) {
         const auto text = Coding<std::string>::decode(value);
         if (!text) return std::unexpected(text.error());
@@ -152,6 +201,7 @@ struct Coding<UUID> {
 template <RawTextEnum E>
 struct Coding<E> {
     static Value encode(E value) { return std::string(rawValue(value)); }
+    static void write(Writer& writer, E value) { writer.string(rawValue(value)); }
     static std::expected<E, Error> decode(const Value& value) {
         const auto text = Coding<std::string>::decode(value);
         if (!text) return std::unexpected(text.error());
@@ -168,6 +218,15 @@ struct ArrayCoding {
         Value array = Value::array();
         for (const auto& v : values) array.push_back(encodeValue(v));
         return array;
+    }
+    static void write(Writer& writer, const Container& values) {
+        writer.raw("[");
+        bool first = true;
+        for (const auto& v : values) {
+            if (!std::exchange(first, false)) writer.raw(",");
+            writeValue(writer, v);
+        }
+        writer.raw("]");
     }
     static std::expected<Container, Error> decode(const Value& value) {
         return decoding([&] {
@@ -252,9 +311,10 @@ bool holdsOnlyFiniteNumbers(const Value& value);
 template <class T>
 std::expected<Bytes, Error> encodeOrError(const T& value) {
     try {
-        const Value encoded = Coding<T>::encode(value);
-        if (!holdsOnlyFiniteNumbers(encoded)) return std::unexpected(Error{"Unable to encode a non-finite number."});
-        return dump(encoded);
+        Writer writer;
+        writeValue(writer, value);
+        if (writer.wroteNonFinite()) return std::unexpected(Error{"Unable to encode a non-finite number."});
+        return writer.bytes();
     } catch (const nlohmann::json::exception& error) {
         return std::unexpected(Error{error.what()});
     }
