@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "orders/OrderVocabulary.h"
 #include "orders/TimePhrases.h"
 
@@ -26,6 +28,22 @@ TEST(TimePhrases, TheLongestTimePhraseIsTakenOutWithItsSchedule) {
     EXPECT_EQ(RuleSchedule::night.start, 1320);
     EXPECT_EQ(RuleSchedule::night.end, 420);
     EXPECT_EQ(RuleSchedule::workHours.weekdays, (std::set<std::int64_t>{2, 3, 4, 5, 6}));
+}
+
+// A night rule holds from 22:00 to 07:00 the next morning, across midnight.
+TEST(TimePhrases, TheNightScheduleRunsOverMidnight) {
+    using namespace std::chrono;
+    const Calendar calendar = *Calendar::inTimeZone("UTC");
+    const auto at = [](int hour, int minute) {
+        const auto time = sys_days(2026y / December / 16) + hours(hour) + minutes(minute);
+        return Date{static_cast<double>(duration_cast<seconds>(time.time_since_epoch()).count())};
+    };
+    const auto schedule = extractSchedule("block tiktok overnight").schedule;
+    ASSERT_EQ(schedule, RuleSchedule::night);
+    const std::pair<int, bool> hours[] = {{21, false}, {22, true}, {23, true}, {0, true},
+                                          {3, true},   {6, true},  {7, false}, {12, false}};
+    for (const auto& [hour, active] : hours) EXPECT_EQ(schedule->isActive(at(hour, 0), calendar), active) << hour;
+    EXPECT_TRUE(schedule->isActive(at(6, 59), calendar));
 }
 
 TEST(TimePhrases, TheTableIsLongestFirstAndKeepsFamilyOrderAmongEquals) {
