@@ -89,10 +89,11 @@ private:
     }
 
     testing::Gate gate_;
-    testing::LoopbackHTTPServer http_;
     mutable std::mutex mutex_;
     std::vector<std::string> paths_;
     std::map<std::string, std::pair<std::string, std::string>> lastRequests_;
+    // Last, so it goes first: its threads are joined before the records its handlers write.
+    testing::LoopbackHTTPServer http_;
 };
 
 // The real HTTP client with every time-out cut short, so silent servers are met in a test's

@@ -236,8 +236,10 @@ TEST_F(KernelFlowSourceTest, WithoutTheDaemonTheRulesKeepTheStance) {
     for (const auto& [stance, expected] : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::make_pair(stance.defaultAllow, stance.killSwitch)));
         ASSERT_TRUE(rules.install(stance));
-        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, allowedPort, 1s), expected);
-        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, allowedPort, 1s), expected);
+        // A connect that should pass gets the time a lost first SYN needs to be sent again.
+        const auto wait = expected == ETIMEDOUT ? 1s : 5s;
+        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, allowedPort, wait), expected);
+        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, allowedPort, wait), expected);
     }
     rules.remove();
 }
