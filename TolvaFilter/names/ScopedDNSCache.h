@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "foundation/Date.h"
+#include "identity/AppIdentity.h"
+#include "inspection/DNSCache.h"
+#include "inspection/DNSParser.h"
+
+namespace tolva {
+
+// The names of remote addresses, learned from the flows the filter sees, for flows that carry
+// only an address. A name is only as trustworthy as the program that looked it up: any program
+// can ask a DNS server of its own for "allowed.example" and be told its own address. So the
+// names that the system's resolvers learn serve every program, and the names any other program
+// learns serve only that program's later flows.
+class ScopedDNSCache {
+public:
+    // The system's resolvers on a Debian machine, by executable path.
+    static std::vector<std::string> defaultSystemResolvers();
+
+    // `capacity` and `minTTL` hold for the shared names and for the programs' own names each.
+    ScopedDNSCache(std::size_t capacity, double minTTL, std::vector<std::string> systemResolvers);
+
+    bool isSystemResolver(const AppIdentity& app) const;
+
+    // Names `learner` was told: for everyone when it is a system resolver, else for it alone.
+    void insert(const AppIdentity& learner, const std::vector<DNSParser::Mapping>& mappings, Date now);
+    // The name of `ip` for a flow of `asker`: what it learned itself, else what the system's
+    // resolvers learned.
+    std::optional<std::string> name(std::string_view ip, const AppIdentity& asker, Date now) const;
+
+private:
+    // Entries of one program under its key and the address, joined by a character no key or
+    // address holds.
+    static std::string_view scopedKey(std::string_view appKey, std::string_view ip, std::string& storage);
+
+    const std::unordered_set<std::string> systemResolvers_;
+    DNSCache shared_;
+    DNSCache scoped_;
+};
+
+}  // namespace tolva
