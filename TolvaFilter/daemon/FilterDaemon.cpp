@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <future>
 
 #include "LinkAddress.h"
@@ -13,6 +14,7 @@
 #include "kernel/ConnectRecords.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/SocketOwners.h"
+#include "json/JSON.h"
 #include "source/SimulatedScenario.h"
 
 namespace tolva {
@@ -53,6 +55,15 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
         .marks = *MarkBits::fromMask(options.markMask),
         .owners = std::make_shared<SocketOwners>(std::move(records)),
     });
+}
+
+// What the application would receive, one line per batch on standard output.
+void printEvents(std::span<const FlowEvent> events) {
+    const auto bytes = JSON::encode(std::vector<FlowEvent>(events.begin(), events.end()));
+    std::fwrite("events ", 1, 7, stdout);
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -101,6 +112,7 @@ int FilterDaemon::run(SignalWaiter& signals) {
         .source = *source_,
         .identities = std::move(identities),
         .server = std::move(*configuration),
+        .eventTap = scenario ? printEvents : std::function<void(std::span<const FlowEvent>)>(),
     });
     source_->setDelegate(provider_);
 

@@ -60,7 +60,11 @@ FilterDataProvider::FilterDataProvider(Environment environment)
     : environment_(std::move(environment)),
       log_(platform::logger("filter")),
       identities_(environment_.identities ? environment_.identities : std::make_shared<UnknownIdentityResolver>()),
-      dns_(dnsCapacity, dnsMinimumLifetime),
+      agents_(environment_.agents ? environment_.agents : std::make_shared<NoAgentResolver>()),
+      lifetimes_{[&processes = environment_.processes](std::int32_t pid, Date seenAt) {
+          return ProcessInfoProbe::isProcessAlive(pid, seenAt, processes);
+      }},
+      dns_(dnsCapacity, dnsMinimumLifetime, environment_.systemResolvers),
       batcher_(eventCapacity, eventFlushesPerSecond, environment_.batcherQueue, environment_.clock),
       work_(environment_.work),
       engine_(buildEngine({}, FilterSettings{}, ShieldSet{}, environment_.categorizer)),
@@ -80,10 +84,15 @@ void FilterDataProvider::startFilter(FlowSource::Completion done) {
     }
     server->start();
 
-    batcher_.setSink([weakServer = std::weak_ptr(server)](const std::deque<FlowEvent>& batch) {
-        auto current = weakServer.lock();
-        return current && current->sendFlowEvents(std::vector<FlowEvent>(batch.begin(), batch.end()));
-    });
+    batcher_.setSink(
+        [weakServer = std::weak_ptr(server), tap = environment_.eventTap](const std::deque<FlowEvent>& batch) {
+            const std::vector<FlowEvent> events(batch.begin(), batch.end());
+            auto current = weakServer.lock();
+            const bool sent = current && current->sendFlowEvents(events);
+            if (!tap) return sent;
+            tap(events);
+            return true;
+        });
 
     timer_ =
         std::make_unique<RepeatingTimer>(work_, environment_.clock, promptTick, promptTick, [weak = weak_from_this()] {
@@ -104,10 +113,7 @@ void FilterDataProvider::loadState() {
     auto opened = TolvaDatabase::open(*location);
     if (!opened) return failLoading(opened.error());
     auto db = std::move(*opened);
-    const LifetimeContext lifetimes{[&processes = environment_.processes](std::int32_t pid, Date seenAt) {
-        return ProcessInfoProbe::isProcessAlive(pid, seenAt, processes);
-    }};
-    if (auto expired = db->expireRules(ProcessInfoProbe::bootTime(environment_.processes), lifetimes); !expired) {
+    if (auto expired = db->expireRules(ProcessInfoProbe::bootTime(environment_.processes), lifetimes_); !expired) {
         return failLoading(expired.error());
     }
     auto rules = db->rules();
@@ -151,7 +157,10 @@ void FilterDataProvider::failLoading(const DatabaseError& error) {
 void FilterDataProvider::stopFilter(int reason, std::move_only_function<void()> done) {
     log_->info("stopFilter reason {}", reason);
     if (timer_) timer_->cancel();
-    work_.sync([this] { resumeFlows(prompts_.drainAll(), Outcome::defaultAction, std::nullopt); });
+    work_.sync([this] {
+        stopped_ = true;
+        resumeFlows(prompts_.drainAll(), Outcome::defaultAction, std::nullopt);
+    });
     std::shared_ptr<ExtensionXPCServer> server;
     {
         std::lock_guard lock(mutex_);

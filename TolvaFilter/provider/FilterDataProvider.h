@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "ProcessTable.h"
+#include "attribution/AgentResolving.h"
 #include "attribution/IdentityResolving.h"
 #include "database/TolvaDatabase.h"
 #include "engine/RuleEngine.h"
+#include "flow/Decision.h"
+#include "flow/LifetimeContext.h"
 #include "foundation/Clock.h"
 #include "foundation/RepeatingTimer.h"
 #include "foundation/SerialQueue.h"
-#include "inspection/DNSCache.h"
 #include "inspection/FlowInspectionTracker.h"
 #include "link/EventBatcher.h"
+#include "names/ScopedDNSCache.h"
+#include "prompts/PromptAnswer.h"
 #include "prompts/PromptCoordinator.h"
 #include "provider/PausedFlow.h"
 #include "service/ExtensionXPCServer.h"
@@ -62,12 +66,19 @@ public:
         SerialQueue& batcherQueue;
         FlowSource& source;
         std::shared_ptr<IdentityResolving> identities;
+        std::shared_ptr<AgentResolving> agents;
         ExtensionXPCServer::Configuration server;
         // Where the database file is (or goes); the shield file lies beside it.
         DatabaseLocation databaseLocation = [] { return TolvaDatabase::defaultURL(); };
         const platform::ProcessTable& processes = platform::ProcessTable::system();
         // The host categories every engine is built with.
         std::shared_ptr<const Categorizer> categorizer = sharedCategorizer();
+        // Whose DNS answers name addresses for every program (ScopedDNSCache), by executable.
+        std::vector<std::string> systemResolvers = ScopedDNSCache::defaultSystemResolvers();
+        // Sees every batch of events as it leaves, whether or not an application takes it; a
+        // batch it has seen counts as delivered. Lets the filter be watched without an
+        // application.
+        std::function<void(std::span<const FlowEvent>)> eventTap;
     };
 
     static constexpr std::size_t dnsCapacity = 20'000;
@@ -75,6 +86,11 @@ public:
     static constexpr std::size_t eventCapacity = 5'000;
     static constexpr double eventFlushesPerSecond = 10;
     static constexpr double promptTick = 1;
+    // A paused UDP flow waits no longer than this, whatever the prompt's deadline.
+    static constexpr double udpPauseLimit = 9;
+    // Offsets from which inbound data is no longer read for DNS answers.
+    static constexpr std::uint64_t inboundReadLimit = 0xFFFFF;
+    static constexpr std::uint32_t inboundPeekSize = 4096;
     static constexpr std::string_view shieldFileName = "shields.fsh";
 
     static std::shared_ptr<FilterDataProvider> make(Environment environment);
@@ -119,6 +135,17 @@ private:
     // How paused flows end: with an answer, or with the default action of the moment.
     enum class Outcome { allow, deny, defaultAction };
 
+    // What one decision needs, copied under the lock: the engine and a few switches (never the
+    // whole settings, whose lists can be long).
+    struct DecisionInputs {
+        std::shared_ptr<const RuleEngine> engine;
+        bool enforcing = true;
+        bool promptsEnabled = true;
+        bool defaultAllow = true;
+        double promptDeadline = 60;
+        bool guardsAgents = false;  // the mode guards agents and some agent has a baseline
+    };
+
     explicit FilterDataProvider(Environment environment);
 
     // Start-up.
@@ -134,15 +161,23 @@ private:
     void applySettings(FilterSettings settings);
     void applyShields(ShieldSet shields);
     void resumeFlows(std::vector<PausedFlow> flows, Outcome outcome, std::optional<UUID> ruleID);
+    void prompt(PausedFlow paused);
+    void answer(const PromptKey& key, const PromptRequest& request, std::optional<PromptAnswer> answer);
 
     // What the source does with flows while the filter cannot answer.
     static FlowStance stance(const FilterSettings& settings) {
         return {.defaultAllow = settings.defaultAllow, .killSwitch = settings.killSwitch};
     }
 
-    // Shared by every path that lets a flow go on.
+    // Shared by every path that decides a flow.
+    DecisionInputs decisionInputs() const;
+    Decision decide(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     void recordAllowed(const FlowEvent& event);
     NewFlowVerdict allowVerdict(const FlowEvent& event);
+    NewFlowVerdict defaultVerdict(FlowEvent event, const DecisionInputs& inputs);
+    std::optional<std::string> agentID(const FlowEvent& event, const DecisionInputs& inputs, Date now);
+    // The flow's event as it arrives: identity, endpoint, protocol, direction, host names.
+    std::optional<FlowEvent> eventFor(const SourceFlow& flow, Date now);
 
     std::shared_ptr<ExtensionXPCServer> server() const;
     std::shared_ptr<TolvaDatabase> database() const;
@@ -150,8 +185,10 @@ private:
     Environment environment_;
     const std::shared_ptr<spdlog::logger> log_;
     const std::shared_ptr<IdentityResolving> identities_;
+    const std::shared_ptr<AgentResolving> agents_;
+    const LifetimeContext lifetimes_;
     FlowTracker tracker_;
-    DNSCache dns_;
+    ScopedDNSCache dns_;
     EventBatcher batcher_;
     SerialQueue& work_;
     std::unique_ptr<RepeatingTimer> timer_;  // touched by start and stop only
@@ -169,6 +206,7 @@ private:
 
     // Touched only on `work`.
     PromptCoordinator<PausedFlow> prompts_;
+    bool stopped_ = false;  // after the drain at stop, a flow still queued is not held again
 };
 
 }  // namespace tolva

@@ -1,17 +1,194 @@
-// The source's callbacks. Until the verdict path is built, every flow passes without a
-// decision or an event, as it would with no filter installed.
+// The source's callbacks: the verdict on each new flow, the bytes of flows the filter reads
+// (DNS answers inbound, protocol inspection outbound) and the reports of allowed flows.
 
+#include <spdlog/spdlog.h>
+
+#include "hosts/HostInput.h"
+#include "link/TolvaIDs.h"
+#include "naming/ConnectionFilter.h"
+#include "naming/PassiveDNSPolicy.h"
+#include "net/IPAddress.h"
 #include "provider/FilterDataProvider.h"
+#include "security/SecurityPolicy.h"
 
 namespace tolva {
+namespace {
 
-NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlow>&) { return NewFlowVerdict::allow(); }
-
-DataVerdict FilterDataProvider::handleInboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) {
-    return DataVerdict::allow();
+bool isLoopback(const std::string& remoteIP) {
+    const auto address = IPAddress::parse(remoteIP);
+    if (!address) return false;
+    if (address->family() == IPAddress::Family::v4) return address->bytes()[0] == 127;
+    return address->description() == "::1";
 }
 
-DataVerdict FilterDataProvider::handleOutboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) {
+bool isProductApplication(const AppIdentity& app) {
+    return app.teamID == TolvaIDs::teamID && app.signingID == TolvaIDs::appBundleID;
+}
+
+NetProto protocolOf(int socketProtocol) {
+    switch (socketProtocol) {
+        case 6: return NetProto::tcp;
+        case 17: return NetProto::udp;
+        default: return NetProto::any;
+    }
+}
+
+std::optional<std::span<const std::uint8_t>> auditTokenOf(const FlowDescription& flow) {
+    if (flow.appAuditToken) return std::span<const std::uint8_t>(*flow.appAuditToken);
+    if (flow.processAuditToken) return std::span<const std::uint8_t>(*flow.processAuditToken);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FlowEvent> FilterDataProvider::eventFor(const SourceFlow& flow, Date now) {
+    const auto& description = flow.description();
+    const auto identity = identities_->resolve(auditTokenOf(description));
+    if (!description.remoteEndpoint) return std::nullopt;
+    const auto& endpoint = *description.remoteEndpoint;
+
+    FlowEvent event;
+    event.id = description.identifier;
+    event.kind = FlowEvent::Kind::opened;
+    event.timestamp = now;
+    event.app = identity.app;
+    event.pid = identity.pid;
+    event.remoteHost = description.remoteHostname;
+    // Addresses always appear in one form, whatever form the source wrote them in.
+    const auto address = IPAddress::parse(endpoint.host);
+    event.remoteIP = address ? address->description() : endpoint.host;
+    event.remotePort = endpoint.port;
+    event.proto = protocolOf(description.socketProtocol);
+    event.direction = description.direction == FlowDirection::inbound ? Direction::inbound : Direction::outbound;
+    return event;
+}
+
+NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlow>& flow) {
+    if (!flow->description().isSocketFlow) return NewFlowVerdict::allow();
+    const Date now = environment_.clock.now();
+    auto found = eventFor(*flow, now);
+    if (!found) return NewFlowVerdict::allow();
+    FlowEvent& event = *found;
+
+    if (event.remoteHost) {
+        if (PassiveDNSPolicy::shouldKeep(*event.remoteHost, event.remotePort)) {
+            dns_.insert(event.app, {{event.remoteIP, HostInput::normalizedHost(*event.remoteHost), 600}}, now);
+        }
+    } else if (!ConnectionFilter::isDNSPort(event.remotePort)) {
+        event.resolvedHost = dns_.name(event.remoteIP, event.app, now);
+    }
+
+    if (isLoopback(event.remoteIP) || isProductApplication(event.app)) return NewFlowVerdict::allow();
+
+    const auto inputs = decisionInputs();
+    if (!inputs.enforcing) {
+        event.verdict = Action::allow;
+        recordAllowed(event);
+        return allowVerdict(event);
+    }
+
+    const auto decision = decide(event, inputs, now);
+    switch (decision.kind()) {
+        case Decision::Kind::allow:
+            event.verdict = Action::allow;
+            event.matchedRuleID = decision.ruleID();
+            recordAllowed(event);
+            return allowVerdict(event);
+        case Decision::Kind::deny:
+            event.verdict = Action::deny;
+            event.matchedRuleID = decision.ruleID();
+            event.kind = FlowEvent::Kind::blocked;
+            batcher_.add(std::move(event));
+            return NewFlowVerdict::drop();
+        case Decision::Kind::ask: break;
+    }
+    if (inputs.promptsEnabled && applicationIsRegistered()) {
+        work_.async([self = shared_from_this(), paused = PausedFlow{flow, std::move(event)}]() mutable {
+            self->prompt(std::move(paused));
+        });
+        return NewFlowVerdict::pause();
+    }
+    return defaultVerdict(std::move(event), inputs);
+}
+
+FilterDataProvider::DecisionInputs FilterDataProvider::decisionInputs() const {
+    std::lock_guard lock(mutex_);
+    return {
+        .engine = engine_,
+        .enforcing = settings_.enforcing,
+        .promptsEnabled = settings_.promptsEnabled,
+        .defaultAllow = settings_.defaultAllow,
+        .promptDeadline = settings_.promptDeadline,
+        .guardsAgents = policy(settings_.securityLevel).agentGuard && !settings_.agentBaselines.empty(),
+    };
+}
+
+Decision FilterDataProvider::decide(const FlowEvent& event, const DecisionInputs& inputs, Date now) {
+    FlowContext context(event);
+    context.fromExternalDrive = identities_->isOnExternalDrive(event.app.path);
+    context.agentID = agentID(event, inputs, now);
+    return inputs.engine->decide(context, lifetimes_);
+}
+
+std::optional<std::string> FilterDataProvider::agentID(const FlowEvent& event, const DecisionInputs& inputs, Date now) {
+    if (!inputs.guardsAgents || event.direction != Direction::outbound) return std::nullopt;
+    return agents_->agentID(event.app, event.pid, now);
+}
+
+NewFlowVerdict FilterDataProvider::defaultVerdict(FlowEvent event, const DecisionInputs& inputs) {
+    if (inputs.defaultAllow) {
+        event.verdict = Action::allow;
+        recordAllowed(event);
+        return allowVerdict(event);
+    }
+    event.verdict = Action::deny;
+    event.kind = FlowEvent::Kind::blocked;
+    batcher_.add(std::move(event));
+    return NewFlowVerdict::drop();
+}
+
+// ---- Bytes ----
+
+DataVerdict FilterDataProvider::handleInboundData(const SourceFlow& flow, std::uint64_t offset,
+                                                  std::span<const std::uint8_t> bytes) {
+    if (offset > inboundReadLimit) return DataVerdict::allow();
+    const auto& description = flow.description();
+    const bool datagram = description.isSocketFlow && description.socketProtocol == 17;
+    const auto mappings = datagram ? DNSParser::parse(bytes) : DNSParser::parseStream(bytes);
+    if (!mappings.empty()) {
+        // Who was told: the answers serve that program, or everyone when it is the system's resolver.
+        const auto learner = identities_->resolve(auditTokenOf(description));
+        dns_.insert(learner.app, mappings, environment_.clock.now());
+    }
+    return DataVerdict::passAndPeek(bytes.size(), inboundPeekSize);
+}
+
+DataVerdict FilterDataProvider::handleOutboundData(const SourceFlow& flow, std::uint64_t offset,
+                                                   std::span<const std::uint8_t> bytes) {
+    std::shared_ptr<const RuleEngine> engine;
+    InspectionSettings switches;
+    bool enforcing = true;
+    {
+        std::lock_guard lock(mutex_);
+        engine = engine_;
+        switches = settings_.inspection;
+        enforcing = settings_.enforcing;
+    }
+    const InspectionPolicy::ThreatTest isThreat = [&engine](std::string_view host) {
+        return engine->isThreatHost(host);
+    };
+    FlowInspectionTracker::Result result;
+    {
+        std::lock_guard lock(mutex_);
+        result = inspection_.inspect(flow.identifier(), offset, bytes, switches, enforcing, isThreat);
+    }
+    if (result.emit) batcher_.add(std::move(*result.emit));
+    switch (result.action) {
+        case FlowInspectionTracker::PeekAction::allowRest: return DataVerdict::allow();
+        case FlowInspectionTracker::PeekAction::peekMore:
+            return DataVerdict::passAndPeek(bytes.size(), FlowInspectionTracker::peekSize);
+        case FlowInspectionTracker::PeekAction::drop: return DataVerdict::drop();
+    }
     return DataVerdict::allow();
 }
 
@@ -19,6 +196,24 @@ DataVerdict FilterDataProvider::handleInboundDataComplete(const SourceFlow&) { r
 
 DataVerdict FilterDataProvider::handleOutboundDataComplete(const SourceFlow&) { return DataVerdict::allow(); }
 
-void FilterDataProvider::handleReport(const FlowReport&) {}
+// ---- Reports ----
+
+void FilterDataProvider::handleReport(const FlowReport& report) {
+    if (!report.flow) return;
+    FlowEvent::Kind kind;
+    switch (report.event) {
+        case FlowReport::Event::flowClosed: {
+            kind = FlowEvent::Kind::closed;
+            std::lock_guard lock(mutex_);
+            inspection_.finish(report.flow->identifier());
+            break;
+        }
+        case FlowReport::Event::statistics: kind = FlowEvent::Kind::stats; break;
+        default: return;
+    }
+    auto updated = tracker_.update(report.flow->identifier(), kind, environment_.clock.now(), report.bytesInboundCount,
+                                   report.bytesOutboundCount);
+    if (updated) batcher_.add(std::move(*updated));
+}
 
 }  // namespace tolva

@@ -230,7 +230,11 @@ TEST_F(DaemonFixture, PlaysAScenarioAndRefusesBadCommandLinesClearly) {
     testing::writeText(file("scenario.json"), R"([{"at": 0, "open": {"id": "6E0B4C6A-1D5E-4F1B-9E37-3C2D9F1A0B01",
         "pid": 1, "host": "93.184.216.34", "port": 443}}])");
     auto daemon = startDaemon({"--scenario", file("scenario.json").string()});
-    EXPECT_TRUE(daemon->waitForError("flow 6E0B4C6A-1D5E-4F1B-9E37-3C2D9F1A0B01 opened: allow"));
+    EXPECT_TRUE(daemon->waitForError("flow 6E0B4C6A-1D5E-4F1B-9E37-3C2D9F1A0B01 opened: filter data"));
+    // What the application would be sent, without one.
+    const auto events = daemon->waitForOutput("events ");
+    ASSERT_TRUE(events);
+    EXPECT_NE(events->find(R"("id":"6E0B4C6A-1D5E-4F1B-9E37-3C2D9F1A0B01","kind":"opened")"), std::string::npos);
     EXPECT_EQ(daemon->kill(SIGTERM), 0) << daemon->errorText();
 
     testing::writeText(file("broken.json"), R"([{"at": 0}])");

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "attribution/AuditToken.h"
+#include "provider/ProviderTestSupport.h"
+#include "support/Fixtures.h"
+
+namespace tolva::testing {
+
+// Programs by process id, as the identity resolver would find them.
+class FakeIdentities final : public IdentityResolving {
+public:
+    std::map<std::int32_t, AppIdentity> apps;
+    std::set<std::string> externalPaths;
+
+    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken) override {
+        const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
+        if (!token) return {AppIdentity::unknown, 0};
+        const auto app = apps.find(token->pid);
+        return {app == apps.end() ? AppIdentity::unknown : app->second, token->pid};
+    }
+    bool isOnExternalDrive(std::string_view path) override { return externalPaths.contains(std::string(path)); }
+};
+
+inline AppIdentity program(std::string path) { return AppIdentity{std::nullopt, std::nullopt, std::move(path)}; }
+
+// Every event the application would receive, in the order the batches left.
+class EventLog {
+public:
+    std::function<void(std::span<const FlowEvent>)> tap() {
+        return [this](std::span<const FlowEvent> batch) {
+            std::lock_guard lock(mutex_);
+            events_.insert(events_.end(), batch.begin(), batch.end());
+        };
+    }
+    std::vector<FlowEvent> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::vector<FlowEvent> of(const UUID& id) const {
+        std::vector<FlowEvent> found;
+        for (auto& event : events()) {
+            if (event.id == id) found.push_back(event);
+        }
+        return found;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<FlowEvent> events_;
+};
+
+inline constexpr std::int32_t curlPid = 4242;
+inline constexpr std::int32_t otherPid = 5151;
+inline constexpr std::int32_t resolverPid = 53;
+
+// A started provider whose flows come from known programs and whose events are kept.
+struct VerdictFixture : ProviderFixture {
+    std::shared_ptr<FakeIdentities> identities = std::make_shared<FakeIdentities>();
+    EventLog log;
+
+    void SetUp() override {
+        identities->apps[curlPid] = program("/usr/bin/curl");
+        identities->apps[otherPid] = program("/usr/bin/wget");
+        identities->apps[resolverPid] = program("/usr/lib/systemd/systemd-resolved");
+        auto settings = environment();
+        settings.identities = identities;
+        settings.eventTap = log.tap();
+        start(std::move(settings));
+    }
+
+    static FlowDescription flow(std::string host, std::uint16_t port, std::int32_t pid = curlPid,
+                                std::optional<std::string> hostname = std::nullopt, int protocol = 6) {
+        FlowDescription description;
+        description.identifier = UUID::random();
+        description.processAuditToken = AuditToken{.pid = pid, .pidVersion = 1}.bytes();
+        description.remoteEndpoint = FlowEndpoint{std::move(host), port};
+        description.socketProtocol = protocol;
+        description.remoteHostname = std::move(hostname);
+        return description;
+    }
+
+    // Puts `rules` and `settings` in force as pushes from the application do.
+    void apply(std::vector<Rule> rules, FilterSettings settings = {}) {
+        provider->rulesDidChange(std::move(rules));
+        provider->settingsDidChange(std::move(settings));
+        queue.runDue();
+    }
+    // The events that left by now (the batcher sends ten times a second).
+    std::vector<FlowEvent> eventsOf(const UUID& id) {
+        queue.advance(0.2);
+        return log.of(id);
+    }
+    bool isOpen(const UUID& id) const {
+        for (auto& event : provider->openFlows()) {
+            if (event.id == id) return true;
+        }
+        return false;
+    }
+};
+
+// A rule for every destination of every app.
+inline Rule everything(Action action) {
+    Rule rule = ruleFor("", action);
+    rule.remote = RemoteMatcher::any();
+    return rule;
+}
+
+inline FilterSettings settingsWith(std::function<void(FilterSettings&)> change) {
+    FilterSettings settings;
+    change(settings);
+    return settings;
+}
+
+}  // namespace tolva::testing
