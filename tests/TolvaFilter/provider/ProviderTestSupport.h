@@ -30,6 +30,17 @@ public:
         provider.prompts_.enqueue(event, std::move(flow), requestDeadline, flowDeadline);
     }
     static std::size_t pendingPrompts(const FilterDataProvider& provider) { return provider.prompts_.pending().size(); }
+    // The key and request of a pending prompt; call it where the work queue's jobs run.
+    static std::optional<std::pair<PromptKey, PromptRequest>> pendingPrompt(const FilterDataProvider& provider) {
+        const auto& pending = provider.prompts_.pending();
+        if (pending.empty()) return std::nullopt;
+        return std::pair(pending.begin()->first, pending.begin()->second.request);
+    }
+    // The application's reply to a prompt, as the work queue takes it.
+    static void answer(FilterDataProvider& provider, const PromptKey& key, const PromptRequest& request,
+                       std::optional<PromptAnswer> answer) {
+        provider.answer(key, request, std::move(answer));
+    }
 };
 
 namespace testing {

@@ -60,7 +60,7 @@ inline constexpr std::int32_t resolverPid = 53;
 // A started provider whose flows come from known programs and whose events are kept.
 struct VerdictFixture : ProviderFixture {
     std::shared_ptr<FakeIdentities> identities = std::make_shared<FakeIdentities>();
-    EventLog log;
+    EventLog sent;
 
     void SetUp() override {
         identities->apps[curlPid] = program("/usr/bin/curl");
@@ -68,7 +68,7 @@ struct VerdictFixture : ProviderFixture {
         identities->apps[resolverPid] = program("/usr/lib/systemd/systemd-resolved");
         auto settings = environment();
         settings.identities = identities;
-        settings.eventTap = log.tap();
+        settings.eventTap = sent.tap();
         start(std::move(settings));
     }
 
@@ -92,7 +92,7 @@ struct VerdictFixture : ProviderFixture {
     // The events that left by now (the batcher sends ten times a second).
     std::vector<FlowEvent> eventsOf(const UUID& id) {
         queue.advance(0.2);
-        return log.of(id);
+        return sent.of(id);
     }
     bool isOpen(const UUID& id) const {
         for (auto& event : provider->openFlows()) {
