@@ -1,0 +1,171 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "attribution/AuditToken.h"
+#include "foundation/ThreadSerialQueue.h"
+#include "provider/FilterDataProvider.h"
+#include "source/SimulatedFlowSource.h"
+
+namespace {
+
+using namespace tolva;
+
+constexpr int apps = 50, sites = 2'000, resolverPid = 53;
+
+std::string siteName(int site) { return "www.site" + std::to_string(site) + ".example"; }
+std::string siteAddress(int site) { return "10.1." + std::to_string(site / 250) + "." + std::to_string(site % 250); }
+AppIdentity appNumber(int app) {
+    return AppIdentity{"app" + std::to_string(app), "TEAM" + std::to_string(app), "/opt/a" + std::to_string(app)};
+}
+
+// Identities as a warm cache gives them: a copy of a known program.
+class WarmIdentities final : public IdentityResolving {
+public:
+    WarmIdentities() {
+        for (int app = 0; app < apps; ++app) known_.push_back(appNumber(app));
+    }
+    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> token) override {
+        const auto read = token ? AuditToken::read(*token) : std::nullopt;
+        if (!read) return {AppIdentity::unknown, 0};
+        if (read->pid == resolverPid) return {resolver_, resolverPid};
+        return {known_[static_cast<std::size_t>(read->pid % apps)], read->pid};
+    }
+    bool isOnExternalDrive(std::string_view) override { return false; }
+
+private:
+    std::vector<AppIdentity> known_;
+    AppIdentity resolver_{std::nullopt, std::nullopt, "/usr/lib/systemd/systemd-resolved"};
+};
+
+class BenchFlow final : public SourceFlow {
+public:
+    using SourceFlow::SourceFlow;
+
+protected:
+    void applyResume(const NewFlowVerdict&) override {}
+    void resumedAgain(const NewFlowVerdict&) override {}
+};
+
+std::shared_ptr<SourceFlow> flowOf(int pid, std::string address, std::optional<std::string> name = std::nullopt) {
+    FlowDescription description;
+    description.identifier = UUID::random();
+    description.processAuditToken = AuditToken{.pid = pid, .pidVersion = 1}.bytes();
+    description.remoteEndpoint = FlowEndpoint{std::move(address), 8443};
+    description.remoteHostname = std::move(name);
+    return std::make_shared<BenchFlow>(std::move(description));
+}
+
+// Five rules per app and site, as prompt answers make them; a quarter of the sites denied.
+std::vector<Rule> tenThousandRules() {
+    std::vector<Rule> rules;
+    for (int i = 0; i < 10'000; ++i) {
+        Rule rule{.id = UUID::random(), .createdAt = Date{1'700'000'000.0 + i}};
+        rule.app = appNumber(i % apps);
+        rule.remote = RemoteMatcher::host(siteName(i % sites));
+        rule.action = i % 4 == 0 ? Action::deny : Action::allow;
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+FilterSettings loadedSettings() {
+    FilterSettings settings;
+    settings.inspection = {false, false, false};
+    for (int i = 0; i < 200'000; ++i) settings.threatDomains.push_back("threat" + std::to_string(i) + ".example");
+    std::ranges::sort(settings.threatDomains);
+    settings.shields = {Shield::adsTrackers};
+    return settings;
+}
+
+ShieldSet loadedShields() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 100'000; ++i) names.push_back("ad" + std::to_string(i) + ".example");
+    return ShieldSet({{Shield::adsTrackers, DomainHashSet::fromNames(names)}}, {});
+}
+
+// The verdict on one new flow that a rule allows, end to end: the identity from a warm cache,
+// the name of its address from the DNS cache, the decision of an engine with 10,000 rules,
+// 200,000 threat names and a 100,000-name shield, the tracker, and the event's hand-over to the
+// batcher. Each flow is timed alone; the figures are the median and the 99th percentile of all
+// flows of all threads.
+void newFlowVerdict(benchmark::State& state) {
+    const auto threads = static_cast<int>(state.range(0));
+    constexpr int flowsPerThread = 20'000;
+    std::string pattern = "/tmp/tolva-bench-XXXXXX";
+    const std::filesystem::path folder = mkdtemp(pattern.data());
+    SystemClock clock;
+    ThreadSerialQueue work, listener, batcher;
+    SimulatedFlowSource source;
+    auto provider = FilterDataProvider::make({
+        .clock = clock,
+        .work = work,
+        .listenerQueue = listener,
+        .batcherQueue = batcher,
+        .source = source,
+        .identities = std::make_shared<WarmIdentities>(),
+        .server = {.name = "bench",
+                   .socketPath = folder / "filter.sock",
+                   .applicationRequirement = platform::PeerRequirement("/nonexistent"),
+                   .selfRequirement = platform::PeerRequirement(std::filesystem::read_symlink("/proc/self/exe"))},
+        .databaseLocation = [&]() -> std::expected<std::filesystem::path, DatabaseError> {
+            return std::unexpected(DatabaseError::coding("no database in this run"));
+        },
+    });
+    provider->startFilter([](std::optional<FlowSourceError>) {});
+    provider->rulesDidChange(tenThousandRules());
+    provider->settingsDidChange(loadedSettings());
+    provider->shieldsDidChange(loadedShields());
+    work.sync([] {});
+    // The system's resolver looked every site up.
+    for (int site = 0; site < sites; ++site)
+        provider->handleNewFlow(flowOf(resolverPid, siteAddress(site), siteName(site)));
+
+    // Flows of app k go to sites of k's rules that allow (site ≡ k mod 50, not a multiple of 4).
+    std::vector<std::vector<std::shared_ptr<SourceFlow>>> flows(static_cast<std::size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        for (int i = 0; i < flowsPerThread; ++i) {
+            const int app = (i * 7 + t) % apps;
+            int site = app + apps * ((i / apps) % (sites / apps));
+            if (site % 4 == 0) site = (site + apps) % sites;
+            if (site % 4 == 0) site = (site + 2 * apps) % sites;
+            flows[static_cast<std::size_t>(t)].push_back(flowOf(1000 + app, siteAddress(site)));
+        }
+    }
+    std::vector<std::vector<double>> nanos(static_cast<std::size_t>(threads), std::vector<double>(flowsPerThread));
+    std::atomic<int> dropped = 0;
+    for (auto _ : state) {
+        std::vector<std::thread> running;
+        for (int t = 0; t < threads; ++t) {
+            running.emplace_back([&, t] {
+                auto& mine = nanos[static_cast<std::size_t>(t)];
+                const auto& own = flows[static_cast<std::size_t>(t)];
+                for (std::size_t i = 0; i < own.size(); ++i) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const auto verdict = provider->handleNewFlow(own[i]);
+                    mine[i] =
+                        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+                    if (verdict.kind == NewFlowVerdict::Kind::drop) ++dropped;
+                }
+            });
+        }
+        for (auto& thread : running) thread.join();
+    }
+    std::vector<double> all;
+    for (const auto& mine : nanos) all.insert(all.end(), mine.begin(), mine.end());
+    std::ranges::sort(all);
+    state.counters["median_us"] = all[all.size() / 2] / 1000;
+    state.counters["p99_us"] = all[all.size() * 99 / 100] / 1000;
+    state.counters["dropped"] = dropped.load();
+    provider->stopFilter(0, [] {});
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(newFlowVerdict)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
