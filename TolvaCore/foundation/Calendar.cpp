@@ -33,6 +33,15 @@ constexpr double millisecondsPerSecond = 1000;
 
 }  // namespace
 
+Calendar::Calendar(std::shared_ptr<const Zone> zone) : zone_(std::move(zone)) {
+    // The default locale's convention (Monday in most of Europe, Sunday in the United States).
+    UErrorCode status = U_ZERO_ERROR;
+    if (zone_->prototype) {
+        const int first = zone_->prototype->getFirstDayOfWeek(status);
+        if (U_SUCCESS(status) && first >= 1 && first <= 7) firstWeekday_ = first;
+    }
+}
+
 Calendar Calendar::current() {
     return Calendar(std::make_shared<const Zone>(std::unique_ptr<const icu::TimeZone>(icu::TimeZone::createDefault())));
 }
@@ -118,6 +127,21 @@ std::optional<Date> Calendar::date(int hour, int minute, Date dayOf) const {
     calendar->set(UCAL_ERA, era);
     calendar->set(year, month, day, hour, minute, 0);
     return instantOf(*calendar);
+}
+
+Calendar Calendar::withFirstWeekday(int weekday) const {
+    Calendar calendar = *this;
+    if (weekday >= 1 && weekday <= 7) calendar.firstWeekday_ = weekday;
+    return calendar;
+}
+
+std::optional<Date> Calendar::startOfWeek(Date date) const {
+    const auto today = startOfDay(date);
+    if (!today) return std::nullopt;
+    const int daysBack = (components(*today).weekday - firstWeekday_ + 7) % 7;
+    const auto weekDay = addingDays(*today, -daysBack);
+    // A day whose midnight a clock change skips starts later than the same time on other days.
+    return weekDay ? startOfDay(*weekDay) : std::nullopt;
 }
 
 }  // namespace tolva

@@ -41,11 +41,21 @@ public:
     // for an hour outside 0–23 or a minute outside 0–59.
     std::optional<Date> date(int hour, int minute, Date dayOf) const;
 
+    // The first day of a week, 1 Sunday … 7 Saturday: the locale's own unless set.
+    int firstWeekday() const { return firstWeekday_; }
+    // The same calendar with weeks that start on `weekday` (1 Sunday … 7 Saturday); a number
+    // outside 1–7 keeps the current first weekday.
+    Calendar withFirstWeekday(int weekday) const;
+    // The start of the week that holds `date`: the start of the latest day on or before it that
+    // falls on the first weekday.
+    std::optional<Date> startOfWeek(Date date) const;
+
 private:
     struct Zone;
-    explicit Calendar(std::shared_ptr<const Zone> zone) : zone_(std::move(zone)) {}
+    explicit Calendar(std::shared_ptr<const Zone> zone);
 
     std::shared_ptr<const Zone> zone_;
+    int firstWeekday_ = 1;
 };
 
 }  // namespace tolva

@@ -58,6 +58,18 @@ std::vector<KnowledgeEntry> entriesForHost(std::string_view host) {
     return result;
 }
 
+HostConceptSet vendorConcepts(std::string_view host) {
+    std::string storage;
+    const std::string_view normalized = HostInput::normalizedHost(host, storage);
+    HostConceptSet concepts;
+    for (const KnowledgeEntry& vendor : vendors()) {
+        if (std::ranges::any_of(vendor.domains, [&](const std::string& d) { return covers(d, normalized); })) {
+            for (const HostConcept c : vendor.concepts) concepts.insert(c);
+        }
+    }
+    return concepts;
+}
+
 std::vector<KnowledgeEntry> match(const std::optional<std::string>& host, const std::vector<FrameworkRef>& references,
                                   const std::vector<std::string>& feedNames) {
     std::vector<KnowledgeEntry> found = host ? entriesForHost(*host) : std::vector<KnowledgeEntry>{};

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "autopilot/HostConcepts.h"
 #include "knowledge/KnowledgeEntry.h"
 
 namespace tolva {
@@ -29,6 +30,9 @@ bool covers(std::string_view domain, std::string_view normalizedHost);
 // The vendors whose domains cover the host, then the concept entries of those vendors and of
 // the host's name.
 std::vector<KnowledgeEntry> entriesForHost(std::string_view host);
+
+// The concepts of the vendors whose domains cover the host, without copying any entry.
+HostConceptSet vendorConcepts(std::string_view host);
 
 // The entries about one subject: its host's, its framework references', and those of the
 // threat feeds (by name or id) that list it; each id once, at its first place.
