@@ -12,6 +12,8 @@ namespace {
 
 using namespace tolva;
 
+// The database keeps one row per hour, app and host: a week of 168 hours with 600 app-and-host
+// pairs (200 apps, three hosts each, from 2,400 host names) gives about 100,000 samples.
 std::vector<HostTrafficSample> weekOfSamples(std::size_t count) {
     std::mt19937 random(7);
     const char* const hosts[] = {"api.example.com",    "ads.tracker.test",   "stats.doubleclick.net", "cdn.video.test",
@@ -19,12 +21,14 @@ std::vector<HostTrafficSample> weekOfSamples(std::size_t count) {
     const char* const countries[] = {"US", "DE", "CN", "FR", "GB"};
     std::vector<HostTrafficSample> samples;
     samples.reserve(count);
+    constexpr std::size_t pairs = 600;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string host = std::string(hosts[random() % 8]);
-        samples.push_back({Date{static_cast<double>(i % 168) * 3'600}, "app" + std::to_string(random() % 200),
-                           std::to_string(random() % 300) + "." + host, std::string(countries[random() % 5]),
-                           std::nullopt, static_cast<std::int64_t>(random() % 100'000),
-                           static_cast<std::int64_t>(random() % 100'000), 3, static_cast<std::int64_t>(random() % 2)});
+        const std::size_t pair = i % pairs;
+        const std::string host = std::to_string(pair * 4) + "." + hosts[pair % 8];
+        samples.push_back({Date{static_cast<double>(i / pairs % 168) * 3'600}, "app" + std::to_string(pair % 200), host,
+                           std::string(countries[random() % 5]), std::nullopt,
+                           static_cast<std::int64_t>(random() % 100'000), static_cast<std::int64_t>(random() % 100'000),
+                           3, static_cast<std::int64_t>(random() % 2)});
     }
     return samples;
 }
