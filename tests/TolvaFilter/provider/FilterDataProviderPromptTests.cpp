@@ -15,6 +15,7 @@ struct PromptFixture : VerdictFixture {
     std::unique_ptr<testing::ChildProcess> app;
     std::mutex faultsMutex;
     std::vector<std::string> faults;  // flows resumed twice
+    std::size_t appOutputSeen = 0;     // replies before this line are answered commands
 
     void SetUp() override {
         VerdictFixture::SetUp();
@@ -39,11 +40,12 @@ struct PromptFixture : VerdictFixture {
     void answerWith(const PromptAnswer& answer) {
         testing::writeBytes(folder / "answer.json", JSON::encode(answer));
         app->send("answer " + (folder / "answer.json").string());
-        ASSERT_TRUE(app->waitForOutput("answer set"));
+        // From the last reply on: an earlier "answer set" must not stand for this one.
+        ASSERT_TRUE(app->waitForOutput("answer set", &appOutputSeen));
     }
     void hold() {
         app->send("hold");
-        ASSERT_TRUE(app->waitForOutput("holding"));
+        ASSERT_TRUE(app->waitForOutput("holding", &appOutputSeen));
     }
     // Runs the work queue until the flow is resumed.
     std::optional<NewFlowVerdict> resumed(const FlowDescription& flow) {
