@@ -121,8 +121,9 @@ TEST_F(KernelFlowSourceTest, DeniedDatagramsGetPortUnreachableAndTheAnswerIsReme
         }
         for (int fd : {serverSocket, allowed, denied}) ::close(fd);
     }
-    // The second datagram of each denied flow was answered from memory.
-    EXPECT_EQ(delegate_->flowsTo(udpDeniedPort, 3).size(), 2u);
+    // The second datagram of each denied flow was answered from memory. Each refusal came after
+    // its datagram's verdict, so every flow the filter was asked about is already counted.
+    EXPECT_EQ(delegate_->flowsTo(udpDeniedPort, 2).size(), 2u);
 }
 
 TEST_F(KernelFlowSourceTest, PausedConnectWaitsAndCompletesOnceWithTheAnswer) {
