@@ -1,9 +1,6 @@
 #include "geo/UpdateManifest.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
-
+#include "foundation/Ed25519.h"
 #include "foundation/SHA256.h"
 #include "foundation/Text.h"
 #include "json/FieldCoding.h"
@@ -11,20 +8,7 @@
 namespace tolva {
 namespace {
 
-constexpr std::size_t publicKeySize = 32;
-
 using Resource = UpdateManifest::Resource;
-
-bool signatureVerifies(std::span<const std::uint8_t> message, std::span<const std::uint8_t> signature,
-                       std::span<const std::uint8_t> publicKey) {
-    if (publicKey.size() != publicKeySize) return false;
-    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()), EVP_PKEY_free);
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!key || !context) return false;
-    if (EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) return false;
-    return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
-}
 
 constexpr auto resourceFields =
     JSON::fields<Resource>(JSON::field("month", &Resource::month), JSON::field("path", &Resource::path),
@@ -44,7 +28,7 @@ bool UpdateManifest::Resource::verify(std::span<const std::uint8_t> file) const 
 std::expected<UpdateManifest, UpdateManifest::Failure> UpdateManifest::decode(std::span<const std::uint8_t> manifest,
                                                                               std::span<const std::uint8_t> signature,
                                                                               std::span<const std::uint8_t> publicKey) {
-    if (!signatureVerifies(manifest, signature, publicKey)) return std::unexpected(Failure::badSignature);
+    if (!Ed25519::verify(manifest, signature, publicKey)) return std::unexpected(Failure::badSignature);
     auto decoded = JSON::decode<UpdateManifest>(manifest);
     if (!decoded) return std::unexpected(Failure::malformed);
     return std::move(*decoded);
