@@ -12,8 +12,9 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(spdlog 1.10 REQUIRED)
 # The journal and the service manager's readiness and watchdog protocol.
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
-# The kernel flow source: the packet queue over libmnl with libnetfilter_queue's message helpers.
-pkg_check_modules(NFQUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue libmnl)
+# The kernel flow source: the packet queue over libmnl with libnetfilter_queue's message helpers,
+# and connection tracking's events and table read with libnetfilter_conntrack's.
+pkg_check_modules(NFQUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue libnetfilter_conntrack libmnl)
 # Connect-time attribution: BPF programs built by clang, wrapped by bpftool, loaded by libbpf.
 pkg_check_modules(LIBBPF REQUIRED IMPORTED_TARGET libbpf)
 find_program(TOLVA_CLANG clang REQUIRED)

@@ -11,10 +11,11 @@
 #include "ServiceManager.h"
 #include "attribution/IdentityResolver.h"
 #include "daemon/WorkQueueWatchdog.h"
+#include "json/JSON.h"
 #include "kernel/ConnectRecords.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/SocketOwners.h"
-#include "json/JSON.h"
+#include "names/ResolverMonitor.h"
 #include "source/SimulatedScenario.h"
 
 namespace tolva {
@@ -124,6 +125,14 @@ int FilterDaemon::run(SignalWaiter& signals) {
         return 1;
     }
     if (scenario) scenario->play(*simulated_, sourceQueue_);
+    // Names the system's resolver looked up, also where the wire hides them (DNS over TLS).
+    std::optional<ResolverMonitor> resolver;
+    if (!simulated_) {
+        resolver.emplace(std::filesystem::path(ResolverMonitor::defaultSocket),
+                         [provider = std::weak_ptr(provider_)](const auto& mappings) {
+                             if (auto running = provider.lock()) running->learnSystemNames(mappings);
+                         });
+    }
     platform::ServiceManager::notifyReady();
     platform::ServiceManager::notifyStatus(simulated_ ? "filtering the simulated source" : "filtering new flows");
 

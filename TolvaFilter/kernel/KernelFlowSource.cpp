@@ -10,7 +10,9 @@
 
 #include "Log.h"
 #include "attribution/AuditToken.h"
+#include "kernel/ConnectionReports.h"
 #include "kernel/DecisionMemory.h"
+#include "kernel/InboundCopies.h"
 #include "kernel/PacketQueue.h"
 
 namespace tolva {
@@ -21,6 +23,10 @@ double steadySeconds() {
 }
 
 bool denies(const NewFlowVerdict& verdict) { return verdict.kind == NewFlowVerdict::Kind::drop; }
+
+bool readsInbound(const NewFlowVerdict& verdict) {
+    return verdict.kind == NewFlowVerdict::Kind::filterData && verdict.filterInbound;
+}
 
 FlowDescription describe(const PacketTuple& tuple, QueuedPacket::Hook hook, const std::optional<FlowOwner>& owner) {
     FlowDescription description;
@@ -67,11 +73,17 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     // Answers every held packet of `tuple` if `flow` still holds them. Under `mutex`.
     void releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, bool denied);
     void expireHolds(double now);
+    // What an allowed flow's verdict asks for after its first packet: its inbound bytes, reports.
+    void follow(const std::shared_ptr<SourceFlow>& flow, const PacketTuple& tuple, const NewFlowVerdict& verdict);
+    std::shared_ptr<Delegate> filter() const;
 
     const Configuration configuration;
     KernelRules rules;
     std::thread reader;
     std::atomic<bool> stopping = false;
+    // Set before the reader starts; the reader uses it freely, other threads under `mutex`.
+    std::shared_ptr<InboundCopies> copies;
+    std::shared_ptr<ConnectionReports> reports;
 
     mutable std::mutex mutex;  // guards everything below
     DecisionMemory memory;
@@ -85,7 +97,7 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     const std::shared_ptr<spdlog::logger> log;
 };
 
-class KernelFlowSource::Flow final : public SourceFlow {
+class KernelFlowSource::Flow final : public SourceFlow, public std::enable_shared_from_this<Flow> {
 public:
     Flow(FlowDescription description, std::weak_ptr<State> state, PacketTuple tuple)
         : SourceFlow(std::move(description)), state_(std::move(state)), tuple_(tuple) {}
@@ -94,6 +106,8 @@ protected:
     void applyResume(const NewFlowVerdict& verdict) override {
         auto state = state_.lock();
         if (!state) return;
+        // Followed before the packet leaves: its answer can come back at once.
+        state->follow(shared_from_this(), tuple_, verdict);
         std::lock_guard lock(state->mutex);
         state->releaseLocked(tuple_, this, denies(verdict));
     }
@@ -131,6 +145,11 @@ KernelFlowSource::Counters KernelFlowSource::counters() const {
     std::lock_guard lock(state_->mutex);
     auto counters = state_->counters;
     if (state_->queue) counters.lostPackets = state_->queue->lostPackets();
+    if (state_->copies) counters.lostCopies = state_->copies->lostCopies();
+    if (state_->reports) {
+        counters.lostReports = state_->reports->lostEvents();
+        counters.reportedFlows = state_->reports->watched();
+    }
     return counters;
 }
 
@@ -153,7 +172,37 @@ void KernelFlowSource::applySettings(Completion done) {
         done(FlowSourceError{queue.error()});
         return;
     }
+    state.rules.copyAnswersTo(std::nullopt);
+    if (const auto group = state.configuration.answerGroup) {
+        auto copies = InboundCopies::start({.group = *group, .receiveBuffer = state.configuration.answerReceiveBuffer},
+                                           [weak = std::weak_ptr(state_)] {
+                                               auto running = weak.lock();
+                                               return running ? running->filter() : nullptr;
+                                           });
+        if (copies) {
+            state.copies = std::move(*copies);
+            state.rules.copyAnswersTo(group);
+        } else {
+            // Flows are still decided; only names that programs look up stay unknown.
+            state.log->warn("DNS answers are not read: {}", copies.error());
+        }
+    }
+    if (state.configuration.reports) {
+        auto reports = ConnectionReports::start({.receiveBuffer = state.configuration.reportReceiveBuffer,
+                                                 .statisticsInterval = state.configuration.statisticsInterval},
+                                                [weak = std::weak_ptr(state_)] {
+                                                    auto running = weak.lock();
+                                                    return running ? running->filter() : nullptr;
+                                                });
+        if (reports) {
+            state.reports = std::move(*reports);
+        } else {
+            state.log->warn("flows are not reported: {}", reports.error());
+        }
+    }
     if (auto installed = state.rules.install(stance); !installed) {
+        const auto copies = std::exchange(state.copies, nullptr);
+        const auto reports = std::exchange(state.reports, nullptr);
         lock.unlock();
         done(FlowSourceError{"cannot install the filter's rules: " + installed.error()});
         return;
@@ -181,6 +230,14 @@ void KernelFlowSource::stop() {
     if (state.reader.joinable()) state.reader.join();
     // No rule sends packets here any more; what was held or queued passes, as with no filter.
     state.rules.remove();
+    {
+        // Its thread may be waiting for `mutex`: it ends outside it.
+        std::shared_ptr<InboundCopies> copies;
+        std::shared_ptr<ConnectionReports> reports;
+        std::lock_guard lock(state.mutex);
+        copies = std::exchange(state.copies, nullptr);
+        reports = std::exchange(state.reports, nullptr);
+    }
     std::lock_guard lock(state.mutex);
     for (auto& [tuple, held] : state.held) {
         for (const auto& packet : held.packets) state.queue->accept(packet.id, packet.mark);
@@ -264,10 +321,37 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
             Held{{{packet.id, packet.mark}}, now + configuration.maximumHold, flow.get(), flow->identifier()};
         ++heldPackets;
     }
+    // Answers copied before this flow's first packet name its address: read them first.
+    if (copies) copies->drain();
     const auto verdict = filter->handleNewFlow(flow);
     if (verdict.kind == NewFlowVerdict::Kind::pause) return;
+    // Followed before the packet leaves: its answer can come back at once.
+    follow(flow, *tuple, verdict);
     std::lock_guard lock(mutex);
     releaseLocked(*tuple, flow.get(), denies(verdict));
+}
+
+std::shared_ptr<FlowSource::Delegate> KernelFlowSource::State::filter() const {
+    std::lock_guard lock(mutex);
+    return delegate.lock();
+}
+
+void KernelFlowSource::State::follow(const std::shared_ptr<SourceFlow>& flow, const PacketTuple& tuple,
+                                     const NewFlowVerdict& verdict) {
+    if (denies(verdict)) return;
+    std::shared_ptr<InboundCopies> copier;
+    std::shared_ptr<ConnectionReports> reporter;
+    {
+        std::lock_guard lock(mutex);
+        copier = copies;
+        reporter = reports;
+    }
+    const bool inbound = flow->description().direction == FlowDirection::inbound;
+    if (copier && readsInbound(verdict)) copier->watch(inbound ? tuple : tuple.reversed(), flow);
+    if (reporter && verdict.shouldReport) {
+        reporter->watch(tuple, flow, !inbound,
+                        verdict.statisticsReportFrequency != NewFlowVerdict::ReportFrequency::none);
+    }
 }
 
 void KernelFlowSource::State::releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, bool denied) {

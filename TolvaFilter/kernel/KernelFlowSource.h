@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "kernel/FlowOwners.h"
 #include "kernel/KernelRules.h"
@@ -30,6 +31,14 @@ public:
         // uses up the application's connect retries (about 127 s with the kernel's defaults).
         double maximumHold = 75;
         double memoryLifetime = 120;
+        // The log group through which inbound DNS packets are copied for flows whose verdict asks
+        // to read inbound data; none: no flow's inbound data is read.
+        std::optional<std::uint16_t> answerGroup = 7047;
+        int answerReceiveBuffer = 8 << 20;
+        // Byte counts and closes of allowed flows that ask for reports, from connection tracking.
+        bool reports = true;
+        int reportReceiveBuffer = 8 << 20;
+        double statisticsInterval = 10;
         std::shared_ptr<FlowOwners> owners;  // none: flows carry no process
     };
 
@@ -48,6 +57,9 @@ public:
         std::uint64_t lostPackets = 0;   // the kernel could not hand them over
         std::uint64_t droppedHeld = 0;   // follow-ups past the hold caps
         std::uint64_t expiredHolds = 0;  // paused flows released by the time limit
+        std::uint64_t lostCopies = 0;    // times copies of inbound DNS packets were lost
+        std::uint64_t lostReports = 0;   // times connection events were lost (and the table read)
+        std::size_t reportedFlows = 0;   // flows waiting for their closing report
     };
     Counters counters() const;
 

@@ -45,9 +45,17 @@ std::string unreachable(Family family) {
 constexpr std::string_view newTcp = "-p tcp --tcp-flags SYN,ACK,FIN,RST SYN -m conntrack --ctstate NEW";
 constexpr std::string_view newUdp = "-p udp -m conntrack --ctstate NEW";
 
-std::string chainRules(const Chain& chain, Family family, const FlowStance& stance, const MarkBits& marks,
-                       std::uint16_t queue) {
+std::string chainRules(const Chain& chain, Family family, const FlowStance& stance,
+                       const KernelRules::Configuration& configuration) {
+    const auto& marks = configuration.marks;
+    const auto queue = configuration.queueNumber;
     std::string rules = fmt::format("-A {} {} -j RETURN\n", chain.name, chain.loopback);
+    if (chain.name == "TOLVA_IN" && configuration.answerGroup) {
+        for (std::string_view protocol : {"udp", "tcp"}) {
+            rules += fmt::format("-A {} -p {} --sport 53 -j NFLOG --nflog-group {}\n", chain.name, protocol,
+                                 *configuration.answerGroup);
+        }
+    }
     if (chain.table == "mangle") {
         const auto target =
             fmt::format("NFQUEUE --queue-num {}{}", queue, stance.defaultAllow ? " --queue-bypass" : "");
@@ -82,7 +90,7 @@ std::string KernelRules::restoreScript(Family family, const FlowStance& stance, 
         for (const auto& chain : chains) {
             if (chain.table != table) continue;
             if (jumps) script += fmt::format("-I {} 1 -j {}\n", chain.builtIn, chain.name);
-            script += chainRules(chain, family, stance, configuration_.marks, configuration_.queueNumber);
+            script += chainRules(chain, family, stance, configuration_);
         }
         script += "COMMIT\n";
     }

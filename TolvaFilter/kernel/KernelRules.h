@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 
 #include "kernel/MarkBits.h"
@@ -22,9 +23,15 @@ public:
     struct Configuration {
         std::uint16_t queueNumber = 0;
         MarkBits marks = *MarkBits::fromMask(MarkBits::defaultMask);
+        // The log group that gets a copy of every inbound DNS packet (UDP and TCP from port 53),
+        // so names are read before the program that asked connects; none: no copies.
+        std::optional<std::uint16_t> answerGroup;
     };
 
     explicit KernelRules(Configuration configuration);
+
+    // The copies of DNS answers from the next install or update on.
+    void copyAnswersTo(std::optional<std::uint16_t> group) { configuration_.answerGroup = group; }
 
     // Removes what an earlier run left (after a crash), then installs every rule of both
     // families. On failure nothing of ours is left and the error says what the tool answered.

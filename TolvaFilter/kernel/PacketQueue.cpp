@@ -1,5 +1,7 @@
 #include "kernel/PacketQueue.h"
 
+#include "kernel/NetfilterSocket.h"
+
 #include <arpa/inet.h>
 #include <libmnl/libmnl.h>
 #include <libnetfilter_queue/libnetfilter_queue.h>
@@ -52,17 +54,9 @@ int onPacket(const nlmsghdr* message, void* data) {
 }  // namespace
 
 std::expected<std::unique_ptr<PacketQueue>, std::string> PacketQueue::open(const Options& options) {
-    mnl_socket* socket = mnl_socket_open2(NETLINK_NETFILTER, SOCK_CLOEXEC);
-    if (!socket) return std::unexpected("cannot open a netfilter socket: " + errnoText(errno));
-    if (mnl_socket_bind(socket, 0, MNL_SOCKET_AUTOPID) < 0) {
-        const int error = errno;
-        mnl_socket_close(socket);
-        return std::unexpected("cannot bind a netfilter socket: " + errnoText(error));
-    }
-    const int fd = mnl_socket_get_fd(socket);
-    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer) != 0) {
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
+    auto opened = openNetfilterSocket(0, receiveBuffer);
+    if (!opened) return std::unexpected(opened.error());
+    mnl_socket* socket = *opened;
     const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
         mnl_socket_close(socket);

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <utility>
+
 #include "foundation/Hashing.h"
 
 namespace tolva {
@@ -27,7 +29,20 @@ std::string PacketTuple::sourceAddress() const { return addressText(family, sour
 
 std::string PacketTuple::destinationAddress() const { return addressText(family, destination); }
 
+PacketTuple PacketTuple::reversed() const {
+    auto other = *this;
+    std::swap(other.source, other.destination);
+    std::swap(other.sourcePort, other.destinationPort);
+    return other;
+}
+
 std::optional<PacketTuple> PacketTuple::parse(std::span<const std::uint8_t> packet) {
+    auto located = locate(packet);
+    if (!located) return std::nullopt;
+    return located->tuple;
+}
+
+std::optional<PacketTuple::Located> PacketTuple::locate(std::span<const std::uint8_t> packet) {
     if (packet.empty()) return std::nullopt;
     PacketTuple tuple;
     std::size_t transport = 0;
@@ -56,7 +71,7 @@ std::optional<PacketTuple> PacketTuple::parse(std::span<const std::uint8_t> pack
     if (packet.size() < transport + 4) return std::nullopt;
     tuple.sourcePort = bigEndian16(packet, transport);
     tuple.destinationPort = bigEndian16(packet, transport + 2);
-    return tuple;
+    return Located{tuple, transport};
 }
 
 std::size_t PacketTupleHash::operator()(const PacketTuple& tuple) const {

@@ -30,7 +30,19 @@ struct PacketTuple {
     // packets.
     static std::optional<PacketTuple> parse(std::span<const std::uint8_t> packet);
 
+    // The tuple and where the TCP or UDP header starts in the packet.
+    struct Located;
+    static std::optional<Located> locate(std::span<const std::uint8_t> packet);
+
+    // The same flow seen from the other end: the two ends swapped.
+    PacketTuple reversed() const;
+
     friend bool operator==(const PacketTuple&, const PacketTuple&) = default;
+};
+
+struct PacketTuple::Located {
+    PacketTuple tuple;
+    std::size_t transportOffset = 0;
 };
 
 struct PacketTupleHash {

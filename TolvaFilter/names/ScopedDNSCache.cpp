@@ -27,7 +27,7 @@ std::string_view ScopedDNSCache::scopedKey(std::string_view appKey, std::string_
 
 void ScopedDNSCache::insert(const AppIdentity& learner, const std::vector<DNSParser::Mapping>& mappings, Date now) {
     if (mappings.empty()) return;
-    if (isSystemResolver(learner)) return shared_.insert(mappings, now);
+    if (isSystemResolver(learner)) return insertShared(mappings, now);
     const auto appKey = learner.appKey();
     std::vector<DNSParser::Mapping> scoped = mappings;
     for (auto& mapping : scoped) {
@@ -35,6 +35,10 @@ void ScopedDNSCache::insert(const AppIdentity& learner, const std::vector<DNSPar
         mapping.ip = std::string(scopedKey(appKey, mapping.ip, storage));
     }
     scoped_.insert(scoped, now);
+}
+
+void ScopedDNSCache::insertShared(const std::vector<DNSParser::Mapping>& mappings, Date now) {
+    shared_.insert(mappings, now);
 }
 
 std::optional<std::string> ScopedDNSCache::name(std::string_view ip, const AppIdentity& asker, Date now) const {

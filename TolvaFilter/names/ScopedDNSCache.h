@@ -30,6 +30,8 @@ public:
 
     // Names `learner` was told: for everyone when it is a system resolver, else for it alone.
     void insert(const AppIdentity& learner, const std::vector<DNSParser::Mapping>& mappings, Date now);
+    // Names the system's resolver reported itself: for everyone.
+    void insertShared(const std::vector<DNSParser::Mapping>& mappings, Date now);
     // The name of `ip` for a flow of `asker`: what it learned itself, else what the system's
     // resolvers learned.
     std::optional<std::string> name(std::string_view ip, const AppIdentity& asker, Date now) const;

@@ -109,6 +109,9 @@ public:
     // Whether an application is registered to be asked now.
     bool applicationIsRegistered() const;
 
+    // Names the system's resolver reports it resolved: they name addresses for every program.
+    void learnSystemNames(const std::vector<DNSParser::Mapping>& mappings);
+
     // FlowSource::Delegate
     NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>& flow) override;
     DataVerdict handleInboundData(const SourceFlow& flow, std::uint64_t offset,

@@ -163,6 +163,10 @@ DataVerdict FilterDataProvider::handleInboundData(const SourceFlow& flow, std::u
     return DataVerdict::passAndPeek(bytes.size(), inboundPeekSize);
 }
 
+void FilterDataProvider::learnSystemNames(const std::vector<DNSParser::Mapping>& mappings) {
+    dns_.insertShared(mappings, environment_.clock.now());
+}
+
 DataVerdict FilterDataProvider::handleOutboundData(const SourceFlow& flow, std::uint64_t offset,
                                                    std::span<const std::uint8_t> bytes) {
     std::shared_ptr<const RuleEngine> engine;

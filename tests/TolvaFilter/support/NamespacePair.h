@@ -71,6 +71,7 @@ public:
     }
 
     const std::string& clientName() const { return client_; }
+    const std::string& serverName() const { return server_; }
 
     // The calling thread (and what it starts from now on) lives in the client namespace.
     bool enterClient() { return ::setns(clientFd_, CLONE_NEWNET) == 0; }

@@ -1,0 +1,335 @@
+#include "kernel/ConnectionReports.h"
+
+#include "kernel/NetfilterSocket.h"
+
+#include <arpa/inet.h>
+#include <libmnl/libmnl.h>
+#include <libnetfilter_conntrack/libnetfilter_conntrack.h>
+#include <linux/netfilter/nfnetlink.h>
+#include <linux/netfilter/nfnetlink_conntrack.h>
+#include <poll.h>
+#include <spdlog/spdlog.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "Log.h"
+
+namespace tolva {
+namespace {
+
+constexpr std::uint8_t tcpProtocol = 6;
+constexpr std::uint8_t timeWait = 7;  // the kernel's TCP tracking states
+constexpr std::uint8_t closed = 8;
+constexpr const char* accountingSwitch = "/proc/sys/net/netfilter/nf_conntrack_acct";
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Conntrack {
+    nf_conntrack* ct = nfct_new();
+    ~Conntrack() { nfct_destroy(ct); }
+};
+
+std::optional<PacketTuple> originalTuple(const nf_conntrack* ct) {
+    PacketTuple tuple;
+    const auto family = nfct_get_attr_u8(ct, ATTR_ORIG_L3PROTO);
+    tuple.protocol = nfct_get_attr_u8(ct, ATTR_ORIG_L4PROTO);
+    if (tuple.protocol != 6 && tuple.protocol != 17) return std::nullopt;
+    if (family == AF_INET) {
+        tuple.family = PacketTuple::Family::ipv4;
+        std::memcpy(tuple.source.data(), nfct_get_attr(ct, ATTR_ORIG_IPV4_SRC), 4);
+        std::memcpy(tuple.destination.data(), nfct_get_attr(ct, ATTR_ORIG_IPV4_DST), 4);
+    } else if (family == AF_INET6) {
+        tuple.family = PacketTuple::Family::ipv6;
+        std::memcpy(tuple.source.data(), nfct_get_attr(ct, ATTR_ORIG_IPV6_SRC), 16);
+        std::memcpy(tuple.destination.data(), nfct_get_attr(ct, ATTR_ORIG_IPV6_DST), 16);
+    } else {
+        return std::nullopt;
+    }
+    tuple.sourcePort = ntohs(nfct_get_attr_u16(ct, ATTR_ORIG_PORT_SRC));
+    tuple.destinationPort = ntohs(nfct_get_attr_u16(ct, ATTR_ORIG_PORT_DST));
+    return tuple;
+}
+
+ConnectionReports::Entry entryOf(const nf_conntrack* ct) {
+    ConnectionReports::Entry entry;
+    if (nfct_attr_is_set(ct, ATTR_ORIG_COUNTER_BYTES) > 0) {
+        entry.originalBytes = nfct_get_attr_u64(ct, ATTR_ORIG_COUNTER_BYTES);
+    }
+    if (nfct_attr_is_set(ct, ATTR_REPL_COUNTER_BYTES) > 0) {
+        entry.replyBytes = nfct_get_attr_u64(ct, ATTR_REPL_COUNTER_BYTES);
+    }
+    if (nfct_get_attr_u8(ct, ATTR_ORIG_L4PROTO) == tcpProtocol && nfct_attr_is_set(ct, ATTR_TCP_STATE) > 0) {
+        const auto state = nfct_get_attr_u8(ct, ATTR_TCP_STATE);
+        entry.ended = state == timeWait || state == closed;
+    }
+    return entry;
+}
+
+nlmsghdr* putRequest(char* buffer, std::uint16_t flags, std::uint8_t family, std::uint32_t sequence) {
+    nlmsghdr* message = mnl_nlmsg_put_header(buffer);
+    message->nlmsg_type = (NFNL_SUBSYS_CTNETLINK << 8) | IPCTNL_MSG_CT_GET;
+    message->nlmsg_flags = NLM_F_REQUEST | flags;
+    message->nlmsg_seq = sequence;
+    auto* header = static_cast<nfgenmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(nfgenmsg)));
+    header->nfgen_family = family;
+    header->version = NFNETLINK_V0;
+    header->res_id = 0;
+    return message;
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<ConnectionReports>, std::string> ConnectionReports::start(const Options& options,
+                                                                                        FilterLookup filter) {
+    // Entries made from now on count their bytes; the switch belongs to this network namespace.
+    if (std::ofstream accounting(accountingSwitch); !(accounting << "1\n" << std::flush)) {
+        return std::unexpected(fmt::format("cannot turn on byte accounting ({})", accountingSwitch));
+    }
+    auto events =
+        openNetfilterSocket(NF_NETLINK_CONNTRACK_UPDATE | NF_NETLINK_CONNTRACK_DESTROY, options.receiveBuffer);
+    if (!events) return std::unexpected(events.error());
+    auto queries = openNetfilterSocket(0, 0);
+    if (!queries) {
+        mnl_socket_close(*events);
+        return std::unexpected(queries.error());
+    }
+    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0) {
+        mnl_socket_close(*events);
+        mnl_socket_close(*queries);
+        return std::unexpected("cannot make an event descriptor: " + errnoText(errno));
+    }
+    return std::unique_ptr<ConnectionReports>(
+        new ConnectionReports(options, std::move(filter), *events, *queries, wakeFd));
+}
+
+ConnectionReports::ConnectionReports(Options options, FilterLookup filter, mnl_socket* events, mnl_socket* queries,
+                                     int wakeFd)
+    : options_(options),
+      filter_(std::move(filter)),
+      events_(events),
+      queries_(queries),
+      wakeFd_(wakeFd),
+      log_(platform::logger("source")),
+      reader_([this] { run(); }) {}
+
+ConnectionReports::~ConnectionReports() {
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    reader_.join();
+    ::close(wakeFd_);
+    mnl_socket_close(events_);
+    mnl_socket_close(queries_);
+}
+
+void ConnectionReports::watch(const PacketTuple& original, std::shared_ptr<SourceFlow> flow, bool outbound,
+                              bool statistics) {
+    std::lock_guard lock(mutex_);
+    if (watched_.size() >= options_.capacity && !watched_.contains(original)) {
+        const auto oldest = std::ranges::min_element(
+            watched_, [](const auto& left, const auto& right) { return left.second.since < right.second.since; });
+        watched_.erase(oldest);
+    }
+    watched_.insert_or_assign(
+        original,
+        Watched{.flow = std::move(flow), .outbound = outbound, .statistics = statistics, .since = steadySeconds()});
+}
+
+std::size_t ConnectionReports::watched() const {
+    std::lock_guard lock(mutex_);
+    return watched_.size();
+}
+
+void ConnectionReports::run() {
+    std::array<pollfd, 2> ready{{{mnl_socket_get_fd(events_), POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
+    std::vector<char> buffer(1 << 16);
+    double nextSweep = steadySeconds() + options_.statisticsInterval;
+    while (!stopping_) {
+        const double wait = std::max(0.0, nextSweep - steadySeconds());
+        if (::poll(ready.data(), ready.size(), static_cast<int>(wait * 1000) + 1) < 0 && errno != EINTR) {
+            log_->critical("cannot wait for connection events: {}", errnoText(errno));
+            return;
+        }
+        bool lost = false;
+        while (ready[0].revents & (POLLIN | POLLERR)) {
+            const ssize_t got = ::recv(mnl_socket_get_fd(events_), buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (got < 0) {
+                if (errno == ENOBUFS) {
+                    lost = true;
+                    continue;
+                }
+                break;  // EAGAIN: all read
+            }
+            mnl_cb_run(
+                buffer.data(), static_cast<std::size_t>(got), 0, 0,
+                [](const nlmsghdr* message, void* self) {
+                    static_cast<ConnectionReports*>(self)->onEvent(message);
+                    return MNL_CB_OK;
+                },
+                this);
+        }
+        if (lost) {
+            ++lostEvents_;
+            log_->warn("connection events were lost ({} times so far): reading the table again", lostEvents_.load());
+            sweep(false);
+        }
+        if (steadySeconds() >= nextSweep) {
+            sweep(true);
+            nextSweep = steadySeconds() + options_.statisticsInterval;
+        }
+    }
+}
+
+void ConnectionReports::onEvent(const nlmsghdr* message) {
+    Conntrack parsed;
+    if (nfct_nlmsg_parse(message, parsed.ct) < 0) return;
+    const auto tuple = originalTuple(parsed.ct);
+    if (!tuple) return;
+    const bool destroyed = (message->nlmsg_type & 0xFF) == IPCTNL_MSG_CT_DELETE;
+    auto entry = entryOf(parsed.ct);
+    {
+        std::lock_guard lock(mutex_);
+        if (!watched_.contains(*tuple)) return;
+    }
+    if (!destroyed) {
+        if (!entry.ended) return;
+        // Update events carry no counters: read them now that both ends are done.
+        if (auto read = get(*tuple)) entry = *read;
+    }
+    std::vector<FlowReport> reports;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = watched_.find(*tuple);
+        if (found == watched_.end()) return;
+        found->second.last.originalBytes = std::max(found->second.last.originalBytes, entry.originalBytes);
+        found->second.last.replyBytes = std::max(found->second.last.replyBytes, entry.replyBytes);
+        reports.push_back(reportOf(found->second, FlowReport::Event::flowClosed));
+        watched_.erase(found);
+    }
+    deliver(reports);
+}
+
+void ConnectionReports::sweep(bool statistics) {
+    auto table = dump();
+    if (!table) {
+        log_->error("cannot read the connection table: {}", table.error());
+        return;
+    }
+    const double now = steadySeconds();
+    std::vector<FlowReport> reports;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto watched = watched_.begin(); watched != watched_.end();) {
+            auto& flow = watched->second;
+            const auto entry = table->find(watched->first);
+            if (entry == table->end()) {
+                if (now - flow.since < options_.grace) {
+                    ++watched;
+                    continue;
+                }
+                // The kernel forgot it while we were not listening: it closed with what we saw last.
+                reports.push_back(reportOf(flow, FlowReport::Event::flowClosed));
+                watched = watched_.erase(watched);
+                continue;
+            }
+            flow.last.originalBytes = std::max(flow.last.originalBytes, entry->second.originalBytes);
+            flow.last.replyBytes = std::max(flow.last.replyBytes, entry->second.replyBytes);
+            if (entry->second.ended) {
+                reports.push_back(reportOf(flow, FlowReport::Event::flowClosed));
+                watched = watched_.erase(watched);
+                continue;
+            }
+            if (statistics && flow.statistics) reports.push_back(reportOf(flow, FlowReport::Event::statistics));
+            ++watched;
+        }
+    }
+    deliver(reports);
+}
+
+FlowReport ConnectionReports::reportOf(const Watched& watched, FlowReport::Event event) const {
+    const auto& counts = watched.last;
+    return {.flow = watched.flow,
+            .event = event,
+            .bytesInboundCount = watched.outbound ? counts.replyBytes : counts.originalBytes,
+            .bytesOutboundCount = watched.outbound ? counts.originalBytes : counts.replyBytes};
+}
+
+void ConnectionReports::deliver(const std::vector<FlowReport>& reports) {
+    if (reports.empty()) return;
+    const auto filter = filter_();
+    if (!filter) return;
+    for (const auto& report : reports) filter->handleReport(report);
+}
+
+std::expected<ConnectionReports::Table, std::string> ConnectionReports::dump() {
+    std::vector<char> buffer(MNL_SOCKET_BUFFER_SIZE);
+    Table table;
+    auto done = query(putRequest(buffer.data(), NLM_F_DUMP, AF_UNSPEC, sequence_++), [&](const nlmsghdr* message) {
+        Conntrack parsed;
+        if (nfct_nlmsg_parse(message, parsed.ct) < 0) return;
+        if (const auto tuple = originalTuple(parsed.ct)) table[*tuple] = entryOf(parsed.ct);
+    });
+    if (!done) return std::unexpected(done.error());
+    return table;
+}
+
+std::optional<ConnectionReports::Entry> ConnectionReports::get(const PacketTuple& original) {
+    Conntrack wanted;
+    const bool v4 = original.family == PacketTuple::Family::ipv4;
+    nfct_set_attr_u8(wanted.ct, ATTR_ORIG_L3PROTO, v4 ? AF_INET : AF_INET6);
+    nfct_set_attr(wanted.ct, v4 ? ATTR_ORIG_IPV4_SRC : ATTR_ORIG_IPV6_SRC, original.source.data());
+    nfct_set_attr(wanted.ct, v4 ? ATTR_ORIG_IPV4_DST : ATTR_ORIG_IPV6_DST, original.destination.data());
+    nfct_set_attr_u8(wanted.ct, ATTR_ORIG_L4PROTO, original.protocol);
+    nfct_set_attr_u16(wanted.ct, ATTR_ORIG_PORT_SRC, htons(original.sourcePort));
+    nfct_set_attr_u16(wanted.ct, ATTR_ORIG_PORT_DST, htons(original.destinationPort));
+    std::vector<char> buffer(MNL_SOCKET_BUFFER_SIZE);
+    auto* request = putRequest(buffer.data(), NLM_F_ACK, v4 ? AF_INET : AF_INET6, sequence_++);
+    nfct_nlmsg_build(request, wanted.ct);
+    std::optional<Entry> found;
+    auto done = query(request, [&](const nlmsghdr* message) {
+        Conntrack parsed;
+        if (nfct_nlmsg_parse(message, parsed.ct) >= 0) found = entryOf(parsed.ct);
+    });
+    if (!done) return std::nullopt;
+    return found;
+}
+
+std::expected<void, std::string> ConnectionReports::query(nlmsghdr* request,
+                                                          const std::function<void(const nlmsghdr*)>& each) {
+    const auto sequence = request->nlmsg_seq;
+    if (mnl_socket_sendto(queries_, request, request->nlmsg_len) < 0) return std::unexpected(errnoText(errno));
+    std::vector<char> buffer(1 << 16);
+    const auto portId = mnl_socket_get_portid(queries_);
+    while (true) {
+        const ssize_t got = mnl_socket_recvfrom(queries_, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(errnoText(errno));
+        }
+        const int result = mnl_cb_run(
+            buffer.data(), static_cast<std::size_t>(got), sequence, portId,
+            [](const nlmsghdr* message, void* data) {
+                (*static_cast<const std::function<void(const nlmsghdr*)>*>(data))(message);
+                return MNL_CB_OK;
+            },
+            const_cast<std::function<void(const nlmsghdr*)>*>(&each));
+        if (result == MNL_CB_ERROR) return std::unexpected(errnoText(errno));
+        if (result == MNL_CB_STOP) return {};
+    }
+}
+
+}  // namespace tolva

@@ -1,0 +1,164 @@
+#include "names/ResolverMonitor.h"
+
+#include <arpa/inet.h>
+#include <openssl/evp.h>
+#include <poll.h>
+#include <spdlog/spdlog.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Log.h"
+
+namespace tolva {
+namespace {
+
+using nlohmann::json;
+
+constexpr int addressRecord = 1;    // A
+constexpr int address6Record = 28;  // AAAA
+constexpr std::string_view subscribe = R"({"method":"io.systemd.Resolve.Monitor.SubscribeQueryResults","more":true})";
+
+std::string lowerNoTrailingDot(std::string name) {
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The time to live in a record's wire form (base64), or 0 when it cannot be read.
+std::uint32_t ttlOf(const std::string& raw) {
+    std::vector<std::uint8_t> bytes(raw.size() / 4 * 3 + 3);
+    const int length =
+        EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
+    if (length < 0) return 0;
+    bytes.resize(static_cast<std::size_t>(length));
+    const auto name = DNSParser::readName(bytes, 0);
+    if (!name || name->next + 8 > bytes.size()) return 0;
+    const auto at = name->next + 4;  // after type and class
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
+           bytes[at + 3];
+}
+
+std::optional<std::string> addressText(const json& bytes) {
+    if (!bytes.is_array() || (bytes.size() != 4 && bytes.size() != 16)) return std::nullopt;
+    std::array<std::uint8_t, 16> address{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (!bytes[i].is_number_unsigned() || bytes[i].get<unsigned>() > 255) return std::nullopt;
+        address[i] = static_cast<std::uint8_t>(bytes[i].get<unsigned>());
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    ::inet_ntop(bytes.size() == 4 ? AF_INET : AF_INET6, address.data(), text, sizeof text);
+    return std::string(text);
+}
+
+}  // namespace
+
+std::vector<DNSParser::Mapping> ResolverMonitor::mappingsOf(std::string_view reply) {
+    const auto message = json::parse(reply, nullptr, false);
+    if (!message.is_object()) return {};
+    const auto parameters = message.value("parameters", json::object());
+    if (!parameters.is_object() || parameters.value("state", "") != "success") return {};
+    const auto question = parameters.value("question", json::array());
+    if (!question.is_array() || question.empty() || !question[0].is_object()) return {};
+    const auto asked = question[0].value("name", "");
+    if (asked.empty()) return {};
+    std::vector<DNSParser::Mapping> mappings;
+    for (const auto& answer : parameters.value("answer", json::array())) {
+        if (!answer.is_object() || !answer.contains("rr") || !answer["rr"].is_object()) continue;
+        const auto& record = answer["rr"];
+        const auto key = record.value("key", json::object());
+        const auto type = key.is_object() ? key.value("type", 0) : 0;
+        if (type != addressRecord && type != address6Record) continue;
+        const auto address = addressText(record.value("address", json::array()));
+        if (!address) continue;
+        mappings.push_back({*address, lowerNoTrailingDot(asked), ttlOf(answer.value("raw", ""))});
+    }
+    return mappings;
+}
+
+ResolverMonitor::ResolverMonitor(std::filesystem::path socket, NamesHandler names, double retryInterval)
+    : socket_(std::move(socket)),
+      names_(std::move(names)),
+      retryInterval_(retryInterval),
+      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      log_(platform::logger("names")),
+      reader_([this] { run(); }) {}
+
+ResolverMonitor::~ResolverMonitor() {
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    reader_.join();
+    ::close(wakeFd_);
+}
+
+void ResolverMonitor::run() {
+    bool reported = false;
+    while (!stopping_) {
+        const bool connected = follow();
+        if (!connected && !reported) {
+            log_->info("the system resolver's monitor is not there ({}); trying again every {} s", socket_.string(),
+                       retryInterval_);
+            reported = true;
+        }
+        if (connected) reported = false;
+        pollfd wake{wakeFd_, POLLIN, 0};
+        ::poll(&wake, 1, static_cast<int>(retryInterval_ * 1000));
+    }
+}
+
+bool ResolverMonitor::follow() {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto path = socket_.string();
+    if (path.size() >= sizeof address.sun_path) {
+        ::close(fd);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::string request(subscribe);
+    request.push_back('\0');
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        ::close(fd);
+        return false;
+    }
+    log_->info("reading names from the system resolver's monitor");
+    std::string pending;
+    std::array<char, 1 << 16> buffer;
+    std::array<pollfd, 2> ready{{{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
+    while (!stopping_) {
+        if (::poll(ready.data(), ready.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (ready[1].revents & POLLIN) break;
+        const auto got = ::recv(fd, buffer.data(), buffer.size(), 0);
+        if (got <= 0) break;
+        pending.append(buffer.data(), static_cast<std::size_t>(got));
+        // Each reply ends with a NUL byte.
+        for (auto end = pending.find('\0'); end != std::string::npos; end = pending.find('\0')) {
+            const auto mappings = mappingsOf(std::string_view(pending).substr(0, end));
+            if (!mappings.empty()) names_(mappings);
+            pending.erase(0, end + 1);
+        }
+        if (pending.size() > (1u << 22)) break;  // a reply without an end: not the resolver we know
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace tolva

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "inspection/DNSParser.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace tolva {
+
+// The names the system's resolver (systemd-resolved) resolves, from its monitor interface: a
+// varlink stream of every query it answers, with the answer's records. With DNS over TLS the
+// answers never cross the wire in clear, so this is the only place they can be read. When the
+// resolver is not running, the monitor tries again from time to time.
+class ResolverMonitor {
+public:
+    static constexpr std::string_view defaultSocket = "/run/systemd/resolve/io.systemd.Resolve.Monitor";
+
+    using NamesHandler = std::function<void(const std::vector<DNSParser::Mapping>& mappings)>;
+
+    // Starts listening at once, on a thread of its own; `names` gets each answered query's
+    // addresses with the name that was asked for.
+    ResolverMonitor(std::filesystem::path socket, NamesHandler names, double retryInterval = 5);
+    ~ResolverMonitor();
+
+    ResolverMonitor(const ResolverMonitor&) = delete;
+    ResolverMonitor& operator=(const ResolverMonitor&) = delete;
+
+    // The addresses of one reply of the subscription (a JSON object), each with the name of the
+    // query's question, following CNAMEs as the resolver did. Nothing for a reply that is not a
+    // successful answer or cannot be read.
+    static std::vector<DNSParser::Mapping> mappingsOf(std::string_view reply);
+
+private:
+    void run();
+    // Subscribes on a new connection and reads until it ends; false when it could not connect.
+    bool follow();
+
+    const std::filesystem::path socket_;
+    const NamesHandler names_;
+    const double retryInterval_;
+    const int wakeFd_;
+    std::atomic<bool> stopping_ = false;
+    const std::shared_ptr<spdlog::logger> log_;
+    std::thread reader_;
+};
+
+}  // namespace tolva

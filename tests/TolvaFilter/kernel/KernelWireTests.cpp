@@ -1,0 +1,384 @@
+// What the filter reads from the wire on a real kernel: names from DNS answers (checked against
+// tshark's decode of the same answers). A client and a server namespace joined by a veth pair;
+// the filter, its rules and dnsmasq's clients in the client namespace, dnsmasq in the server one.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+#include "attribution/IdentityResolver.h"
+#include "foundation/ThreadSerialQueue.h"
+#include "kernel/KernelFlowSource.h"
+#include "kernel/KernelTestSupport.h"
+#include "kernel/SocketOwners.h"
+#include "provider/ProviderTestSupport.h"
+#include "support/SpawnedProcess.h"
+
+namespace tolva {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::NamespacePair;
+
+constexpr std::uint16_t serverPort = 8080;
+constexpr std::uint16_t exchangePort = 9000;
+constexpr std::uint16_t echoPort = 9053;
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The filter over the kernel source in the client namespace, with the real identity resolver,
+// and every event it sends.
+class KernelWireTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
+        auto made = NamespacePair::make();
+        if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
+        pair_ = std::move(*made);
+        ASSERT_TRUE(pair_->enterClient());
+        server_ = std::make_unique<testing::CountingServer>(*pair_, std::vector{serverPort});
+    }
+
+    void TearDown() override {
+        if (provider_) provider_->stopFilter(0, [] {});
+        if (source_) source_->stop();
+        provider_.reset();
+        source_.reset();
+        processes_.clear();
+        server_.reset();
+        pair_.reset();
+    }
+
+    void startFilter(std::vector<std::string> systemResolvers, KernelFlowSource::Configuration configuration = {}) {
+        configuration.owners = std::make_shared<SocketOwners>();
+        source_ = std::make_unique<KernelFlowSource>(std::move(configuration));
+        auto environment = testing::environmentIn(folder_, clock_, work_, listener_, batcher_, *source_);
+        environment.identities = std::make_shared<IdentityResolver>();
+        environment.systemResolvers = std::move(systemResolvers);
+        environment.eventTap = [this](std::span<const FlowEvent> events) {
+            std::lock_guard lock(mutex_);
+            events_.insert(events_.end(), events.begin(), events.end());
+        };
+        provider_ = FilterDataProvider::make(std::move(environment));
+        source_->setDelegate(provider_);
+        std::promise<std::optional<FlowSourceError>> started;
+        provider_->startFilter([&](std::optional<FlowSourceError> error) { started.set_value(std::move(error)); });
+        const auto error = started.get_future().get();
+        ASSERT_FALSE(error) << error->message;
+    }
+
+    // Runs a program in the server namespace until the test ends.
+    void runInServer(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"/usr/bin/ip", "netns", "exec", pair_->serverName()});
+        processes_.push_back(std::make_unique<testing::SpawnedProcess>(std::move(arguments)));
+    }
+
+    // dnsmasq answering for the server's names, ready when a query is answered.
+    void startDNSServer(const std::vector<std::string>& records) {
+        std::vector<std::string> arguments = {"/usr/sbin/dnsmasq",
+                                              "--keep-in-foreground",
+                                              "--conf-file=/dev/null",
+                                              "--no-resolv",
+                                              "--no-hosts",
+                                              "--bind-interfaces",
+                                              "--listen-address=10.77.0.2",
+                                              "--user=root",
+                                              "--pid-file=" + (folder_ / "dnsmasq.pid").string()};
+        arguments.insert(arguments.end(), records.begin(), records.end());
+        runInServer(arguments);
+        ASSERT_TRUE(testing::eventually([] {
+            auto answer =
+                platform::runCommand({"/usr/bin/dig", "+time=1", "+tries=1", "+short", "@10.77.0.2", "ready.test"});
+            return answer && answer->status == 0;
+        })) << "dnsmasq did not answer";
+    }
+
+    // The events of flows to `port` so far, after waiting (bounded) until `enough` holds for them.
+    std::vector<FlowEvent> eventsTo(std::uint16_t port,
+                                    const std::function<bool(const std::vector<FlowEvent>&)>& enough) {
+        std::vector<FlowEvent> found;
+        testing::eventually([&] {
+            std::lock_guard lock(mutex_);
+            found.clear();
+            for (const auto& event : events_) {
+                if (event.remotePort == port) found.push_back(event);
+            }
+            return enough(found);
+        });
+        return found;
+    }
+
+    // The opened events of flows to `port`, once there are `count` (or the wait ran out).
+    std::vector<FlowEvent> openedTo(std::uint16_t port, std::size_t count) {
+        auto events = eventsTo(port, [count](const auto& found) {
+            return static_cast<std::size_t>(std::ranges::count(found, FlowEvent::Kind::opened, &FlowEvent::kind)) >=
+                   count;
+        });
+        std::erase_if(events, [](const auto& event) { return event.kind != FlowEvent::Kind::opened; });
+        return events;
+    }
+
+    std::unique_ptr<NamespacePair> pair_;
+    std::unique_ptr<testing::CountingServer> server_;
+    testing::TemporaryFolder folder_;
+    SystemClock clock_;
+    ThreadSerialQueue work_, listener_, batcher_;
+    std::unique_ptr<KernelFlowSource> source_;
+    std::shared_ptr<FilterDataProvider> provider_;
+    std::vector<std::unique_ptr<testing::SpawnedProcess>> processes_;
+    std::mutex mutex_;
+    std::vector<FlowEvent> events_;
+};
+
+// The name of each address as the program that asked was told, by tshark's decode of the answers
+// ("name<TAB>addresses"), once `count` answers were seen.
+class AnswerCapture {
+public:
+    AnswerCapture(const testing::TemporaryFolder& folder, std::size_t count)
+        : output_(folder / "answers.txt"), errors_(folder / "tshark.txt"), count_(count) {
+        const auto command =
+            "exec /usr/bin/tshark -i veth0 -n -l -f 'src port 53' -Y 'dns.flags.response == 1' "
+            "-T fields -e dns.qry.name -e dns.a -e dns.aaaa > " +
+            output_.string() + " 2> " + errors_.string();
+        tshark_ = std::make_unique<testing::SpawnedProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
+    }
+
+    bool started() const {
+        return testing::eventually([&] { return fileText(errors_).find("Capturing on") != std::string::npos; });
+    }
+
+    // Address → the name tshark read for it.
+    std::map<std::string, std::string> names() const {
+        std::map<std::string, std::string> names;
+        testing::eventually([&] {
+            names.clear();
+            std::istringstream lines(fileText(output_));
+            std::string line;
+            std::size_t answers = 0;
+            while (std::getline(lines, line)) {
+                ++answers;
+                std::istringstream fields(line);
+                std::string name, field;
+                std::getline(fields, name, '\t');
+                while (std::getline(fields, field, '\t')) {
+                    std::istringstream addresses(field);
+                    std::string address;
+                    while (std::getline(addresses, address, ',')) {
+                        if (!address.empty()) names[address] = name;
+                    }
+                }
+            }
+            return answers >= count_;
+        });
+        return names;
+    }
+
+private:
+    std::filesystem::path output_, errors_;
+    std::size_t count_;
+    std::unique_ptr<testing::SpawnedProcess> tshark_;
+};
+
+TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow) {
+    ASSERT_NO_FATAL_FAILURE(
+        startDNSServer({"--cname=www.shop.test,edge.shop.test", "--cname=edge.shop.test,origin.shop.test",
+                        "--host-record=origin.shop.test,10.77.0.2", "--host-record=api.shop.test,fd77::2"}));
+    // dig's answers serve every program here, as a system resolver's do.
+    ASSERT_NO_FATAL_FAILURE(startFilter({"/usr/bin/dig"}));
+    AnswerCapture capture(folder_, 2);
+    ASSERT_TRUE(capture.started());
+
+    const auto udp = platform::runCommand({"/usr/bin/dig", "+short", "@10.77.0.2", "www.shop.test", "A"});
+    const auto tcp = platform::runCommand({"/usr/bin/dig", "+tcp", "+short", "@10.77.0.2", "api.shop.test", "AAAA"});
+    ASSERT_TRUE(udp && tcp);
+    EXPECT_NE(udp->output.find("10.77.0.2"), std::string::npos) << udp->output;
+    EXPECT_NE(tcp->output.find("fd77::2"), std::string::npos) << tcp->output;
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s), 0);
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, serverPort, 5s), 0);
+
+    const auto seen = capture.names();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.at("10.77.0.2"), "www.shop.test");  // the name asked for, not the CNAME's end
+    EXPECT_EQ(seen.at("fd77::2"), "api.shop.test");
+    const auto events = openedTo(serverPort, 2);
+    ASSERT_EQ(events.size(), 2u);
+    for (const auto& event : events) {
+        SCOPED_TRACE(event.remoteIP);
+        EXPECT_EQ(event.resolvedHost, seen.at(event.remoteIP));
+    }
+    EXPECT_EQ(source_->counters().lostCopies, 0u);
+}
+
+TEST_F(KernelWireTest, AProgramsOwnDNSServerCannotNameAddressesForOtherPrograms) {
+    // The attacker's program asks a server of its choosing, which names the address after a
+    // site the user trusts; only its own flows may carry that name.
+    ASSERT_NO_FATAL_FAILURE(startDNSServer({"--host-record=bank.test,10.77.0.2"}));
+    ASSERT_NO_FATAL_FAILURE(startFilter({}));
+    const auto script = R"(
+import socket, struct
+query = struct.pack('>HHHHHH', 0x1234, 0x0100, 1, 0, 0, 0) + b'\x04bank\x04test\x00' + struct.pack('>HH', 1, 1)
+resolver = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+resolver.settimeout(3)
+resolver.sendto(query, ('10.77.0.2', 53))
+resolver.recv(512)
+socket.create_connection(('10.77.0.2', 8080), timeout=3).recv(64)
+)";
+    const auto attacker = platform::runCommand({"/usr/bin/python3", "-c", script});
+    ASSERT_TRUE(attacker && attacker->status == 0) << (attacker ? attacker->output : "");
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s), 0);
+
+    const auto events = openedTo(serverPort, 2);
+    ASSERT_EQ(events.size(), 2u);
+    for (const auto& event : events) {
+        const bool attackers = event.app.path.find("python") != std::string::npos;
+        SCOPED_TRACE(event.app.path);
+        EXPECT_EQ(event.resolvedHost, attackers ? std::optional<std::string>("bank.test") : std::nullopt);
+    }
+}
+
+// The byte counts conntrack lists for the one entry of `protocol` to `port` (original direction,
+// reply direction), or nothing when it lists no single entry.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> conntrackBytes(const std::string& protocol, std::uint16_t port) {
+    const auto listed = platform::runCommand(
+        {"/usr/sbin/conntrack", "-L", "-o", "extended", "-p", protocol, "--dport", std::to_string(port)});
+    if (!listed || listed->status != 0) return std::nullopt;
+    std::vector<std::uint64_t> bytes;
+    for (auto at = listed->output.find("bytes="); at != std::string::npos; at = listed->output.find("bytes=", at + 1)) {
+        bytes.push_back(std::stoull(listed->output.substr(at + 6)));
+    }
+    if (bytes.size() != 2) return std::nullopt;
+    return std::pair(bytes[0], bytes[1]);
+}
+
+// A server that takes `receive` bytes from one client, answers with `send` bytes and closes once
+// the client has.
+class ExchangeServer {
+public:
+    ExchangeServer(NamespacePair& pair, std::size_t receive, std::size_t send)
+        : listener_(testing::boundServerSocket(pair, SOCK_STREAM, exchangePort)) {
+        ::listen(listener_, 4);
+        thread_ = std::thread([this, receive, send] {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) return;
+            std::vector<char> buffer(65536);
+            std::size_t got = 0;
+            while (got < receive) {
+                const auto read = ::recv(client, buffer.data(), buffer.size(), 0);
+                if (read <= 0) break;
+                got += static_cast<std::size_t>(read);
+            }
+            const std::string answer(send, 'a');
+            ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            while (::recv(client, buffer.data(), buffer.size(), 0) > 0) {
+            }
+            ::close(client);
+        });
+    }
+    ~ExchangeServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+
+private:
+    int listener_;
+    std::thread thread_;
+};
+
+bool hasKind(const std::vector<FlowEvent>& events, FlowEvent::Kind kind) {
+    return std::ranges::any_of(events, [kind](const auto& event) { return event.kind == kind; });
+}
+
+TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithConntracksFinalCounts) {
+    ASSERT_NO_FATAL_FAILURE(startFilter({}, {.statisticsInterval = 0.2}));
+    ExchangeServer server(*pair_, 100'000, 5'000);
+    int fd = -1;
+    ASSERT_EQ(testing::connectWithin(NamespacePair::serverV4, exchangePort, 5s, &fd), 0);
+    const int blocking = ::fcntl(fd, F_GETFL) & ~O_NONBLOCK;
+    ::fcntl(fd, F_SETFL, blocking);
+    const std::string upload(100'000, 'u');
+    ASSERT_EQ(::send(fd, upload.data(), upload.size(), MSG_NOSIGNAL), 100'000);
+    std::vector<char> answer(5'000);
+    ASSERT_EQ(::recv(fd, answer.data(), answer.size(), MSG_WAITALL), 5'000);
+
+    // Open: statistics come from the periodic read of the table.
+    auto events = eventsTo(exchangePort, [](const auto& found) {
+        return std::ranges::any_of(found, [](const auto& event) {
+            return event.kind == FlowEvent::Kind::stats && event.bytesIn > 5'000 && event.bytesOut > 100'000;
+        });
+    });
+    ASSERT_TRUE(hasKind(events, FlowEvent::Kind::stats));
+
+    ::close(fd);
+    const auto closedAt = std::chrono::steady_clock::now();
+    events = eventsTo(exchangePort, [](const auto& found) { return hasKind(found, FlowEvent::Kind::closed); });
+    const auto seenAt = std::chrono::steady_clock::now();
+    const auto closed = std::ranges::find(events, FlowEvent::Kind::closed, &FlowEvent::kind);
+    ASSERT_NE(closed, events.end());
+    EXPECT_LT(seenAt - closedAt, 1s);
+    const auto listed = conntrackBytes("tcp", exchangePort);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(closed->bytesOut, listed->first);
+    EXPECT_EQ(closed->bytesIn, listed->second);
+    EXPECT_TRUE(provider_->openFlows().empty());
+}
+
+TEST_F(KernelWireTest, AUdpExchangeClosesWhenItsEntryIsDestroyed) {
+    ASSERT_NO_FATAL_FAILURE(startFilter({}));
+    const int echo = testing::boundServerSocket(*pair_, SOCK_DGRAM, echoPort);
+    const int client = testing::udpClient(NamespacePair::serverV4, echoPort);
+    ASSERT_EQ(::send(client, "ping", 4, 0), 4);
+    sockaddr_storage from{};
+    socklen_t length = sizeof from;
+    char buffer[16];
+    const auto got = ::recvfrom(echo, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length);
+    ::sendto(echo, "pong!", 5, 0, reinterpret_cast<sockaddr*>(&from), length);
+    EXPECT_EQ(got, 4);
+    EXPECT_EQ(testing::receiveDatagrams(client, 1, 2s).size(), 1u);
+    ASSERT_TRUE(testing::eventually([&] { return provider_->openFlows().size() == 1; }));
+
+    const auto listed = conntrackBytes("udp", echoPort);
+    ASSERT_TRUE(listed);
+    ASSERT_TRUE(platform::runCommand({"/usr/sbin/conntrack", "-D", "-p", "udp", "--dport", std::to_string(echoPort)}));
+    const auto events = eventsTo(echoPort, [](const auto& found) { return hasKind(found, FlowEvent::Kind::closed); });
+    const auto closed = std::ranges::find(events, FlowEvent::Kind::closed, &FlowEvent::kind);
+    ASSERT_NE(closed, events.end());
+    EXPECT_EQ(closed->bytesOut, listed->first);
+    EXPECT_EQ(closed->bytesIn, listed->second);
+    EXPECT_TRUE(provider_->openFlows().empty());
+    ::close(client);
+    ::close(echo);
+}
+
+TEST_F(KernelWireTest, LostConnectionEventsAreMadeGoodByReadingTheTableAgain) {
+    // A receive buffer this small overflows at once under a burst of connections.
+    ASSERT_NO_FATAL_FAILURE(startFilter({}, {.reportReceiveBuffer = 1, .statisticsInterval = 3600}));
+    constexpr int connections = 100;
+    std::vector<std::thread> clients;
+    for (int client = 0; client < connections; ++client) {
+        clients.emplace_back([] { testing::connectWithin(NamespacePair::serverV4, serverPort, 5s); });
+    }
+    for (auto& client : clients) client.join();
+    ASSERT_TRUE(testing::eventually([&] { return server_->accepted(serverPort) == connections; }));
+
+    const auto events = eventsTo(serverPort, [](const auto& found) {
+        return std::ranges::count(found, FlowEvent::Kind::closed, &FlowEvent::kind) == connections;
+    });
+    EXPECT_EQ(std::ranges::count(events, FlowEvent::Kind::closed, &FlowEvent::kind), connections);
+    EXPECT_GT(source_->counters().lostReports, 0u);
+    EXPECT_EQ(source_->counters().reportedFlows, 0u);
+    EXPECT_TRUE(provider_->openFlows().empty());
+}
+
+}  // namespace
+}  // namespace tolva

@@ -1,0 +1,113 @@
+// Names from the system resolver's monitor: a fake resolver on a socket of the test's own speaks
+// the subscription (NUL-ended JSON replies) as systemd-resolved does.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "names/ResolverMonitor.h"
+#include "support/FilterTestSupport.h"
+
+namespace tolva {
+namespace {
+
+using Mapping = DNSParser::Mapping;
+
+// www.shop.test, a CNAME to edge.shop.test, which has an IPv4 (TTL 300) and an IPv6 (TTL 7200)
+// address; the records' wire forms in "raw".
+constexpr std::string_view answered = R"({"parameters":{"state":"success","rcode":0,
+"question":[{"class":1,"type":1,"name":"WWW.shop.test."}],
+"collectedQuestions":[{"class":1,"type":1,"name":"www.shop.test"},{"class":1,"type":1,"name":"edge.shop.test"}],
+"answer":[
+ {"rr":{"key":{"class":1,"type":5,"name":"www.shop.test"},"name":"edge.shop.test"},
+  "raw":"A3d3dwRzaG9wBHRlc3QAAAUAAQAAADwAEARlZGdlBHNob3AEdGVzdAA=","ifindex":2},
+ {"rr":{"key":{"class":1,"type":1,"name":"edge.shop.test"},"address":[10,77,0,2]},
+  "raw":"BGVkZ2UEc2hvcAR0ZXN0AAABAAEAAAEsAAQKTQAC","ifindex":2},
+ {"rr":{"key":{"class":1,"type":28,"name":"edge.shop.test"},"address":[253,119,0,0,0,0,0,0,0,0,0,0,0,0,0,2]},
+  "raw":"BGVkZ2UEc2hvcAR0ZXN0AAAcAAEAABwgABD9dwAAAAAAAAAAAAAAAAAC","ifindex":2}]},"continues":true})";
+
+TEST(ResolverMonitorTest, ReadsTheAddressesOfAnsweredQueriesUnderTheNameAsked) {
+    EXPECT_EQ(ResolverMonitor::mappingsOf(answered),
+              (std::vector<Mapping>{{"10.77.0.2", "www.shop.test", 300}, {"fd77::2", "www.shop.test", 7200}}));
+    const std::vector<std::string_view> nothing = {
+        R"({"parameters":{"ready":true},"continues":true})",
+        R"({"parameters":{"state":"errno","errno":110,"question":[{"class":1,"type":1,"name":"x.test"}]},"continues":true})",
+        R"({"parameters":{"state":"success","question":[],"answer":[]}})",
+        R"({"parameters":{"state":"success","question":[{"name":"x.test"}],"answer":[{"rr":{"key":{"type":1},"address":[300,1,1,1]}}]}})",
+        R"(not json)",
+    };
+    for (const auto reply : nothing) EXPECT_TRUE(ResolverMonitor::mappingsOf(reply).empty()) << reply;
+}
+
+// Accepts monitor connections, keeps what each asked, answers with `replies` and hangs up.
+class FakeResolver {
+public:
+    FakeResolver(std::filesystem::path path, std::vector<std::string> replies) : path_(std::move(path)) {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 4);
+        thread_ = std::thread([this, replies = std::move(replies)] {
+            for (int client; (client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+                std::string request;
+                char c;
+                while (::recv(client, &c, 1, 0) == 1 && c != '\0') request.push_back(c);
+                {
+                    std::lock_guard lock(mutex_);
+                    requests_.push_back(request);
+                }
+                for (const auto& reply : replies) ::send(client, reply.c_str(), reply.size() + 1, MSG_NOSIGNAL);
+                ::close(client);
+            }
+        });
+    }
+    ~FakeResolver() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    std::vector<std::string> requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+private:
+    std::filesystem::path path_;
+    int listener_ = -1;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> requests_;
+};
+
+TEST(ResolverMonitorTest, SubscribesAndSubscribesAgainWhenTheResolverHangsUp) {
+    testing::TemporaryFolder folder;
+    const auto path = folder / "io.systemd.Resolve.Monitor";
+    std::mutex mutex;
+    std::vector<Mapping> names;
+    ResolverMonitor monitor(
+        path,
+        [&](const std::vector<Mapping>& mappings) {
+            std::lock_guard lock(mutex);
+            names.insert(names.end(), mappings.begin(), mappings.end());
+        },
+        0.05);
+    // Not there yet: the monitor keeps trying.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    FakeResolver resolver(path, {R"({"parameters":{"ready":true},"continues":true})", std::string(answered)});
+    ASSERT_TRUE(testing::eventually([&] { return resolver.requests().size() >= 2; }));
+    EXPECT_EQ(resolver.requests().front(),
+              R"({"method":"io.systemd.Resolve.Monitor.SubscribeQueryResults","more":true})");
+    std::lock_guard lock(mutex);
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[0], (Mapping{"10.77.0.2", "www.shop.test", 300}));
+}
+
+}  // namespace
+}  // namespace tolva
