@@ -219,6 +219,28 @@ TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow
     EXPECT_EQ(source_->counters().lostCopies, 0u);
 }
 
+TEST_F(KernelWireTest, CopiesLostToAFullBufferAreCountedAndLogged) {
+    testing::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(startFilter({}, {.answerReceiveBuffer = 1}));
+    // A flood of datagrams from port 53: every one is copied, far more than the buffer holds.
+    const int client = testing::udpClient(NamespacePair::serverV4, 53);
+    sockaddr_storage local{};
+    socklen_t length = sizeof local;
+    ::getsockname(client, reinterpret_cast<sockaddr*>(&local), &length);
+    const int server = testing::boundServerSocket(*pair_, SOCK_DGRAM, 53);
+    const auto to =
+        testing::socketAddress(NamespacePair::clientV4, ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port));
+    const std::string datagram(1000, 'x');
+    for (int sent = 0; sent < 500; ++sent) {
+        ::sendto(server, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                 testing::addressLength(to));
+    }
+    EXPECT_TRUE(testing::eventually([&] { return source_->counters().lostCopies > 0; }));
+    EXPECT_TRUE(log.waitFor("inbound copies lost"));
+    ::close(server);
+    ::close(client);
+}
+
 TEST_F(KernelWireTest, AProgramsOwnDNSServerCannotNameAddressesForOtherPrograms) {
     // The attacker's program asks a server of its choosing, which names the address after a
     // site the user trusts; only its own flows may carry that name.
