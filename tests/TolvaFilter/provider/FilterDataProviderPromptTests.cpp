@@ -133,7 +133,8 @@ TEST_F(PromptFixture, AnUnansweredUDPFlowGoesOnAfterNineSecondsWhileItsPromptWai
 
     queue.advance(8.5);
     EXPECT_FALSE(source.resumedVerdict(udp.identifier));
-    queue.advance(1);
+    // Expiry runs on the one-second tick, so the flow goes on within a tick after nine seconds.
+    queue.advance(1.5);
     EXPECT_NE(source.resumedVerdict(udp.identifier), std::nullopt);  // the default: allow
     EXPECT_EQ(eventsOf(udp.identifier).at(0).verdict, Action::allow);
     EXPECT_FALSE(source.resumedVerdict(tcp.identifier));
