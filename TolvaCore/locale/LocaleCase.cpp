@@ -43,6 +43,25 @@ icu::UnicodeString foldingWidth(const icu::UnicodeString& text) {
     });
 }
 
+// The stroke or the missing dot is part of the letter itself, so Unicode gives these no
+// decomposition to take a mark from.
+UChar32 baseOfStrokedOrDotless(UChar32 c) {
+    switch (c) {
+        case U'ł': return U'l';
+        case U'Ł': return U'L';
+        case U'ı': return U'i';
+        case U'ø': return U'o';
+        case U'Ø': return U'O';
+        case U'đ': return U'd';
+        case U'Đ': return U'D';
+        case U'ħ': return U'h';
+        case U'Ħ': return U'H';
+        case U'ŧ': return U't';
+        case U'Ŧ': return U'T';
+        default: return c;
+    }
+}
+
 // Decomposed, so that marks stand apart from the letters that carry them.
 icu::UnicodeString withoutNonSpacingMarks(const icu::UnicodeString& text) {
     UErrorCode status = U_ZERO_ERROR;
@@ -91,6 +110,10 @@ std::string folding(std::string_view text, FoldingOptions options, const Locale&
     if (options.caseInsensitive)
         folded.foldCase(foldsTurkicI(language) ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT);
     if (options.widthInsensitive) folded = foldingWidth(folded);
+    if (options.strokeAndDotInsensitive) {
+        folded = mappingCodePoints(folded,
+                                   [](UChar32 c, icu::UnicodeString& out) { out.append(baseOfStrokedOrDotless(c)); });
+    }
     if (options.diacriticInsensitive) folded = withoutNonSpacingMarks(folded);
     // A widened letter and its widened sound mark compose again ("ｶﾞ" gives "ガ").
     if (options.widthInsensitive || options.diacriticInsensitive) folded = composed(folded);

@@ -20,10 +20,14 @@ struct FoldingOptions {
     // Azerbaijani keep dotted and dotless i apart ("I" folds to "ı").
     bool caseInsensitive = false;
     // Accents and other non-spacing marks go, from letters that carry them ("é", "й") and on
-    // their own; letters that are distinct in their own right stay ("ł", "ı", "ø").
+    // their own; letters that are distinct in their own right stay ("ł", "ı", "ø"): see below.
     bool diacriticInsensitive = false;
     // Full-width and half-width forms become their ordinary forms ("Ａ" gives "A", "ｶ" gives "カ").
     bool widthInsensitive = false;
+    // Latin letters that differ from a base letter only by a stroke through it or a missing dot,
+    // which no decomposition separates, become that letter: "ł" gives "l", "ı" gives "i", "ø" gives
+    // "o", so Polish and Turkish words typed with them match the same words typed without.
+    bool strokeAndDotInsensitive = false;
 };
 
 // `text` with the differences `options` names folded away, so that texts compare the way people

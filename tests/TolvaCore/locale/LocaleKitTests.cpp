@@ -173,6 +173,16 @@ TEST(LocaleCase, FoldingRemovesWhatItsOptionsName) {
         {"ｶﾞｰﾄﾞ", all, "en_US_POSIX", "カート"},
         // Letters distinct in their own right survive; marks on Arabic and Cyrillic letters go.
         {"Wyłącz ı Øre", all, "en_US_POSIX", "wyłacz ı øre"},
+        // …unless strokes and missing dots fold too, alone or with the rest.
+        {"Wyłącz ı Øre ĐĦŦ", {.strokeAndDotInsensitive = true}, "en_US_POSIX", "Wylącz i Ore DHT"},
+        {"SKOŃCZYŁEM alışveriş",
+         {.caseInsensitive = true,
+          .diacriticInsensitive = true,
+          .widthInsensitive = true,
+          .strokeAndDotInsensitive = true},
+         "en_US_POSIX",
+         "skonczylem alisveris"},
+        {"ISTANBUL", {.caseInsensitive = true, .strokeAndDotInsensitive = true}, "tr", "istanbul"},
         {"أؤئ", all, "en_US_POSIX", "اوي"},
         {"ёй", all, "en_US_POSIX", "еи"},
         // Turkish keeps its two i's apart; other languages fold the dotted capital to i and a dot.
