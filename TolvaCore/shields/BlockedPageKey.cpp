@@ -76,6 +76,34 @@ std::optional<std::string> make(std::string_view typed) {
     return host + path;
 }
 
+std::optional<std::string> asWritten(std::string_view typed) {
+    const auto key = make(typed);
+    if (!key || key->find('?') != std::string::npos) return std::nullopt;
+    const auto url = URL::parseTyped(typed);
+    if (!url) return std::nullopt;
+    std::string path = url::percentEncodedPath(url->path());
+    while (path.ends_with('/')) path.pop_back();
+    const auto slash = key->find('/');
+    if (path.empty() || slash == std::string::npos) return std::nullopt;
+    std::string written = key->substr(0, slash) + path;
+    if (written == *key) return std::nullopt;
+    return written;
+}
+
+bool matches(std::string_view typed, std::string_view pageKey) {
+    const auto key = make(typed);
+    if (!key) return false;
+    const Parts text = split(*key);
+    const Parts page = split(pageKey);
+    const bool sameSite =
+        text.host == page.host || (text.host.size() > page.host.size() && text.host.ends_with(page.host) &&
+                                   text.host[text.host.size() - page.host.size() - 1] == '.');
+    if (!sameSite) return false;
+    if (page.rest.empty() || text.rest == page.rest) return true;
+    return text.rest.size() > page.rest.size() && text.rest.starts_with(page.rest) &&
+           text.rest[page.rest.size()] == '/';
+}
+
 Parts split(std::string_view key) {
     const auto cut = key.find_first_of("/?");
     if (cut == std::string_view::npos) return {key, {}};
