@@ -1,9 +1,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
-#include <ctime>
 
+#include "foundation/InternetDateTime.h"
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "rulelist/RuleFile.h"
@@ -25,15 +24,6 @@ constexpr std::string_view grammar =
     "\"Name\" <path:/usr/local/bin/x>\n"
     "#   remote: *  |  *.example.com  |  api.example.com  |  1.2.3.4  |  10.0.0.0/8  |  2001:db8::/32\n"
     "#   [profile \"Home\"] / [profile *] and [group \"Work\"] / [group *] apply to the lines below them.\n";
-
-// ISO 8601 in UTC with whole seconds: 2025-03-01T09:30:00Z.
-std::string internetDateTime(Date date) {
-    const auto seconds = static_cast<std::time_t>(std::floor(date.secondsSince1970));
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                       utc.tm_hour, utc.tm_min, utc.tm_sec);
-}
 
 std::string destinationText(const RemoteMatcher& remote) {
     switch (remote.kind()) {
@@ -139,7 +129,7 @@ std::string exportRules(std::span<const Rule> rules, Date date) {
     }
 
     std::string text = fmt::format("# Sentora rules \u00B7 format 1\n# Exported {} \u00B7 {} rule{}\n",
-                                   internetDateTime(date), rules.size(), rules.size() == 1 ? "" : "s");
+                                   InternetDateTime::format(date), rules.size(), rules.size() == 1 ? "" : "s");
     text.reserve(room);
     text.append(grammar);
     // The first rule always gets both section lines, even for no profile and no group.
