@@ -1,6 +1,6 @@
 #include "FuzzTarget.h"
 #include "flow/FlowEvent.h"
-#include "json/JSON.h"
+#include "json/JSONCoding.h"
 #include "prompts/PromptRequest.h"
 #include "rules/Rule.h"
 #include "settings/FilterSettings.h"
@@ -8,9 +8,28 @@
 
 namespace {
 
+// What the reader takes straight from the bytes, the library's document reads alike.
+template <class Record>
+void readerAgreesWithTheDocument(std::span<const std::uint8_t> input) {
+    using namespace tolva;
+    JSON::Reader reader(input);
+    std::optional<Record> read;
+    try {
+        read = JSON::readWith<Record>(reader);
+        reader.finish();
+    } catch (const JSON::Reader::Unreadable&) {
+        return;
+    }
+    const auto document = JSON::parse(input);
+    fuzz::require(document.has_value(), "the reader takes only what the library parses");
+    const auto decoded = JSON::Coding<Record>::decode(*document);
+    fuzz::require(decoded && JSON::encode(*decoded) == JSON::encode(*read), "the reader reads as the document");
+}
+
 // A record read from outside bytes writes out, and what it writes reads back and writes alike.
 template <class Record>
 void roundTrip(std::span<const std::uint8_t> input) {
+    readerAgreesWithTheDocument<Record>(input);
     const auto record = tolva::JSON::decode<Record>(input);
     if (!record) return;
     const auto written = tolva::JSON::encodeOrError(*record);

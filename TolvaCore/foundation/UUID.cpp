@@ -7,14 +7,18 @@ namespace {
 
 constexpr std::size_t uuidTextLength = 36;
 
-constexpr bool isHyphenPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
-
-std::optional<std::uint8_t> hexValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-    return std::nullopt;
-}
+// The value of each hexadecimal digit, either case; 0xFF for every other character. A table, as
+// digits and letters mix at random in an identifier and a test per class would be mispredicted.
+constexpr auto hexValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(0xFF);
+    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        values['a' + i] = static_cast<std::uint8_t>(10 + i);
+        values['A' + i] = static_cast<std::uint8_t>(10 + i);
+    }
+    return values;
+}();
 
 }  // namespace
 
@@ -32,18 +36,18 @@ UUID UUID::random() {
 
 std::optional<UUID> UUID::parse(std::string_view text) {
     if (text.size() != uuidTextLength) return std::nullopt;
+    if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
+    // Where each byte's two digits start.
+    static constexpr std::array<std::uint8_t, 16> starts{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
     Bytes bytes{};
-    std::size_t nibble = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isHyphenPosition(i)) {
-            if (text[i] != '-') return std::nullopt;
-            continue;
-        }
-        const auto value = hexValue(text[i]);
-        if (!value) return std::nullopt;
-        bytes[nibble / 2] = static_cast<std::uint8_t>(bytes[nibble / 2] | (*value << (nibble % 2 == 0 ? 4 : 0)));
-        ++nibble;
+    unsigned invalid = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned high = hexValues[static_cast<unsigned char>(text[starts[i]])];
+        const unsigned low = hexValues[static_cast<unsigned char>(text[starts[i] + 1])];
+        invalid |= high | low;
+        bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
+    if (invalid > 0x0F) return std::nullopt;
     return UUID(bytes);
 }
 

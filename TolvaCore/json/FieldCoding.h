@@ -3,6 +3,7 @@
 // The codec that walks the descriptions of json/Fields.h, over the values of json/JSONCoding.h.
 // Include only from .cpp files: it pulls in the whole of nlohmann/json.
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -45,6 +46,15 @@ struct FieldValueCoding<KnownCasesOnly, std::vector<E>> {
         std::vector<E> values;
         for (const auto& text : *texts) {
             if (const auto known = fromRawValue<E>(text)) values.push_back(*known);
+        }
+        return values;
+    }
+    static std::vector<E> read(Reader& reader) {
+        std::vector<E> values;
+        if (reader.beginArray()) {
+            do {
+                if (const auto known = fromRawValue<E>(reader.string())) values.push_back(*known);
+            } while (reader.nextElement());
         }
         return values;
     }
@@ -138,6 +148,56 @@ void readField(MemberFinder& members, const F& field, typename F::RecordType& re
     member = std::move(*decoded);
 }
 
+// The reader's side of readField: a value the coding will not take, a null for a required
+// field or a repeated key makes the reader give up.
+template <class F>
+void readFieldFrom(Reader& reader, const F& field, typename F::RecordType& record) {
+    auto& member = record.*(field.member);
+    if (reader.nextIsNull()) {
+        reader.null();
+        if (field.presence == Presence::required) Reader::giveUp();
+        if constexpr (isOptional<typename F::MemberType>) member.reset();
+        return;
+    }
+    member = readWith<typename Unwrapped<typename F::MemberType>::type, FieldCoding<F>>(reader);
+}
+
+// Reads an object's members in the order they come, each into the field of its key; keys of no
+// field are passed over.
+template <class Record, class... F>
+Record readObjectFrom(Reader& reader, const Fields<Record, F...>& description) {
+    constexpr std::size_t count = sizeof...(F);
+    const auto keys = std::apply([](const auto&... field) { return std::array<std::string_view, count>{field.key...}; },
+                                 description.list);
+    std::array<bool, count> seen{};
+    std::size_t expected = 0;  // members mostly come in the order this codec writes them
+    Record record{};
+    if (reader.beginObject()) {
+        do {
+            const std::string_view key = reader.key();
+            std::size_t index = expected < count && keys[expected] == key ? expected : 0;
+            while (index < count && keys[index] != key) ++index;
+            if (index == count) {
+                reader.skip();
+                continue;
+            }
+            if (std::exchange(seen[index], true)) Reader::giveUp();
+            expected = index + 1;
+            std::size_t at = 0;
+            std::apply(
+                [&](const auto&... field) { ((at++ == index ? readFieldFrom(reader, field, record) : void()), ...); },
+                description.list);
+        } while (reader.nextMember());
+    }
+    std::size_t at = 0;
+    std::apply(
+        [&](const auto&... field) {
+            ((!seen[at++] && field.presence == Presence::required ? Reader::giveUp() : void()), ...);
+        },
+        description.list);
+    return record;
+}
+
 template <class Record, class... F>
 Value writeObject(const Fields<Record, F...>& description, const Record& record) {
     Value object = Value::object();
@@ -183,6 +243,11 @@ void writeDescribed(Writer& writer, const Fields<Record, F...>& description, con
 template <class Record, class... F>
 std::expected<Record, Error> decodeDescribed(const Fields<Record, F...>& description, const Value& value) {
     return decoding([&] { return detail::readObject(description, value); });
+}
+
+template <class Record, class... F>
+Record readDescribed(Reader& reader, const Fields<Record, F...>& description) {
+    return detail::readObjectFrom(reader, description);
 }
 
 // ---- Enumerations with payloads: {case name: {payload fields}} ----
@@ -239,6 +304,35 @@ std::expected<T, Error> decodeDescribed(const Cases<T, C...>& description, const
     });
 }
 
+template <class T, class... C>
+T readDescribed(Reader& reader, const Cases<T, C...>& description) {
+    static constexpr auto names = detail::caseNames<typename T::Kind>();
+    std::optional<T> decoded;
+    if (reader.beginObject()) {
+        do {
+            const std::string_view key = reader.key();
+            const auto named = std::ranges::find(names, key);
+            if (named == names.end()) {
+                reader.skip();
+                continue;
+            }
+            // Several case keys are the document's to refuse.
+            if (decoded) Reader::giveUp();
+            const auto index = static_cast<std::size_t>(named - names.begin());
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                ((index == I ? void(decoded.emplace(typename T::Case(
+                                   std::in_place_index<I>,
+                                   detail::readObjectFrom(reader, std::get<I>(description.list).payload))))
+                             : void()),
+                 ...);
+            }
+            (std::index_sequence_for<C...>{});
+        } while (reader.nextMember());
+    }
+    if (!decoded) Reader::giveUp();
+    return std::move(*decoded);
+}
+
 // ---- Values written in the form of another type ----
 
 template <class T, class Form, class To, class From>
@@ -260,6 +354,13 @@ std::expected<T, Error> decodeDescribed(const Converted<T, Form, To, From>& desc
     return std::move(*converted);
 }
 
+template <class T, class Form, class To, class From>
+T readDescribed(Reader& reader, const Converted<T, Form, To, From>& description) {
+    auto converted = description.from(readWith<Form>(reader));
+    if (!converted) Reader::giveUp();
+    return std::move(*converted);
+}
+
 }  // namespace tolva::JSON
 
 // Defines the coding that TOLVA_JSON_DECLARE_CODING declared, from the description `description`
@@ -274,5 +375,8 @@ std::expected<T, Error> decodeDescribed(const Converted<T, Form, To, From>& desc
     }                                                                                                                \
     std::expected<Type, ::tolva::JSON::Error> tolva::JSON::Coding<Type>::decode(const ::tolva::JSON::Value& value) { \
         return ::tolva::JSON::decodeDescribed(description, value);                                                   \
+    }                                                                                                                \
+    Type tolva::JSON::Coding<Type>::read(::tolva::JSON::Reader& reader) {                                            \
+        return ::tolva::JSON::readDescribed(reader, description);                                                    \
     }                                                                                                                \
     TOLVA_JSON_INSTANTIATE(Type)

@@ -19,6 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Writes JSON text straight into a buffer (json/JSONCoding.h).
 class Writer;
+// Reads JSON text straight into values (json/JSONReader.h).
+class Reader;
 
 // Why a value could not be encoded or decoded.
 struct Error {
@@ -68,4 +70,5 @@ inline std::string textOf(std::span<const std::uint8_t> bytes) {
         [[maybe_unused]] static ::tolva::JSON::Value encode(const Type& value);                     \
         static void write(::tolva::JSON::Writer& writer, const Type& value);                        \
         static std::expected<Type, ::tolva::JSON::Error> decode(const ::tolva::JSON::Value& value); \
+        static Type read(::tolva::JSON::Reader& reader);                                            \
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/Unicode.h"
@@ -167,23 +166,7 @@ private:
     static Members& membersOf(Value& object) { return *object.get_ptr<Value::object_t*>(); }
 
     static void settleRepeatedNames(Value& object) {
-        const Members& members = membersOf(object);
-        if (members.size() < 2) return;
-        bool repeated = false;
-        if (members.size() <= 16) {
-            for (std::size_t i = 1; i < members.size() && !repeated; ++i) {
-                for (std::size_t j = 0; j < i && !repeated; ++j) repeated = members[i].first == members[j].first;
-            }
-        } else {
-            std::unordered_set<std::string_view> names;
-            names.reserve(members.size());
-            for (const auto& member : members) {
-                if (!names.insert(member.first).second) {
-                    repeated = true;
-                    break;
-                }
-            }
-        }
+        const bool repeated = holdsRepeatedKeys(membersOf(object));
         if (!repeated) return;
         Value settled = Value::object();
         for (auto& [name, value] : membersOf(object)) settled[name] = std::move(value);

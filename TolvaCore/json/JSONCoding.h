@@ -15,11 +15,13 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "foundation/RawValue.h"
 #include "foundation/UUID.h"
 #include "json/JSON.h"
+#include "json/JSONReader.h"
 
 namespace tolva::JSON {
 
@@ -95,6 +98,16 @@ void writeValue(Writer& writer, const T& value) {
     writeWith<Coding<T>>(writer, value);
 }
 
+// Reads a value of type T with its coding's reader; a coding without one makes the reader give up.
+template <class T, class Coder = Coding<T>>
+T readWith(Reader& reader) {
+    if constexpr (requires { Coder::read(reader); }) {
+        return Coder::read(reader);
+    } else {
+        Reader::giveUp();
+    }
+}
+
 // Decodes a value of type T or throws DecodingFailure.
 template <class T>
 T decodeValue(const Value& value) {
@@ -110,6 +123,62 @@ Value encodeValue(const T& value) {
 
 // ---- Primitive codings ----
 
+// The number a document value holds (which must be a number).
+inline Number numberOf(const Value& value) {
+    Number number;
+    if (value.is_number_unsigned()) {
+        number.unsignedValue = value.get<std::uint64_t>();
+    } else if (value.is_number_integer()) {
+        number.kind = Number::Kind::signedInteger;
+        number.signedValue = value.get<std::int64_t>();
+    } else {
+        number.kind = Number::Kind::floating;
+        number.floatingValue = value.get<double>();
+    }
+    return number;
+}
+
+inline double doubleOf(const Number& number) {
+    switch (number.kind) {
+        case Number::Kind::unsignedInteger: return static_cast<double>(number.unsignedValue);
+        case Number::Kind::signedInteger: return static_cast<double>(number.signedValue);
+        case Number::Kind::floating: break;
+    }
+    return number.floatingValue;
+}
+
+template <std::integral T>
+std::expected<T, Error> integerOf(const Number& number) {
+    const auto outOfRange = [] { return std::unexpected(Error{"Number does not fit the integer type."}); };
+    switch (number.kind) {
+        case Number::Kind::unsignedInteger:
+            if (number.unsignedValue > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return outOfRange();
+            return static_cast<T>(number.unsignedValue);
+        case Number::Kind::signedInteger:
+            if (!std::in_range<T>(number.signedValue)) return outOfRange();
+            return static_cast<T>(number.signedValue);
+        case Number::Kind::floating: break;
+    }
+    // A number written with a fraction part is accepted only when it is a whole number.
+    const double n = number.floatingValue;
+    if (!std::isfinite(n) || std::trunc(n) != n) return std::unexpected(Error{"Number is not a whole number."});
+    if (n < static_cast<double>(std::numeric_limits<T>::min()) || n >= std::ldexp(1.0, std::numeric_limits<T>::digits))
+        return outOfRange();
+    return static_cast<T>(n);
+}
+
+// The value of a coding's reader, or giving up.
+template <class T>
+T orGiveUp(std::expected<T, Error>&& value) {
+    if (!value) Reader::giveUp();
+    return std::move(*value);
+}
+template <class T>
+T orGiveUp(std::optional<T>&& value) {
+    if (!value) Reader::giveUp();
+    return std::move(*value);
+}
+
 template <>
 struct Coding<bool> {
     static Value encode(bool value) { return value; }
@@ -118,6 +187,7 @@ struct Coding<bool> {
         if (!value.is_boolean()) return std::unexpected(Error{"Expected to decode Bool but found another type."});
         return value.get<bool>();
     }
+    static bool read(Reader& reader) { return reader.boolean(); }
 };
 
 template <std::integral T>
@@ -125,28 +195,10 @@ requires(!std::same_as<T, bool>) struct Coding<T> {
     static Value encode(T value) { return value; }
     static void write(Writer& writer, T value) { writer.integer(value); }
     static std::expected<T, Error> decode(const Value& value) {
-        const auto outOfRange = [] { return std::unexpected(Error{"Number does not fit the integer type."}); };
-        if (value.is_number_unsigned()) {
-            const auto n = value.get<std::uint64_t>();
-            if (n > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return outOfRange();
-            return static_cast<T>(n);
-        }
-        if (value.is_number_integer()) {
-            const auto n = value.get<std::int64_t>();
-            if (!std::in_range<T>(n)) return outOfRange();
-            return static_cast<T>(n);
-        }
-        if (value.is_number_float()) {
-            // A number written with a fraction part is accepted only when it is a whole number.
-            const double n = value.get<double>();
-            if (!std::isfinite(n) || std::trunc(n) != n) return std::unexpected(Error{"Number is not a whole number."});
-            if (n < static_cast<double>(std::numeric_limits<T>::min()) ||
-                n >= std::ldexp(1.0, std::numeric_limits<T>::digits))
-                return outOfRange();
-            return static_cast<T>(n);
-        }
-        return std::unexpected(Error{"Expected to decode an integer but found another type."});
+        if (!value.is_number()) return std::unexpected(Error{"Expected to decode an integer but found another type."});
+        return integerOf<T>(numberOf(value));
     }
+    static T read(Reader& reader) { return orGiveUp(integerOf<T>(reader.number())); }
 };
 
 template <>
@@ -163,6 +215,7 @@ struct Coding<double> {
         if (!value.is_number()) return std::unexpected(Error{"Expected to decode Double but found another type."});
         return value.get<double>();
     }
+    static double read(Reader& reader) { return doubleOf(reader.number()); }
 };
 
 template <>
@@ -173,6 +226,7 @@ struct Coding<std::string> {
         if (!value.is_string()) return std::unexpected(Error{"Expected to decode String but found another type."});
         return value.get<std::string>();
     }
+    static std::string read(Reader& reader) { return std::string(reader.string()); }
 };
 
 template <>
@@ -184,6 +238,7 @@ struct Coding<Date> {
         if (!seconds) return std::unexpected(seconds.error());
         return Date::fromReferenceInterval(*seconds);
     }
+    static Date read(Reader& reader) { return Date::fromReferenceInterval(Coding<double>::read(reader)); }
 };
 
 template <>
@@ -196,6 +251,7 @@ struct Coding<UUID> {
         if (auto id = UUID::parse(*text)) return *id;
         return std::unexpected(Error{"Attempted to decode UUID from invalid UUID string."});
     }
+    static UUID read(Reader& reader) { return orGiveUp(UUID::parse(reader.string())); }
 };
 
 template <RawTextEnum E>
@@ -208,6 +264,7 @@ struct Coding<E> {
         if (auto parsed = fromRawValue<E>(*text)) return *parsed;
         return std::unexpected(Error{"Cannot initialize from invalid String value " + *text});
     }
+    static E read(Reader& reader) { return orGiveUp(fromRawValue<E>(reader.string())); }
 };
 
 // Arrays: a vector keeps its order; a set collapses repeats (and writes in its own order).
@@ -236,12 +293,39 @@ struct ArrayCoding {
             return values;
         });
     }
+    static Container read(Reader& reader) {
+        Container values;
+        if (reader.beginArray()) {
+            do values.insert(values.end(), readWith<Element>(reader));
+            while (reader.nextElement());
+        }
+        return values;
+    }
 };
 
 template <class T>
 struct Coding<std::vector<T>> : ArrayCoding<std::vector<T>> {};
 template <class T>
 struct Coding<std::set<T>> : ArrayCoding<std::set<T>> {};
+
+// Whether two of the key and value pairs share a key.
+template <class Entries>
+bool holdsRepeatedKeys(const Entries& entries) {
+    if (entries.size() <= 16) {
+        for (auto later = entries.begin(); later != entries.end(); ++later) {
+            for (auto earlier = entries.begin(); earlier != later; ++earlier) {
+                if (earlier->first == later->first) return true;
+            }
+        }
+        return false;
+    }
+    std::unordered_set<std::string_view> keys;
+    keys.reserve(entries.size());
+    for (const auto& entry : entries) {
+        if (!keys.insert(entry.first).second) return true;
+    }
+    return false;
+}
 
 // Objects keyed by the values' own keys: a map in its key order, a list of key and value pairs in
 // its order (a repeated key keeps its first place and its last value).
@@ -270,6 +354,26 @@ struct KeyedCoding {
                 entries.insert(entries.end(), {key, decodeValue<Mapped>(element)});
             return entries;
         });
+    }
+    static Container read(Reader& reader) {
+        constexpr bool keyed = requires { typename Container::key_type; };
+        Container entries;
+        if (reader.beginObject()) {
+            do {
+                std::string key(reader.key());
+                auto value = readWith<Mapped>(reader);
+                // A repeated key is settled by the document's rules.
+                if constexpr (keyed) {
+                    if (!entries.emplace(std::move(key), std::move(value)).second) Reader::giveUp();
+                } else {
+                    entries.emplace_back(std::move(key), std::move(value));
+                }
+            } while (reader.nextMember());
+        }
+        if constexpr (!keyed) {
+            if (holdsRepeatedKeys(entries)) Reader::giveUp();
+        }
+        return entries;
     }
 };
 
@@ -322,6 +426,18 @@ std::expected<Bytes, Error> encodeOrError(const T& value) {
 
 template <class T>
 std::expected<T, Error> decodeOrError(std::span<const std::uint8_t> bytes) {
+    // Bytes are read straight into the value; what the reader gives up on is decoded through the
+    // document, which also words every error.
+    if constexpr (requires(Reader & reader) { Coding<T>::read(reader); }) {
+        try {
+            Reader reader(bytes);
+            T value = Coding<T>::read(reader);
+            reader.finish();
+            return value;
+        } catch (const Reader::Unreadable&) {
+        } catch (const DecodingFailure&) {
+        }
+    }
     const auto value = parse(bytes);
     if (!value) return std::unexpected(value.error());
     return Coding<T>::decode(*value);
