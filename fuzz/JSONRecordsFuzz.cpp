@@ -1,4 +1,5 @@
 #include "FuzzTarget.h"
+#include "capture/CaptureSession.h"
 #include "flow/FlowEvent.h"
 #include "json/JSONCoding.h"
 #include "prompts/PromptRequest.h"
@@ -49,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     roundTrip<PromptRequest>(input);
     roundTrip<std::vector<Rule>>(input);
     roundTrip<WiFiTrustStore>(input);
+    roundTrip<std::vector<CaptureSession>>(input);
     return 0;
 }
