@@ -57,9 +57,13 @@ std::optional<Date> parse(std::string_view text) {
             return std::nullopt;
         offsetMinutes = (sign == '+' ? 1 : -1) * (offsetHours * 60 + offsetRest);
     }
-    const auto seconds = sys_days{civil}.time_since_epoch() + hours{hour} + minutes{minute - offsetMinutes} +
-                         std::chrono::seconds{second};
-    return Date{static_cast<double>(duration_cast<std::chrono::seconds>(seconds).count())};
+    const sys_seconds instant{sys_days{civil}.time_since_epoch() + hours{hour} + minutes{minute - offsetMinutes} +
+                              std::chrono::seconds{second}};
+    // An offset can carry year 0000 or 9999 past what four digits write; such a time would not
+    // read back.
+    const int utcYear = static_cast<int>(year_month_day{floor<days>(instant)}.year());
+    if (utcYear < 0 || utcYear > 9999) return std::nullopt;
+    return Date{static_cast<double>(instant.time_since_epoch().count())};
 }
 
 }  // namespace tolva::InternetDateTime

@@ -150,6 +150,7 @@ TEST(BlockedPagesShared, DecodeAcceptsOnlyTheFileForm) {
         R"({"pages":[{"key":"a.test/b","added":"2026-12-16T16:20:05"}],"version":1})",
         R"({"pages":[{"key":"a.test/b","added":"2026-02-30T16:20:05Z"}],"version":1})",
         R"({"pages":[{"key":7,"added":"2026-12-16T16:20:05Z"}],"version":1})",
+        R"({"pages":[{"key":"a.test/b","added":"0000-01-01T00:30:00+01:00"}],"version":1})",
     };
     for (const char* text : refused) {
         const auto file = read(text);
