@@ -270,9 +270,11 @@ socket.create_connection(('10.77.0.2', 8080), timeout=3).recv(64)
 
 // The byte counts conntrack lists for the one entry of `protocol` to `port` (original direction,
 // reply direction), or nothing when it lists no single entry.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> conntrackBytes(const std::string& protocol, std::uint16_t port) {
+std::optional<std::pair<std::uint64_t, std::uint64_t>> conntrackBytes(const std::string& server,
+                                                                      const std::string& protocol, std::uint16_t port) {
+    const auto family = server.find(':') == std::string::npos ? "ipv4" : "ipv6";
     const auto listed = platform::runCommand(
-        {"/usr/sbin/conntrack", "-L", "-o", "extended", "-p", protocol, "--dport", std::to_string(port)});
+        {"/usr/sbin/conntrack", "-L", "-f", family, "-o", "extended", "-p", protocol, "--dport", std::to_string(port)});
     if (!listed || listed->status != 0) return std::nullopt;
     std::vector<std::uint64_t> bytes;
     for (auto at = listed->output.find("bytes="); at != std::string::npos; at = listed->output.find("bytes=", at + 1)) {
@@ -323,35 +325,43 @@ bool hasKind(const std::vector<FlowEvent>& events, FlowEvent::Kind kind) {
 
 TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithConntracksFinalCounts) {
     ASSERT_NO_FATAL_FAILURE(startFilter({}, {.statisticsInterval = 0.2}));
-    ExchangeServer server(*pair_, 100'000, 5'000);
-    int fd = -1;
-    ASSERT_EQ(testing::connectWithin(NamespacePair::serverV4, exchangePort, 5s, &fd), 0);
-    const int blocking = ::fcntl(fd, F_GETFL) & ~O_NONBLOCK;
-    ::fcntl(fd, F_SETFL, blocking);
-    const std::string upload(100'000, 'u');
-    ASSERT_EQ(::send(fd, upload.data(), upload.size(), MSG_NOSIGNAL), 100'000);
-    std::vector<char> answer(5'000);
-    ASSERT_EQ(::recv(fd, answer.data(), answer.size(), MSG_WAITALL), 5'000);
+    for (const std::string server : {NamespacePair::serverV4, NamespacePair::serverV6}) {
+        SCOPED_TRACE(server);
+        const auto toServer = [&](const std::vector<FlowEvent>& found) {
+            auto own = found;
+            std::erase_if(own, [&](const auto& event) { return event.remoteIP != server; });
+            return own;
+        };
+        ExchangeServer exchange(*pair_, 100'000, 5'000);
+        int fd = -1;
+        ASSERT_EQ(testing::connectWithin(server, exchangePort, 5s, &fd), 0);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const std::string upload(100'000, 'u');
+        ASSERT_EQ(::send(fd, upload.data(), upload.size(), MSG_NOSIGNAL), 100'000);
+        std::vector<char> answer(5'000);
+        ASSERT_EQ(::recv(fd, answer.data(), answer.size(), MSG_WAITALL), 5'000);
 
-    // Open: statistics come from the periodic read of the table.
-    auto events = eventsTo(exchangePort, [](const auto& found) {
-        return std::ranges::any_of(found, [](const auto& event) {
-            return event.kind == FlowEvent::Kind::stats && event.bytesIn > 5'000 && event.bytesOut > 100'000;
-        });
-    });
-    ASSERT_TRUE(hasKind(events, FlowEvent::Kind::stats));
+        // Open: statistics come from the periodic read of the table.
+        auto events = toServer(eventsTo(exchangePort, [&](const auto& found) {
+            return std::ranges::any_of(toServer(found), [](const auto& event) {
+                return event.kind == FlowEvent::Kind::stats && event.bytesIn > 5'000 && event.bytesOut > 100'000;
+            });
+        }));
+        ASSERT_TRUE(hasKind(events, FlowEvent::Kind::stats));
 
-    ::close(fd);
-    const auto closedAt = std::chrono::steady_clock::now();
-    events = eventsTo(exchangePort, [](const auto& found) { return hasKind(found, FlowEvent::Kind::closed); });
-    const auto seenAt = std::chrono::steady_clock::now();
-    const auto closed = std::ranges::find(events, FlowEvent::Kind::closed, &FlowEvent::kind);
-    ASSERT_NE(closed, events.end());
-    EXPECT_LT(seenAt - closedAt, 1s);
-    const auto listed = conntrackBytes("tcp", exchangePort);
-    ASSERT_TRUE(listed);
-    EXPECT_EQ(closed->bytesOut, listed->first);
-    EXPECT_EQ(closed->bytesIn, listed->second);
+        ::close(fd);
+        const auto closedAt = std::chrono::steady_clock::now();
+        events = toServer(eventsTo(
+            exchangePort, [&](const auto& found) { return hasKind(toServer(found), FlowEvent::Kind::closed); }));
+        const auto seenAt = std::chrono::steady_clock::now();
+        const auto closed = std::ranges::find(events, FlowEvent::Kind::closed, &FlowEvent::kind);
+        ASSERT_NE(closed, events.end());
+        EXPECT_LT(seenAt - closedAt, 1s);
+        const auto listed = conntrackBytes(server, "tcp", exchangePort);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(closed->bytesOut, listed->first);
+        EXPECT_EQ(closed->bytesIn, listed->second);
+    }
     EXPECT_TRUE(provider_->openFlows().empty());
 }
 
@@ -369,7 +379,7 @@ TEST_F(KernelWireTest, AUdpExchangeClosesWhenItsEntryIsDestroyed) {
     EXPECT_EQ(testing::receiveDatagrams(client, 1, 2s).size(), 1u);
     ASSERT_TRUE(testing::eventually([&] { return provider_->openFlows().size() == 1; }));
 
-    const auto listed = conntrackBytes("udp", echoPort);
+    const auto listed = conntrackBytes(NamespacePair::serverV4, "udp", echoPort);
     ASSERT_TRUE(listed);
     ASSERT_TRUE(platform::runCommand({"/usr/sbin/conntrack", "-D", "-p", "udp", "--dport", std::to_string(echoPort)}));
     const auto events = eventsTo(echoPort, [](const auto& found) { return hasKind(found, FlowEvent::Kind::closed); });

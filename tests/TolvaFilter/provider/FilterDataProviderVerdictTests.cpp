@@ -231,6 +231,14 @@ TEST_F(VerdictFixture, DNSAnswersAreReadFromDatagramsAndStreams) {
     }
 }
 
+TEST_F(VerdictFixture, NamesTheSystemResolverReportsServeEveryProgram) {
+    apply({testing::everything(Action::allow)});
+    provider->learnSystemNames({{"192.0.2.30", "private.example.test", 300}});
+    const auto later = flow("192.0.2.30", 443, testing::curlPid);
+    source.open(later);
+    EXPECT_EQ(eventsOf(later.identifier).at(0).resolvedHost, "private.example.test");
+}
+
 TEST_F(VerdictFixture, AnOffsetPastTheLimitIsNotRead) {
     apply({testing::everything(Action::allow)});
     const auto dns = flow("198.51.100.1", 53, testing::resolverPid, std::nullopt, 17);
