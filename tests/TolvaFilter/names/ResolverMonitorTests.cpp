@@ -101,11 +101,15 @@ TEST(ResolverMonitorTest, SubscribesAndSubscribesAgainWhenTheResolverHangsUp) {
     // Not there yet: the monitor keeps trying.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     FakeResolver resolver(path, {R"({"parameters":{"ready":true},"continues":true})", std::string(answered)});
-    ASSERT_TRUE(testing::eventually([&] { return resolver.requests().size() >= 2; }));
+    // Both connections' answers arrive: the second subscription follows the first one's end.
+    ASSERT_TRUE(testing::eventually([&] {
+        std::lock_guard lock(mutex);
+        return names.size() >= 4;
+    }));
+    EXPECT_GE(resolver.requests().size(), 2u);
     EXPECT_EQ(resolver.requests().front(),
               R"({"method":"io.systemd.Resolve.Monitor.SubscribeQueryResults","more":true})");
     std::lock_guard lock(mutex);
-    ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(names[0], (Mapping{"10.77.0.2", "www.shop.test", 300}));
 }
 
