@@ -37,7 +37,8 @@ private:
 };
 
 // One exact inet_diag request; `localFirst` says which end goes into the request's source.
-std::optional<SocketIdentity> ask(int fd, const PacketTuple& tuple, bool outbound, bool localFirst) {
+std::optional<SocketIdentity> ask(int fd, std::uint32_t sequence, const PacketTuple& tuple, bool outbound,
+                                  bool localFirst) {
     struct {
         nlmsghdr header;
         inet_diag_req_v2 request;
@@ -45,6 +46,7 @@ std::optional<SocketIdentity> ask(int fd, const PacketTuple& tuple, bool outboun
     message.header.nlmsg_len = sizeof message;
     message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.header.nlmsg_seq = sequence;
     auto& request = message.request;
     request.sdiag_family = tuple.family == PacketTuple::Family::ipv4 ? AF_INET : AF_INET6;
     request.sdiag_protocol = tuple.protocol;
@@ -64,9 +66,12 @@ std::optional<SocketIdentity> ask(int fd, const PacketTuple& tuple, bool outboun
     if (::send(fd, &message, sizeof message, 0) < 0) return std::nullopt;
 
     alignas(nlmsghdr) char buffer[1024];
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    if (got < static_cast<ssize_t>(sizeof(nlmsghdr))) return std::nullopt;
     const auto* answer = reinterpret_cast<const nlmsghdr*>(buffer);
+    // The socket is kept between requests: an answer left over from an earlier one is passed over.
+    do {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < static_cast<ssize_t>(sizeof(nlmsghdr))) return std::nullopt;
+    } while (answer->nlmsg_seq != message.header.nlmsg_seq);
     if (answer->nlmsg_type != SOCK_DIAG_BY_FAMILY || answer->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
         return std::nullopt;
     }
@@ -85,28 +90,35 @@ std::optional<pid_t> pidOf(const char* name) {
 
 }  // namespace
 
-std::optional<SocketIdentity> lookUpSocket(const PacketTuple& tuple, QueuedPacket::Hook hook) {
-    Descriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-    if (fd.get() < 0) return std::nullopt;
+std::optional<SocketIdentity> lookUpSocket(int diagSocket, std::uint32_t sequence, const PacketTuple& tuple,
+                                           QueuedPacket::Hook hook) {
     const bool outbound = hook != QueuedPacket::Hook::input;
     // TCP requests name the local end first; UDP requests the remote one (the kernel's order).
     const bool udp = tuple.protocol == IPPROTO_UDP;
-    return ask(fd.get(), tuple, outbound, !udp);
+    return ask(diagSocket, sequence, tuple, outbound, !udp);
 }
 
 SocketOwners::SocketOwners(std::unique_ptr<ConnectRecords> records, std::filesystem::path procRoot)
     : records_(std::move(records)), procRoot_(procRoot), processes_(std::move(procRoot)) {}
 
+SocketOwners::~SocketOwners() {
+    if (diagSocket_ >= 0) ::close(diagSocket_);
+}
+
 std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPacket::Hook hook) {
-    const auto socket = lookUpSocket(tuple, hook);
+    std::unique_lock lookUp(lookUpMutex_);
+    if (diagSocket_ < 0) diagSocket_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diagSocket_ < 0) return std::nullopt;
+    const auto socket = lookUpSocket(diagSocket_, ++diagSequence_, tuple, hook);
     if (!socket || socket->inode == 0) return std::nullopt;
     if (const auto recorded = records_ ? records_->owner(socket->cookie) : std::nullopt) {
-        if (const auto version = processes_.version(recorded->tgid)) {
+        if (const auto version = versions_.version(recorded->tgid)) {
             std::lock_guard lock(mutex_);
             ++counters_.fromRecords;
             return FlowOwner{.pid = recorded->tgid, .pidVersion = *version, .uid = recorded->uid, .gid = recorded->gid};
         }
     }
+    lookUp.unlock();
     const auto pid = holder(socket->inode, socket->uid);
     if (!pid) return std::nullopt;
     const auto version = processes_.version(*pid);

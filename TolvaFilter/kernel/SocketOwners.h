@@ -13,6 +13,7 @@
 #include "ProcessCode.h"
 #include "kernel/ConnectRecords.h"
 #include "kernel/FlowOwners.h"
+#include "kernel/ProcessVersions.h"
 
 namespace tolva {
 
@@ -23,19 +24,24 @@ struct SocketIdentity {
     std::uint64_t cookie = 0;
 };
 
-// Asks the kernel's socket tables (inet_diag) for the one socket of a 5-tuple, in the calling
-// thread's network namespace. Connected and unconnected UDP sockets and listeners are found too.
-std::optional<SocketIdentity> lookUpSocket(const PacketTuple& tuple, QueuedPacket::Hook hook);
+// Asks the kernel's socket tables (inet_diag) for the one socket of a 5-tuple through
+// `diagSocket` (a NETLINK_SOCK_DIAG socket: its network namespace is the one asked), with a
+// `sequence` number that tells its answer from any left over. Connected and unconnected UDP
+// sockets and listeners are found too.
+std::optional<SocketIdentity> lookUpSocket(int diagSocket, std::uint32_t sequence, const PacketTuple& tuple,
+                                           QueuedPacket::Hook hook);
 
 // Who owns a flow: the socket from inet_diag, then the process that connected it as the BPF
 // connect records name it; when they do not (no BPF, an inbound flow to a listener, a socket that
 // connected before the records began), the process holding that socket found in /proc — first
 // where it was last seen (processes that opened sockets lately), then the other processes of the
 // socket's user, newest first, stopping at the first holder. A socket found once is remembered,
-// checked again by one link read.
+// checked again by one link read. The socket tables are asked in the network namespace of the
+// first thread that asks for an owner.
 class SocketOwners final : public FlowOwners {
 public:
     explicit SocketOwners(std::unique_ptr<ConnectRecords> records = nullptr, std::filesystem::path procRoot = "/proc");
+    ~SocketOwners() override;
 
     std::optional<FlowOwner> owner(const PacketTuple& tuple, QueuedPacket::Hook hook) override;
 
@@ -61,6 +67,10 @@ private:
     const std::unique_ptr<ConnectRecords> records_;
     std::filesystem::path procRoot_;
     platform::LinuxProcessCode processes_;
+    std::mutex lookUpMutex_;  // guards the three below
+    int diagSocket_ = -1;     // opened by the first look-up, kept for every later one
+    std::uint32_t diagSequence_ = 0;
+    ProcessVersions versions_;
     mutable std::mutex mutex_;
     Counters counters_;
     std::unordered_map<std::uint64_t, Place> places_;  // socket inode → where it was found

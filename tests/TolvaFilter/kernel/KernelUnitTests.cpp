@@ -1,4 +1,5 @@
-// The kernel flow source's pure parts: packet tuples, remembered answers and mark bits.
+// The kernel flow source's parts that need no privileges: packet tuples, remembered answers,
+// mark bits and the versions of processes.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include "kernel/DecisionMemory.h"
 #include "kernel/MarkBits.h"
 #include "kernel/PacketTuple.h"
+#include "kernel/ProcessVersions.h"
+#include "support/SpawnedProcess.h"
 
 namespace tolva {
 namespace {
@@ -108,6 +111,26 @@ TEST(MarkBitsTest, TakesTwoBitsOfTheMaskAndKeepsTheRestOfAMark) {
 
     EXPECT_EQ(MarkBits::parse("196608")->mask(), 0x30000u);
     for (const auto* bad : {"0x10000", "0", "", "0x", "12ab", "0x1ffffffff"}) EXPECT_FALSE(MarkBits::parse(bad)) << bad;
+}
+
+TEST(ProcessVersionsTest, RemembersLiveProcessesOnlyAndAtMostItsCapacity) {
+    const platform::LinuxProcessCode proc;
+    ProcessVersions versions(2);
+    std::vector<std::unique_ptr<testing::SpawnedProcess>> sleepers;
+    for (int i = 0; i < 3; ++i) {
+        sleepers.push_back(std::make_unique<testing::SpawnedProcess>(std::vector<std::string>{"/bin/sleep", "60"}));
+        const auto pid = sleepers.back()->pid();
+        ASSERT_TRUE(proc.version(pid));
+        EXPECT_EQ(versions.version(pid), proc.version(pid));
+        EXPECT_EQ(versions.version(pid), proc.version(pid));  // from memory
+    }
+    EXPECT_EQ(versions.remembered(), 2u);
+
+    // Once a process has ended, its id gives no version, remembered or not.
+    const auto ended = sleepers.back()->pid();
+    sleepers.back()->stop();
+    EXPECT_EQ(versions.version(ended), std::nullopt);
+    EXPECT_EQ(versions.remembered(), 1u);
 }
 
 }  // namespace
