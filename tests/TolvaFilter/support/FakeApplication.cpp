@@ -9,6 +9,8 @@
 //   snapshot                 snapshotWithReply:, prints "snapshot <reply>"
 //   answer <file>            the bytes to answer every later ask:reply: with, prints "answer set"
 //   hold                     leaves every later ask:reply: unanswered, prints "holding"
+//   release <file>           answers the asks held so far with the file's bytes, prints
+//                            "released <count>"
 // What the filter sends is printed as "events <payload>" and "ask <payload>"; the end of the
 // connection as "invalidated". It exits when its standard input closes.
 
@@ -51,17 +53,31 @@ class App final : public FilterClientProtocol {
 public:
     void flowEvents(Bytes events) override { say("events " + text(events)); }
     void ask(Bytes request, Reply<Bytes> reply) override {
-        say("ask " + text(request));
-        std::lock_guard lock(mutex_);
-        if (answer_) {
-            reply(*answer_);
-        } else {
+        std::unique_lock lock(mutex_);
+        if (!answer_) {
             held_.push_back(std::move(reply));
+            lock.unlock();
+            // Said once held: a release sent after this line answers it.
+            say("ask " + text(request));
+            return;
         }
+        const auto answer = *answer_;
+        lock.unlock();
+        say("ask " + text(request));
+        reply(answer);
     }
     void setAnswer(std::optional<Bytes> answer) {
         std::lock_guard lock(mutex_);
         answer_ = std::move(answer);
+    }
+    std::size_t release(const Bytes& answer) {
+        std::vector<Reply<Bytes>> held;
+        {
+            std::lock_guard lock(mutex_);
+            held.swap(held_);
+        }
+        for (auto& reply : held) reply(answer);
+        return held.size();
     }
 
 private:
@@ -113,6 +129,8 @@ int main(int argc, char** argv) {
         } else if (command == "hold") {
             app->setAnswer(std::nullopt);
             say("holding");
+        } else if (command == "release") {
+            say("released " + std::to_string(app->release(fileBytes(argument))));
         } else {
             say("unknown " + command);
         }
