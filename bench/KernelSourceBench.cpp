@@ -1,13 +1,22 @@
-// The kernel flow source against no filter, in the same run: connect latency (IPv4 and IPv6),
-// a new UDP flow, a burst of parallel connects (with and without the reports and DNS copies a
-// filter's allow asks for) and a DNS answer read from its copy. Each runs in namespaces of its own
-// (root only; skipped otherwise) and reports the added median, p90 and p99 in microseconds as counters.
+// The filter on the kernel's queue against no filter, in the same run: connect latency (IPv4 and
+// IPv6), a new UDP flow, a DNS look-up, the first connect of an old process among many and a burst
+// of parallel connects, each decided by a rule among 10,000; and a DNS answer read from its copy.
+// Each runs in namespaces of its own (root only; skipped otherwise) and reports the added median,
+// p90 and p99 in microseconds as counters.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
+#include <thread>
 
+#include "LoadedFilter.h"
+#include "attribution/IdentityResolver.h"
+#include "foundation/ThreadSerialQueue.h"
 #include "inspection/DNSParser.h"
 #include "kernel/ConnectRecords.h"
 #include "kernel/InboundStreams.h"
@@ -15,7 +24,10 @@
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
 #include "names/ScopedDNSCache.h"
+#include "provider/FilterDataProvider.h"
 #include "support/FilterTestSupport.h"
+#include "support/SpawnedProcess.h"
+#include "support/TemporaryFolder.h"
 
 namespace tolva {
 namespace {
@@ -58,6 +70,9 @@ private:
     ScopedDNSCache names_{20'000, 600, {}};
 };
 
+// What a sample that did not complete counts as: far above every goal.
+constexpr double failedSample = 1e6;
+
 double microseconds(Clock::duration duration) { return std::chrono::duration<double, std::micro>(duration).count(); }
 
 double percentile(std::vector<double> samples, double fraction) {
@@ -66,13 +81,28 @@ double percentile(std::vector<double> samples, double fraction) {
     return samples[std::min(samples.size() - 1, static_cast<std::size_t>(fraction * samples.size()))];
 }
 
-// A namespace pair with a TCP server, and a kernel source on its client side that allows every
-// flow and names each flow's process (BPF records when they load, else /proc).
+// The rules that let the measured programs (this one and the old clients) reach the test server,
+// over either family.
+std::vector<Rule> serverRules() {
+    std::vector<Rule> rules;
+    for (const auto* server : {NamespacePair::serverV4, NamespacePair::serverV6}) {
+        Rule rule{.id = UUID::random(), .createdAt = Date::now()};
+        rule.remote = RemoteMatcher::ip(server);
+        rule.action = Action::allow;
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+// A namespace pair with a TCP server, and on its client side the filter as the daemon runs it:
+// the kernel source naming each flow's process (BPF records when they load, else /proc), the
+// identity resolver, and a provider that holds 10,000 rules, the threat names and a shield,
+// with the default action deny, so that the flows measured pass by their rule alone. Given a
+// `filter`, the source hands its flows to that one instead.
 class Bench {
 public:
-    static std::unique_ptr<Bench> make(
-        benchmark::State& state, std::shared_ptr<FlowSource::Delegate> filter = std::make_shared<testing::PortDelegate>(
-                                     std::map<std::uint16_t, NewFlowVerdict>{})) {
+    static std::unique_ptr<Bench> make(benchmark::State& state,
+                                       std::shared_ptr<FlowSource::Delegate> filter = nullptr) {
         if (::geteuid() != 0) {
             state.SkipWithError("needs root for network namespaces and netfilter");
             return nullptr;
@@ -85,20 +115,59 @@ public:
         return std::unique_ptr<Bench>(new Bench(std::move(*pair), std::move(filter)));
     }
     ~Bench() {
+        if (provider_) provider_->stopFilter(0, [] {});
+        if (source_) source_->stop();
+        provider_.reset();
         source_.reset();
         server_.reset();
     }
 
-    bool startFilter() {
+    // With `bpf` off, flows are charged to processes through the socket tables and /proc alone.
+    bool startFilter(bool bpf = true) {
         std::unique_ptr<ConnectRecords> records;
-        if (auto loaded = ConnectRecords::load()) records = std::move(*loaded);
+        if (auto loaded = bpf ? ConnectRecords::load() : std::unexpected(std::string("off"))) {
+            records = std::move(*loaded);
+        }
         recordsLoaded_ = records != nullptr;
-        owners_ = std::make_shared<SocketOwners>(std::move(records));
-        source_ = std::make_unique<KernelFlowSource>(KernelFlowSource::Configuration{.owners = owners_});
-        source_->setDelegate(delegate_);
+        source_ = std::make_unique<KernelFlowSource>(
+            KernelFlowSource::Configuration{.owners = std::make_shared<SocketOwners>(std::move(records))});
         std::promise<bool> started;
-        source_->applySettings([&](std::optional<FlowSourceError> error) { started.set_value(!error); });
-        return started.get_future().get();
+        const auto done = [&](std::optional<FlowSourceError> error) { started.set_value(!error); };
+        if (delegate_) {
+            source_->setDelegate(delegate_);
+            source_->applySettings(done);
+            return started.get_future().get();
+        }
+        provider_ = FilterDataProvider::make({
+            .clock = clock_,
+            .work = work_,
+            .listenerQueue = listener_,
+            .batcherQueue = batcher_,
+            .source = *source_,
+            .identities = std::make_shared<IdentityResolver>(),
+            .server = {.name = "bench",
+                       .socketPath = folder_ / "filter.sock",
+                       .applicationRequirement = platform::PeerRequirement("/nonexistent"),
+                       .selfRequirement = platform::PeerRequirement(std::filesystem::read_symlink("/proc/self/exe"))},
+            .databaseLocation = [this]() -> std::expected<std::filesystem::path, DatabaseError> {
+                return folder_ / "tolva.sqlite";
+            },
+        });
+        source_->setDelegate(provider_);
+        provider_->startFilter(done);
+        if (!started.get_future().get()) return false;
+
+        auto rules = bench::tenThousandRules();
+        std::ranges::move(serverRules(), std::back_inserter(rules));
+        auto settings = bench::loadedSettings();
+        settings.defaultAllow = false;
+        provider_->rulesDidChange(std::move(rules));
+        provider_->settingsDidChange(std::move(settings));
+        provider_->shieldsDidChange(bench::loadedShields());
+        work_.sync([] {});
+        // The source puts the new stance into the kernel's rules from its own thread.
+        std::this_thread::sleep_for(2s);
+        return true;
     }
     bool recordsLoaded() const { return recordsLoaded_; }
     bool started() const { return source_ != nullptr; }
@@ -112,11 +181,26 @@ private:
 
     std::unique_ptr<NamespacePair> pair_;
     std::unique_ptr<testing::CountingServer> server_;
+    testing::TemporaryFolder folder_;
+    SystemClock clock_;
+    ThreadSerialQueue work_, listener_, batcher_;
     std::shared_ptr<FlowSource::Delegate> delegate_;
-    std::shared_ptr<SocketOwners> owners_;
     std::unique_ptr<KernelFlowSource> source_;
+    std::shared_ptr<FilterDataProvider> provider_;
     bool recordsLoaded_ = false;
 };
+
+// Both medians, and what the filter adds at the median, p90 and (given enough samples) p99.
+void report(benchmark::State& state, const Bench& bench, const std::vector<double>& without,
+            const std::vector<double>& with) {
+    state.counters["none_p50_us"] = percentile(without, 0.5);
+    state.counters["filter_p50_us"] = percentile(with, 0.5);
+    state.counters["added_p50_us"] = percentile(with, 0.5) - percentile(without, 0.5);
+    state.counters["added_p90_us"] = percentile(with, 0.9) - percentile(without, 0.9);
+    if (with.size() >= 100) state.counters["added_p99_us"] = percentile(with, 0.99) - percentile(without, 0.99);
+    state.counters["bpf"] = bench.recordsLoaded();
+    state.counters["failed"] = static_cast<double>(std::ranges::count(with, failedSample));
+}
 
 // Times `sample` `count` times without the filter and then through it, and reports both medians
 // and what the filter adds at the median, p90 and p99.
@@ -129,19 +213,14 @@ void compare(benchmark::State& state, Bench& bench, int count, Sample sample) {
         return;
     }
     for (int i = 0; i < count; ++i) with.push_back(sample());
-    state.counters["none_p50_us"] = percentile(without, 0.5);
-    state.counters["filter_p50_us"] = percentile(with, 0.5);
-    state.counters["added_p50_us"] = percentile(with, 0.5) - percentile(without, 0.5);
-    state.counters["added_p90_us"] = percentile(with, 0.9) - percentile(without, 0.9);
-    state.counters["added_p99_us"] = percentile(with, 0.99) - percentile(without, 0.99);
-    state.counters["bpf"] = bench.recordsLoaded();
+    report(state, bench, without, with);
 }
 
 double timedConnect(const char* server) {
     const auto begin = Clock::now();
     const int error = testing::connectWithin(server, tcpPort, 5s);
     const auto spent = microseconds(Clock::now() - begin);
-    return error == 0 ? spent : 1e6;
+    return error == 0 ? spent : failedSample;
 }
 
 void kernelConnect(benchmark::State& state) {
@@ -167,12 +246,44 @@ void kernelUdpFlow(benchmark::State& state) {
             const auto received = testing::receiveDatagrams(serverSocket, 1, 5s);
             const auto spent = microseconds(Clock::now() - begin);
             ::close(client);
-            return received.empty() ? 1e6 : spent;
+            return received.empty() ? failedSample : spent;
         });
         ::close(serverSocket);
     }
 }
 BENCHMARK(kernelUdpFlow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A DNS look-up from a fresh socket: a captured query to port 53, until its captured answer is
+// back (the answer belongs to the flow the query opened, so only the query waits for a verdict).
+void kernelDnsQuery(benchmark::State& state) {
+    const std::filesystem::path fixtures = std::filesystem::path(TOLVA_TEST_FIXTURES) / "dns";
+    const auto query = testing::readBytes(fixtures / "a-record.query.bin");
+    const auto answer = testing::readBytes(fixtures / "a-record.bin");
+    for (auto _ : state) {
+        auto bench = Bench::make(state);
+        if (!bench) return;
+        const int resolver = testing::boundServerSocket(bench->pair(), SOCK_DGRAM, dnsPort);
+        compare(state, *bench, 2000, [&] {
+            const int client = testing::udpClient(NamespacePair::serverV4, dnsPort);
+            const auto begin = Clock::now();
+            ::send(client, query.data(), query.size(), 0);
+            pollfd asked{resolver, POLLIN, 0};
+            sockaddr_storage from{};
+            socklen_t length = sizeof from;
+            char buffer[512];
+            if (::poll(&asked, 1, 5000) == 1 &&
+                ::recvfrom(resolver, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length) > 0) {
+                ::sendto(resolver, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+            }
+            const auto answered = testing::receiveDatagrams(client, 1, 5s);
+            const auto spent = microseconds(Clock::now() - begin);
+            ::close(client);
+            return answered.empty() ? failedSample : spent;
+        });
+        ::close(resolver);
+    }
+}
+BENCHMARK(kernelDnsQuery)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 200 connects started at once, until the last is established.
 double burst(int connects) {
@@ -188,8 +299,8 @@ double burst(int connects) {
     return spent;
 }
 
-// Arg 1: every flow asks for reports (connection tracking events, table reads) as the filter's
-// allow does.
+// Arg 0: the filter (its allow asks for reports: connection tracking events, table reads); arg 1:
+// a stand-in that allows every flow and asks for the same reports and the DNS copies.
 void kernelConnectBurst(benchmark::State& state) {
     for (auto _ : state) {
         auto bench = state.range(0) ? Bench::make(state, std::make_shared<ReadingFilter>()) : Bench::make(state);
@@ -283,6 +394,97 @@ void dnsAnswerCopyRead(benchmark::State& state) {
     if (filter.answers.load() == 0) state.SkipWithError("the answer was not read");
 }
 BENCHMARK(dnsAnswerCopyRead);
+
+// A program that started before the crowd: it connects to the test server once per line on its
+// input and answers with how long the connect took, in microseconds.
+class OldClient {
+public:
+    OldClient() {
+        int input[2], output[2];
+        ::pipe2(input, O_CLOEXEC);
+        ::pipe2(output, O_CLOEXEC);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        const std::string script = std::string(R"(
+import socket, sys, time
+for line in sys.stdin:
+    s = socket.socket()
+    begun = time.perf_counter()
+    try:
+        s.connect((")") + NamespacePair::serverV4 +
+                                   R"(", )" + std::to_string(tcpPort) + R"())
+        print((time.perf_counter() - begun) * 1e6, flush=True)
+    except OSError:
+        print(1e6, flush=True)
+    s.close()
+)";
+        std::vector<std::string> arguments{"/usr/bin/python3", "-c", script};
+        std::vector<char*> argv;
+        for (auto& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        toClient_ = input[1];
+        fromClient_ = output[0];
+    }
+    ~OldClient() {
+        ::close(toClient_);
+        ::close(fromClient_);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+
+    // One connect; `failedSample` when it failed or no answer came.
+    double connect() {
+        if (::write(toClient_, "\n", 1) != 1) return failedSample;
+        std::string line;
+        char c = 0;
+        pollfd ready{fromClient_, POLLIN, 0};
+        while (::poll(&ready, 1, 10'000) == 1 && ::read(fromClient_, &c, 1) == 1 && c != '\n') line += c;
+        return line.empty() ? failedSample : std::stod(line);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toClient_ = -1;
+    int fromClient_ = -1;
+};
+
+// The first connect (through the filter) of a process that started before 300 others, each
+// holding 50 descriptors: with BPF records (1) and with the /proc search alone (0), which looks
+// through the newer processes of the same user first. Each old client connects once without the
+// filter and once through it; the filter had seen none of them before, but had seen their program.
+void kernelOldProcessConnect(benchmark::State& state) {
+    constexpr int oldClients = 30, crowd = 300, descriptors = 50;
+    for (auto _ : state) {
+        auto bench = Bench::make(state);
+        if (!bench) return;
+        std::vector<std::unique_ptr<OldClient>> clients;
+        for (int i = 0; i < oldClients; ++i) clients.push_back(std::make_unique<OldClient>());
+        OldClient warmUp;
+        std::vector<double> without, with;
+        for (auto& client : clients) without.push_back(client->connect());
+
+        const auto holder =
+            fmt::format("for i in $(seq {}); do exec {{fd}}</dev/null; done; exec sleep 600", descriptors);
+        std::vector<std::unique_ptr<testing::SpawnedProcess>> others;
+        for (int i = 0; i < crowd; ++i) {
+            others.push_back(std::make_unique<testing::SpawnedProcess>(
+                std::vector<std::string>{"/usr/bin/bash", "-c", holder}, testing::SpawnedProcess::Group::own));
+        }
+        if (!bench->startFilter(state.range(0) == 1)) return state.SkipWithError("cannot start the filter");
+        // The program's first flow after the start reads the package index and hashes the
+        // interpreter: a cost of the program, paid once, not of the process's age.
+        warmUp.connect();
+        for (auto& client : clients) with.push_back(client->connect());
+        report(state, *bench, without, with);
+    }
+}
+BENCHMARK(kernelOldProcessConnect)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tolva

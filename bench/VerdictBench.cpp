@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "LoadedFilter.h"
 #include "attribution/AuditToken.h"
 #include "foundation/ThreadSerialQueue.h"
 #include "provider/FilterDataProvider.h"
@@ -17,13 +18,12 @@ namespace {
 
 using namespace tolva;
 
-constexpr int apps = 50, sites = 2'000, resolverPid = 53;
+using bench::appNumber;
+using bench::siteName;
 
-std::string siteName(int site) { return "www.site" + std::to_string(site) + ".example"; }
+constexpr int apps = bench::loadedApps, sites = bench::loadedSites, resolverPid = 53;
+
 std::string siteAddress(int site) { return "10.1." + std::to_string(site / 250) + "." + std::to_string(site % 250); }
-AppIdentity appNumber(int app) {
-    return AppIdentity{"app" + std::to_string(app), "TEAM" + std::to_string(app), "/opt/a" + std::to_string(app)};
-}
 
 // Identities as a warm cache gives them: a copy of a known program.
 class WarmIdentities final : public IdentityResolving {
@@ -62,34 +62,6 @@ std::shared_ptr<SourceFlow> flowOf(int pid, std::string address, std::optional<s
     return std::make_shared<BenchFlow>(std::move(description));
 }
 
-// Five rules per app and site, as prompt answers make them; a quarter of the sites denied.
-std::vector<Rule> tenThousandRules() {
-    std::vector<Rule> rules;
-    for (int i = 0; i < 10'000; ++i) {
-        Rule rule{.id = UUID::random(), .createdAt = Date{1'700'000'000.0 + i}};
-        rule.app = appNumber(i % apps);
-        rule.remote = RemoteMatcher::host(siteName(i % sites));
-        rule.action = i % 4 == 0 ? Action::deny : Action::allow;
-        rules.push_back(std::move(rule));
-    }
-    return rules;
-}
-
-FilterSettings loadedSettings() {
-    FilterSettings settings;
-    settings.inspection = {false, false, false};
-    for (int i = 0; i < 200'000; ++i) settings.threatDomains.push_back("threat" + std::to_string(i) + ".example");
-    std::ranges::sort(settings.threatDomains);
-    settings.shields = {Shield::adsTrackers};
-    return settings;
-}
-
-ShieldSet loadedShields() {
-    std::vector<std::string> names;
-    for (int i = 0; i < 100'000; ++i) names.push_back("ad" + std::to_string(i) + ".example");
-    return ShieldSet({{Shield::adsTrackers, DomainHashSet::fromNames(names)}}, {});
-}
-
 // The verdict on one new flow that a rule allows, end to end: the identity from a warm cache,
 // the name of its address from the DNS cache, the decision of an engine with 10,000 rules,
 // 200,000 threat names and a 100,000-name shield, the tracker, and the event's hand-over to the
@@ -119,9 +91,9 @@ void newFlowVerdict(benchmark::State& state) {
         },
     });
     provider->startFilter([](std::optional<FlowSourceError>) {});
-    provider->rulesDidChange(tenThousandRules());
-    provider->settingsDidChange(loadedSettings());
-    provider->shieldsDidChange(loadedShields());
+    provider->rulesDidChange(bench::tenThousandRules());
+    provider->settingsDidChange(bench::loadedSettings());
+    provider->shieldsDidChange(bench::loadedShields());
     work.sync([] {});
     // The system's resolver looked every site up.
     for (int site = 0; site < sites; ++site)
