@@ -3,6 +3,7 @@
 #include <maxminddb.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -48,105 +49,120 @@ IPAddress v4(std::uint32_t address) {
                           static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)});
 }
 
-void ourCountryAndCity(benchmark::State& state) {
+// Runs `lookUp(reader, address)` for each random address with our reader.
+template <class LookUp>
+void withOurReader(benchmark::State& state, LookUp&& lookUp) {
     if (skipWithoutDatabase(state)) return;
     const auto reader = MMDBReader::open(cityDatabase());
     if (!reader) return state.SkipWithError("the city database does not open");
     const auto& addresses = randomAddresses();
-    std::size_t found = 0;
     for (auto _ : state) {
-        for (const auto address : addresses) {
-            const auto record = reader->record(v4(address));
-            if (!record || !*record) continue;
-            static constexpr std::string_view parts[] = {"country", "city"};
-            std::optional<MMDBReader::Entry> entries[2];
-            if (!reader->fields(**record, parts, entries)) continue;
-            const auto country = entries[0] ? reader->field(*entries[0], "iso_code") : std::nullopt;
-            const auto city = entries[1] ? reader->path(*entries[1], {"names", "en"}) : std::nullopt;
-            if (country && *country) {
-                const auto code = reader->decode(**country);
-                benchmark::DoNotOptimize(code);
-                found += code.has_value();
-            }
-            if (city && *city) {
-                const auto name = reader->decode(**city);
-                benchmark::DoNotOptimize(name);
-            }
-        }
+        for (const auto address : addresses) lookUp(*reader, address);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+}
+
+// Runs `lookUp(database, result)` with libmaxminddb's look-up result of each random address.
+template <class LookUp>
+void withLibmaxminddb(benchmark::State& state, LookUp&& lookUp) {
+    if (skipWithoutDatabase(state)) return;
+    MMDB_s database;
+    if (MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
+        return state.SkipWithError("libmaxminddb cannot open the city database");
+    const auto& addresses = randomAddresses();
+    for (auto _ : state) {
+        for (const auto address : addresses) {
+            sockaddr_in socket{};
+            socket.sin_family = AF_INET;
+            socket.sin_addr.s_addr = htonl(address);
+            int error = 0;
+            MMDB_lookup_result_s result = MMDB_lookup_sockaddr(&database, reinterpret_cast<sockaddr*>(&socket), &error);
+            if (error != MMDB_SUCCESS) result.found_entry = false;
+            lookUp(result);
+        }
+    }
+    MMDB_close(&database);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+}
+
+void countFound(benchmark::State& state, std::size_t found) {
+    state.counters["found"] =
+        static_cast<double>(found) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
+void ourCountryAndCity(benchmark::State& state) {
+    std::size_t found = 0;
+    withOurReader(state, [&](const MMDBReader& reader, std::uint32_t address) {
+        const auto record = reader.record(v4(address));
+        if (!record || !*record) return;
+        static constexpr std::string_view parts[] = {"country", "city"};
+        std::optional<MMDBReader::Entry> entries[2];
+        if (!reader.fields(**record, parts, entries)) return;
+        const auto country = entries[0] ? reader.field(*entries[0], "iso_code") : std::nullopt;
+        const auto city = entries[1] ? reader.path(*entries[1], {"names", "en"}) : std::nullopt;
+        if (country && *country) {
+            const auto code = reader.decode(**country);
+            benchmark::DoNotOptimize(code);
+            found += code.has_value();
+        }
+        if (city && *city) {
+            const auto name = reader.decode(**city);
+            benchmark::DoNotOptimize(name);
+        }
+    });
+    countFound(state, found);
 }
 BENCHMARK(ourCountryAndCity)->Unit(benchmark::kMillisecond);
 
 void libmaxminddbCountryAndCity(benchmark::State& state) {
-    if (skipWithoutDatabase(state)) return;
-    MMDB_s database;
-    if (MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
-        return state.SkipWithError("libmaxminddb cannot open the city database");
-    const auto& addresses = randomAddresses();
     std::size_t found = 0;
-    for (auto _ : state) {
-        for (const auto address : addresses) {
-            sockaddr_in socket{};
-            socket.sin_family = AF_INET;
-            socket.sin_addr.s_addr = htonl(address);
-            int error = 0;
-            MMDB_lookup_result_s result = MMDB_lookup_sockaddr(&database, reinterpret_cast<sockaddr*>(&socket), &error);
-            if (error != MMDB_SUCCESS || !result.found_entry) continue;
-            MMDB_entry_data_s country, city;
-            if (MMDB_get_value(&result.entry, &country, "country", "iso_code", nullptr) == MMDB_SUCCESS &&
-                country.has_data) {
-                const std::string code(country.utf8_string, country.data_size);
-                benchmark::DoNotOptimize(code);
-                ++found;
-            }
-            if (MMDB_get_value(&result.entry, &city, "city", "names", "en", nullptr) == MMDB_SUCCESS && city.has_data) {
-                const std::string name(city.utf8_string, city.data_size);
-                benchmark::DoNotOptimize(name);
-            }
+    withLibmaxminddb(state, [&](MMDB_lookup_result_s& result) {
+        if (!result.found_entry) return;
+        MMDB_entry_data_s country, city;
+        if (MMDB_get_value(&result.entry, &country, "country", "iso_code", nullptr) == MMDB_SUCCESS &&
+            country.has_data) {
+            const std::string code(country.utf8_string, country.data_size);
+            benchmark::DoNotOptimize(code);
+            ++found;
         }
-    }
-    MMDB_close(&database);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+        if (MMDB_get_value(&result.entry, &city, "city", "names", "en", nullptr) == MMDB_SUCCESS && city.has_data) {
+            const std::string name(city.utf8_string, city.data_size);
+            benchmark::DoNotOptimize(name);
+        }
+    });
+    countFound(state, found);
 }
 BENCHMARK(libmaxminddbCountryAndCity)->Unit(benchmark::kMillisecond);
 
+// The tree walk alone, to the record's position: what the two readers do before the data
+// section, so the country-and-city figures can be split into tree and data.
+void ourTreeWalk(benchmark::State& state) {
+    withOurReader(state, [](const MMDBReader& reader, std::uint32_t address) {
+        benchmark::DoNotOptimize(reader.record(v4(address)));
+    });
+}
+BENCHMARK(ourTreeWalk)->Unit(benchmark::kMillisecond);
+
+void libmaxminddbTreeWalk(benchmark::State& state) {
+    withLibmaxminddb(state, [](MMDB_lookup_result_s& result) { benchmark::DoNotOptimize(result.entry.offset); });
+}
+BENCHMARK(libmaxminddbTreeWalk)->Unit(benchmark::kMillisecond);
+
 // The whole record decoded, as the reader's plain look-up gives it.
 void ourWholeRecord(benchmark::State& state) {
-    if (skipWithoutDatabase(state)) return;
-    const auto reader = MMDBReader::open(cityDatabase());
-    if (!reader) return state.SkipWithError("the city database does not open");
-    const auto& addresses = randomAddresses();
-    for (auto _ : state) {
-        for (const auto address : addresses) benchmark::DoNotOptimize(reader->value(v4(address)));
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+    withOurReader(state, [](const MMDBReader& reader, std::uint32_t address) {
+        benchmark::DoNotOptimize(reader.value(v4(address)));
+    });
 }
 BENCHMARK(ourWholeRecord)->Unit(benchmark::kMillisecond);
 
 void libmaxminddbWholeRecord(benchmark::State& state) {
-    if (skipWithoutDatabase(state)) return;
-    MMDB_s database;
-    if (MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
-        return state.SkipWithError("libmaxminddb cannot open the city database");
-    const auto& addresses = randomAddresses();
-    for (auto _ : state) {
-        for (const auto address : addresses) {
-            sockaddr_in socket{};
-            socket.sin_family = AF_INET;
-            socket.sin_addr.s_addr = htonl(address);
-            int error = 0;
-            MMDB_lookup_result_s result = MMDB_lookup_sockaddr(&database, reinterpret_cast<sockaddr*>(&socket), &error);
-            if (error != MMDB_SUCCESS || !result.found_entry) continue;
-            MMDB_entry_data_list_s* list = nullptr;
-            if (MMDB_get_entry_data_list(&result.entry, &list) == MMDB_SUCCESS) benchmark::DoNotOptimize(list);
-            MMDB_free_entry_data_list(list);
-        }
-    }
-    MMDB_close(&database);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+    withLibmaxminddb(state, [](MMDB_lookup_result_s& result) {
+        if (!result.found_entry) return;
+        MMDB_entry_data_list_s* list = nullptr;
+        if (MMDB_get_entry_data_list(&result.entry, &list) == MMDB_SUCCESS) benchmark::DoNotOptimize(list);
+        MMDB_free_entry_data_list(list);
+    });
 }
 BENCHMARK(libmaxminddbWholeRecord)->Unit(benchmark::kMillisecond);
 

@@ -489,6 +489,10 @@ std::expected<void, MMDBReader::ReadError> MMDBReader::fields(Entry entry, std::
             if (value->type == pointer && base + value->size < data_.size())
                 __builtin_prefetch(cursor.at(base + value->size));
         }
+        // Only a later repeat of a key could change the answer, and none follows the last
+        // value: leaving it unread spares walking what is often the map's largest part (a
+        // city's names in every language).
+        if (i + 1 == c->size) break;
         const auto afterValue = value->type == pointer ? std::expected<std::uint64_t, ReadError>(value->payload)
                                                        : cursor.skip(afterKey, depth + 1);
         if (!afterValue) return std::unexpected(afterValue.error());

@@ -351,6 +351,25 @@ TEST(MMDBReader, DecodesEdgeCasesOfTheValueEncoding) {
     }
 }
 
+TEST(MMDBReader, FieldLookUpsKeepTheLaterOfARepeatedKey) {
+    using mmdb::Bytes;
+    const std::pair<Bytes, std::uint32_t> cases[] = {
+        {mmdb::map(2) + mmdb::string("k") + mmdb::uint32(1) + mmdb::string("k") + mmdb::uint32(2), 2},
+        {mmdb::map(3) + mmdb::string("k") + mmdb::uint32(1) + mmdb::string("x") + mmdb::map(1) + mmdb::string("k") +
+             mmdb::uint32(7) + mmdb::string("k") + mmdb::uint32(3),
+         3},
+    };
+    for (const auto& [data, expected] : cases) {
+        const auto reader = MMDBReader::fromBytes(mmdb::oneRecordDatabase(data));
+        ASSERT_TRUE(reader);
+        const auto entry = reader->record(address("1.2.3.4"));
+        ASSERT_TRUE(entry && *entry);
+        const auto found = reader->field(**entry, "k");
+        ASSERT_TRUE(found && *found);
+        EXPECT_EQ(reader->decode(**found).value(), Value::uint(expected));
+    }
+}
+
 TEST(MMDBReader, PointerSizesAddTheirBiases) {
     using mmdb::Bytes;
     // A string at 2048 + 0x0102 is reached by a size-1 pointer, one at 526,336 + 0x010203 by a
