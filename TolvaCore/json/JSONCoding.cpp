@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Unicode.h"
+#include "json/JSONText.h"
 
 namespace tolva::JSON {
 
@@ -51,37 +51,43 @@ void Writer::number(double value) {
     } else {
         char digits[64];
         const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);  // as the dump writes
-        text_.append(digits, static_cast<std::size_t>(end - digits));
+        append(digits, static_cast<std::size_t>(end - digits));
     }
 }
 
 void Writer::string(std::string_view text) {
-    // Text that is not UTF-8 is rare: the library's dump replaces what it cannot read.
-    if (!unicode::isValidUTF8(text)) return dumped(Value(std::string(text)));
     static constexpr char hexDigits[] = "0123456789abcdef";
-    text_.push_back('"');
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        text_.append(text.substr(plain, i - plain));
-        plain = i + 1;
+    const std::size_t start = text_.size();
+    put('"');
+    const char* plain = text.data();
+    const char* const end = plain + text.size();
+    for (const char* p = endOfPlainText(plain, end); p != end; p = endOfPlainText(p, end)) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            p = pastUTF8(p, end);
+            if (p) continue;
+            // Text that is not UTF-8 is rare: the library's dump replaces what it cannot read.
+            text_.resize(start);
+            return dumped(Value(std::string(text)));
+        }
+        append(plain, static_cast<std::size_t>(p - plain));
+        plain = ++p;
         switch (c) {
-            case '"': text_ += "\\\""; break;
-            case '\\': text_ += "\\\\"; break;
-            case '\b': text_ += "\\b"; break;
-            case '\t': text_ += "\\t"; break;
-            case '\n': text_ += "\\n"; break;
-            case '\f': text_ += "\\f"; break;
-            case '\r': text_ += "\\r"; break;
+            case '"': raw("\\\""); break;
+            case '\\': raw("\\\\"); break;
+            case '\b': raw("\\b"); break;
+            case '\t': raw("\\t"); break;
+            case '\n': raw("\\n"); break;
+            case '\f': raw("\\f"); break;
+            case '\r': raw("\\r"); break;
             default:
-                text_ += "\\u00";
-                text_.push_back(hexDigits[c >> 4]);
-                text_.push_back(hexDigits[c & 0x0F]);
+                raw("\\u00");
+                put(hexDigits[c >> 4]);
+                put(hexDigits[c & 0x0F]);
         }
     }
-    text_.append(text.substr(plain));
-    text_.push_back('"');
+    append(plain, static_cast<std::size_t>(end - plain));
+    put('"');
 }
 
 void Writer::dumped(const Value& value) {

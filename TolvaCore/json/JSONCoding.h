@@ -60,13 +60,13 @@ auto decoding(F&& body) -> std::expected<decltype(body()), Error> {
 // would (no space, non-ASCII text as it is, invalid UTF-8 replaced), without building the value.
 class Writer {
 public:
-    void raw(std::string_view text) { text_.append(text); }
+    void raw(std::string_view text) { append(text.data(), text.size()); }
     void boolean(bool value) { raw(value ? "true" : "false"); }
     template <std::integral T>
     void integer(T value) {
         char digits[24];
         const auto written = std::to_chars(digits, digits + sizeof digits, value);
-        text_.append(digits, written.ptr);
+        append(digits, static_cast<std::size_t>(written.ptr - digits));
     }
     // As Coding<double> writes it: whole numbers without a fraction part.
     void number(double value);
@@ -79,6 +79,9 @@ public:
     Bytes bytes() const { return Bytes(text_.begin(), text_.end()); }
 
 private:
+    void append(const char* text, std::size_t size) { text_.append(text, size); }
+    void put(char c) { text_.push_back(c); }
+
     std::string text_;
     bool wroteNonFinite_ = false;
 };
