@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <unordered_map>
 
-#include "foundation/Hashing.h"
+#include "foundation/ShortTextMap.h"
 #include "foundation/Unicode.h"
 #include "json/JSONCoding.h"
 #include "net/IPAddress.h"
@@ -84,13 +83,13 @@ constexpr std::size_t longestKeyword = [] {
     return longest;
 }();
 
-using ConceptByToken = std::unordered_map<std::string_view, HostConcept, TransparentStringHash, std::equal_to<>>;
+using ConceptByToken = ShortTextMap<HostConcept>;
 
 const ConceptByToken& conceptByToken() {
     static const ConceptByToken table = [] {
         ConceptByToken byToken;
         for (std::size_t i = 0; i < keywordTable.size(); ++i) {
-            for (const auto word : keywordTable[i]) byToken.emplace(word, static_cast<HostConcept>(i));
+            for (const auto word : keywordTable[i]) byToken[word] = static_cast<HostConcept>(i);
         }
         return byToken;
     }();
@@ -161,12 +160,14 @@ HostConceptSet concepts(std::string_view host) {
     HostConceptSet found;
     const auto match = [&](std::string_view token) {
         const auto& table = conceptByToken();
-        if (const auto entry = table.find(token); entry != table.end()) found.insert(entry->second);
+        if (const HostConcept* hostConcept = table.find(token)) found.insert(*hostConcept);
     };
     // Every keyword is plain ASCII letters, so in an ASCII name only short ASCII runs can match.
     if (isASCII(host)) {
-        if (IPAddress::parse(host)) return {};
         forEachShortASCIIToken(host, match);
+        // An address literal has no words; parsing is dearer than the scan, so only a name that
+        // matched something is checked for being one.
+        if (!found.empty() && IPAddress::parse(host)) return {};
     } else {
         for (const auto& token : tokens(host)) match(token);
     }

@@ -28,6 +28,7 @@ public:
     }
 
     constexpr void insert(HostConcept c) { bits_ |= bit(c); }
+    constexpr void insertAll(HostConceptSet other) { bits_ |= other.bits_; }
     constexpr bool contains(HostConcept c) const { return (bits_ & bit(c)) != 0; }
     constexpr bool empty() const { return bits_ == 0; }
     int size() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "autopilot/HostConcepts.h"
+#include "foundation/ShortTextMap.h"
 #include "foundation/Text.h"
 #include "hosts/HostInput.h"
 #include "risk/FrameworkRef.h"
@@ -29,6 +30,25 @@ const KnowledgeEntry* entryWithId(std::string_view id) {
 
 void appendUnique(std::vector<HostConcept>& concepts, HostConcept hostConcept) {
     if (std::ranges::find(concepts, hostConcept) == concepts.end()) concepts.push_back(hostConcept);
+}
+
+using ConceptsByDomain = ShortTextMap<HostConceptSet>;
+
+// The concepts of every vendor domain, so that a host is judged by looking up itself and each
+// of its parent domains instead of testing every vendor's domains against it. A history question
+// does this for every sample it reads.
+const ConceptsByDomain& conceptsByDomain() {
+    static const ConceptsByDomain table = [] {
+        ConceptsByDomain byDomain;
+        for (const KnowledgeEntry& vendor : vendors()) {
+            for (const std::string& domain : vendor.domains) {
+                HostConceptSet& concepts = byDomain[domain];
+                for (const HostConcept c : vendor.concepts) concepts.insert(c);
+            }
+        }
+        return byDomain;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -61,13 +81,16 @@ std::vector<KnowledgeEntry> entriesForHost(std::string_view host) {
 HostConceptSet vendorConcepts(std::string_view host) {
     std::string storage;
     const std::string_view normalized = HostInput::normalizedHost(host, storage);
+    // A domain covers the host when it is the host or what follows one of the host's dots.
+    const ConceptsByDomain& byDomain = conceptsByDomain();
     HostConceptSet concepts;
-    for (const KnowledgeEntry& vendor : vendors()) {
-        if (std::ranges::any_of(vendor.domains, [&](const std::string& d) { return covers(d, normalized); })) {
-            for (const HostConcept c : vendor.concepts) concepts.insert(c);
-        }
+    std::string_view suffix = normalized;
+    while (true) {
+        if (const HostConceptSet* found = byDomain.find(suffix)) concepts.insertAll(*found);
+        const std::size_t dot = suffix.find('.');
+        if (dot == std::string_view::npos) return concepts;
+        suffix.remove_prefix(dot + 1);
     }
-    return concepts;
 }
 
 std::vector<KnowledgeEntry> match(const std::optional<std::string>& host, const std::vector<FrameworkRef>& references,

@@ -41,6 +41,7 @@ TEST(HostConcepts, ConceptsMatchWholeTokensOnly) {
         {"métrica.logs.example", {telemetry}},  // a name that is not ASCII
         {"[2001:db8::1]", {}},
         {"10.0.0.1", {}},
+        {"fe80::1%logs", {}},  // an address whose zone reads as a word
         {"", {}},
     };
     for (const auto& [host, concepts] : cases) EXPECT_EQ(HostConcepts::concepts(host), concepts) << host;

@@ -105,6 +105,23 @@ TEST(KnowledgeBase, EntriesForHost) {
     for (const Case& c : cases) EXPECT_EQ(ids(KnowledgeBase::entriesForHost(c.host)), c.ids) << c.host;
 }
 
+TEST(KnowledgeBase, VendorConceptsComeFromTheHostOrAParentDomain) {
+    using enum HostConcept;
+    const std::pair<const char*, HostConceptSet> cases[] = {
+        {"DoubleClick.NET.", {ads}},
+        {"stats.g.doubleclick.net", {ads}},
+        {"x.browser.events.data.msn.com", {telemetry}},
+        {".sentry.io", {crashReports}},
+        {"notdoubleclick.net", {}},
+        {"doubleclick.net.example", {}},
+        {"data.microsoft.com", {}},  // the parent of a vendor domain
+        {"net", {}},
+        {"ads.example.com", {}},  // a name's words are not a vendor's
+        {"", {}},
+    };
+    for (const auto& [host, concepts] : cases) EXPECT_EQ(KnowledgeBase::vendorConcepts(host), concepts) << host;
+}
+
 TEST(KnowledgeBase, MatchKeepsEachEntryOnceAtItsFirstPlace) {
     EXPECT_TRUE(KnowledgeBase::match(std::nullopt, {}, {}).empty());
     const FrameworkRef unknown{"MITRE ATT&CK", "T9999", "Nothing", URL::fixed("https://example.com/")};
