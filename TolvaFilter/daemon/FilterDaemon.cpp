@@ -10,6 +10,7 @@
 #include "Log.h"
 #include "ServiceManager.h"
 #include "attribution/IdentityResolver.h"
+#include "attribution/ProcessAgentResolver.h"
 #include "daemon/WorkQueueWatchdog.h"
 #include "json/JSON.h"
 #include "kernel/ConnectRecords.h"
@@ -98,12 +99,16 @@ int FilterDaemon::run(SignalWaiter& signals) {
     }
 
     if (!source_) source_ = kernelSource(options_, *log);
-    // Simulated flows name fictional processes; real ones are judged by what they run.
+    // Simulated flows name fictional processes; real ones are judged by what they run and by
+    // the processes that started them.
     std::shared_ptr<IdentityResolving> identities;
+    std::shared_ptr<AgentResolving> agents;
     if (simulated_) {
         identities = std::make_shared<UnknownIdentityResolver>();
+        agents = std::make_shared<NoAgentResolver>();
     } else {
         identities = std::make_shared<IdentityResolver>();
+        agents = std::make_shared<ProcessAgentResolver>();
     }
     provider_ = FilterDataProvider::make({
         .clock = clock_,
@@ -112,6 +117,7 @@ int FilterDaemon::run(SignalWaiter& signals) {
         .batcherQueue = batcherQueue_,
         .source = *source_,
         .identities = std::move(identities),
+        .agents = std::move(agents),
         .server = std::move(*configuration),
         .eventTap = scenario ? printEvents : std::function<void(std::span<const FlowEvent>)>(),
     });

@@ -60,6 +60,7 @@ inline constexpr std::int32_t resolverPid = 53;
 // A started provider whose flows come from known programs and whose events are kept.
 struct VerdictFixture : ProviderFixture {
     std::shared_ptr<FakeIdentities> identities = std::make_shared<FakeIdentities>();
+    std::shared_ptr<AgentResolving> agents;  // none: the provider knows no agent
     EventLog sent;
 
     void SetUp() override {
@@ -68,6 +69,7 @@ struct VerdictFixture : ProviderFixture {
         identities->apps[resolverPid] = program("/usr/lib/systemd/systemd-resolved");
         auto settings = environment();
         settings.identities = identities;
+        settings.agents = agents;
         settings.eventTap = sent.tap();
         start(std::move(settings));
     }
