@@ -65,8 +65,9 @@ std::shared_ptr<SourceFlow> flowOf(int pid, std::string address, std::optional<s
 // The verdict on one new flow that a rule allows, end to end: the identity from a warm cache,
 // the name of its address from the DNS cache, the decision of an engine with 10,000 rules,
 // 200,000 threat names and a 100,000-name shield, the tracker, and the event's hand-over to the
-// batcher. Each flow is timed alone; the figures are the median and the 99th percentile of all
-// flows of all threads.
+// batcher. Each thread first decides as many flows untimed, so that the tracker is full and the
+// heap warm, as in a filter that has run a while. Each flow is timed alone; the figures are the
+// median and the 99th percentile of all timed flows of all threads.
 void newFlowVerdict(benchmark::State& state) {
     const auto threads = static_cast<int>(state.range(0));
     constexpr int flowsPerThread = 20'000;
@@ -102,7 +103,7 @@ void newFlowVerdict(benchmark::State& state) {
     // Flows of app k go to sites of k's rules that allow (site ≡ k mod 50, not a multiple of 4).
     std::vector<std::vector<std::shared_ptr<SourceFlow>>> flows(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) {
-        for (int i = 0; i < flowsPerThread; ++i) {
+        for (int i = 0; i < 2 * flowsPerThread; ++i) {
             const int app = (i * 7 + t) % apps;
             int site = app + apps * ((i / apps) % (sites / apps));
             if (site % 4 == 0) site = (site + apps) % sites;
@@ -118,9 +119,10 @@ void newFlowVerdict(benchmark::State& state) {
             running.emplace_back([&, t] {
                 auto& mine = nanos[static_cast<std::size_t>(t)];
                 const auto& own = flows[static_cast<std::size_t>(t)];
-                for (std::size_t i = 0; i < own.size(); ++i) {
+                for (std::size_t i = 0; i < flowsPerThread; ++i) provider->handleNewFlow(own[i]);
+                for (std::size_t i = 0; i < flowsPerThread; ++i) {
                     const auto start = std::chrono::steady_clock::now();
-                    const auto verdict = provider->handleNewFlow(own[i]);
+                    const auto verdict = provider->handleNewFlow(own[flowsPerThread + i]);
                     mine[i] =
                         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
                     if (verdict.kind == NewFlowVerdict::Kind::drop) ++dropped;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace tolva {
 
@@ -14,27 +16,59 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     SerialQueue& queue;
     const Clock& clock;
 
+    std::mutex inboxMutex;
+    std::vector<FlowEvent> inbox;  // under `inboxMutex`, oldest first
+    bool arrivalQueued = false;    // under `inboxMutex`: a job for the inbox is queued or due
+    std::vector<FlowEvent> taken;  // the inbox last taken, emptied; its room serves the next
+
     std::deque<FlowEvent> buffer;  // oldest first
     bool flushScheduled = false;
     // The last delivery attempt; at first so long ago that the first flush is never delayed.
     Date lastFlush{std::numeric_limits<double>::lowest()};
     Sink sink;
 
-    void add(FlowEvent event) {
-        const bool wasFull = buffer.size() >= capacity;
-        buffer.push_back(std::move(event));
-        if (wasFull)
+    // Any thread. True when the caller is to queue `arrived`.
+    bool receive(FlowEvent event) {
+        std::lock_guard lock(inboxMutex);
+        inbox.push_back(std::move(event));
+        if (inbox.size() == capacity) return true;
+        if (arrivalQueued) return false;
+        arrivalQueued = true;
+        return true;
+    }
+
+    std::size_t inboxSize() {
+        std::lock_guard lock(inboxMutex);
+        return inbox.size();
+    }
+
+    // Moves the inbox behind the buffer, keeping the newest `capacity` events.
+    void takeInbox() {
+        {
+            std::lock_guard lock(inboxMutex);
+            inbox.swap(taken);
+            arrivalQueued = false;
+        }
+        for (auto& event : taken) buffer.push_back(std::move(event));
+        taken.clear();
+        if (buffer.size() > capacity)
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
+    }
+
+    // Events wait in the inbox for the next delivery, unless none can come or it is full.
+    void arrived() {
+        if (!sink || inboxSize() >= capacity) takeInbox();
         scheduleFlush();
     }
 
     void setSink(Sink newSink) {
         sink = std::move(newSink);
-        if (sink) scheduleFlush();
+        takeInbox();
+        if (!buffer.empty()) scheduleFlush();
     }
 
     void scheduleFlush() {
-        if (flushScheduled || !sink || buffer.empty()) return;
+        if (flushScheduled || !sink) return;
         flushScheduled = true;
         const double delay = std::max(0.0, interval - clock.now().secondsSince(lastFlush));
         auto flushLater = [weak = weak_from_this()] {
@@ -49,6 +83,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
 
     void flush() {
         flushScheduled = false;
+        takeInbox();
         if (!sink || buffer.empty()) return;
         // Counted before delivery, so that a failed attempt also keeps the rate.
         lastFlush = clock.now();
@@ -69,8 +104,9 @@ void EventBatcher::setSink(Sink sink) {
 }
 
 void EventBatcher::add(FlowEvent event) {
-    queue_.async([weak = std::weak_ptr(state_), event = std::move(event)]() mutable {
-        if (auto state = weak.lock()) state->add(std::move(event));
+    if (!state_->receive(std::move(event))) return;
+    queue_.async([weak = std::weak_ptr(state_)] {
+        if (auto state = weak.lock()) state->arrived();
     });
 }
 

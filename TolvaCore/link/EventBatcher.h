@@ -18,6 +18,11 @@ namespace tolva {
 // A serialised service: every operation runs as a job on `queue`, in arrival order, and the
 // sink is called inside such a job (it must not call back into the batcher). Destroying the
 // batcher drops the buffer and the sink; its jobs still queued then do nothing.
+//
+// `add` runs for every flow, on many threads at once, so it queues no job per event: it puts the
+// event in an inbox under a short lock, and only the first event after the inbox was last taken
+// queues a job, which schedules the next delivery; that delivery takes the inbox. An inbox that
+// reaches `capacity` is taken at once, so it stays bounded like the buffer.
 class EventBatcher {
 public:
     // The events, oldest first; true when the batch was delivered.
@@ -32,7 +37,7 @@ public:
 
     // Replaces the sink; an empty one stops delivery. A present sink gets what is buffered.
     void setSink(Sink sink);
-    // Buffers one event and schedules a delivery.
+    // Buffers one event and schedules a delivery. Safe from any thread.
     void add(FlowEvent event);
 
 private:

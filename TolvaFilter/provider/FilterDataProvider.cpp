@@ -205,17 +205,18 @@ void FilterDataProvider::appDisconnected() {
 void FilterDataProvider::resumeFlows(std::vector<PausedFlow> flows, Outcome outcome, std::optional<UUID> ruleID) {
     if (flows.empty()) return;
     bool allow = outcome == Outcome::allow;
-    if (outcome == Outcome::defaultAction) {
+    InspectionSettings switches;
+    {
         std::lock_guard lock(mutex_);
-        allow = settings_.defaultAllow;
+        if (outcome == Outcome::defaultAction) allow = settings_.defaultAllow;
+        switches = settings_.inspection;
     }
     for (auto& paused : flows) {
         FlowEvent event = paused.event;
         event.verdict = allow ? Action::allow : Action::deny;
         event.matchedRuleID = ruleID;
         if (allow) {
-            recordAllowed(event);
-            paused.flow->resume(allowVerdict(event));
+            paused.flow->resume(allowFlow(std::move(event), switches));
         } else {
             event.kind = FlowEvent::Kind::blocked;
             batcher_.add(std::move(event));
@@ -224,17 +225,7 @@ void FilterDataProvider::resumeFlows(std::vector<PausedFlow> flows, Outcome outc
     }
 }
 
-void FilterDataProvider::recordAllowed(const FlowEvent& event) {
-    tracker_.record(event);
-    batcher_.add(event);
-}
-
-NewFlowVerdict FilterDataProvider::allowVerdict(const FlowEvent& event) {
-    InspectionSettings switches;
-    {
-        std::lock_guard lock(mutex_);
-        switches = settings_.inspection;
-    }
+NewFlowVerdict FilterDataProvider::allowFlow(FlowEvent event, const InspectionSettings& switches) {
     const auto plan = FlowInspectionTracker::plan(event, switches);
     NewFlowVerdict verdict = NewFlowVerdict::allow();
     if (plan.inboundDNS || plan.outbound) {
@@ -247,6 +238,8 @@ NewFlowVerdict FilterDataProvider::allowVerdict(const FlowEvent& event) {
     }
     verdict.shouldReport = true;
     verdict.statisticsReportFrequency = NewFlowVerdict::ReportFrequency::medium;
+    tracker_.record(event);
+    batcher_.add(std::move(event));
     return verdict;
 }
 

@@ -146,6 +146,7 @@ private:
         bool promptsEnabled = true;
         bool defaultAllow = true;
         double promptDeadline = 60;
+        InspectionSettings inspection;
         bool guardsAgents = false;  // the mode guards agents and some agent has a baseline
     };
 
@@ -175,8 +176,8 @@ private:
     // Shared by every path that decides a flow.
     DecisionInputs decisionInputs() const;
     Decision decide(const FlowEvent& event, const DecisionInputs& inputs, Date now);
-    void recordAllowed(const FlowEvent& event);
-    NewFlowVerdict allowVerdict(const FlowEvent& event);
+    // Tracks the allowed flow, reports its event and asks for the bytes its inspection reads.
+    NewFlowVerdict allowFlow(FlowEvent event, const InspectionSettings& switches);
     NewFlowVerdict defaultVerdict(FlowEvent event, const DecisionInputs& inputs);
     std::optional<std::string> agentID(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     // The flow's event as it arrives: identity, endpoint, protocol, direction, host names.

@@ -83,8 +83,7 @@ NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlo
     const auto inputs = decisionInputs();
     if (!inputs.enforcing) {
         event.verdict = Action::allow;
-        recordAllowed(event);
-        return allowVerdict(event);
+        return allowFlow(std::move(event), inputs.inspection);
     }
 
     const auto decision = decide(event, inputs, now);
@@ -92,8 +91,7 @@ NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlo
         case Decision::Kind::allow:
             event.verdict = Action::allow;
             event.matchedRuleID = decision.ruleID();
-            recordAllowed(event);
-            return allowVerdict(event);
+            return allowFlow(std::move(event), inputs.inspection);
         case Decision::Kind::deny:
             event.verdict = Action::deny;
             event.matchedRuleID = decision.ruleID();
@@ -119,6 +117,7 @@ FilterDataProvider::DecisionInputs FilterDataProvider::decisionInputs() const {
         .promptsEnabled = settings_.promptsEnabled,
         .defaultAllow = settings_.defaultAllow,
         .promptDeadline = settings_.promptDeadline,
+        .inspection = settings_.inspection,
         .guardsAgents = policy(settings_.securityLevel).agentGuard && !settings_.agentBaselines.empty(),
     };
 }
@@ -138,8 +137,7 @@ std::optional<std::string> FilterDataProvider::agentID(const FlowEvent& event, c
 NewFlowVerdict FilterDataProvider::defaultVerdict(FlowEvent event, const DecisionInputs& inputs) {
     if (inputs.defaultAllow) {
         event.verdict = Action::allow;
-        recordAllowed(event);
-        return allowVerdict(event);
+        return allowFlow(std::move(event), inputs.inspection);
     }
     event.verdict = Action::deny;
     event.kind = FlowEvent::Kind::blocked;

@@ -8,16 +8,27 @@ FlowTracker::FlowTracker(std::size_t maxOpen) : maxOpen_(maxOpen) { open_.reserv
 
 void FlowTracker::record(const FlowEvent& event) {
     std::lock_guard lock(mutex_);
+    // A full table forgets its oldest flow; the new flow takes over that flow's nodes, so that a
+    // full table records without allocating.
+    decltype(open_)::node_type spareEntry;
+    decltype(byAge_)::node_type spareAge;
     if (open_.size() >= maxOpen_ && !byAge_.empty()) {
-        const auto oldest = byAge_.begin();
-        open_.erase(oldest->second);
-        byAge_.erase(oldest);
+        spareAge = byAge_.extract(byAge_.begin());
+        spareEntry = open_.extract(spareAge.mapped());
     }
-    auto [entry, inserted] = open_.try_emplace(event.id, Entry{event, byAge_.end()});
-    if (!inserted) {
-        byAge_.erase(entry->second.age);
-        entry->second.event = event;
+    if (const auto found = open_.find(event.id); found != open_.end()) {
+        found->second.event = event;
+        place(found->second, event.timestamp, event.id, byAge_.extract(found->second.age));
+        return;
     }
+    if (spareEntry) {
+        spareEntry.key() = event.id;
+        spareEntry.mapped().event = event;
+        const auto entry = open_.insert(std::move(spareEntry)).position;
+        place(entry->second, event.timestamp, event.id, std::move(spareAge));
+        return;
+    }
+    const auto entry = open_.try_emplace(event.id, Entry{event, byAge_.end()}).first;
     place(entry->second, event.timestamp, event.id);
 }
 
@@ -32,12 +43,12 @@ std::optional<FlowEvent> FlowTracker::update(const UUID& id, FlowEvent::Kind kin
     updated.timestamp = date;
     updated.bytesIn = std::max(updated.bytesIn, bytesIn);
     updated.bytesOut = std::max(updated.bytesOut, bytesOut);
-    byAge_.erase(entry.age);
     if (kind == FlowEvent::Kind::closed) {
+        byAge_.erase(entry.age);
         open_.erase(found);
     } else {
         entry.event = updated;
-        place(entry, date, id);
+        place(entry, date, id, byAge_.extract(entry.age));
     }
     return updated;
 }
@@ -55,8 +66,15 @@ std::size_t FlowTracker::count() const {
     return open_.size();
 }
 
-void FlowTracker::place(Entry& entry, Date timestamp, const UUID& id) {
-    entry.age = byAge_.emplace(AgeKey{timestamp.secondsSince1970, recordings_++}, id).first;
+void FlowTracker::place(Entry& entry, Date timestamp, const UUID& id, AgeNode node) {
+    const AgeKey key{timestamp.secondsSince1970, recordings_++};
+    if (!node) {
+        entry.age = byAge_.emplace(key, id).first;
+        return;
+    }
+    node.key() = key;
+    node.mapped() = id;
+    entry.age = byAge_.insert(std::move(node)).position;
 }
 
 }  // namespace tolva

@@ -40,13 +40,14 @@ public:
 private:
     // Entries by age: the event's timestamp, then the order of recording for equal times.
     using AgeKey = std::pair<double, std::uint64_t>;
+    using AgeNode = std::map<AgeKey, UUID>::node_type;
     struct Entry {
         FlowEvent event;
         std::map<AgeKey, UUID>::iterator age;
     };
 
-    // Under `mutex_`.
-    void place(Entry& entry, Date timestamp, const UUID& id);
+    // Under `mutex_`. Files the entry under its new age, in `node` when one is given.
+    void place(Entry& entry, Date timestamp, const UUID& id, AgeNode node = {});
 
     const std::size_t maxOpen_;
     mutable std::mutex mutex_;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <future>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "foundation/ThreadSerialQueue.h"
 #include "foundation/VirtualSerialQueue.h"
 #include "link/EventBatcher.h"
 
@@ -126,6 +131,40 @@ TEST(EventBatcher, EventsWaitForASinkAndGoOutWhenOneIsSet) {
     bench.batcher.setSink(bench.sink());
     bench.queue.runDue();
     EXPECT_EQ(bench.attempts.back().events, (std::vector<int>{3, 4}));
+}
+
+// Events added from many threads at once, on a real queue and clock: each arrives once, and each
+// thread's in the order it added them.
+TEST(EventBatcher, EventsFromManyThreadsArriveOnceInTheirOrder) {
+    constexpr int threads = 4, perThread = 3000;
+    SystemClock clock;
+    ThreadSerialQueue queue;
+    std::mutex mutex;
+    std::map<int, std::vector<int>> received;  // thread → its event numbers as delivered
+    std::promise<void> allThere;
+    int count = 0;
+    EventBatcher batcher(threads * perThread, 100, queue, clock);
+    batcher.setSink([&](const std::deque<FlowEvent>& batch) {
+        std::lock_guard lock(mutex);
+        for (const auto& flow : batch) received[flow.pid / perThread].push_back(flow.pid % perThread);
+        count += static_cast<int>(batch.size());
+        if (count == threads * perThread) allThere.set_value();
+        return true;
+    });
+    std::vector<std::thread> adding;
+    for (int t = 0; t < threads; ++t) {
+        adding.emplace_back([&batcher, t] {
+            for (int n = 0; n < perThread; ++n) batcher.add(event(t * perThread + n));
+        });
+    }
+    for (auto& thread : adding) thread.join();
+    ASSERT_EQ(allThere.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    std::vector<int> inOrder(perThread);
+    for (int n = 0; n < perThread; ++n) inOrder[static_cast<std::size_t>(n)] = n;
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(threads));
+    for (const auto& [thread, numbers] : received) EXPECT_EQ(numbers, inOrder) << "thread " << thread;
 }
 
 TEST(EventBatcher, JobsLeftBehindByADestroyedBatcherDoNothing) {
