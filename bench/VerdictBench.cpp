@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "LoadedFilter.h"
 #include "attribution/AuditToken.h"
 #include "foundation/ThreadSerialQueue.h"
@@ -22,6 +24,14 @@ using bench::appNumber;
 using bench::siteName;
 
 constexpr int apps = bench::loadedApps, sites = bench::loadedSites, resolverPid = 53;
+
+// CPU time this thread has used, in nanoseconds: unlike the wall clock, it does not count the
+// time other processes on a loaded machine take from the thread.
+double threadCPUNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
 
 std::string siteAddress(int site) { return "10.1." + std::to_string(site / 250) + "." + std::to_string(site % 250); }
 
@@ -67,7 +77,8 @@ std::shared_ptr<SourceFlow> flowOf(int pid, std::string address, std::optional<s
 // 200,000 threat names and a 100,000-name shield, the tracker, and the event's hand-over to the
 // batcher. Each thread first decides as many flows untimed, so that the tracker is full and the
 // heap warm, as in a filter that has run a while. Each flow is timed alone; the figures are the
-// median and the 99th percentile of all timed flows of all threads.
+// median and the 99th percentile of all timed flows of all threads, with the mean CPU time and
+// the allocations of one flow.
 void newFlowVerdict(benchmark::State& state) {
     const auto threads = static_cast<int>(state.range(0));
     constexpr int flowsPerThread = 20'000;
@@ -113,6 +124,8 @@ void newFlowVerdict(benchmark::State& state) {
     }
     std::vector<std::vector<double>> nanos(static_cast<std::size_t>(threads), std::vector<double>(flowsPerThread));
     std::atomic<int> dropped = 0;
+    std::atomic<std::uint64_t> allocations = 0;
+    std::vector<double> cpuNanos(static_cast<std::size_t>(threads));
     for (auto _ : state) {
         std::vector<std::thread> running;
         for (int t = 0; t < threads; ++t) {
@@ -120,6 +133,8 @@ void newFlowVerdict(benchmark::State& state) {
                 auto& mine = nanos[static_cast<std::size_t>(t)];
                 const auto& own = flows[static_cast<std::size_t>(t)];
                 for (std::size_t i = 0; i < flowsPerThread; ++i) provider->handleNewFlow(own[i]);
+                const auto allocatedBefore = bench::allocationsOnThisThread();
+                const double cpuBefore = threadCPUNanos();
                 for (std::size_t i = 0; i < flowsPerThread; ++i) {
                     const auto start = std::chrono::steady_clock::now();
                     const auto verdict = provider->handleNewFlow(own[flowsPerThread + i]);
@@ -127,6 +142,8 @@ void newFlowVerdict(benchmark::State& state) {
                         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
                     if (verdict.kind == NewFlowVerdict::Kind::drop) ++dropped;
                 }
+                cpuNanos[static_cast<std::size_t>(t)] = threadCPUNanos() - cpuBefore;
+                allocations += bench::allocationsOnThisThread() - allocatedBefore;
             });
         }
         for (auto& thread : running) thread.join();
@@ -137,6 +154,11 @@ void newFlowVerdict(benchmark::State& state) {
     state.counters["median_us"] = all[all.size() / 2] / 1000;
     state.counters["p99_us"] = all[all.size() * 99 / 100] / 1000;
     state.counters["dropped"] = dropped.load();
+    // The mean CPU time of one verdict, the two clock readings around it included.
+    double cpu = 0;
+    for (const double used : cpuNanos) cpu += used;
+    state.counters["cpu_us_per_flow"] = cpu / static_cast<double>(all.size()) / 1000;
+    state.counters["allocs_per_flow"] = static_cast<double>(allocations.load()) / static_cast<double>(all.size());
     provider->stopFilter(0, [] {});
     std::filesystem::remove_all(folder);
 }

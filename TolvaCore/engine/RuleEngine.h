@@ -121,6 +121,9 @@ public:
     static bool isExempt(const Rule& matched);
     // The security mode's agent guard stops an AI agent reaching a destination new to it.
     bool agentGuardBlocks(const FlowContext& flow, const Rule* matched) const;
+    // Whether a flow's agent can change a decision: the mode guards agents and some agent has a
+    // baseline. Callers find a flow's agent only then.
+    bool guardsAgents() const { return policy_.agentGuard && !agentBaselines_.empty(); }
 
 private:
     // Tests read the indexes through it; the public interface keeps them to itself.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "foundation/Hashing.h"
 #include "inspection/DNSParser.h"
 
 namespace tolva {
@@ -37,7 +38,8 @@ private:
     };
 
     mutable std::mutex lock_;
-    std::unordered_map<std::string, Entry> entries_;
+    // Searched by view: a look-up, made for every new flow, allocates no key.
+    std::unordered_map<std::string, Entry, TransparentStringHash, std::equal_to<>> entries_;
     const std::size_t capacity_;
     const double minTTL_;
 };

@@ -1,5 +1,7 @@
 #include "names/ScopedDNSCache.h"
 
+#include <algorithm>
+
 namespace tolva {
 
 std::vector<std::string> ScopedDNSCache::defaultSystemResolvers() {
@@ -18,11 +20,18 @@ ScopedDNSCache::ScopedDNSCache(std::size_t capacity, double minTTL, std::vector<
 
 bool ScopedDNSCache::isSystemResolver(const AppIdentity& app) const { return systemResolvers_.contains(app.path); }
 
-std::string_view ScopedDNSCache::scopedKey(std::string_view appKey, std::string_view ip, std::string& storage) {
-    storage.assign(appKey);
-    storage.push_back('\n');
-    storage.append(ip);
-    return storage;
+std::string_view ScopedDNSCache::scopedKey(std::string_view appKey, std::string_view ip, KeyBuffer& buffer) {
+    const std::size_t size = appKey.size() + 1 + ip.size();
+    if (size > buffer.bytes.size()) {
+        buffer.spilled.assign(appKey);
+        buffer.spilled.push_back('\n');
+        buffer.spilled.append(ip);
+        return buffer.spilled;
+    }
+    char* out = std::ranges::copy(appKey, buffer.bytes.data()).out;
+    *out++ = '\n';
+    std::ranges::copy(ip, out);
+    return {buffer.bytes.data(), size};
 }
 
 void ScopedDNSCache::insert(const AppIdentity& learner, const std::vector<DNSParser::Mapping>& mappings, Date now) {
@@ -31,8 +40,8 @@ void ScopedDNSCache::insert(const AppIdentity& learner, const std::vector<DNSPar
     const auto appKey = learner.appKey();
     std::vector<DNSParser::Mapping> scoped = mappings;
     for (auto& mapping : scoped) {
-        std::string storage;
-        mapping.ip = std::string(scopedKey(appKey, mapping.ip, storage));
+        KeyBuffer buffer;
+        mapping.ip = std::string(scopedKey(appKey, mapping.ip, buffer));
     }
     scoped_.insert(scoped, now);
 }
@@ -42,9 +51,9 @@ void ScopedDNSCache::insertShared(const std::vector<DNSParser::Mapping>& mapping
 }
 
 std::optional<std::string> ScopedDNSCache::name(std::string_view ip, const AppIdentity& asker, Date now) const {
-    AppIdentity::KeyBuffer buffer;
-    std::string storage;
-    if (auto own = scoped_.name(scopedKey(asker.appKey(buffer), ip, storage), now)) return own;
+    AppIdentity::KeyBuffer appKey;
+    KeyBuffer key;
+    if (auto own = scoped_.name(scopedKey(asker.appKey(appKey), ip, key), now)) return own;
     return shared_.name(ip, now);
 }
 

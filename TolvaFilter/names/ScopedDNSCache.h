@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,9 +38,14 @@ public:
     std::optional<std::string> name(std::string_view ip, const AppIdentity& asker, Date now) const;
 
 private:
+    // Room for a scoped key on the stack: a look-up is made for every new flow.
+    struct KeyBuffer {
+        std::array<char, 224> bytes;
+        std::string spilled;
+    };
     // Entries of one program under its key and the address, joined by a character no key or
-    // address holds.
-    static std::string_view scopedKey(std::string_view appKey, std::string_view ip, std::string& storage);
+    // address holds. Valid while the buffer is.
+    static std::string_view scopedKey(std::string_view appKey, std::string_view ip, KeyBuffer& buffer);
 
     const std::unordered_set<std::string> systemResolvers_;
     DNSCache shared_;

@@ -147,7 +147,6 @@ private:
         bool defaultAllow = true;
         double promptDeadline = 60;
         InspectionSettings inspection;
-        bool guardsAgents = false;  // the mode guards agents and some agent has a baseline
     };
 
     explicit FilterDataProvider(Environment environment);

@@ -9,7 +9,6 @@
 #include "naming/PassiveDNSPolicy.h"
 #include "net/IPAddress.h"
 #include "provider/FilterDataProvider.h"
-#include "security/SecurityPolicy.h"
 
 namespace tolva {
 namespace {
@@ -118,7 +117,6 @@ FilterDataProvider::DecisionInputs FilterDataProvider::decisionInputs() const {
         .defaultAllow = settings_.defaultAllow,
         .promptDeadline = settings_.promptDeadline,
         .inspection = settings_.inspection,
-        .guardsAgents = policy(settings_.securityLevel).agentGuard && !settings_.agentBaselines.empty(),
     };
 }
 
@@ -130,7 +128,7 @@ Decision FilterDataProvider::decide(const FlowEvent& event, const DecisionInputs
 }
 
 std::optional<std::string> FilterDataProvider::agentID(const FlowEvent& event, const DecisionInputs& inputs, Date now) {
-    if (!inputs.guardsAgents || event.direction != Direction::outbound) return std::nullopt;
+    if (!inputs.engine->guardsAgents() || event.direction != Direction::outbound) return std::nullopt;
     return agents_->agentID(event.app, event.pid, now);
 }
 
