@@ -109,6 +109,11 @@ TEST(ResolverMonitorTest, SubscribesAndSubscribesAgainWhenTheResolverHangsUp) {
     EXPECT_GE(resolver.requests().size(), 2u);
     EXPECT_EQ(resolver.requests().front(),
               R"({"method":"io.systemd.Resolve.Monitor.SubscribeQueryResults","more":true})");
+    // The second subscription's answer may still be on its way when its request is seen.
+    ASSERT_TRUE(testing::eventually([&] {
+        std::lock_guard lock(mutex);
+        return names.size() >= 4u;
+    }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(names[0], (Mapping{"10.77.0.2", "www.shop.test", 300}));
 }
