@@ -9,7 +9,12 @@ namespace tolva {
 
 struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     State(std::size_t capacity_, double interval_, SerialQueue& queue_, const Clock& clock_)
-        : capacity(capacity_), interval(interval_), queue(queue_), clock(clock_) {}
+        : capacity(capacity_), interval(interval_), queue(queue_), clock(clock_) {
+        // Room for a full inbox from the start: growing it would move every event it holds,
+        // inside some flow's `add`.
+        inbox.reserve(capacity);
+        taken.reserve(capacity);
+    }
 
     const std::size_t capacity;
     const double interval;  // seconds between deliveries
