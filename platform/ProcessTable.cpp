@@ -50,4 +50,12 @@ std::optional<std::int64_t> LinuxProcessTable::bootTime() const {
     return parseDecimal<std::int64_t>(std::string_view(*content).substr(start, end - start));
 }
 
+std::optional<std::string> LinuxProcessTable::bootID() const {
+    auto content = readKernelFile(root_ / "sys/kernel/random/boot_id");
+    if (!content) return std::nullopt;
+    while (!content->empty() && (content->back() == '\n' || content->back() == ' ')) content->pop_back();
+    if (content->empty()) return std::nullopt;
+    return std::move(*content);
+}
+
 }  // namespace tolva::platform

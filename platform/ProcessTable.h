@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tolva::platform {
 
@@ -28,21 +29,27 @@ public:
     virtual ~ProcessTable() = default;
 
     virtual ProcessStatus status(std::int32_t pid) const = 0;
-    // Boot time in whole seconds since 1970, or nothing when it cannot be read.
+    // Boot time in whole seconds since 1970, or nothing when it cannot be read. It moves when
+    // the wall clock is stepped.
     virtual std::optional<std::int64_t> bootTime() const = 0;
+    // The kernel's identifier of this boot, new at every boot and untouched by the clock, or
+    // nothing when it cannot be read.
+    virtual std::optional<std::string> bootID() const { return std::nullopt; }
 
     // The table of the machine this process runs on.
     static const ProcessTable& system();
 };
 
-// Reads /proc: "<root>/<pid>/stat" for a process (state and start tick) and the "btime" line of
-// "<root>/stat" for the boot time. Another root serves tests with a prepared tree.
+// Reads /proc: "<root>/<pid>/stat" for a process (state and start tick), the "btime" line of
+// "<root>/stat" for the boot time and "<root>/sys/kernel/random/boot_id" for the boot. Another root serves tests with a
+// prepared tree.
 class LinuxProcessTable final : public ProcessTable {
 public:
     explicit LinuxProcessTable(std::filesystem::path root = "/proc", long ticksPerSecond = systemTicksPerSecond());
 
     ProcessStatus status(std::int32_t pid) const override;
     std::optional<std::int64_t> bootTime() const override;
+    std::optional<std::string> bootID() const override;
 
     // The kernel's clock-tick rate, the unit of a process's start time.
     static long systemTicksPerSecond();

@@ -113,7 +113,8 @@ void FilterDataProvider::loadState() {
     auto opened = TolvaDatabase::open(*location);
     if (!opened) return failLoading(opened.error());
     auto db = std::move(*opened);
-    if (auto expired = db->expireRules(ProcessInfoProbe::bootTime(environment_.processes), lifetimes_); !expired) {
+    const TolvaDatabase::Boot boot{ProcessInfoProbe::bootTime(environment_.processes), environment_.processes.bootID()};
+    if (auto expired = db->expireRules(boot, lifetimes_); !expired) {
         return failLoading(expired.error());
     }
     auto rules = db->rules();

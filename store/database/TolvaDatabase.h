@@ -49,6 +49,7 @@ public:
     // The folder in the user's data folder used when there is no shared container.
     static constexpr std::string_view fallbackFolderName = "Tolva";
     static constexpr std::string_view bootTimeKey = "bootTime";
+    static constexpr std::string_view bootIDKey = "bootID";
     static constexpr std::string_view filterSettingsKey = "filterSettings";
 
     struct Options {
@@ -99,10 +100,17 @@ public:
     std::expected<std::vector<Rule>, DatabaseError> rules();
     // The rule list now, then after every committed write of this handle that touched the rules.
     std::shared_ptr<RuleStream> observeRules();
-    // Deletes the rules whose lifetime has ended and returns how many: after a reboot (a boot
-    // time other than the stored one) every rule until restart or until its app quits, and
-    // any time the rules until their app quits whose process `context` reports gone.
-    std::expected<int, DatabaseError> expireRules(std::int64_t bootTime, const LifetimeContext& context);
+    // What tells one boot of the machine from another.
+    struct Boot {
+        std::int64_t time = 0;          // seconds since 1970: moves when the wall clock is stepped
+        std::optional<std::string> id;  // the kernel's boot identifier, when it can be read
+    };
+    // Deletes the rules whose lifetime has ended and returns how many: after a reboot every rule
+    // until restart or until its app quits, and any time the rules until their app quits whose
+    // process `context` reports gone. A reboot is a boot identifier other than the stored one;
+    // only where either is missing (a database of an earlier version) is it a boot time other
+    // than the stored one.
+    std::expected<int, DatabaseError> expireRules(const Boot& boot, const LifetimeContext& context);
 
     // ---- Key-value settings ----
 

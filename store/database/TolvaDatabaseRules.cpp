@@ -153,17 +153,23 @@ void TolvaDatabase::publishRules() {
     }
 }
 
-std::expected<int, DatabaseError> TolvaDatabase::expireRules(std::int64_t bootTime, const LifetimeContext& context) {
+std::expected<int, DatabaseError> TolvaDatabase::expireRules(const Boot& boot, const LifetimeContext& context) {
     auto expired = pool_->write([&](Connection& connection) -> std::expected<int, DatabaseError> {
         int count = 0;
-        const auto stored = TOLVA_TRY(selectSetting(connection, bootTimeKey));
-        if (!stored || parseBootTime(*stored) != bootTime) {
+        const auto storedTime = TOLVA_TRY(selectSetting(connection, bootTimeKey));
+        const auto storedID = TOLVA_TRY(selectSetting(connection, bootIDKey));
+        // The boot time alone would read a step of the wall clock between two starts as a reboot.
+        const bool sameBoot =
+            boot.id && storedID ? *storedID == *boot.id : storedTime && parseBootTime(*storedTime) == boot.time;
+        if (!sameBoot) {
             // After a reboot a process id names another process, so rules tied to a process go
             // with the rules until restart; probing them could keep them alive for a stranger.
             count += TOLVA_TRY(deleteCounting(
                 connection, "DELETE FROM rules WHERE lifetimeKind IN ('untilRestart', 'untilAppQuits')"));
-            TOLVA_TRY(replaceSetting(connection, bootTimeKey, std::to_string(bootTime)));
         }
+        if (!storedTime || parseBootTime(*storedTime) != boot.time)
+            TOLVA_TRY(replaceSetting(connection, bootTimeKey, std::to_string(boot.time)));
+        if (boot.id && storedID != boot.id) TOLVA_TRY(replaceSetting(connection, bootIDKey, *boot.id));
         for (const std::string& id : TOLVA_TRY(rulesWhoseProcessIsGone(connection, context))) {
             count += TOLVA_TRY(deleteCounting(connection, "DELETE FROM rules WHERE id = ?", id));
         }

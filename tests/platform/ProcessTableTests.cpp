@@ -16,6 +16,8 @@ const std::filesystem::path fixtureRoot = std::filesystem::path(TOLVA_TEST_FIXTU
 TEST(LinuxProcessTable, ReadsStateAndStartTimeFromAPreparedTree) {
     const LinuxProcessTable table(fixtureRoot, 100);
     EXPECT_EQ(table.bootTime(), 1'700'000'000);
+    EXPECT_EQ(table.bootID(), "0d1c2b3a-4f5e-4a6b-8c7d-9e0f1a2b3c4d");
+    EXPECT_EQ(LinuxProcessTable("/nonexistent").bootID(), std::nullopt);
 
     // The command name holds ") (": fields are counted from the last ")".
     const auto running = table.status(4242);

@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     }
     std::puts("ready");
     std::fflush(stdout);
-    if (auto expired = (*database)->expireRules(tolva::ProcessInfoProbe::bootTime(), tolva::LifetimeContext::system());
+    if (auto expired = (*database)->expireRules({tolva::ProcessInfoProbe::bootTime(), std::nullopt},
+                                                tolva::LifetimeContext::system());
         !expired) {
         std::fprintf(stderr, "expire: %s\n", expired.error().message.c_str());
         return 1;

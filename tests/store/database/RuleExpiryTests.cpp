@@ -66,13 +66,26 @@ TEST_F(RuleExpiry, FirstStartOfABootDropsEveryRuleTiedToTheBootOrAProcess) {
            ruleLiving(Lifetime::forever(), 3)});
 
     // The process id 42 runs again, but after a reboot it is some other program.
-    EXPECT_EQ(database->expireRules(boot, processes.context()), 2);
+    EXPECT_EQ(database->expireRules({boot}, processes.context()), 2);
     EXPECT_EQ(remainingKinds(), (std::vector{Lifetime::Kind::forever}));
     EXPECT_EQ(storedBootTime(), "1700000000");
 
     store({ruleLiving(Lifetime::untilRestart(), 1), ruleLiving(Lifetime::untilAppQuits(42), 2)});
-    EXPECT_EQ(database->expireRules(boot, processes.context()), 0);
+    EXPECT_EQ(database->expireRules({boot}, processes.context()), 0);
     EXPECT_EQ(remainingKinds(), (std::vector{Lifetime::Kind::untilRestart, Lifetime::Kind::untilAppQuits}));
+}
+
+TEST_F(RuleExpiry, TheBootIdentifierTellsARebootFromAStepOfTheWallClock) {
+    store({ruleLiving(Lifetime::untilRestart(), 1)});
+    // A database of an earlier version holds only the boot time: that decides once more.
+    setStoredBootTime(std::to_string(boot));
+    EXPECT_EQ(database->expireRules({boot, "boot-a"}, processes.context()), 0);
+    // The wall clock was stepped an hour between two starts of the filter: the same boot.
+    EXPECT_EQ(database->expireRules({boot + 3600, "boot-a"}, processes.context()), 0);
+    EXPECT_EQ(storedBootTime(), std::to_string(boot + 3600));
+    // Another boot, even at the stored boot time.
+    EXPECT_EQ(database->expireRules({boot + 3600, "boot-b"}, processes.context()), 1);
+    EXPECT_EQ(remainingKinds(), std::vector<Lifetime::Kind>{});
 }
 
 TEST_F(RuleExpiry, StoredBootTimeMustBeExactlyADecimalInteger) {
@@ -89,7 +102,7 @@ TEST_F(RuleExpiry, StoredBootTimeMustBeExactlyADecimalInteger) {
     for (const auto& [text, sameBoot] : cases) {
         setStoredBootTime(text);
         store({ruleLiving(Lifetime::untilRestart(), 1)});
-        EXPECT_EQ(database->expireRules(boot, processes.context()), sameBoot ? 0 : 1) << '"' << text << '"';
+        EXPECT_EQ(database->expireRules({boot}, processes.context()), sameBoot ? 0 : 1) << '"' << text << '"';
     }
 }
 
@@ -104,7 +117,7 @@ TEST_F(RuleExpiry, WithinABootOnlyRulesOfGoneProcessesGo) {
             "VALUES ('unreadable', 'deny', 'untilAppQuits', 0, 'not json')");
     }));
 
-    EXPECT_EQ(database->expireRules(boot, processes.context()), 1);
+    EXPECT_EQ(database->expireRules({boot}, processes.context()), 1);
     EXPECT_EQ(remainingKinds(), (std::vector{Lifetime::Kind::untilAppQuits, Lifetime::Kind::untilRestart}));
     // Each process is judged as the one that held the id when its rule was made.
     EXPECT_EQ(processes.asked, (std::vector<std::pair<std::int32_t, Date>>{{7, Date{1001}}, {8, Date{1002}}}));
