@@ -174,12 +174,15 @@ Record readObjectFrom(Reader& reader, const Fields<Record, F...>& description) {
     Record record{};
     if (reader.beginObject()) {
         do {
-            const std::string_view key = reader.key();
-            std::size_t index = expected < count && keys[expected] == key ? expected : 0;
-            while (index < count && keys[index] != key) ++index;
-            if (index == count) {
-                reader.skip();
-                continue;
+            std::size_t index = expected;
+            if (expected == count || !reader.keyIs(keys[expected])) {
+                const std::string_view key = reader.key();
+                index = 0;
+                while (index < count && keys[index] != key) ++index;
+                if (index == count) {
+                    reader.skip();
+                    continue;
+                }
             }
             if (std::exchange(seen[index], true)) Reader::giveUp();
             expected = index + 1;

@@ -58,6 +58,17 @@ public:
         return name;
     }
     bool nextMember() { return next('}'); }
+    // Reads the key and its colon when the key is `name` written as it is (`name` holds no
+    // character that JSON escapes); otherwise reads nothing and says no.
+    bool keyIs(std::string_view name) {
+        if (peek() != '"' || static_cast<std::size_t>(end_ - at_) < name.size() + 2 || at_[name.size() + 1] != '"' ||
+            std::memcmp(at_ + 1, name.data(), name.size()) != 0)
+            return false;
+        at_ += name.size() + 2;
+        if (peek() != ':') giveUp();
+        ++at_;
+        return true;
+    }
 
     // Reads past a value of any kind, checking it as strictly as the rest.
     void skip();
