@@ -79,9 +79,7 @@ template <class F>
 void writeFieldTo(Writer& writer, bool& first, const F& field, const typename F::RecordType& record) {
     const auto& member = record.*(field.member);
     const auto writeMember = [&](const auto& value) {
-        writer.raw(std::exchange(first, false) ? "" : ",");
-        writer.string(field.key);
-        writer.raw(":");
+        writer.memberKey(field.key, std::exchange(first, false));
         writeWith<FieldCoding<F>>(writer, value);
     };
     if constexpr (isOptional<typename F::MemberType>) {

@@ -79,6 +79,10 @@ constexpr Fields<Record, F...> fields(F... list) {
     static_assert((std::is_same_v<typename F::RecordType, Record> && ...), "a field of another record");
     const std::string_view keys[] = {std::string_view(), list.key...};
     for (std::size_t i = 1; i < std::size(keys); ++i) {
+        // Keys are written and matched as they stand.
+        for (const char c : keys[i]) {
+            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) throw "a key JSON would escape";
+        }
         for (std::size_t j = i + 1; j < std::size(keys); ++j) {
             if (keys[i] == keys[j]) throw "two fields share a key";  // stops the constant evaluation
         }

@@ -71,6 +71,13 @@ public:
     // As Coding<double> writes it: whole numbers without a fraction part.
     void number(double value);
     void string(std::string_view text);
+    // A member's key and colon, after a comma unless it is the first member; the key holds
+    // nothing JSON escapes (json/Fields.h checks every field's key).
+    void memberKey(std::string_view key, bool first) {
+        raw(first ? "\"" : ",\"");
+        raw(key);
+        raw("\":");
+    }
     // A value built the slow way, for codings that only build values.
     void dumped(const Value& value);
 

@@ -59,7 +59,8 @@ public:
     }
     bool nextMember() { return next('}'); }
     // Reads the key and its colon when the key is `name` written as it is (`name` holds no
-    // character that JSON escapes); otherwise reads nothing and says no.
+    // character that JSON escapes, as json/Fields.h checks of every field's key); otherwise
+    // reads nothing and says no.
     bool keyIs(std::string_view name) {
         if (peek() != '"' || static_cast<std::size_t>(end_ - at_) < name.size() + 2 || at_[name.size() + 1] != '"' ||
             std::memcmp(at_ + 1, name.data(), name.size()) != 0)
