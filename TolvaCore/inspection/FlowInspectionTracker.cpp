@@ -1,5 +1,6 @@
 #include "inspection/FlowInspectionTracker.h"
 
+#include "inspection/TLSClientHello.h"
 #include "rules/BuiltInRuleIDs.h"
 
 namespace tolva {
@@ -39,6 +40,11 @@ FlowInspectionTracker::Result FlowInspectionTracker::inspect(const UUID& id, std
     if (http && offset >= inspectionLimit) {
         finish(id);
         return {};
+    }
+    // A client may write its hello in pieces: judging the first piece alone would let the name pass.
+    if (event.remotePort == httpsPort && offset == 0 && bytes.size() < peekSize &&
+        TLSClientHello::isIncompleteStart(bytes)) {
+        return {PeekAction::waitForMore, std::nullopt};
     }
     const auto decision = http && offset > 0 ? feed(bytes, event.remoteIP, settings.plaintextDLP)
                                              : InspectionPolicy::decide(bytes, event.remoteIP, event.remotePort,

@@ -31,6 +31,9 @@ public:
         allowRest,  // stop inspecting, let the rest pass
         peekMore,   // let these bytes pass and show the next chunk
         drop,       // drop the flow
+        // the chunk starts a message that does not fit in it yet: keep the bytes back and show
+        // them again with the ones that follow
+        waitForMore,
     };
 
     struct Result {

@@ -190,6 +190,31 @@ std::optional<TLSClientHello> parseRecord(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+bool TLSClientHello::isIncompleteStart(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty() || bytes[0] != handshakeRecord) return false;
+    if (bytes.size() < handshakeBodyOffset) return bytes.size() <= recordHeaderLength || bytes[5] == clientHelloMessage;
+    if (bytes[5] != clientHelloMessage) return false;
+    const std::size_t handshakeLength = u24At(bytes, 6);
+    if (handshakeLength > maxJoinedHelloLength) return false;
+    if (!isSplitOverRecords(bytes))
+        return bytes.size() - handshakeBodyOffset < std::max<std::size_t>(handshakeLength, 2);
+    // Split over records: the records so far are handshake records and end before the hello does.
+    ByteReader reader(bytes);
+    std::size_t gathered = 0;
+    for (std::size_t records = 0; records < maxHelloRecords; ++records) {
+        if (reader.remaining() < recordHeaderLength) return true;
+        const auto type = reader.u8();
+        reader.skip(2);
+        const auto length = reader.u16();
+        if (*type != handshakeRecord || *length == 0) return false;
+        const auto fragment = reader.take(std::min<std::size_t>(*length, reader.remaining()));
+        gathered += fragment->size();
+        if (gathered >= handshakeHeaderLength + handshakeLength) return false;
+        if (fragment->size() < *length) return true;
+    }
+    return false;
+}
+
 std::optional<TLSClientHello> TLSClientHello::parse(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < handshakeBodyOffset || bytes[0] != handshakeRecord || bytes[5] != clientHelloMessage) {
         return std::nullopt;

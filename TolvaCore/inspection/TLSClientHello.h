@@ -24,6 +24,10 @@ struct TLSClientHello {
     // complete ClientHello (one that does not fit in `bytes` is not read). Never reads past the
     // end of `bytes`.
     static std::optional<TLSClientHello> parse(std::span<const std::uint8_t> bytes);
+    // Whether `bytes` begin a ClientHello (in one record or several) and end before it does: a
+    // reader of a stream waits for more before it parses. False for whole hellos, for other
+    // messages and for hellos longer than the parser joins.
+    static bool isIncompleteStart(std::span<const std::uint8_t> bytes);
 
     // A short text that is stable for one TLS library and differs between libraries:
     // 10 characters, "_", 12 hexadecimal digits, "_", 12 hexadecimal digits.

@@ -59,7 +59,8 @@ const char* FilterOptions::usage() {
            "  --simulated    decide simulated flows instead of the machine's own\n"
            "  --scenario     a file of simulated flows to play (implies --simulated)\n"
            "  --queue        the kernel packet queue to use (default 7047)\n"
-           "  --mark-mask    the two packet-mark bits the verdicts may use (default 0x300000)\n"
+           "  --mark-mask    the packet-mark bits the verdicts may use (default 0x700000; a third\n"
+           "                 bit lets the filter read connections' first bytes)\n"
            "  --no-bpf       find the process behind a flow without BPF programs\n";
 }
 

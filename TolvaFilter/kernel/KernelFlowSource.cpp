@@ -13,7 +13,10 @@
 #include "kernel/ConnectionReports.h"
 #include "kernel/DecisionMemory.h"
 #include "kernel/InboundCopies.h"
+#include "kernel/OutboundPeeker.h"
 #include "kernel/PacketQueue.h"
+#include "kernel/SocketOwners.h"
+#include "kernel/TCPSegment.h"
 
 namespace tolva {
 namespace {
@@ -26,6 +29,10 @@ bool denies(const NewFlowVerdict& verdict) { return verdict.kind == NewFlowVerdi
 
 bool readsInbound(const NewFlowVerdict& verdict) {
     return verdict.kind == NewFlowVerdict::Kind::filterData && verdict.filterInbound;
+}
+
+bool readsOutbound(const NewFlowVerdict& verdict) {
+    return verdict.kind == NewFlowVerdict::Kind::filterData && verdict.filterOutbound && verdict.peekOutboundBytes > 0;
 }
 
 FlowDescription describe(const PacketTuple& tuple, QueuedPacket::Hook hook, const std::optional<FlowOwner>& owner) {
@@ -59,19 +66,25 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
         double deadline;
         const SourceFlow* flow;  // which flow holds them (compared, never followed)
         UUID identifier;
+        std::weak_ptr<SourceFlow> handle;
+        std::optional<std::uint32_t> synSequence;  // an outbound connection's, for reading its bytes
     };
 
     explicit State(Configuration given)
         : configuration(std::move(given)),
-          rules({.queueNumber = this->configuration.queueNumber, .marks = this->configuration.marks}),
+          rules({.queueNumber = this->configuration.queueNumber,
+                 .peekQueueNumber = this->configuration.peekQueueNumber,
+                 .marks = this->configuration.marks}),
           memory(this->configuration.memoryLifetime),
           log(platform::logger("source")) {}
 
     void run();
     void handlePacket(const QueuedPacket& packet);
     void applyPendingStance();
-    // Answers every held packet of `tuple` if `flow` still holds them. Under `mutex`.
-    void releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, bool denied);
+    // Answers every held packet of `tuple` with `verdict` if `flow` still holds them. Under `mutex`.
+    void releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, const NewFlowVerdict& verdict);
+    // Starts reading the outbound bytes of a held connection; false when it cannot be read.
+    bool watchLocked(const PacketTuple& tuple, const Held& pending, const NewFlowVerdict& verdict);
     void expireHolds(double now);
     // What an allowed flow's verdict asks for after its first packet: its inbound bytes, reports.
     void follow(const std::shared_ptr<SourceFlow>& flow, const PacketTuple& tuple, const NewFlowVerdict& verdict);
@@ -91,6 +104,7 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     FlowStance stance;
     std::optional<FlowStance> pendingStance;  // applied by the reader
     std::unique_ptr<PacketQueue> queue;       // while running
+    std::unique_ptr<OutboundPeeker> peeker;   // while running, when the kernel lets us read
     std::unordered_map<PacketTuple, Held, PacketTupleHash> held;
     std::size_t heldPackets = 0;
     Counters counters;
@@ -109,7 +123,7 @@ protected:
         // Followed before the packet leaves: its answer can come back at once.
         state->follow(shared_from_this(), tuple_, verdict);
         std::lock_guard lock(state->mutex);
-        state->releaseLocked(tuple_, this, denies(verdict));
+        state->releaseLocked(tuple_, this, verdict);
     }
 
     void resumedAgain(const NewFlowVerdict&) override {
@@ -149,6 +163,14 @@ KernelFlowSource::Counters KernelFlowSource::counters() const {
     if (state_->reports) {
         counters.lostReports = state_->reports->lostEvents();
         counters.reportedFlows = state_->reports->watched();
+    }
+    if (state_->peeker) {
+        const auto peeks = state_->peeker->counters();
+        counters.peekedFlows = peeks.connections;
+        counters.unreadPeeks = peeks.unread;
+        counters.droppedPeeks = peeks.dropped;
+        counters.notAborted = peeks.notAborted;
+        counters.lostPackets += peeks.lostPackets;
     }
     return counters;
 }
@@ -200,6 +222,18 @@ void KernelFlowSource::applySettings(Completion done) {
             state.log->warn("flows are not reported: {}", reports.error());
         }
     }
+    std::unique_ptr<OutboundPeeker> peeker;
+    if (state.configuration.marks.peek()) {
+        auto opened = OutboundPeeker::open({.queueNumber = state.configuration.peekQueueNumber,
+                                            .marks = state.configuration.marks,
+                                            .holdLimit = state.configuration.peekHold,
+                                            .abort = abortSocket});
+        if (opened) {
+            peeker = std::move(*opened);
+        } else {
+            state.log->warn("connections pass without reading their first bytes: {}", opened.error());
+        }
+    }
     if (auto installed = state.rules.install(stance); !installed) {
         const auto copies = std::exchange(state.copies, nullptr);
         const auto reports = std::exchange(state.reports, nullptr);
@@ -208,6 +242,7 @@ void KernelFlowSource::applySettings(Completion done) {
         return;
     }
     state.queue = std::move(*queue);
+    state.peeker = std::move(peeker);
     state.stopping = false;
     state.reader = std::thread([weak = std::weak_ptr(state_)] {
         if (auto running = weak.lock()) running->run();
@@ -238,7 +273,9 @@ void KernelFlowSource::stop() {
         copies = std::exchange(state.copies, nullptr);
         reports = std::exchange(state.reports, nullptr);
     }
+    if (state.peeker) state.peeker->stop();
     std::lock_guard lock(state.mutex);
+    state.peeker.reset();
     for (auto& [tuple, held] : state.held) {
         for (const auto& packet : held.packets) state.queue->accept(packet.id, packet.mark);
     }
@@ -314,11 +351,20 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     }
     const auto owner = configuration.owners ? configuration.owners->owner(*tuple, packet.hook) : std::nullopt;
     auto flow = std::make_shared<Flow>(describe(*tuple, packet.hook, owner), weak_from_this(), *tuple);
+    std::optional<std::uint32_t> synSequence;
+    if (const auto segment = TCPSegment::parse(packet.bytes);
+        segment && (segment->flags & TCPSegment::syn) && packet.hook == QueuedPacket::Hook::output) {
+        synSequence = segment->sequence;
+    }
     {
         // Registered before the filter sees the flow: a resume may come before the verdict does.
         std::lock_guard lock(mutex);
-        held[*tuple] =
-            Held{{{packet.id, packet.mark}}, now + configuration.maximumHold, flow.get(), flow->identifier()};
+        held[*tuple] = Held{{{packet.id, packet.mark}},
+                            now + configuration.maximumHold,
+                            flow.get(),
+                            flow->identifier(),
+                            flow,
+                            synSequence};
         ++heldPackets;
     }
     // Answers copied before this flow's first packet name its address: read them first.
@@ -328,7 +374,7 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     // Followed before the packet leaves: its answer can come back at once.
     follow(flow, *tuple, verdict);
     std::lock_guard lock(mutex);
-    releaseLocked(*tuple, flow.get(), denies(verdict));
+    releaseLocked(*tuple, flow.get(), verdict);
 }
 
 std::shared_ptr<FlowSource::Delegate> KernelFlowSource::State::filter() const {
@@ -354,11 +400,21 @@ void KernelFlowSource::State::follow(const std::shared_ptr<SourceFlow>& flow, co
     }
 }
 
-void KernelFlowSource::State::releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, bool denied) {
+bool KernelFlowSource::State::watchLocked(const PacketTuple& tuple, const Held& pending,
+                                          const NewFlowVerdict& verdict) {
+    if (!peeker || !readsOutbound(verdict) || !pending.synSequence) return false;
+    auto flow = pending.handle.lock();
+    return flow && peeker->watch(tuple, *pending.synSequence + 1, std::move(flow), delegate, verdict.peekOutboundBytes);
+}
+
+void KernelFlowSource::State::releaseLocked(const PacketTuple& tuple, const SourceFlow* flow,
+                                            const NewFlowVerdict& verdict) {
     const auto pending = held.find(tuple);
     if (pending == held.end() || pending->second.flow != flow || !queue) return;
+    const bool denied = denies(verdict);
+    const bool read = !denied && watchLocked(tuple, pending->second, verdict);
     for (const auto& packet : pending->second.packets) {
-        queue->accept(packet.id, configuration.marks.verdictMark(packet.mark, denied));
+        queue->accept(packet.id, configuration.marks.verdictMark(packet.mark, denied, read));
     }
     heldPackets -= pending->second.packets.size();
     held.erase(pending);
@@ -374,7 +430,7 @@ void KernelFlowSource::State::expireHolds(double now) {
     for (const auto& [tuple, pending] : expired) {
         log->warn("flow {} held for {} s without an answer: {}", pending.identifier.uuidString(),
                   configuration.maximumHold, stance.defaultAllow ? "allowed" : "denied");
-        releaseLocked(tuple, pending.flow, !stance.defaultAllow);
+        releaseLocked(tuple, pending.flow, stance.defaultAllow ? NewFlowVerdict::allow() : NewFlowVerdict::drop());
         ++counters.expiredHolds;
     }
 }

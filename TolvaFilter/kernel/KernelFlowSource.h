@@ -17,11 +17,14 @@ namespace tolva {
 // it so the kernel refuses it at once (a reset, or ICMP port-unreachable); pause keeps it, with
 // any datagrams of the same flow that follow, until the flow is resumed. Answers are remembered
 // per 5-tuple for a while, so retransmits and follow-ups are answered without a second question.
-// One thread reads the queue and calls the delegate; resumes come from any thread.
+// An outbound TCP connection allowed with a request to read its outbound data is read by an
+// OutboundPeeker on a second queue. One thread reads each queue and calls the delegate; resumes
+// come from any thread.
 class KernelFlowSource final : public FlowSource {
 public:
     struct Configuration {
         std::uint16_t queueNumber = 7047;
+        std::uint16_t peekQueueNumber = 7048;
         MarkBits marks = *MarkBits::fromMask(MarkBits::defaultMask);
         std::uint32_t queueLength = 4096;
         // Held datagrams of one paused flow, and of all of them; more are dropped (and counted).
@@ -39,6 +42,8 @@ public:
         bool reports = true;
         int reportReceiveBuffer = 8 << 20;
         double statisticsInterval = 10;
+        // A data segment waits no longer than this for the bytes that complete what it starts.
+        double peekHold = 1;
         std::shared_ptr<FlowOwners> owners;  // none: flows carry no process
     };
 
@@ -60,6 +65,10 @@ public:
         std::uint64_t lostCopies = 0;    // times copies of inbound DNS packets were lost
         std::uint64_t lostReports = 0;   // times connection events were lost (and the table read)
         std::size_t reportedFlows = 0;   // flows waiting for their closing report
+        std::uint64_t peekedFlows = 0;   // connections whose first outbound bytes were read
+        std::uint64_t unreadPeeks = 0;   // of those, let go unread (hold limit, byte cap)
+        std::uint64_t droppedPeeks = 0;  // dropped after reading
+        std::uint64_t notAborted = 0;    // dropped ones whose local socket could not be aborted
     };
     Counters counters() const;
 

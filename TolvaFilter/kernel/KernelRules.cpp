@@ -12,22 +12,26 @@ namespace {
 
 using Family = PacketTuple::Family;
 
-// Our chains, the built-in chain and table that jump into each, and the interface option that
-// names the loopback side.
+// Our chains, the built-in chain and table that jump into each, the interface option that
+// names the loopback side, and what the chain does.
 struct Chain {
+    enum class Role { queue, refuse, remember };
+
     std::string_view table;
     std::string_view name;
     std::string_view builtIn;
     std::string_view loopback;
+    Role role;
 };
 
 // The queue sits in mangle so that the verdict's mark is seen by the refusal in filter, which
-// the kernel runs after it on the same hook.
-constexpr std::array<Chain, 4> chains{{
-    {"mangle", "TOLVA_OUT", "OUTPUT", "-o lo"},
-    {"mangle", "TOLVA_IN", "INPUT", "-i lo"},
-    {"filter", "TOLVA_OUT_DENY", "OUTPUT", "-o lo"},
-    {"filter", "TOLVA_IN_DENY", "INPUT", "-i lo"},
+// the kernel runs after it on the same hook; the connection mark is written last, on the way out.
+constexpr std::array<Chain, 5> chains{{
+    {"mangle", "TOLVA_OUT", "OUTPUT", "-o lo", Chain::Role::queue},
+    {"mangle", "TOLVA_IN", "INPUT", "-i lo", Chain::Role::queue},
+    {"mangle", "TOLVA_PEEK", "POSTROUTING", "-o lo", Chain::Role::remember},
+    {"filter", "TOLVA_OUT_DENY", "OUTPUT", "-o lo", Chain::Role::refuse},
+    {"filter", "TOLVA_IN_DENY", "INPUT", "-i lo", Chain::Role::refuse},
 }};
 
 std::string restoreTool(Family family) {
@@ -45,20 +49,44 @@ std::string unreachable(Family family) {
 constexpr std::string_view newTcp = "-p tcp --tcp-flags SYN,ACK,FIN,RST SYN -m conntrack --ctstate NEW";
 constexpr std::string_view newUdp = "-p udp -m conntrack --ctstate NEW";
 
+// A TCP segment that carries at least four bytes of data (the header lengths skipped).
+std::string_view carriesData(Family family) {
+    return family == Family::ipv4 ? "0>>22&0x3C@12>>26&0x3C@0&0x0=0x0" : "52>>26&0x3C@40&0x0=0x0";
+}
+
+// The SYN's verdict asks for reading with the peek bit, which the connection's mark keeps; a
+// decided data segment without it (the reading's last verdict) clears it again. A resent SYN,
+// answered from memory without the bit, leaves it alone.
+std::string rememberRules(const Chain& chain, const MarkBits& marks) {
+    const auto peek = marks.peek(), decided = marks.decided();
+    return fmt::format(
+        "-A {0} -m mark --mark {1:#x}/{1:#x} -j CONNMARK --set-xmark {1:#x}/{1:#x}\n"
+        "-A {0} -p tcp ! --syn -m mark --mark {2:#x}/{3:#x} -m connmark --mark {1:#x}/{1:#x} "
+        "-j CONNMARK --set-xmark 0x0/{1:#x}\n",
+        chain.name, peek, decided, decided | peek);
+}
+
 std::string chainRules(const Chain& chain, Family family, const FlowStance& stance,
                        const KernelRules::Configuration& configuration) {
     const auto& marks = configuration.marks;
-    const auto queue = configuration.queueNumber;
     std::string rules = fmt::format("-A {} {} -j RETURN\n", chain.name, chain.loopback);
+    if (chain.role == Chain::Role::remember) return marks.peek() ? rules + rememberRules(chain, marks) : rules;
     if (chain.name == "TOLVA_IN" && configuration.answerGroup) {
         for (std::string_view protocol : {"udp", "tcp"}) {
             rules += fmt::format("-A {} -p {} --sport 53 -j NFLOG --nflog-group {}\n", chain.name, protocol,
                                  *configuration.answerGroup);
         }
     }
-    if (chain.table == "mangle") {
-        const auto target =
-            fmt::format("NFQUEUE --queue-num {}{}", queue, stance.defaultAllow ? " --queue-bypass" : "");
+    if (chain.role == Chain::Role::queue) {
+        if (marks.peek() && chain.builtIn == "OUTPUT") {
+            // Bypass: with no reader, a read connection goes on unread rather than stalling.
+            rules += fmt::format(
+                "-A {0} -p tcp -m connmark --mark {1:#x}/{1:#x} -m conntrack --ctstate ESTABLISHED "
+                "-m u32 --u32 \"{2}\" -j NFQUEUE --queue-num {3} --queue-bypass\n",
+                chain.name, marks.peek(), carriesData(family), configuration.peekQueueNumber);
+        }
+        const auto target = fmt::format("NFQUEUE --queue-num {}{}", configuration.queueNumber,
+                                        stance.defaultAllow ? " --queue-bypass" : "");
         rules += fmt::format("-A {} {} -j {}\n", chain.name, newTcp, target);
         rules += fmt::format("-A {} {} -j {}\n", chain.name, newUdp, target);
         return rules;

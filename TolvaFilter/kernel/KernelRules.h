@@ -16,12 +16,15 @@ namespace tolva {
 // queue (loopback passes), and packets that a verdict marked "deny" are refused at once with a
 // TCP reset or an ICMP port-unreachable. Without the daemon they keep the user's stance: the
 // queue lets flows pass (bypass) only under the default action allow, and the kill switch refuses
-// every new flow the daemon did not answer. The rules act in the network namespace of the calling
+// every new flow the daemon did not answer. Connections whose verdict asked to read their first
+// outbound bytes keep a connection mark, and their segments with data go to a second queue until
+// the reading ends. The rules act in the network namespace of the calling
 // thread.
 class KernelRules {
 public:
     struct Configuration {
         std::uint16_t queueNumber = 0;
+        std::uint16_t peekQueueNumber = 1;  // data segments of connections being read
         MarkBits marks = *MarkBits::fromMask(MarkBits::defaultMask);
         // The log group that gets a copy of every inbound DNS packet (UDP and TCP from port 53),
         // so names are read before the program that asked connects; none: no copies.

@@ -9,7 +9,8 @@ std::expected<MarkBits, std::string> MarkBits::fromMask(std::uint32_t mask) {
     const std::uint32_t rest = mask & ~deny;
     const std::uint32_t decided = rest & -rest;
     if (deny == 0 || decided == 0) return std::unexpected("a mark mask needs two bits");
-    return MarkBits(deny, decided);
+    const std::uint32_t others = rest & ~decided;
+    return MarkBits(deny, decided, others & -others);
 }
 
 std::expected<MarkBits, std::string> MarkBits::parse(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -20,7 +21,6 @@
 namespace tolva {
 namespace {
 
-constexpr std::uint32_t copyRange = 256;  // IP and TCP/UDP headers with room to spare
 constexpr int receiveBuffer = 8 << 20;
 constexpr std::uint8_t localIn = 1;   // NF_INET_LOCAL_IN
 constexpr std::uint8_t localOut = 3;  // NF_INET_LOCAL_OUT
@@ -62,15 +62,17 @@ std::expected<std::unique_ptr<PacketQueue>, std::string> PacketQueue::open(const
         mnl_socket_close(socket);
         return std::unexpected("cannot make an event descriptor: " + errnoText(errno));
     }
-    std::unique_ptr<PacketQueue> queue(new PacketQueue(socket, wakeFd, options.number));
+    // A whole copied packet and its message headers fit in one read.
+    const std::size_t bufferSize = std::max<std::size_t>(1 << 16, options.copyRange + 4096);
+    std::unique_ptr<PacketQueue> queue(new PacketQueue(socket, wakeFd, options.number, bufferSize));
 
     // One message per setting: the kernel refuses a message whole when it refuses one of its
     // parts, and a queue left in its default copy mode drops every packet.
     auto bound = queue->configure(
         "bind the queue", [](nlmsghdr* message) { nfq_nlmsg_cfg_put_cmd(message, AF_UNSPEC, NFQNL_CFG_CMD_BIND); });
     if (!bound) return std::unexpected(bound.error());
-    auto copying = queue->configure("set the copy mode", [](nlmsghdr* message) {
-        nfq_nlmsg_cfg_put_params(message, NFQNL_COPY_PACKET, copyRange);
+    auto copying = queue->configure("set the copy mode", [&options](nlmsghdr* message) {
+        nfq_nlmsg_cfg_put_params(message, NFQNL_COPY_PACKET, static_cast<int>(options.copyRange));
     });
     if (!copying) return std::unexpected(copying.error());
     auto length = queue->configure("set the queue length", [&options](nlmsghdr* message) {
@@ -87,8 +89,8 @@ std::expected<std::unique_ptr<PacketQueue>, std::string> PacketQueue::open(const
     return queue;
 }
 
-PacketQueue::PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number)
-    : socket_(socket), wakeFd_(wakeFd), number_(number), portId_(mnl_socket_get_portid(socket)) {}
+PacketQueue::PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number, std::size_t bufferSize)
+    : socket_(socket), wakeFd_(wakeFd), number_(number), portId_(mnl_socket_get_portid(socket)), buffer_(bufferSize) {}
 
 PacketQueue::~PacketQueue() {
     ::close(wakeFd_);
@@ -143,7 +145,7 @@ std::expected<void, std::string> PacketQueue::receive(std::chrono::milliseconds 
         [[maybe_unused]] auto drained = ::read(wakeFd_, &count, sizeof count);
     }
     if (!(ready[0].revents & POLLIN)) return {};
-    static thread_local std::vector<char> buffer(1 << 16);
+    auto& buffer = buffer_;
     ParseContext context{&handler};
     // Take what is there without waiting again; the next call polls.
     for (int batch = 0; batch < 64; ++batch) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct mnl_socket;
 struct nlmsghdr;
@@ -38,6 +39,7 @@ public:
         std::uint16_t number = 0;
         std::uint32_t maxLength = 4096;  // packets the kernel holds before it overflows
         bool failOpen = true;            // overflow passes packets rather than dropping them
+        std::uint32_t copyRange = 256;   // bytes of each packet handed over: the headers by default
     };
 
     static std::expected<std::unique_ptr<PacketQueue>, std::string> open(const Options& options);
@@ -64,7 +66,7 @@ public:
     std::uint64_t lostPackets() const { return lost_.load(); }
 
 private:
-    PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number);
+    PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number, std::size_t bufferSize);
 
     std::expected<void, std::string> configure(const char* what, const std::function<void(nlmsghdr*)>& fill,
                                                const PacketHandler* handler = nullptr);
@@ -76,6 +78,7 @@ private:
     std::uint32_t portId_;
     std::atomic<std::uint32_t> sequence_ = 1;
     std::atomic<std::uint64_t> lost_ = 0;
+    std::vector<char> buffer_;  // one message of the kernel's, used by the receiving thread
 };
 
 }  // namespace tolva

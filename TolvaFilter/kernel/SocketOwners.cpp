@@ -36,16 +36,18 @@ private:
     int fd_;
 };
 
-// One exact inet_diag request; `localFirst` says which end goes into the request's source.
-std::optional<SocketIdentity> ask(int fd, std::uint32_t sequence, const PacketTuple& tuple, bool outbound,
-                                  bool localFirst) {
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 request;
-    } message{};
+struct DiagRequest {
+    nlmsghdr header;
+    inet_diag_req_v2 request;
+};
+
+// One exact inet_diag request of `type`; `localFirst` says which end goes into the request's source.
+DiagRequest exactRequest(const PacketTuple& tuple, bool outbound, bool localFirst, std::uint16_t type,
+                         std::uint16_t flags, std::uint32_t sequence) {
+    DiagRequest message{};
     message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST;
+    message.header.nlmsg_type = type;
+    message.header.nlmsg_flags = flags;
     message.header.nlmsg_seq = sequence;
     auto& request = message.request;
     request.sdiag_family = tuple.family == PacketTuple::Family::ipv4 ? AF_INET : AF_INET6;
@@ -63,6 +65,12 @@ std::optional<SocketIdentity> ask(int fd, std::uint32_t sequence, const PacketTu
     std::memcpy(request.id.idiag_dst, second.data(), sizeof request.id.idiag_dst);
     request.id.idiag_sport = htons(localFirst ? localPort : remotePort);
     request.id.idiag_dport = htons(localFirst ? remotePort : localPort);
+    return message;
+}
+
+std::optional<SocketIdentity> ask(int fd, std::uint32_t sequence, const PacketTuple& tuple, bool outbound,
+                                  bool localFirst) {
+    const auto message = exactRequest(tuple, outbound, localFirst, SOCK_DIAG_BY_FAMILY, NLM_F_REQUEST, sequence);
     if (::send(fd, &message, sizeof message, 0) < 0) return std::nullopt;
 
     alignas(nlmsghdr) char buffer[1024];
@@ -96,6 +104,18 @@ std::optional<SocketIdentity> lookUpSocket(int diagSocket, std::uint32_t sequenc
     // TCP requests name the local end first; UDP requests the remote one (the kernel's order).
     const bool udp = tuple.protocol == IPPROTO_UDP;
     return ask(diagSocket, sequence, tuple, outbound, !udp);
+}
+
+bool abortSocket(const PacketTuple& tuple) {
+    Descriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (fd.get() < 0 || tuple.protocol != IPPROTO_TCP) return false;
+    const auto message = exactRequest(tuple, true, true, SOCK_DESTROY, NLM_F_REQUEST | NLM_F_ACK, 1);
+    if (::send(fd.get(), &message, sizeof message, 0) < 0) return false;
+    alignas(nlmsghdr) char buffer[512];
+    const ssize_t got = ::recv(fd.get(), buffer, sizeof buffer, 0);
+    if (got < static_cast<ssize_t>(NLMSG_LENGTH(sizeof(nlmsgerr)))) return false;
+    const auto* answer = reinterpret_cast<const nlmsghdr*>(buffer);
+    return answer->nlmsg_type == NLMSG_ERROR && static_cast<const nlmsgerr*>(NLMSG_DATA(answer))->error == 0;
 }
 
 SocketOwners::SocketOwners(std::unique_ptr<ConnectRecords> records, std::filesystem::path procRoot)

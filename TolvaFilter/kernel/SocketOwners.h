@@ -31,6 +31,11 @@ struct SocketIdentity {
 std::optional<SocketIdentity> lookUpSocket(int diagSocket, std::uint32_t sequence, const PacketTuple& tuple,
                                            QueuedPacket::Hook hook);
 
+// Aborts the local TCP socket that sent an outbound packet (SOCK_DESTROY): the program's calls
+// fail at once and the far end is reset, so neither is left half-open. False when the kernel
+// cannot (no such socket, or no destroy support).
+bool abortSocket(const PacketTuple& tuple);
+
 // Who owns a flow: the socket from inet_diag, then the process that connected it as the BPF
 // connect records name it; when they do not (no BPF, an inbound flow to a listener, a socket that
 // connected before the records began), the process holding that socket found in /proc — first

@@ -188,6 +188,8 @@ DataVerdict FilterDataProvider::handleOutboundData(const SourceFlow& flow, std::
         case FlowInspectionTracker::PeekAction::peekMore:
             return DataVerdict::passAndPeek(bytes.size(), FlowInspectionTracker::peekSize);
         case FlowInspectionTracker::PeekAction::drop: return DataVerdict::drop();
+        case FlowInspectionTracker::PeekAction::waitForMore:
+            return DataVerdict::passAndPeek(0, FlowInspectionTracker::peekSize);
     }
     return DataVerdict::allow();
 }

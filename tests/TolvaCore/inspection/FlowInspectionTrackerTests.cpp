@@ -56,6 +56,25 @@ TEST(FlowInspectionTracker, AnUntrackedFlowPassesUntouched) {
     EXPECT_FALSE(result.emit.has_value());
 }
 
+TEST(FlowInspectionTracker, WaitsForAClientHelloWrittenInPieces) {
+    const Bytes hello = testing::fixtureBytes("tls/openssl-tls13-alpn.bin");
+    const FlowEvent event = flow(443);
+    Tracker tracker;
+    tracker.track(event);
+    for (const std::size_t piece : {std::size_t{3}, std::size_t{60}, hello.size() - 1}) {
+        const auto result =
+            tracker.inspect(event.id, 0, Bytes(hello.begin(), hello.begin() + piece), {}, true, exampleIsThreat);
+        EXPECT_EQ(result.action, Tracker::PeekAction::waitForMore) << piece;
+        EXPECT_FALSE(result.emit.has_value());
+    }
+    EXPECT_EQ(tracker.inspect(event.id, 0, hello, {}, true, exampleIsThreat).action, Tracker::PeekAction::drop);
+
+    // Other bytes on the TLS port are judged as they come.
+    tracker.track(event);
+    EXPECT_EQ(tracker.inspect(event.id, 0, bytesOf("SSH-2.0-"), {}, true, exampleIsThreat).action,
+              Tracker::PeekAction::allowRest);
+}
+
 TEST(FlowInspectionTracker, DropsOrReportsAClientHelloNamingAThreat) {
     const Bytes hello = testing::fixtureBytes("tls/openssl-tls13-alpn.bin");
     const FlowEvent event = flow(443);

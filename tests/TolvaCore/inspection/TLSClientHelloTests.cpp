@@ -217,6 +217,26 @@ TEST(TLSClientHello, AHelloSplitOverRecordsIsReadWhole) {
     EXPECT_FALSE(TLSClientHello::parse(alert));
 }
 
+TEST(TLSClientHello, AStreamThatStopsInsideAHelloWaitsForMore) {
+    const Bytes whole = testing::fixtureBytes("tls/curl-https.bin");
+    for (const auto& hello : {whole, splitIntoRecords(whole, {100, 300})}) {
+        for (std::size_t length = 1; length < hello.size(); ++length) {
+            ASSERT_TRUE(TLSClientHello::isIncompleteStart(Bytes(hello.begin(), hello.begin() + length))) << length;
+        }
+        EXPECT_FALSE(TLSClientHello::isIncompleteStart(hello));
+    }
+
+    Bytes notAHello = whole;
+    notAHello[5] = 2;  // a ServerHello
+    Bytes alert = splitIntoRecords(whole, {100});
+    alert[5 + 100] = 21;
+    Bytes overlong = whole;
+    overlong[6] = 0x01;  // claims more than a hello may be
+    for (const auto& other : {Bytes{'G', 'E', 'T', ' '}, Bytes{}, notAHello, alert, overlong}) {
+        EXPECT_FALSE(TLSClientHello::isIncompleteStart(other));
+    }
+}
+
 TEST(TLSClientHello, AMissingOrOverlongExtensionBlockLeavesOnlyItsFieldsEmpty) {
     HelloBuilder bare;
     bare.withExtensionBlock = false;

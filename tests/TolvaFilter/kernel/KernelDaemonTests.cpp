@@ -141,9 +141,10 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
     killSwitch.killSwitch = true;
     testing::writeJSON(folder / "kill-switch.json", killSwitch);
     const Case cases[] = {
-        // The queue loses its bypass: new flows wait for a daemon that does not come.
+        // The decision queue loses its bypass: new flows wait for a daemon that does not come.
+        // (The reading queue keeps its own: an allowed connection goes on unread.)
         {"deny default", [](RunningDaemon& running) { running.command("default deny", "sent default"); },
-         "--queue-bypass", 0, ETIMEDOUT},
+         "--queue-bypass", 2, ETIMEDOUT},
         // Two protocols in two chains in each family refuse flows that no daemon decided.
         {"kill switch",
          [&](RunningDaemon& running) {
@@ -157,11 +158,12 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
         testing::TemporaryFolder files;  // each case starts from the default settings
         RunningDaemon running(*pair, files);
         ASSERT_TRUE(running.connectApplication());
-        // Four queue rules in each family, bypassed while the default action is allow.
-        EXPECT_EQ(testing::ruleLinesNaming("--queue-bypass"), 8);
+        // Five queue rules in each family (four deciding, one reading), bypassed while the
+        // default action is allow.
+        EXPECT_EQ(testing::ruleLinesNaming("--queue-bypass"), 10);
         c.push(running);
         ASSERT_TRUE(testing::eventually([&] { return testing::ruleLinesNaming(c.ruleText) == c.ruleLines; }));
-        EXPECT_EQ(testing::ruleLinesNaming("-j NFQUEUE"), 8);
+        EXPECT_EQ(testing::ruleLinesNaming("-j NFQUEUE"), 10);
 
         running.daemon().kill(SIGKILL);
         EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 1s), c.connect);

@@ -1,0 +1,45 @@
+#include "kernel/TCPSegment.h"
+
+#include <algorithm>
+
+namespace tolva {
+namespace {
+
+constexpr std::uint8_t tcp = 6;
+constexpr std::size_t ipv6HeaderLength = 40;
+
+std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+}  // namespace
+
+std::optional<TCPSegment> TCPSegment::parse(std::span<const std::uint8_t> packet) {
+    const auto tuple = PacketTuple::parse(packet);
+    if (!tuple || tuple->protocol != tcp) return std::nullopt;
+    std::size_t transport = 0;
+    std::size_t end = packet.size();
+    if (tuple->family == PacketTuple::Family::ipv4) {
+        transport = (packet[0] & 0x0F) * 4u;
+        // A zero length is a large offloaded packet: the copy is all there is.
+        if (const auto total = bigEndian(packet, 2, 2); total != 0) end = std::min<std::size_t>(end, total);
+    } else {
+        transport = ipv6HeaderLength;
+        if (const auto payload = bigEndian(packet, 4, 2); payload != 0) {
+            end = std::min<std::size_t>(end, ipv6HeaderLength + payload);
+        }
+    }
+    if (packet.size() < transport + 20) return std::nullopt;
+    const std::size_t headerLength = (packet[transport + 12] >> 4) * 4u;
+    if (headerLength < 20 || end < transport + headerLength) return std::nullopt;
+    TCPSegment segment;
+    segment.tuple = *tuple;
+    segment.sequence = bigEndian(packet, transport + 4, 4);
+    segment.flags = packet[transport + 13];
+    segment.payload = packet.subspan(transport + headerLength, end - transport - headerLength);
+    return segment;
+}
+
+}  // namespace tolva
