@@ -1,5 +1,6 @@
 #include "kernel/KernelFlowSource.h"
 
+#include <netinet/in.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -25,6 +26,9 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Headers, and the whole of a first datagram up to the classic DNS message size.
+constexpr std::uint32_t firstPacketCopy = 576;
+
 bool denies(const NewFlowVerdict& verdict) { return verdict.kind == NewFlowVerdict::Kind::drop; }
 
 bool readsInbound(const NewFlowVerdict& verdict) {
@@ -33,6 +37,17 @@ bool readsInbound(const NewFlowVerdict& verdict) {
 
 bool readsOutbound(const NewFlowVerdict& verdict) {
     return verdict.kind == NewFlowVerdict::Kind::filterData && verdict.filterOutbound && verdict.peekOutboundBytes > 0;
+}
+
+// A datagram flow whose verdict asks to read its outbound data is judged on its first datagram,
+// before that leaves; the datagrams that follow share the flow's answer.
+NewFlowVerdict judgeFirstDatagram(FlowSource::Delegate& filter, const SourceFlow& flow, const QueuedPacket& packet,
+                                  const NewFlowVerdict& verdict) {
+    if (!readsOutbound(verdict) || packet.hook != QueuedPacket::Hook::output) return verdict;
+    const auto payload = udpPayload(packet.bytes);
+    if (!payload) return verdict;
+    const auto judged = filter.handleOutboundData(flow, 0, *payload);
+    return judged.kind == DataVerdict::Kind::drop ? NewFlowVerdict::drop() : verdict;
 }
 
 FlowDescription describe(const PacketTuple& tuple, QueuedPacket::Hook hook, const std::optional<FlowOwner>& owner) {
@@ -186,7 +201,8 @@ void KernelFlowSource::applySettings(Completion done) {
     const auto stance = state.stance;
     auto queue = PacketQueue::open({.number = state.configuration.queueNumber,
                                     .maxLength = state.configuration.queueLength,
-                                    .failOpen = stance.defaultAllow});
+                                    .failOpen = stance.defaultAllow,
+                                    .copyRange = firstPacketCopy});
     if (!queue) {
         // Rules that a crashed run left would send flows to a queue no one reads.
         state.rules.remove();
@@ -373,8 +389,9 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     if (verdict.kind == NewFlowVerdict::Kind::pause) return;
     // Followed before the packet leaves: its answer can come back at once.
     follow(flow, *tuple, verdict);
+    const auto judged = tuple->protocol == IPPROTO_UDP ? judgeFirstDatagram(*filter, *flow, packet, verdict) : verdict;
     std::lock_guard lock(mutex);
-    releaseLocked(*tuple, flow.get(), verdict);
+    releaseLocked(*tuple, flow.get(), judged);
 }
 
 std::shared_ptr<FlowSource::Delegate> KernelFlowSource::State::filter() const {

@@ -6,7 +6,9 @@ namespace tolva {
 namespace {
 
 constexpr std::uint8_t tcp = 6;
+constexpr std::uint8_t udp = 17;
 constexpr std::size_t ipv6HeaderLength = 40;
+constexpr std::size_t udpHeaderLength = 8;
 
 std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
     std::uint32_t value = 0;
@@ -14,19 +16,32 @@ std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std
     return value;
 }
 
+std::size_t transportOffset(std::span<const std::uint8_t> packet, PacketTuple::Family family) {
+    return family == PacketTuple::Family::ipv4 ? (packet[0] & 0x0F) * 4u : ipv6HeaderLength;
+}
+
 }  // namespace
+
+std::optional<std::span<const std::uint8_t>> udpPayload(std::span<const std::uint8_t> packet) {
+    const auto tuple = PacketTuple::parse(packet);
+    if (!tuple || tuple->protocol != udp) return std::nullopt;
+    const std::size_t transport = transportOffset(packet, tuple->family);
+    if (packet.size() < transport + udpHeaderLength) return std::nullopt;
+    const std::size_t length = bigEndian(packet, transport + 4, 2);
+    if (length < udpHeaderLength) return std::nullopt;
+    const std::size_t end = std::min(packet.size(), transport + length);
+    return packet.subspan(transport + udpHeaderLength, end - transport - udpHeaderLength);
+}
 
 std::optional<TCPSegment> TCPSegment::parse(std::span<const std::uint8_t> packet) {
     const auto tuple = PacketTuple::parse(packet);
     if (!tuple || tuple->protocol != tcp) return std::nullopt;
-    std::size_t transport = 0;
+    const std::size_t transport = transportOffset(packet, tuple->family);
     std::size_t end = packet.size();
     if (tuple->family == PacketTuple::Family::ipv4) {
-        transport = (packet[0] & 0x0F) * 4u;
         // A zero length is a large offloaded packet: the copy is all there is.
         if (const auto total = bigEndian(packet, 2, 2); total != 0) end = std::min<std::size_t>(end, total);
     } else {
-        transport = ipv6HeaderLength;
         if (const auto payload = bigEndian(packet, 4, 2); payload != 0) {
             end = std::min<std::size_t>(end, ipv6HeaderLength + payload);
         }

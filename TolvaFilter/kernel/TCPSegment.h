@@ -23,4 +23,8 @@ struct TCPSegment {
     static std::optional<TCPSegment> parse(std::span<const std::uint8_t> packet);
 };
 
+// The payload of a queued UDP datagram: nothing for what is not a whole UDP header after an IP
+// header; it ends at the UDP length, or at the end of the copy when that is shorter.
+std::optional<std::span<const std::uint8_t>> udpPayload(std::span<const std::uint8_t> packet);
+
 }  // namespace tolva

@@ -26,6 +26,7 @@ constexpr std::uint16_t peekQueue = 7048;
 
 // Reads the outbound bytes of flows to `readPort`: asks for more until it has seen `wanted`
 // bytes from offset 0, then drops the flow when they start with "EVIL", else lets the rest pass.
+// With `wanted` 0 it passes whatever it is shown and asks for the next bytes (a plain-HTTP upload).
 class ReadingDelegate final : public FlowSource::Delegate {
 public:
     explicit ReadingDelegate(std::size_t wanted) : wanted_(wanted) {}
@@ -38,6 +39,7 @@ public:
                                    std::span<const std::uint8_t> bytes) override {
         std::lock_guard lock(mutex_);
         shown_.emplace_back(offset, std::string(bytes.begin(), bytes.end()));
+        if (wanted_ == 0) return DataVerdict::passAndPeek(bytes.size(), 8192);
         if (bytes.size() < wanted_) return DataVerdict::passAndPeek(0, 8192);
         return shown_.back().second.starts_with("EVIL") ? DataVerdict::drop() : DataVerdict::allow();
     }
@@ -234,6 +236,50 @@ TEST_F(OutboundPeekTest, AMessageThatNeverCompletesPassesAfterTheHoldLimit) {
     EXPECT_TRUE(testing::eventually([&] { return recorder.received() == "shortmore"; }));
     EXPECT_EQ(delegate_->shown().size(), 1u);
     ::close(client);
+}
+
+// Passes every byte it is shown and asks for the next ones, as for a plain-HTTP upload.
+TEST_F(OutboundPeekTest, ALongUploadIsShownAWindowAtATimeInStreamOrder) {
+    ASSERT_NO_FATAL_FAILURE(start(0));
+    RecordingServer recorder(*pair_);
+    const int client = connectedClient(NamespacePair::serverV4);
+    ASSERT_GE(client, 0);
+    std::string upload;
+    for (int i = 0; upload.size() < 50'000; ++i) upload += std::to_string(i) + ",";
+    ASSERT_EQ(::send(client, upload.data(), upload.size(), MSG_NOSIGNAL), static_cast<ssize_t>(upload.size()));
+    ::shutdown(client, SHUT_WR);
+    ASSERT_TRUE(testing::eventually([&] { return recorder.ending() == 0; }));
+    EXPECT_EQ(recorder.received(), upload);
+
+    std::uint64_t next = 0;
+    std::string seen;
+    for (const auto& [offset, bytes] : delegate_->shown()) {
+        EXPECT_EQ(offset, next);
+        EXPECT_LE(bytes.size(), 8192u);
+        next = offset + bytes.size();
+        seen += bytes;
+    }
+    EXPECT_EQ(seen, upload);
+    ::close(client);
+}
+
+TEST_F(OutboundPeekTest, ADatagramFlowIsJudgedOnItsFirstDatagram) {
+    ASSERT_NO_FATAL_FAILURE(start(4));
+    const int server = testing::boundServerSocket(*pair_, SOCK_DGRAM, readPort);
+    ASSERT_GE(server, 0);
+    const int good = testing::udpClient(NamespacePair::serverV4, readPort);
+    const int evil = testing::udpClient(NamespacePair::serverV4, readPort);
+    ASSERT_EQ(::send(good, "fine query", 10, 0), 10);
+    ASSERT_EQ(::send(evil, "EVIL query", 10, 0), 10);
+    EXPECT_EQ(testing::receiveDatagrams(server, 2, 2s), std::vector<std::string>{"fine query"});
+    // Refused at once: the port-unreachable answer ends the program's wait.
+    char byte;
+    EXPECT_EQ(::recv(evil, &byte, 1, 0), -1);
+    EXPECT_EQ(errno, ECONNREFUSED);
+    const auto shown = delegate_->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], std::make_pair(std::uint64_t{0}, std::string("fine query")));
+    for (const int fd : {good, evil, server}) ::close(fd);
 }
 
 }  // namespace
