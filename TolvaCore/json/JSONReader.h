@@ -102,9 +102,9 @@ private:
     }
     bool next(char close) {
         const char c = peek();
+        if (c != ',' && c != close) giveUp();  // before stepping: at the end there is nothing to step over
         ++at_;
         if (c == ',') return true;
-        if (c != close) giveUp();
         --depth_;
         return false;
     }
