@@ -59,27 +59,43 @@ std::optional<std::string> addressText(const json& bytes) {
     return std::string(text);
 }
 
+// A reply's fields are checked for their type before they are read: a value of another type
+// must skip the reply or the record, not throw on the reader's thread.
+const json* member(const json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+std::string stringMember(const json& object, const char* key) {
+    const json* value = member(object, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 std::vector<DNSParser::Mapping> ResolverMonitor::mappingsOf(std::string_view reply) {
     const auto message = json::parse(reply, nullptr, false);
-    if (!message.is_object()) return {};
-    const auto parameters = message.value("parameters", json::object());
-    if (!parameters.is_object() || parameters.value("state", "") != "success") return {};
-    const auto question = parameters.value("question", json::array());
-    if (!question.is_array() || question.empty() || !question[0].is_object()) return {};
-    const auto asked = question[0].value("name", "");
+    const json* parameters = member(message, "parameters");
+    if (!parameters || stringMember(*parameters, "state") != "success") return {};
+    const json* question = member(*parameters, "question");
+    if (!question || !question->is_array() || question->empty()) return {};
+    const auto asked = stringMember((*question)[0], "name");
     if (asked.empty()) return {};
+    const json* answers = member(*parameters, "answer");
+    if (!answers || !answers->is_array()) return {};
     std::vector<DNSParser::Mapping> mappings;
-    for (const auto& answer : parameters.value("answer", json::array())) {
-        if (!answer.is_object() || !answer.contains("rr") || !answer["rr"].is_object()) continue;
-        const auto& record = answer["rr"];
-        const auto key = record.value("key", json::object());
-        const auto type = key.is_object() ? key.value("type", 0) : 0;
-        if (type != addressRecord && type != address6Record) continue;
-        const auto address = addressText(record.value("address", json::array()));
+    for (const auto& answer : *answers) {
+        const json* record = member(answer, "rr");
+        const json* key = record ? member(*record, "key") : nullptr;
+        const json* type = key ? member(*key, "type") : nullptr;
+        if (!type || !type->is_number_unsigned()) continue;
+        const auto kind = type->get<std::uint64_t>();
+        if (kind != addressRecord && kind != address6Record) continue;
+        const json* bytes = member(*record, "address");
+        const auto address = bytes ? addressText(*bytes) : std::nullopt;
         if (!address) continue;
-        mappings.push_back({*address, lowerNoTrailingDot(asked), ttlOf(answer.value("raw", ""))});
+        mappings.push_back({*address, lowerNoTrailingDot(asked), ttlOf(stringMember(answer, "raw"))});
     }
     return mappings;
 }

@@ -44,6 +44,26 @@ TEST(ResolverMonitorTest, ReadsTheAddressesOfAnsweredQueriesUnderTheNameAsked) {
     for (const auto reply : nothing) EXPECT_TRUE(ResolverMonitor::mappingsOf(reply).empty()) << reply;
 }
 
+TEST(ResolverMonitorTest, FieldsOfAnotherTypeSkipTheirRecordOrReplyWithoutThrowing) {
+    // A record whose type is text is skipped; the good record beside it is still read.
+    EXPECT_EQ(
+        ResolverMonitor::mappingsOf(R"({"parameters":{"state":"success","question":[{"name":"x.test"}],"answer":[)"
+                                    R"({"rr":{"key":{"type":"x.test"},"address":[10,0,0,1]}},)"
+                                    R"({"rr":{"key":{"type":1},"address":[10,0,0,2]},"raw":7}]}})"),
+        (std::vector<Mapping>{{"10.0.0.2", "x.test", 0}}));
+    const std::vector<std::string_view> mistyped = {
+        R"({"parameters":{"state":1,"question":[{"name":"x.test"}],"answer":[]}})",
+        R"({"parameters":{"state":"success","question":[{"name":7}],"answer":[]}})",
+        R"({"parameters":{"state":"success","question":{"name":"x.test"},"answer":[]}})",
+        R"({"parameters":{"state":"success","question":[{"name":"x.test"}],"answer":{"rr":1}}})",
+        R"({"parameters":"success"})",
+        R"([1,2])",
+    };
+    for (const auto reply : mistyped) {
+        EXPECT_NO_THROW(EXPECT_TRUE(ResolverMonitor::mappingsOf(reply).empty()) << reply);
+    }
+}
+
 // Accepts monitor connections, keeps what each asked, answers with `replies` and hangs up.
 class FakeResolver {
 public:
