@@ -17,11 +17,12 @@
 #include <nlohmann/json.hpp>
 
 #include "Log.h"
+#include "json/JSONCoding.h"
 
 namespace tolva {
 namespace {
 
-using nlohmann::json;
+using json = JSON::Value;  // the project's tolerant readers take this type
 
 constexpr int addressRecord = 1;    // A
 constexpr int address6Record = 28;  // AAAA
@@ -59,28 +60,18 @@ std::optional<std::string> addressText(const json& bytes) {
     return std::string(text);
 }
 
-// A reply's fields are checked for their type before they are read: a value of another type
-// must skip the reply or the record, not throw on the reader's thread.
-const json* member(const json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-std::string stringMember(const json& object, const char* key) {
-    const json* value = member(object, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
 }  // namespace
 
+// A reply's fields are checked for their type before they are read: a value of another type
+// skips the reply or the record rather than throwing on the reader's thread.
 std::vector<DNSParser::Mapping> ResolverMonitor::mappingsOf(std::string_view reply) {
+    using JSON::member;
     const auto message = json::parse(reply, nullptr, false);
     const json* parameters = member(message, "parameters");
-    if (!parameters || stringMember(*parameters, "state") != "success") return {};
+    if (!parameters || JSON::stringMember(*parameters, "state") != "success") return {};
     const json* question = member(*parameters, "question");
     if (!question || !question->is_array() || question->empty()) return {};
-    const auto asked = stringMember((*question)[0], "name");
+    const auto asked = JSON::stringMember((*question)[0], "name").value_or("");
     if (asked.empty()) return {};
     const json* answers = member(*parameters, "answer");
     if (!answers || !answers->is_array()) return {};
@@ -95,7 +86,8 @@ std::vector<DNSParser::Mapping> ResolverMonitor::mappingsOf(std::string_view rep
         const json* bytes = member(*record, "address");
         const auto address = bytes ? addressText(*bytes) : std::nullopt;
         if (!address) continue;
-        mappings.push_back({*address, lowerNoTrailingDot(asked), ttlOf(stringMember(answer, "raw"))});
+        mappings.push_back(
+            {*address, lowerNoTrailingDot(asked), ttlOf(JSON::stringMember(answer, "raw").value_or(""))});
     }
     return mappings;
 }
