@@ -5,6 +5,8 @@
 #include <arpa/inet.h>
 #include <libmnl/libmnl.h>
 #include <libnetfilter_conntrack/libnetfilter_conntrack.h>
+#include <linux/filter.h>
+#include <linux/netfilter/nf_conntrack_tcp.h>
 #include <linux/netfilter/nfnetlink.h>
 #include <linux/netfilter/nfnetlink_conntrack.h>
 #include <poll.h>
@@ -14,8 +16,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 
@@ -27,8 +31,6 @@ namespace tolva {
 namespace {
 
 constexpr std::uint8_t tcpProtocol = 6;
-constexpr std::uint8_t timeWait = 7;  // the kernel's TCP tracking states
-constexpr std::uint8_t closed = 8;
 constexpr const char* accountingSwitch = "/proc/sys/net/netfilter/nf_conntrack_acct";
 
 std::string errnoText(int error) { return std::strerror(error); }
@@ -73,7 +75,7 @@ ConnectionReports::Entry entryOf(const nf_conntrack* ct) {
     }
     if (nfct_get_attr_u8(ct, ATTR_ORIG_L4PROTO) == tcpProtocol && nfct_attr_is_set(ct, ATTR_TCP_STATE) > 0) {
         const auto state = nfct_get_attr_u8(ct, ATTR_TCP_STATE);
-        entry.ended = state == timeWait || state == closed;
+        entry.ended = state == TCP_CONNTRACK_TIME_WAIT || state == TCP_CONNTRACK_CLOSE;
     }
     return entry;
 }
@@ -90,6 +92,41 @@ nlmsghdr* putRequest(char* buffer, std::uint16_t flags, std::uint8_t family, std
     return message;
 }
 
+// Lets through only the events a report acts on: destroys, and TCP updates into TIME_WAIT or
+// CLOSE. Every other state change of every connection (four or five per connect) would otherwise
+// wake the reader for nothing, on the path of the packet that caused it.
+bool keepOnlyClosingEvents(int fd) {
+    // The message kind is the low byte of nlmsg_type (the subsystem is the high one).
+    constexpr std::uint32_t kindOffset =
+        offsetof(nlmsghdr, nlmsg_type) + (std::endian::native == std::endian::little ? 0 : 1);
+    constexpr std::uint32_t firstAttribute = NLMSG_ALIGN(sizeof(nlmsghdr)) + NLMSG_ALIGN(sizeof(nfgenmsg));
+    constexpr std::uint32_t findAttribute = SKF_AD_OFF + SKF_AD_NLATTR;  // A = offset of type X from offset A
+    constexpr std::uint32_t findNested = SKF_AD_OFF + SKF_AD_NLATTR_NEST;
+    // Jump offsets count the instructions skipped, so the two returns close the program.
+    std::array<sock_filter, 18> program{{
+        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, kindOffset),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, IPCTNL_MSG_CT_DELETE, 15, 0),
+        BPF_STMT(BPF_LD | BPF_IMM, firstAttribute),
+        BPF_STMT(BPF_LDX | BPF_IMM, CTA_PROTOINFO),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, findAttribute),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 10, 0),
+        BPF_STMT(BPF_LDX | BPF_IMM, CTA_PROTOINFO_TCP),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, findNested),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 7, 0),
+        BPF_STMT(BPF_LDX | BPF_IMM, CTA_PROTOINFO_TCP_STATE),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, findNested),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 4, 0),
+        BPF_STMT(BPF_MISC | BPF_TAX, 0),
+        BPF_STMT(BPF_LD | BPF_B | BPF_IND, sizeof(nlattr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TCP_CONNTRACK_TIME_WAIT, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, TCP_CONNTRACK_CLOSE, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFF'FFFF),
+    }};
+    const sock_fprog filter{.len = program.size(), .filter = program.data()};
+    return setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) == 0;
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<ConnectionReports>, std::string> ConnectionReports::start(const Options& options,
@@ -101,6 +138,10 @@ std::expected<std::unique_ptr<ConnectionReports>, std::string> ConnectionReports
     auto events =
         openNetfilterSocket(NF_NETLINK_CONNTRACK_UPDATE | NF_NETLINK_CONNTRACK_DESTROY, options.receiveBuffer);
     if (!events) return std::unexpected(events.error());
+    if (!keepOnlyClosingEvents(mnl_socket_get_fd(*events))) {
+        // Still correct, only dearer: every event is read and most are passed over.
+        platform::logger("source")->warn("connection events are not filtered in the kernel: {}", errnoText(errno));
+    }
     auto queries = openNetfilterSocket(0, 0);
     if (!queries) {
         mnl_socket_close(*events);

@@ -113,9 +113,13 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     std::shared_ptr<InboundCopies> copies;
     std::shared_ptr<ConnectionReports> reports;
 
+    // The filter, apart from `mutex`: the copy and report threads look it up for every event,
+    // often while the reader holds `mutex` across a verdict.
+    mutable std::mutex delegateMutex;
+    std::weak_ptr<Delegate> delegate;
+
     mutable std::mutex mutex;  // guards everything below
     DecisionMemory memory;
-    std::weak_ptr<Delegate> delegate;
     FlowStance stance;
     std::optional<FlowStance> pendingStance;  // applied by the reader
     std::unique_ptr<PacketQueue> queue;       // while running
@@ -156,7 +160,7 @@ KernelFlowSource::KernelFlowSource(Configuration configuration)
 KernelFlowSource::~KernelFlowSource() { stop(); }
 
 void KernelFlowSource::setDelegate(std::weak_ptr<Delegate> delegate) {
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard lock(state_->delegateMutex);
     state_->delegate = std::move(delegate);
 }
 
@@ -341,7 +345,6 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
         return;
     }
     const double now = steadySeconds();
-    std::shared_ptr<Delegate> filter;
     {
         std::lock_guard lock(mutex);
         if (const auto pending = held.find(*tuple); pending != held.end()) {
@@ -359,8 +362,8 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
             queue->accept(packet.id, marks.verdictMark(packet.mark, *denied));
             return;
         }
-        filter = delegate.lock();
     }
+    const auto filter = this->filter();
     if (!filter) {
         queue->accept(packet.id, marks.verdictMark(packet.mark, false));
         return;
@@ -395,7 +398,7 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
 }
 
 std::shared_ptr<FlowSource::Delegate> KernelFlowSource::State::filter() const {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(delegateMutex);
     return delegate.lock();
 }
 
@@ -421,7 +424,7 @@ bool KernelFlowSource::State::watchLocked(const PacketTuple& tuple, const Held& 
                                           const NewFlowVerdict& verdict) {
     if (!peeker || !readsOutbound(verdict) || !pending.synSequence) return false;
     auto flow = pending.handle.lock();
-    return flow && peeker->watch(tuple, *pending.synSequence + 1, std::move(flow), delegate, verdict.peekOutboundBytes);
+    return flow && peeker->watch(tuple, *pending.synSequence + 1, std::move(flow), filter(), verdict.peekOutboundBytes);
 }
 
 void KernelFlowSource::State::releaseLocked(const PacketTuple& tuple, const SourceFlow* flow,

@@ -365,6 +365,22 @@ TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithConntracksF
     EXPECT_TRUE(provider_->openFlows().empty());
 }
 
+TEST_F(KernelWireTest, AResetConnectionIsReportedClosedAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(startFilter({}));
+    int fd = -1;
+    ASSERT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s, &fd), 0);
+    ASSERT_TRUE(testing::eventually([&] { return provider_->openFlows().size() == 1; }));
+    // A zero linger time makes close() send a reset: the tracking entry goes straight to CLOSE.
+    const linger abort{.l_onoff = 1, .l_linger = 0};
+    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+    ::close(fd);
+    const auto closedAt = std::chrono::steady_clock::now();
+    const auto events = eventsTo(serverPort, [](const auto& found) { return hasKind(found, FlowEvent::Kind::closed); });
+    EXPECT_TRUE(hasKind(events, FlowEvent::Kind::closed));
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, 1s);
+    EXPECT_TRUE(provider_->openFlows().empty());
+}
+
 TEST_F(KernelWireTest, AUdpExchangeClosesWhenItsEntryIsDestroyed) {
     ASSERT_NO_FATAL_FAILURE(startFilter({}));
     const int echo = testing::boundServerSocket(*pair_, SOCK_DGRAM, echoPort);
