@@ -69,7 +69,10 @@ std::vector<DNSParser::Mapping> ResolverMonitor::mappingsOf(std::string_view rep
     const auto message = json::parse(reply, nullptr, false);
     const json* parameters = member(message, "parameters");
     if (!parameters || JSON::stringMember(*parameters, "state") != "success") return {};
-    const json* question = member(*parameters, "question");
+    // When the upstream answer ended in a CNAME, the resolver asked again for its target: that
+    // reply's question is the target, and the name the program asked is the first collected one.
+    const json* question = member(*parameters, "collectedQuestions");
+    if (!question) question = member(*parameters, "question");
     if (!question || !question->is_array() || question->empty()) return {};
     const auto asked = JSON::stringMember((*question)[0], "name").value_or("");
     if (asked.empty()) return {};

@@ -34,9 +34,9 @@ public:
     ResolverMonitor(const ResolverMonitor&) = delete;
     ResolverMonitor& operator=(const ResolverMonitor&) = delete;
 
-    // The addresses of one reply of the subscription (a JSON object), each with the name of the
-    // query's question, following CNAMEs as the resolver did. Nothing for a reply that is not a
-    // successful answer or cannot be read.
+    // The addresses of one reply of the subscription (a JSON object), each with the name the
+    // program asked for, also when the resolver followed a CNAME with a query of its own. Nothing
+    // for a reply that is not a successful answer or cannot be read.
     static std::vector<DNSParser::Mapping> mappingsOf(std::string_view reply);
 
 private:

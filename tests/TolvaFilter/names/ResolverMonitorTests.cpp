@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "names/ResolverMonitor.h"
@@ -42,6 +44,29 @@ TEST(ResolverMonitorTest, ReadsTheAddressesOfAnsweredQueriesUnderTheNameAsked) {
         R"(not json)",
     };
     for (const auto reply : nothing) EXPECT_TRUE(ResolverMonitor::mappingsOf(reply).empty()) << reply;
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(TOLVA_TEST_FIXTURES) + "/resolver-monitor/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto reply = text.str();
+    while (!reply.empty() && reply.back() == '\n') reply.pop_back();
+    return reply;
+}
+
+TEST(ResolverMonitorTest, RepliesOfTheRealResolverNameAddressesAfterTheNameAsked) {
+    const std::vector<std::pair<std::string, std::vector<Mapping>>> cases = {
+        {"cname-chain.json", {{"10.77.0.2", "www.shop.test", 600}, {"fd77::2", "www.shop.test", 600}}},
+        {"cname-only.json", {}},
+        // The resolver followed the CNAME itself: the question is the target, not what was asked.
+        {"cname-followed.json", {{"10.77.0.3", "far.shop.test", 600}}},
+    };
+    for (const auto& [file, expected] : cases) {
+        const auto reply = fixture(file);
+        ASSERT_FALSE(reply.empty()) << file;
+        EXPECT_EQ(ResolverMonitor::mappingsOf(reply), expected) << file;
+    }
 }
 
 TEST(ResolverMonitorTest, FieldsOfAnotherTypeSkipTheirRecordOrReplyWithoutThrowing) {
