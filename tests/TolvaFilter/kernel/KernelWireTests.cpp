@@ -16,8 +16,11 @@
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
+#include "names/ResolverMonitor.h"
 #include "provider/ProviderTestSupport.h"
+#include "support/Dnsmasq.h"
 #include "support/SpawnedProcess.h"
+#include "support/SystemResolver.h"
 
 namespace tolva {
 namespace {
@@ -54,7 +57,7 @@ protected:
         if (source_) source_->stop();
         provider_.reset();
         source_.reset();
-        processes_.clear();
+        dnsmasq_.reset();
         server_.reset();
         pair_.reset();
     }
@@ -77,30 +80,10 @@ protected:
         ASSERT_FALSE(error) << error->message;
     }
 
-    // Runs a program in the server namespace until the test ends.
-    void runInServer(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), {"/usr/bin/ip", "netns", "exec", pair_->serverName()});
-        processes_.push_back(std::make_unique<testing::SpawnedProcess>(std::move(arguments)));
-    }
-
     // dnsmasq answering for the server's names, ready when a query is answered.
     void startDNSServer(const std::vector<std::string>& records) {
-        std::vector<std::string> arguments = {"/usr/sbin/dnsmasq",
-                                              "--keep-in-foreground",
-                                              "--conf-file=/dev/null",
-                                              "--no-resolv",
-                                              "--no-hosts",
-                                              "--bind-interfaces",
-                                              "--listen-address=10.77.0.2",
-                                              "--user=root",
-                                              "--pid-file=" + (folder_ / "dnsmasq.pid").string()};
-        arguments.insert(arguments.end(), records.begin(), records.end());
-        runInServer(arguments);
-        ASSERT_TRUE(testing::eventually([] {
-            auto answer =
-                platform::runCommand({"/usr/bin/dig", "+time=1", "+tries=1", "+short", "@10.77.0.2", "ready.test"});
-            return answer && answer->status == 0;
-        })) << "dnsmasq did not answer";
+        dnsmasq_ = std::make_unique<testing::Dnsmasq>(*pair_, folder_, records);
+        ASSERT_TRUE(dnsmasq_->answering()) << "dnsmasq did not answer";
     }
 
     // The events of flows to `port` so far, after waiting (bounded) until `enough` holds for them.
@@ -135,7 +118,7 @@ protected:
     ThreadSerialQueue work_, listener_, batcher_;
     std::unique_ptr<KernelFlowSource> source_;
     std::shared_ptr<FilterDataProvider> provider_;
-    std::vector<std::unique_ptr<testing::SpawnedProcess>> processes_;
+    std::unique_ptr<testing::Dnsmasq> dnsmasq_;
     std::mutex mutex_;
     std::vector<FlowEvent> events_;
 };
@@ -217,6 +200,33 @@ TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow
         EXPECT_EQ(event.resolvedHost, seen.at(event.remoteIP));
     }
     EXPECT_EQ(source_->counters().lostCopies, 0u);
+}
+
+TEST_F(KernelWireTest, NamesTheSystemResolverReportsNameTheConnectsThatFollow) {
+    auto resolver = testing::SystemResolver::make(folder_, NamespacePair::serverV4);
+    if (!resolver) GTEST_SKIP() << resolver.error();
+    // The upstream answer holds only the CNAME: the resolver asks for its target itself.
+    ASSERT_NO_FATAL_FAILURE(
+        startDNSServer({"--cname=far.shop.test,far.cdn.test", "--address=/far.cdn.test/10.77.0.2"}));
+    // The resolver is not among the filter's system resolvers here, so the answers it reads on
+    // the wire name addresses for its own flows only: a name on another program's flow can only
+    // have come through its monitor.
+    ASSERT_NO_FATAL_FAILURE(startFilter({}));
+    ASSERT_TRUE((*resolver)->start()) << (*resolver)->log();
+    std::atomic<bool> reported = false;
+    ResolverMonitor monitor((*resolver)->monitorSocket(),
+                            [&](const std::vector<DNSParser::Mapping>& mappings) {
+                                provider_->learnSystemNames(mappings);
+                                reported = true;
+                            },
+                            0.1);
+    ASSERT_TRUE(testing::SystemResolver::askUntil("far.shop.test", "A", [&] { return reported.load(); }))
+        << (*resolver)->log();
+
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s), 0);
+    const auto events = openedTo(serverPort, 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].resolvedHost, "far.shop.test");
 }
 
 TEST_F(KernelWireTest, CopiesLostToAFullBufferAreCountedAndLogged) {
