@@ -4,8 +4,10 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,10 @@
 
 // Our MaxMind DB reader beside libmaxminddb on the real city database that scripts/setup
 // fetches, with the same million random IPv4 addresses: the country code and English city
-// name of each, and the time to open the file.
+// name of each, and the time to open the file. Each look-up benchmark first walks the addresses
+// once untimed: a fresh mapping's first touch of each page costs far more than a look-up (on
+// our virtual machines, 150-300 ms for the whole file), and both readers would otherwise pay it
+// inside their single timed pass.
 namespace {
 
 using tolva::IPAddress;
@@ -49,119 +54,193 @@ IPAddress v4(std::uint32_t address) {
                           static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address)});
 }
 
+// Times `lookUp(address)` over the random addresses after one untimed pass; `found` counts the
+// look-ups per pass that returned true.
+template <class LookUp>
+void timeLookUps(benchmark::State& state, LookUp&& lookUp) {
+    const auto& addresses = randomAddresses();
+    for (const auto address : addresses) lookUp(address);
+    std::size_t found = 0;
+    for (auto _ : state) {
+        for (const auto address : addresses) found += lookUp(address);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+    state.counters["found"] =
+        static_cast<double>(found) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
 // Runs `lookUp(reader, address)` for each random address with our reader.
 template <class LookUp>
 void withOurReader(benchmark::State& state, LookUp&& lookUp) {
     if (skipWithoutDatabase(state)) return;
     const auto reader = MMDBReader::open(cityDatabase());
     if (!reader) return state.SkipWithError("the city database does not open");
-    const auto& addresses = randomAddresses();
-    for (auto _ : state) {
-        for (const auto address : addresses) lookUp(*reader, address);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
+    timeLookUps(state, [&](std::uint32_t address) { return lookUp(*reader, address); });
 }
 
-// Runs `lookUp(database, result)` with libmaxminddb's look-up result of each random address.
+// libmaxminddb's look-up result for `address`; not found on an error.
+MMDB_lookup_result_s libmaxminddbRecord(MMDB_s& database, std::uint32_t address) {
+    sockaddr_in socket{};
+    socket.sin_family = AF_INET;
+    socket.sin_addr.s_addr = htonl(address);
+    int error = 0;
+    MMDB_lookup_result_s result = MMDB_lookup_sockaddr(&database, reinterpret_cast<sockaddr*>(&socket), &error);
+    if (error != MMDB_SUCCESS) result.found_entry = false;
+    return result;
+}
+
+// Runs `lookUp(database, address)` for each random address with libmaxminddb.
 template <class LookUp>
 void withLibmaxminddb(benchmark::State& state, LookUp&& lookUp) {
     if (skipWithoutDatabase(state)) return;
     MMDB_s database;
     if (MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
         return state.SkipWithError("libmaxminddb cannot open the city database");
-    const auto& addresses = randomAddresses();
-    for (auto _ : state) {
-        for (const auto address : addresses) {
-            sockaddr_in socket{};
-            socket.sin_family = AF_INET;
-            socket.sin_addr.s_addr = htonl(address);
-            int error = 0;
-            MMDB_lookup_result_s result = MMDB_lookup_sockaddr(&database, reinterpret_cast<sockaddr*>(&socket), &error);
-            if (error != MMDB_SUCCESS) result.found_entry = false;
-            lookUp(result);
-        }
-    }
+    timeLookUps(state, [&](std::uint32_t address) { return lookUp(database, address); });
     MMDB_close(&database);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * addresses.size()));
 }
 
-void countFound(benchmark::State& state, std::size_t found) {
-    state.counters["found"] =
-        static_cast<double>(found) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+// The country code and English city name of an address, as a caller keeps them.
+struct Place {
+    std::string country;
+    std::string city;
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+std::string textOf(std::expected<MMDBReader::Value, MMDBReader::ReadError> value) {
+    std::string* text = value ? value->asString() : nullptr;
+    return text ? std::move(*text) : std::string();
+}
+
+Place ourPlace(const MMDBReader& reader, std::uint32_t address) {
+    const auto record = reader.record(v4(address));
+    if (!record || !*record) return {};
+    static constexpr std::string_view parts[] = {"country", "city"};
+    std::optional<MMDBReader::Entry> entries[2];
+    if (!reader.fields(**record, parts, entries)) return {};
+    const auto country = entries[0] ? reader.field(*entries[0], "iso_code") : std::nullopt;
+    const auto city = entries[1] ? reader.path(*entries[1], {"names", "en"}) : std::nullopt;
+    Place place;
+    if (country && *country) place.country = textOf(reader.decode(**country));
+    if (city && *city) place.city = textOf(reader.decode(**city));
+    return place;
+}
+
+// libmaxminddb called as its documentation shows: one look-up, then one value per field.
+Place libmaxminddbPlace(MMDB_s& database, std::uint32_t address) {
+    const auto result = libmaxminddbRecord(database, address);
+    if (!result.found_entry) return {};
+    auto entry = result.entry;
+    Place place;
+    MMDB_entry_data_s country, city;
+    if (MMDB_get_value(&entry, &country, "country", "iso_code", nullptr) == MMDB_SUCCESS && country.has_data &&
+        country.type == MMDB_DATA_TYPE_UTF8_STRING)
+        place.country.assign(country.utf8_string, country.data_size);
+    if (MMDB_get_value(&entry, &city, "city", "names", "en", nullptr) == MMDB_SUCCESS && city.has_data &&
+        city.type == MMDB_DATA_TYPE_UTF8_STRING)
+        place.city.assign(city.utf8_string, city.data_size);
+    return place;
 }
 
 void ourCountryAndCity(benchmark::State& state) {
-    std::size_t found = 0;
-    withOurReader(state, [&](const MMDBReader& reader, std::uint32_t address) {
-        const auto record = reader.record(v4(address));
-        if (!record || !*record) return;
-        static constexpr std::string_view parts[] = {"country", "city"};
-        std::optional<MMDBReader::Entry> entries[2];
-        if (!reader.fields(**record, parts, entries)) return;
-        const auto country = entries[0] ? reader.field(*entries[0], "iso_code") : std::nullopt;
-        const auto city = entries[1] ? reader.path(*entries[1], {"names", "en"}) : std::nullopt;
-        if (country && *country) {
-            const auto code = reader.decode(**country);
-            benchmark::DoNotOptimize(code);
-            found += code.has_value();
-        }
-        if (city && *city) {
-            const auto name = reader.decode(**city);
-            benchmark::DoNotOptimize(name);
-        }
+    withOurReader(state, [](const MMDBReader& reader, std::uint32_t address) {
+        const auto place = ourPlace(reader, address);
+        benchmark::DoNotOptimize(place);
+        return !place.country.empty();
     });
-    countFound(state, found);
 }
 BENCHMARK(ourCountryAndCity)->Unit(benchmark::kMillisecond);
 
 void libmaxminddbCountryAndCity(benchmark::State& state) {
-    std::size_t found = 0;
-    withLibmaxminddb(state, [&](MMDB_lookup_result_s& result) {
-        if (!result.found_entry) return;
-        MMDB_entry_data_s country, city;
-        if (MMDB_get_value(&result.entry, &country, "country", "iso_code", nullptr) == MMDB_SUCCESS &&
-            country.has_data) {
-            const std::string code(country.utf8_string, country.data_size);
-            benchmark::DoNotOptimize(code);
-            ++found;
-        }
-        if (MMDB_get_value(&result.entry, &city, "city", "names", "en", nullptr) == MMDB_SUCCESS && city.has_data) {
-            const std::string name(city.utf8_string, city.data_size);
-            benchmark::DoNotOptimize(name);
-        }
+    withLibmaxminddb(state, [](MMDB_s& database, std::uint32_t address) {
+        const auto place = libmaxminddbPlace(database, address);
+        benchmark::DoNotOptimize(place);
+        return !place.country.empty();
     });
-    countFound(state, found);
 }
 BENCHMARK(libmaxminddbCountryAndCity)->Unit(benchmark::kMillisecond);
+
+// Both readers in turns of 50,000 addresses within one run, so that the load of a shared machine
+// weighs on both alike: the time per look-up of each and their ratio (libmaxminddb's time over
+// ours). Before timing, every address's answers are compared; `mismatches` counts those that differ.
+void CountryAndCityInTurns(benchmark::State& state) {
+    if (skipWithoutDatabase(state)) return;
+    const auto reader = MMDBReader::open(cityDatabase());
+    MMDB_s database;
+    if (!reader || MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
+        return state.SkipWithError("the city database does not open");
+    const auto& addresses = randomAddresses();
+    std::size_t mismatches = 0;
+    for (const auto address : addresses)
+        mismatches += ourPlace(*reader, address) != libmaxminddbPlace(database, address);
+    constexpr std::size_t turn = 50'000;
+    double nanoseconds[2] = {0, 0};
+    for (auto _ : state) {
+        for (std::size_t from = 0; from < addresses.size(); from += turn) {
+            const std::span<const std::uint32_t> part(addresses.data() + from, std::min(turn, addresses.size() - from));
+            for (int i = 0; i < 2; ++i) {
+                // Who goes first changes every turn.
+                const bool ours = (i + from / turn) % 2 == 0;
+                const auto start = std::chrono::steady_clock::now();
+                for (const auto address : part) {
+                    if (ours)
+                        benchmark::DoNotOptimize(ourPlace(*reader, address));
+                    else
+                        benchmark::DoNotOptimize(libmaxminddbPlace(database, address));
+                }
+                nanoseconds[ours] +=
+                    std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            }
+        }
+    }
+    MMDB_close(&database);
+    const double lookUps = static_cast<double>(state.iterations() * addresses.size());
+    state.counters["ours_ns"] = nanoseconds[1] / lookUps;
+    state.counters["libmaxminddb_ns"] = nanoseconds[0] / lookUps;
+    state.counters["ratio"] = nanoseconds[0] / nanoseconds[1];
+    state.counters["mismatches"] = static_cast<double>(mismatches);
+}
+BENCHMARK(CountryAndCityInTurns)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The tree walk alone, to the record's position: what the two readers do before the data
 // section, so the country-and-city figures can be split into tree and data.
 void ourTreeWalk(benchmark::State& state) {
     withOurReader(state, [](const MMDBReader& reader, std::uint32_t address) {
-        benchmark::DoNotOptimize(reader.record(v4(address)));
+        const auto record = reader.record(v4(address));
+        benchmark::DoNotOptimize(record);
+        return record && *record;
     });
 }
 BENCHMARK(ourTreeWalk)->Unit(benchmark::kMillisecond);
 
 void libmaxminddbTreeWalk(benchmark::State& state) {
-    withLibmaxminddb(state, [](MMDB_lookup_result_s& result) { benchmark::DoNotOptimize(result.entry.offset); });
+    withLibmaxminddb(state, [](MMDB_s& database, std::uint32_t address) {
+        const auto result = libmaxminddbRecord(database, address);
+        benchmark::DoNotOptimize(result.entry.offset);
+        return result.found_entry;
+    });
 }
 BENCHMARK(libmaxminddbTreeWalk)->Unit(benchmark::kMillisecond);
 
 // The whole record decoded, as the reader's plain look-up gives it.
 void ourWholeRecord(benchmark::State& state) {
     withOurReader(state, [](const MMDBReader& reader, std::uint32_t address) {
-        benchmark::DoNotOptimize(reader.value(v4(address)));
+        const auto value = reader.value(v4(address));
+        benchmark::DoNotOptimize(value);
+        return value && *value;
     });
 }
 BENCHMARK(ourWholeRecord)->Unit(benchmark::kMillisecond);
 
 void libmaxminddbWholeRecord(benchmark::State& state) {
-    withLibmaxminddb(state, [](MMDB_lookup_result_s& result) {
-        if (!result.found_entry) return;
+    withLibmaxminddb(state, [](MMDB_s& database, std::uint32_t address) {
+        auto result = libmaxminddbRecord(database, address);
+        if (!result.found_entry) return false;
         MMDB_entry_data_list_s* list = nullptr;
-        if (MMDB_get_entry_data_list(&result.entry, &list) == MMDB_SUCCESS) benchmark::DoNotOptimize(list);
+        const bool decoded = MMDB_get_entry_data_list(&result.entry, &list) == MMDB_SUCCESS;
+        benchmark::DoNotOptimize(list);
         MMDB_free_entry_data_list(list);
+        return decoded;
     });
 }
 BENCHMARK(libmaxminddbWholeRecord)->Unit(benchmark::kMillisecond);
