@@ -43,6 +43,13 @@ enum Type : int {
     float32 = 15,
 };
 
+std::uint64_t load24(const std::uint8_t* p) { return (std::uint64_t{p[0]} << 16) | (std::uint64_t{p[1]} << 8) | p[2]; }
+std::uint64_t load32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return std::byteswap(v);
+}
+
 // The header of one value: its type and either its size and where its payload starts, or, for
 // a pointer, its target (relative to the section base) and the offset just past it.
 struct Control {
@@ -68,75 +75,101 @@ public:
         return result;
     }
 
-    std::expected<Control, ReadError> control(std::uint64_t offset) const {
-        if (!has(offset, 1)) return std::unexpected(ReadError::corrupt);
+    // Reads the control at `offset` into `c`; false when it runs past the end. Kept inline: map
+    // scans read one per key and value.
+    [[gnu::always_inline]] bool read(std::uint64_t offset, Control& c) const {
+        if (offset >= data_.size()) return false;
+        const std::uint64_t left = data_.size() - offset - 1;  // bytes after the control byte
         const std::uint8_t byte = data_[offset++];
-        Control c{.type = byte >> 5};
+        c.type = byte >> 5;
         if (c.type == pointer) {
             const int sizeBits = (byte >> 3) & 0x3;
-            const std::uint64_t valueBits = byte & 0x7;
             const std::uint64_t length = static_cast<std::uint64_t>(sizeBits) + 1;
-            if (!has(offset, length)) return std::unexpected(ReadError::corrupt);
-            const std::uint64_t n = bigEndian(offset, length);
+            if (left < length) return false;
+            // The pointer's bytes in one load where four follow the control byte.
+            const std::uint64_t n = left >= 4 ? load32(at(offset)) >> (8 * (4 - length)) : bigEndian(offset, length);
             static constexpr std::uint64_t bias[] = {0, 2048, 526'336, 0};
-            c.size = sizeBits == 3 ? n : ((valueBits << (8 * length)) | n) + bias[sizeBits];
+            c.size = sizeBits == 3 ? n : ((std::uint64_t{byte & 0x7u} << (8 * length)) | n) + bias[sizeBits];
             c.payload = offset + length;
-            return c;
+            return true;
         }
+        std::uint64_t used = 0;
         if (c.type == 0) {
-            if (!has(offset, 1)) return std::unexpected(ReadError::corrupt);
-            c.type = data_[offset++] + 7;
+            if (left < 1) return false;
+            c.type = data_[offset] + 7;
+            used = 1;
         }
         c.size = byte & 0x1F;
         if (c.size >= 29) {
             const std::uint64_t length = c.size - 28;
-            if (!has(offset, length)) return std::unexpected(ReadError::corrupt);
+            if (left - used < length) return false;
             static constexpr std::uint64_t base[] = {29, 285, 65'821};
-            c.size = base[length - 1] + bigEndian(offset, length);
-            offset += length;
+            c.size = base[length - 1] + bigEndian(offset + used, length);
+            used += length;
         }
-        c.payload = offset;
+        c.payload = offset + used;
+        return true;
+    }
+
+    std::expected<Control, ReadError> control(std::uint64_t offset) const {
+        Control c;
+        if (!read(offset, c)) return std::unexpected(ReadError::corrupt);
         return c;
     }
 
-    // The offset just past the value at `offset`, without following pointers or building anything.
-    std::expected<std::uint64_t, ReadError> skip(std::uint64_t offset, int depth) const {
-        if (depth > maxDepth) return std::unexpected(ReadError::corrupt);
-        const auto c = control(offset);
-        if (!c) return std::unexpected(c.error());
-        switch (c->type) {
-            case pointer: return c->payload;
-            case map:
-            case array: {
-                const std::uint64_t count = c->type == map ? 2 : 1;
-                std::uint64_t next = c->payload;
-                for (std::uint64_t i = 0; i < c->size; ++i) {
-                    for (std::uint64_t j = 0; j < count; ++j) {
-                        const auto after = skip(next, depth + 1);
-                        if (!after) return after;
-                        next = *after;
-                    }
-                }
-                return next;
+    // The offset just past the value whose control `first` was read `depth` deep, without
+    // following pointers or building anything. Nested maps and arrays are walked in a loop that
+    // keeps how many values each open level still holds.
+    std::expected<std::uint64_t, ReadError> skipPayload(const Control& first, int depth) const {
+        std::uint64_t pending[maxDepth + 1];
+        int levels = 0;
+        Control c = first;
+        while (true) {
+            if (depth + levels > maxDepth) return std::unexpected(ReadError::corrupt);
+            std::uint64_t next = c.payload;
+            if (c.type == map || c.type == array) {
+                const std::uint64_t count = c.type == map ? 2 * c.size : c.size;
+                if (count > 0) pending[levels++] = count;
+            } else if (c.type != pointer) {
+                const auto end = scalarEnd(c);
+                if (!end) return std::unexpected(ReadError::corrupt);
+                next = *end;
             }
-            default: {
-                if (!scalarSizeIsValid(*c)) return std::unexpected(ReadError::corrupt);
-                const std::uint64_t length = c->type == boolean ? 0 : c->size;
-                if (!has(c->payload, length)) return std::unexpected(ReadError::corrupt);
-                return c->payload + length;
-            }
+            while (levels > 0 && pending[levels - 1] == 0) --levels;
+            if (levels == 0) return next;
+            --pending[levels - 1];
+            if (!read(next, c)) return std::unexpected(ReadError::corrupt);
         }
     }
 
-    // The control of the first non-pointer value reached from `offset`, with the depth it is at.
-    std::expected<Control, ReadError> resolve(std::uint64_t offset, std::uint64_t sectionBase, int& depth) const {
+    // Reads into `c` the control of the first non-pointer value reached from `offset`, counting
+    // each pointer followed in `depth`; false when that runs past the end or too deep.
+    [[gnu::always_inline]] bool resolve(std::uint64_t offset, std::uint64_t sectionBase, int& depth, Control& c) const {
         while (true) {
-            if (depth > maxDepth) return std::unexpected(ReadError::corrupt);
-            const auto c = control(offset);
-            if (!c || c->type != pointer) return c;
-            offset = sectionBase + c->size;
+            if (depth > maxDepth || !read(offset, c)) return false;
+            if (c.type != pointer) return true;
+            offset = sectionBase + c.size;
             ++depth;
         }
+    }
+
+    // Where a single value ends, or nothing when its size is invalid or runs past the end.
+    std::optional<std::uint64_t> scalarEnd(const Control& c) const {
+        if (!scalarSizeIsValid(c)) return std::nullopt;
+        const std::uint64_t length = c.type == boolean ? 0 : c.size;
+        if (!has(c.payload, length)) return std::nullopt;
+        return c.payload + length;
+    }
+
+    // As skipPayload, with the values a map scan mostly passes (pointers and single values)
+    // handled inline.
+    [[gnu::always_inline]] std::expected<std::uint64_t, ReadError> skipValue(const Control& c, int depth) const {
+        if (depth <= maxDepth && c.type != map && c.type != array) {
+            if (c.type == pointer) return c.payload;
+            if (const auto end = scalarEnd(c)) return *end;
+            return std::unexpected(ReadError::corrupt);
+        }
+        return skipPayload(c, depth);
     }
 
     static bool scalarSizeIsValid(const Control& c) {
@@ -158,6 +191,12 @@ public:
 private:
     std::span<const std::uint8_t> data_;
 };
+
+// The text whose control is `c`, invalid sequences replaced; the caller checked its range.
+Value textValue(const Cursor& cursor, const Control& c) {
+    return Value::string(unicode::repairingUTF8(
+        {reinterpret_cast<const char*>(cursor.at(c.payload)), static_cast<std::size_t>(c.size)}));
+}
 
 // One full decoding, with its budget of values and bytes.
 class Decoder {
@@ -187,9 +226,7 @@ private:
     Value scalar(const Control& c) const {
         const std::uint64_t p = c.payload;
         switch (c.type) {
-            case utf8String:
-                return Value::string(unicode::repairingUTF8(
-                    {reinterpret_cast<const char*>(cursor_.at(p)), static_cast<std::size_t>(c.size)}));
+            case utf8String: return textValue(cursor_, c);
             case float64: return Value::float64(std::bit_cast<double>(cursor_.bigEndian(p, 8)));
             case float32:
                 return Value::float32(std::bit_cast<float>(static_cast<std::uint32_t>(cursor_.bigEndian(p, 4))));
@@ -265,13 +302,6 @@ std::optional<std::size_t> lastMarker(std::span<const std::uint8_t> data) {
         end = start;
     }
     return std::nullopt;
-}
-
-std::uint64_t load24(const std::uint8_t* p) { return (std::uint64_t{p[0]} << 16) | (std::uint64_t{p[1]} << 8) | p[2]; }
-std::uint64_t load32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return std::byteswap(v);
 }
 
 // One record of a node whose bytes start at `p`: bit 0 the left record, bit 1 the right.
@@ -442,7 +472,14 @@ std::expected<MMDBReader::Decoded, MMDBReader::ReadError> MMDBReader::decode(std
 }
 
 std::expected<MMDBReader::Value, MMDBReader::ReadError> MMDBReader::decode(Entry entry) const {
-    auto decoded = decode(entry.offset, static_cast<std::uint64_t>(dataSectionStart_), entry.depth);
+    const auto base = static_cast<std::uint64_t>(dataSectionStart_);
+    // A text, where look-ups mostly end, is built directly.
+    const Cursor cursor(data_);
+    int depth = entry.depth;
+    if (Control c;
+        cursor.resolve(entry.offset, base, depth, c) && c.type == utf8String && cursor.has(c.payload, c.size))
+        return textValue(cursor, c);
+    auto decoded = decode(entry.offset, base, entry.depth);
     if (!decoded) return std::unexpected(decoded.error());
     return std::move(decoded->value);
 }
@@ -461,40 +498,38 @@ std::expected<void, MMDBReader::ReadError> MMDBReader::fields(Entry entry, std::
     const Cursor cursor(data_);
     const auto base = static_cast<std::uint64_t>(dataSectionStart_);
     int depth = entry.depth;
-    const auto c = cursor.resolve(entry.offset, base, depth);
-    if (!c) return std::unexpected(c.error());
-    if (c->type != map) return {};
-    if (c->size > 0 && depth + 1 > maxDepth) return std::unexpected(ReadError::corrupt);
-    std::uint64_t next = c->payload;
-    for (std::uint64_t i = 0; i < c->size; ++i) {
+    Control c;
+    if (!cursor.resolve(entry.offset, base, depth, c)) return std::unexpected(ReadError::corrupt);
+    if (c.type != map) return {};
+    if (c.size > 0 && depth + 1 > maxDepth) return std::unexpected(ReadError::corrupt);
+    std::uint64_t next = c.payload;
+    for (std::uint64_t i = 0; i < c.size; ++i) {
         // A key is a string or a pointer to a shared one.
-        auto k = cursor.control(next);
-        if (!k) return std::unexpected(k.error());
-        const bool shared = k->type == pointer;
-        std::uint64_t afterKey = k->payload;
-        if (shared) {
+        Control k;
+        if (!cursor.read(next, k)) return std::unexpected(ReadError::corrupt);
+        std::uint64_t afterKey = k.payload;
+        if (k.type == pointer) {
             int keyDepth = depth + 2;
-            k = cursor.resolve(base + k->size, base, keyDepth);
-            if (!k) return std::unexpected(k.error());
+            if (!cursor.resolve(base + k.size, base, keyDepth, k)) return std::unexpected(ReadError::corrupt);
+        } else {
+            afterKey += k.size;
         }
-        if (k->type != utf8String || !cursor.has(k->payload, k->size)) return std::unexpected(ReadError::corrupt);
-        if (!shared) afterKey += k->size;
-        const std::string_view text(reinterpret_cast<const char*>(cursor.at(k->payload)), k->size);
-        const auto value = cursor.control(afterKey);
-        if (!value) return std::unexpected(value.error());
+        if (k.type != utf8String || !cursor.has(k.payload, k.size)) return std::unexpected(ReadError::corrupt);
+        const std::string_view text(reinterpret_cast<const char*>(cursor.at(k.payload)), k.size);
+        Control value;
+        if (!cursor.read(afterKey, value)) return std::unexpected(ReadError::corrupt);
         for (std::size_t j = 0; j < keys.size(); ++j) {
             if (text != keys[j]) continue;
             found[j] = Entry{afterKey, depth + 1};  // a repeated key: the last one counts
             // Start fetching a shared value now, while the rest of the map is read.
-            if (value->type == pointer && base + value->size < data_.size())
-                __builtin_prefetch(cursor.at(base + value->size));
+            if (value.type == pointer && base + value.size < data_.size())
+                __builtin_prefetch(cursor.at(base + value.size));
         }
         // Only a later repeat of a key could change the answer, and none follows the last
         // value: leaving it unread spares walking what is often the map's largest part (a
         // city's names in every language).
-        if (i + 1 == c->size) break;
-        const auto afterValue = value->type == pointer ? std::expected<std::uint64_t, ReadError>(value->payload)
-                                                       : cursor.skip(afterKey, depth + 1);
+        if (i + 1 == c.size) break;
+        const auto afterValue = cursor.skipValue(value, depth + 1);
         if (!afterValue) return std::unexpected(afterValue.error());
         next = *afterValue;
     }

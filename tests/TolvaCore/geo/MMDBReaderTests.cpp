@@ -351,13 +351,28 @@ TEST(MMDBReader, DecodesEdgeCasesOfTheValueEncoding) {
     }
 }
 
-TEST(MMDBReader, FieldLookUpsKeepTheLaterOfARepeatedKey) {
+// A field look-up gives what decoding the record gives: the later of a repeated key (also after
+// a nested map holding the same key), found past nested maps and arrays, empty ones and a
+// pointer, all stepped over undecoded; a value nested beyond the depth limit is damage even when
+// it is only stepped over.
+TEST(MMDBReader, FieldLookUpsAgreeWithDecodingTheRecord) {
     using mmdb::Bytes;
-    const std::pair<Bytes, std::uint32_t> cases[] = {
+    Bytes tooDeep;
+    for (int level = 0; level < 70; ++level) tooDeep = tooDeep + mmdb::array(1);
+    tooDeep = tooDeep + mmdb::uint32(0);
+    const std::pair<Bytes, std::optional<std::uint32_t>> cases[] = {
         {mmdb::map(2) + mmdb::string("k") + mmdb::uint32(1) + mmdb::string("k") + mmdb::uint32(2), 2},
         {mmdb::map(3) + mmdb::string("k") + mmdb::uint32(1) + mmdb::string("x") + mmdb::map(1) + mmdb::string("k") +
              mmdb::uint32(7) + mmdb::string("k") + mmdb::uint32(3),
          3},
+        {mmdb::map(2) + mmdb::string("a") + mmdb::map(2) + mmdb::string("b") + mmdb::array(3) + mmdb::map(1) +
+             mmdb::string("c") + mmdb::uint32(5) /* offset 11 */ + mmdb::string("s") + mmdb::pointerTo(11) +
+             mmdb::string("d") + mmdb::array(0) + mmdb::string("k") + mmdb::uint32(9),
+         9},
+        {mmdb::map(3) + mmdb::string("a") + mmdb::map(0) + mmdb::string("b") + mmdb::array(0) + mmdb::string("k") +
+             mmdb::uint32(4),
+         4},
+        {mmdb::map(2) + mmdb::string("a") + tooDeep + mmdb::string("k") + mmdb::uint32(1), std::nullopt},
     };
     for (const auto& [data, expected] : cases) {
         const auto reader = MMDBReader::fromBytes(mmdb::oneRecordDatabase(data));
@@ -365,8 +380,15 @@ TEST(MMDBReader, FieldLookUpsKeepTheLaterOfARepeatedKey) {
         const auto entry = reader->record(address("1.2.3.4"));
         ASSERT_TRUE(entry && *entry);
         const auto found = reader->field(**entry, "k");
+        const auto whole = reader->value(address("1.2.3.4"));
+        if (!expected) {
+            EXPECT_EQ(found, std::unexpected(ReadError::corrupt));
+            EXPECT_EQ(whole, std::unexpected(ReadError::corrupt));
+            continue;
+        }
         ASSERT_TRUE(found && *found);
-        EXPECT_EQ(reader->decode(**found).value(), Value::uint(expected));
+        EXPECT_EQ(reader->decode(**found).value(), Value::uint(*expected));
+        EXPECT_EQ(*whole.value()->field("k"), Value::uint(*expected));
     }
 }
 
