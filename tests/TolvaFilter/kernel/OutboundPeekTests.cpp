@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kernel/ConnectionMarks.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "support/FilterTestSupport.h"
@@ -261,6 +262,42 @@ TEST_F(OutboundPeekTest, ALongUploadIsShownAWindowAtATimeInStreamOrder) {
     }
     EXPECT_EQ(seen, upload);
     ::close(client);
+}
+
+// The mark conntrack lists for the one TCP entry to `port`, or nothing.
+std::optional<std::uint32_t> connectionMark(std::uint16_t port) {
+    const auto listed =
+        platform::runCommand({"/usr/sbin/conntrack", "-L", "-p", "tcp", "--dport", std::to_string(port)});
+    if (!listed || listed->status != 0) return std::nullopt;
+    const auto at = listed->output.find("mark=");
+    if (at == std::string::npos || listed->output.find("mark=", at + 1) != std::string::npos) return std::nullopt;
+    return static_cast<std::uint32_t>(std::stoul(listed->output.substr(at + 5)));
+}
+
+TEST_F(OutboundPeekTest, EndingTheReadingClearsOnlyItsBitOfTheConnectionMark) {
+    ASSERT_NO_FATAL_FAILURE(start(4));
+    // A bit of another program's (a VPN's) in the same connection mark.
+    constexpr std::uint32_t foreign = 0x1;
+    const auto marked =
+        platform::runCommand({"/usr/sbin/iptables-nft", "-w", "-t", "mangle", "-A", "OUTPUT", "-p", "tcp", "--dport",
+                              std::to_string(readPort), "-j", "CONNMARK", "--set-xmark", "0x1/0x1"});
+    ASSERT_TRUE(marked && marked->status == 0);
+    RecordingServer recorder(*pair_);
+    const int client = connectedClient(NamespacePair::serverV4);
+    ASSERT_GE(client, 0);
+    const auto marks = *MarkBits::fromMask(MarkBits::defaultMask);
+    EXPECT_EQ(connectionMark(readPort), foreign | marks.peek());
+    ASSERT_EQ(::send(client, "GOOD", 4, MSG_NOSIGNAL), 4);
+    ASSERT_TRUE(testing::eventually([&] { return recorder.received() == "GOOD"; }));
+    EXPECT_TRUE(testing::eventually([&] { return connectionMark(readPort) == foreign; }));
+    ::close(client);
+
+    auto table = ConnectionMarks::open();
+    ASSERT_TRUE(table) << table.error();
+    PacketTuple unknown{.family = PacketTuple::Family::ipv4, .protocol = IPPROTO_TCP};
+    unknown.sourcePort = 1;
+    unknown.destinationPort = 1;
+    EXPECT_FALSE((*table)->clear(unknown, marks.peek()));
 }
 
 TEST_F(OutboundPeekTest, ADatagramFlowIsJudgedOnItsFirstDatagram) {
