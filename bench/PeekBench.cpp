@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/tcp.h>
 
 #include <algorithm>
+#include <array>
 #include <future>
 
 #include "inspection/TLSClientHello.h"
@@ -47,43 +49,50 @@ public:
     void handleReport(const FlowReport&) override {}
 };
 
-// Servers in the server namespace that read `helloSize` bytes and answer with one byte.
+// A server in the server namespace that reads `helloSize` bytes and answers with one byte, on
+// both ports: one thread serves both, so neither kind of connection gets a server thread that
+// the scheduler happens to place better.
 class HelloServer {
 public:
     HelloServer(NamespacePair& pair, std::size_t helloSize) : helloSize_(helloSize) {
         for (const auto port : {plainPort, readPort}) {
             const int fd = testing::boundServerSocket(pair, SOCK_STREAM, port);
             ::listen(fd, 64);
-            threads_.emplace_back([this, fd] { serve(fd); });
             listeners_.push_back(fd);
         }
+        thread_ = std::thread([this] { serve(); });
     }
     ~HelloServer() {
         for (const int fd : listeners_) ::shutdown(fd, SHUT_RDWR);
-        for (auto& thread : threads_) thread.join();
+        thread_.join();
         for (const int fd : listeners_) ::close(fd);
     }
 
 private:
-    void serve(int listener) {
+    void serve() {
         std::vector<char> buffer(helloSize_);
-        while (true) {
-            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) return;
-            std::size_t got = 0;
-            while (got < helloSize_) {
-                const ssize_t read = ::recv(client, buffer.data() + got, helloSize_ - got, 0);
-                if (read <= 0) break;
-                got += static_cast<std::size_t>(read);
+        std::array<pollfd, 2> ready{{{listeners_[0], POLLIN, 0}, {listeners_[1], POLLIN, 0}}};
+        while (::poll(ready.data(), ready.size(), -1) > 0) {
+            for (const auto& listener : ready) {
+                if (listener.revents & (POLLERR | POLLHUP)) return;
+                if (!(listener.revents & POLLIN)) continue;
+                const int client = ::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0) return;
+                std::size_t got = 0;
+                while (got < helloSize_) {
+                    const ssize_t read = ::recv(client, buffer.data() + got, helloSize_ - got, 0);
+                    if (read <= 0) break;
+                    got += static_cast<std::size_t>(read);
+                }
+                ::send(client, "s", 1, MSG_NOSIGNAL);
+                ::close(client);
             }
-            ::send(client, "s", 1, MSG_NOSIGNAL);
-            ::close(client);
         }
     }
 
     std::size_t helloSize_;
     std::vector<int> listeners_;
-    std::vector<std::thread> threads_;
+    std::thread thread_;
 };
 
 double percentile(std::vector<double> samples, double fraction) {
