@@ -67,8 +67,11 @@ FilterDataProvider::FilterDataProvider(Environment environment)
       dns_(dnsCapacity, dnsMinimumLifetime, environment_.systemResolvers),
       batcher_(eventCapacity, eventFlushesPerSecond, environment_.batcherQueue, environment_.clock),
       work_(environment_.work),
-      engine_(buildEngine({}, FilterSettings{}, ShieldSet{}, environment_.categorizer)),
-      shields_(std::make_shared<const ShieldSet>()) {}
+      inputs_(nullptr),
+      shields_(std::make_shared<const ShieldSet>()) {
+    std::lock_guard lock(mutex_);
+    publishInputs(buildEngine({}, settings_, *shields_, environment_.categorizer));
+}
 
 FilterDataProvider::~FilterDataProvider() = default;
 
@@ -153,6 +156,7 @@ void FilterDataProvider::failLoading(const DatabaseError& error) {
     healthy_ = false;
     settings_.defaultAllow = true;
     settings_.promptsEnabled = false;
+    publishInputs(inputs_.load()->engine);
 }
 
 void FilterDataProvider::stopFilter(int reason, std::move_only_function<void()> done) {
@@ -186,7 +190,18 @@ void FilterDataProvider::rebuildEngine() {
     }
     auto engine = buildEngine(std::move(rules), settings, *shields, environment_.categorizer);
     std::lock_guard lock(mutex_);
-    engine_ = std::move(engine);
+    publishInputs(std::move(engine));
+}
+
+void FilterDataProvider::publishInputs(std::shared_ptr<const RuleEngine> engine) {
+    inputs_.publish(std::make_shared<const DecisionInputs>(DecisionInputs{
+        .engine = std::move(engine),
+        .enforcing = settings_.enforcing,
+        .promptsEnabled = settings_.promptsEnabled,
+        .defaultAllow = settings_.defaultAllow,
+        .promptDeadline = settings_.promptDeadline,
+        .inspection = settings_.inspection,
+    }));
 }
 
 // ---- Prompts ending without an answer ----

@@ -22,6 +22,7 @@
 #include "foundation/Clock.h"
 #include "foundation/RepeatingTimer.h"
 #include "foundation/SerialQueue.h"
+#include "foundation/SnapshotCell.h"
 #include "inspection/FlowInspectionTracker.h"
 #include "link/EventBatcher.h"
 #include "names/ScopedDNSCache.h"
@@ -47,10 +48,10 @@ namespace tolva {
 //
 // Threads: the source's callbacks run on the source's threads; `work` (serial) runs the prompt
 // timer, all prompt work and every push from the application, in arrival order; the server has
-// its own queue. `mutex_` guards the engine and its inputs, the settings, the health flag, the
-// inspection state and the server handle; decisions copy what they need under it and work on
-// the copy. The engine is rebuilt only on `work` (or while loading, before anything else runs),
-// outside the lock, and swapped in under it.
+// its own queue. `mutex_` guards the engine's inputs, the settings, the health flag, the
+// inspection state and the server handle. The engine is rebuilt only on `work` (or while
+// loading, before anything else runs), outside the lock; it is published with the switches a
+// decision reads as one immutable snapshot, which decisions read without taking `mutex_`.
 class FilterDataProvider final : public FlowSource::Delegate,
                                  public FilterServiceDelegate,
                                  public std::enable_shared_from_this<FilterDataProvider> {
@@ -138,8 +139,8 @@ private:
     // How paused flows end: with an answer, or with the default action of the moment.
     enum class Outcome { allow, deny, defaultAction };
 
-    // What one decision needs, copied under the lock: the engine and a few switches (never the
-    // whole settings, whose lists can be long).
+    // What one decision needs: the engine and a few switches (never the whole settings, whose
+    // lists can be long), published whole whenever either changes.
     struct DecisionInputs {
         std::shared_ptr<const RuleEngine> engine;
         bool enforcing = true;
@@ -172,8 +173,10 @@ private:
         return {.defaultAllow = settings.defaultAllow, .killSwitch = settings.killSwitch};
     }
 
+    // Under `mutex_`: puts the engine and the current settings' switches in force.
+    void publishInputs(std::shared_ptr<const RuleEngine> engine);
+
     // Shared by every path that decides a flow.
-    DecisionInputs decisionInputs() const;
     Decision decide(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     // Tracks the allowed flow, reports its event and asks for the bytes its inspection reads.
     NewFlowVerdict allowFlow(FlowEvent event, const InspectionSettings& switches);
@@ -200,7 +203,7 @@ private:
     std::shared_ptr<ExtensionXPCServer> server_;
     std::shared_ptr<TolvaDatabase> db_;
     FlowInspectionTracker inspection_;
-    std::shared_ptr<const RuleEngine> engine_;
+    SnapshotCell<DecisionInputs> inputs_;
     std::vector<Rule> persistedRules_;  // never a rule that lives once
     std::shared_ptr<const ShieldSet> shields_;
     std::vector<Rule> provisionalRules_;

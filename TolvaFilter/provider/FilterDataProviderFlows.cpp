@@ -79,7 +79,8 @@ NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlo
 
     if (isLoopback(event.remoteIP) || isProductApplication(event.app)) return NewFlowVerdict::allow();
 
-    const auto inputs = decisionInputs();
+    const auto snapshot = inputs_.load();
+    const DecisionInputs& inputs = *snapshot;
     if (!inputs.enforcing) {
         event.verdict = Action::allow;
         return allowFlow(std::move(event), inputs.inspection);
@@ -106,18 +107,6 @@ NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlo
         return NewFlowVerdict::pause();
     }
     return defaultVerdict(std::move(event), inputs);
-}
-
-FilterDataProvider::DecisionInputs FilterDataProvider::decisionInputs() const {
-    std::lock_guard lock(mutex_);
-    return {
-        .engine = engine_,
-        .enforcing = settings_.enforcing,
-        .promptsEnabled = settings_.promptsEnabled,
-        .defaultAllow = settings_.defaultAllow,
-        .promptDeadline = settings_.promptDeadline,
-        .inspection = settings_.inspection,
-    };
 }
 
 Decision FilterDataProvider::decide(const FlowEvent& event, const DecisionInputs& inputs, Date now) {
@@ -165,22 +154,14 @@ void FilterDataProvider::learnSystemNames(const std::vector<DNSParser::Mapping>&
 
 DataVerdict FilterDataProvider::handleOutboundData(const SourceFlow& flow, std::uint64_t offset,
                                                    std::span<const std::uint8_t> bytes) {
-    std::shared_ptr<const RuleEngine> engine;
-    InspectionSettings switches;
-    bool enforcing = true;
-    {
-        std::lock_guard lock(mutex_);
-        engine = engine_;
-        switches = settings_.inspection;
-        enforcing = settings_.enforcing;
-    }
-    const InspectionPolicy::ThreatTest isThreat = [&engine](std::string_view host) {
-        return engine->isThreatHost(host);
+    const auto inputs = inputs_.load();
+    const InspectionPolicy::ThreatTest isThreat = [&inputs](std::string_view host) {
+        return inputs->engine->isThreatHost(host);
     };
     FlowInspectionTracker::Result result;
     {
         std::lock_guard lock(mutex_);
-        result = inspection_.inspect(flow.identifier(), offset, bytes, switches, enforcing, isThreat);
+        result = inspection_.inspect(flow.identifier(), offset, bytes, inputs->inspection, inputs->enforcing, isThreat);
     }
     if (result.emit) batcher_.add(std::move(*result.emit));
     switch (result.action) {

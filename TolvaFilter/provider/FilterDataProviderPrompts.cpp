@@ -10,7 +10,8 @@ void FilterDataProvider::prompt(PausedFlow paused) {
     if (stopped_) return resumeFlows({std::move(paused)}, Outcome::defaultAction, std::nullopt);
 
     const Date now = environment_.clock.now();
-    const auto inputs = decisionInputs();
+    const auto snapshot = inputs_.load();
+    const DecisionInputs& inputs = *snapshot;
     const auto deadlines = PromptDeadlines::starting(now, inputs.promptDeadline, paused.event.proto, udpPauseLimit);
     const auto decision = decide(paused.event, inputs, now);
     if (decision.kind() != Decision::Kind::ask) {

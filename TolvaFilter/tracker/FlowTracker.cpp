@@ -68,13 +68,15 @@ std::size_t FlowTracker::count() const {
 
 void FlowTracker::place(Entry& entry, Date timestamp, const UUID& id, AgeNode node) {
     const AgeKey key{timestamp.secondsSince1970, recordings_++};
+    // Flows are nearly always recorded and reported at the latest time: with the hint, filing
+    // them takes constant time instead of a walk down the tree.
     if (!node) {
-        entry.age = byAge_.emplace(key, id).first;
+        entry.age = byAge_.emplace_hint(byAge_.end(), key, id);
         return;
     }
     node.key() = key;
     node.mapped() = id;
-    entry.age = byAge_.insert(std::move(node)).position;
+    entry.age = byAge_.insert(byAge_.end(), std::move(node));
 }
 
 }  // namespace tolva

@@ -14,8 +14,7 @@ namespace tolva {
 class FilterDataProviderTestPeer {
 public:
     static std::shared_ptr<const RuleEngine> engine(const FilterDataProvider& provider) {
-        std::lock_guard lock(provider.mutex_);
-        return provider.engine_;
+        return provider.inputs_.load()->engine;
     }
     static void addProvisionalRule(FilterDataProvider& provider, Rule rule) {
         {
