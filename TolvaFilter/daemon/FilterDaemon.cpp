@@ -119,6 +119,9 @@ int FilterDaemon::run(SignalWaiter& signals) {
         .identities = std::move(identities),
         .agents = std::move(agents),
         .server = std::move(*configuration),
+        // Names the system's resolver looked up, also where the wire hides them (DNS over TLS).
+        .systemResolverMonitor =
+            simulated_ ? std::filesystem::path() : std::filesystem::path(ResolverMonitor::defaultSocket),
         .eventTap = scenario ? printEvents : std::function<void(std::span<const FlowEvent>)>(),
     });
     source_->setDelegate(provider_);
@@ -131,14 +134,6 @@ int FilterDaemon::run(SignalWaiter& signals) {
         return 1;
     }
     if (scenario) scenario->play(*simulated_, sourceQueue_);
-    // Names the system's resolver looked up, also where the wire hides them (DNS over TLS).
-    std::optional<ResolverMonitor> resolver;
-    if (!simulated_) {
-        resolver.emplace(std::filesystem::path(ResolverMonitor::defaultSocket),
-                         [provider = std::weak_ptr(provider_)](const auto& mappings) {
-                             if (auto running = provider.lock()) running->learnSystemNames(mappings);
-                         });
-    }
     platform::ServiceManager::notifyReady();
     platform::ServiceManager::notifyStatus(simulated_ ? "filtering the simulated source" : "filtering new flows");
 

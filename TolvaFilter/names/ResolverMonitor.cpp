@@ -141,35 +141,60 @@ bool ResolverMonitor::follow() {
         ::close(fd);
         return false;
     }
+    // Readable by `catchUp` from the start: a reply may come the moment the request is read.
+    {
+        std::lock_guard lock(mutex_);
+        connection_ = fd;
+        pending_.clear();
+    }
+    connected_ = true;
     std::string request(subscribe);
     request.push_back('\0');
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
-        ::close(fd);
-        return false;
-    }
-    log_->info("reading names from the system resolver's monitor");
-    std::string pending;
-    std::array<char, 1 << 16> buffer;
+    const bool subscribed =
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+    if (subscribed) log_->info("reading names from the system resolver's monitor");
     std::array<pollfd, 2> ready{{{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
-    while (!stopping_) {
+    while (subscribed && !stopping_) {
         if (::poll(ready.data(), ready.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
         if (ready[1].revents & POLLIN) break;
-        const auto got = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (got <= 0) break;
-        pending.append(buffer.data(), static_cast<std::size_t>(got));
-        // Each reply ends with a NUL byte.
-        for (auto end = pending.find('\0'); end != std::string::npos; end = pending.find('\0')) {
-            const auto mappings = mappingsOf(std::string_view(pending).substr(0, end));
-            if (!mappings.empty()) names_(mappings);
-            pending.erase(0, end + 1);
-        }
-        if (pending.size() > (1u << 22)) break;  // a reply without an end: not the resolver we know
+        std::lock_guard lock(mutex_);
+        if (!drain()) break;
+    }
+    connected_ = false;
+    {
+        std::lock_guard lock(mutex_);
+        connection_ = -1;
     }
     ::close(fd);
-    return true;
+    return subscribed;
+}
+
+void ResolverMonitor::catchUp() {
+    if (!connected_) return;
+    std::lock_guard lock(mutex_);
+    if (connection_ >= 0) drain();  // an end is left for the reader, which sees it too
+}
+
+bool ResolverMonitor::drain() {
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        const auto got = ::recv(connection_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (got < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (got == 0) return false;
+        pending_.append(buffer.data(), static_cast<std::size_t>(got));
+        // Each reply ends with a NUL byte.
+        std::size_t start = 0;
+        for (auto end = pending_.find('\0'); end != std::string::npos; end = pending_.find('\0', start)) {
+            const auto mappings = mappingsOf(std::string_view(pending_).substr(start, end - start));
+            if (!mappings.empty()) names_(mappings);
+            start = end + 1;
+        }
+        pending_.erase(0, start);
+        if (pending_.size() > (1u << 22)) return false;  // a reply without an end: not the resolver we know
+    }
 }
 
 }  // namespace tolva

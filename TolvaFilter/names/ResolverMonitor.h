@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -34,6 +36,11 @@ public:
     ResolverMonitor(const ResolverMonitor&) = delete;
     ResolverMonitor& operator=(const ResolverMonitor&) = delete;
 
+    // Hands over at once what the resolver has already sent: a program it just answered can
+    // connect before the reader's thread has woken, and its flow should carry the name. Cheap
+    // when there is nothing (no wait); nothing when the resolver is not connected.
+    void catchUp();
+
     // The addresses of one reply of the subscription (a JSON object), each with the name the
     // program asked for, also when the resolver followed a CNAME with a query of its own. Nothing
     // for a reply that is not a successful answer or cannot be read.
@@ -43,12 +50,19 @@ private:
     void run();
     // Subscribes on a new connection and reads until it ends; false when it could not connect.
     bool follow();
+    // Reads what has arrived, without waiting, and hands over each whole reply; false once the
+    // connection has ended. Called with `mutex_` held.
+    bool drain();
 
     const std::filesystem::path socket_;
     const NamesHandler names_;
     const double retryInterval_;
     const int wakeFd_;
     std::atomic<bool> stopping_ = false;
+    std::atomic<bool> connected_ = false;
+    std::mutex mutex_;     // the connection, read by the reader and by `catchUp`
+    int connection_ = -1;  // under mutex_
+    std::string pending_;  // under mutex_: the start of a reply whose end has not come
     const std::shared_ptr<spdlog::logger> log_;
     std::thread reader_;
 };

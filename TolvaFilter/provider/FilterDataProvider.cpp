@@ -12,6 +12,7 @@
 #include "flow/ProcessInfoProbe.h"
 #include "foundation/Calendar.h"
 #include "hosts/Categorizer.h"
+#include "names/ResolverMonitor.h"
 
 namespace tolva {
 namespace {
@@ -101,6 +102,13 @@ void FilterDataProvider::startFilter(FlowSource::Completion done) {
         std::make_unique<RepeatingTimer>(work_, environment_.clock, promptTick, promptTick, [weak = weak_from_this()] {
             if (auto self = weak.lock()) self->expirePrompts();
         });
+
+    if (!environment_.systemResolverMonitor.empty()) {
+        resolver_ = std::make_unique<ResolverMonitor>(environment_.systemResolverMonitor,
+                                                      [weak = weak_from_this()](const auto& mappings) {
+                                                          if (auto self = weak.lock()) self->learnSystemNames(mappings);
+                                                      });
+    }
 
     environment_.source.setStance(stance(currentSettings()));
     environment_.source.applySettings(

@@ -40,6 +40,8 @@ class logger;
 
 namespace tolva {
 
+class ResolverMonitor;
+
 // The filter: the one object that owns its state for the life of the process. It loads the
 // stored rules, settings and shields at start, compiles them into the rule engine, listens for
 // the application, takes its pushes (storing each where the next start finds it), decides the
@@ -76,6 +78,9 @@ public:
         std::shared_ptr<const Categorizer> categorizer = sharedCategorizer();
         // Whose DNS answers name addresses for every program (ScopedDNSCache), by executable.
         std::vector<std::string> systemResolvers = ScopedDNSCache::defaultSystemResolvers();
+        // The system resolver's monitor socket (ResolverMonitor): the names it reports name
+        // addresses for every program. None when empty.
+        std::filesystem::path systemResolverMonitor;
         // Sees every batch of events as it leaves, whether or not an application takes it; a
         // batch it has seen counts as delivered. Lets the filter be watched without an
         // application.
@@ -197,7 +202,8 @@ private:
     ScopedDNSCache dns_;
     EventBatcher batcher_;
     SerialQueue& work_;
-    std::unique_ptr<RepeatingTimer> timer_;  // touched by start and stop only
+    std::unique_ptr<RepeatingTimer> timer_;      // touched by start and stop only
+    std::unique_ptr<ResolverMonitor> resolver_;  // made at start, before any flow comes
 
     mutable std::mutex mutex_;
     std::shared_ptr<ExtensionXPCServer> server_;

@@ -5,6 +5,7 @@
 
 #include "hosts/HostInput.h"
 #include "link/TolvaIDs.h"
+#include "names/ResolverMonitor.h"
 #include "naming/ConnectionFilter.h"
 #include "naming/PassiveDNSPolicy.h"
 #include "net/IPAddress.h"
@@ -75,6 +76,11 @@ NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlo
         }
     } else if (!ConnectionFilter::isDNSPort(event.remotePort)) {
         event.resolvedHost = dns_.name(event.remoteIP, event.app, now);
+        if (!event.resolvedHost && resolver_) {
+            // The resolver may have answered this program a moment ago, its report still unread.
+            resolver_->catchUp();
+            event.resolvedHost = dns_.name(event.remoteIP, event.app, now);
+        }
     }
 
     if (isLoopback(event.remoteIP) || isProductApplication(event.app)) return NewFlowVerdict::allow();

@@ -16,7 +16,6 @@
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
-#include "names/ResolverMonitor.h"
 #include "provider/ProviderTestSupport.h"
 #include "support/Dnsmasq.h"
 #include "support/SpawnedProcess.h"
@@ -62,12 +61,14 @@ protected:
         pair_.reset();
     }
 
-    void startFilter(std::vector<std::string> systemResolvers, KernelFlowSource::Configuration configuration = {}) {
+    void startFilter(std::vector<std::string> systemResolvers, KernelFlowSource::Configuration configuration = {},
+                     std::filesystem::path resolverMonitor = {}) {
         configuration.owners = std::make_shared<SocketOwners>();
         source_ = std::make_unique<KernelFlowSource>(std::move(configuration));
         auto environment = testing::environmentIn(folder_, clock_, work_, listener_, batcher_, *source_);
         environment.identities = std::make_shared<IdentityResolver>();
         environment.systemResolvers = std::move(systemResolvers);
+        environment.systemResolverMonitor = std::move(resolverMonitor);
         environment.eventTap = [this](std::span<const FlowEvent> events) {
             std::lock_guard lock(mutex_);
             events_.insert(events_.end(), events.begin(), events.end());
@@ -208,25 +209,24 @@ TEST_F(KernelWireTest, NamesTheSystemResolverReportsNameTheConnectsThatFollow) {
     // The upstream answer holds only the CNAME: the resolver asks for its target itself.
     ASSERT_NO_FATAL_FAILURE(
         startDNSServer({"--cname=far.shop.test,far.cdn.test", "--address=/far.cdn.test/10.77.0.2"}));
+    ASSERT_TRUE((*resolver)->start()) << (*resolver)->log();
     // The resolver is not among the filter's system resolvers here, so the answers it reads on
     // the wire name addresses for its own flows only: a name on another program's flow can only
     // have come through its monitor.
-    ASSERT_NO_FATAL_FAILURE(startFilter({}));
-    ASSERT_TRUE((*resolver)->start()) << (*resolver)->log();
-    std::atomic<bool> reported = false;
-    ResolverMonitor monitor((*resolver)->monitorSocket(),
-                            [&](const std::vector<DNSParser::Mapping>& mappings) {
-                                provider_->learnSystemNames(mappings);
-                                reported = true;
-                            },
-                            0.1);
-    ASSERT_TRUE(testing::SystemResolver::askUntil("far.shop.test", "A", [&] { return reported.load(); }))
-        << (*resolver)->log();
+    ASSERT_NO_FATAL_FAILURE(startFilter({}, {}, (*resolver)->monitorSocket()));
+    ASSERT_TRUE((*resolver)->subscribed()) << (*resolver)->log();
 
-    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s), 0);
-    const auto events = openedTo(serverPort, 1);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].resolvedHost, "far.shop.test");
+    const auto answer = platform::runCommand({"/usr/bin/dig", "+short", "@127.0.0.53", "far.shop.test", "A"});
+    ASSERT_TRUE(answer && answer->output.find("10.77.0.2") != std::string::npos);
+    // The resolver reports a query just after it answers it; a connect that beats the report
+    // goes unnamed, so the connect is made again until one carries the name.
+    std::size_t connects = 0;
+    EXPECT_TRUE(testing::eventually([&] {
+        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s), 0);
+        const auto events = openedTo(serverPort, ++connects);
+        return events.size() == connects && events.back().resolvedHost == "far.shop.test";
+    }));
+    EXPECT_LE(connects, 3u);
 }
 
 TEST_F(KernelWireTest, CopiesLostToAFullBufferAreCountedAndLogged) {

@@ -55,10 +55,13 @@ protected:
         if (resolver_) resolver_->stop();
     }
 
-    // What the monitor named `address` after asking for `name` until it did.
-    std::optional<Mapping> askUntilReported(const std::string& name, const std::string& type,
-                                            const std::string& address) {
-        testing::SystemResolver::askUntil(name, type, [&] { return named(address).has_value(); });
+    // What the monitor named `address` after asking the resolver's stub listener for `name`, as
+    // programs do through /etc/resolv.conf.
+    std::optional<Mapping> askAndWait(const std::string& name, const std::string& type, const std::string& address) {
+        if (!resolver_->subscribed()) return std::nullopt;
+        const auto answer = platform::runCommand({"/usr/bin/dig", "+short", "@127.0.0.53", name, type});
+        if (!answer || answer->output.find(address) == std::string::npos) return std::nullopt;
+        testing::eventually([&] { return named(address).has_value(); });
         return named(address);
     }
 
@@ -93,7 +96,7 @@ TEST_F(ResolverMonitorSystemTest, NamesItResolvesArriveUnderTheNameAskedWithTheF
     };
     for (const auto& [name, type, address] : cases) {
         SCOPED_TRACE(name + " " + type);
-        const auto reported = askUntilReported(name, type, address);
+        const auto reported = askAndWait(name, type, address);
         ASSERT_TRUE(reported) << resolver_->log();
         EXPECT_EQ(reported->name, name);
         // The upstream's TTL, less the seconds a cached answer has aged.
@@ -107,10 +110,10 @@ TEST_F(ResolverMonitorSystemTest, NamesItResolvesArriveUnderTheNameAskedWithTheF
 }
 
 TEST_F(ResolverMonitorSystemTest, SubscribesAgainWhenTheResolverRestarts) {
-    ASSERT_TRUE(askUntilReported("www.shop.test", "A", "10.77.0.2"));
+    ASSERT_TRUE(askAndWait("www.shop.test", "A", "10.77.0.2"));
     resolver_->stop();
     ASSERT_TRUE(resolver_->start()) << resolver_->log();
-    ASSERT_TRUE(askUntilReported("far.shop.test", "A", "10.77.0.3")) << resolver_->log();
+    ASSERT_TRUE(askAndWait("far.shop.test", "A", "10.77.0.3")) << resolver_->log();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the subscription (NUL-ended JSON replies) as systemd-resolved does.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -161,6 +163,43 @@ TEST(ResolverMonitorTest, SubscribesAndSubscribesAgainWhenTheResolverHangsUp) {
     }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(names[0], (Mapping{"10.77.0.2", "www.shop.test", 300}));
+}
+
+TEST(ResolverMonitorTest, CatchingUpHandsOverEveryReplyAlreadySent) {
+    // A program connects the moment it has its answer; the resolver's report of it was sent
+    // already, but the reader's thread may not have woken yet.
+    testing::TemporaryFolder folder;
+    const auto path = folder / "io.systemd.Resolve.Monitor";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    std::mutex mutex;
+    std::set<std::string> named;
+    ResolverMonitor monitor(
+        path,
+        [&](const std::vector<Mapping>& mappings) {
+            std::lock_guard lock(mutex);
+            for (const auto& mapping : mappings) named.insert(mapping.ip);
+        },
+        0.05);
+    pollfd connecting{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&connecting, 1, 5000), 1);
+    const int resolver = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    for (int i = 0; i < 300; ++i) {
+        const auto reply = R"({"parameters":{"state":"success","question":[{"name":"x.test"}],"answer":[)"
+                           R"({"rr":{"key":{"type":1},"address":[10,0,)" +
+                           std::to_string(i / 256) + "," + std::to_string(i % 256) + "]}}]}}";
+        ASSERT_EQ(::send(resolver, reply.c_str(), reply.size() + 1, MSG_NOSIGNAL),
+                  static_cast<ssize_t>(reply.size() + 1));
+        monitor.catchUp();
+        std::lock_guard lock(mutex);
+        ASSERT_TRUE(named.contains("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256))) << i;
+    }
+    ::close(resolver);
+    ::close(listener);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include <sstream>
 #include <string>
 
-#include "Command.h"
 #include "support/FilterTestSupport.h"
 #include "support/SpawnedProcess.h"
 
@@ -59,7 +58,7 @@ mount --bind "$1/group" /etc/group
 if [ -f /etc/resolv.conf ] && [ ! -L /etc/resolv.conf ]; then mount --bind "$1/resolv.conf" /etc/resolv.conf; fi
 mount --bind "$1/run" /run
 export SYSTEMD_LOG_LEVEL=debug SYSTEMD_LOG_TARGET=console
-exec "$2" >>"$1/resolved.log" 2>&1
+exec "$2" >"$1/resolved.log" 2>&1
 )";
         process_ = std::make_unique<SpawnedProcess>(
             std::vector<std::string>{"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script,
@@ -72,20 +71,9 @@ exec "$2" >>"$1/resolved.log" 2>&1
         process_.reset();
     }
 
-    // Asks its stub listener for `name`, as programs do through /etc/resolv.conf, until
-    // `reported` holds: the monitor reports only queries made after its subscription, which a test
-    // cannot see being taken. False when it never held.
-    static bool askUntil(const std::string& name, const std::string& type, const std::function<bool()>& reported) {
-        return eventually([&] {
-            const auto answer = platform::runCommand({"/usr/bin/dig", "+short", "@127.0.0.53", name, type});
-            if (!answer || answer->status != 0) return false;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-            while (!reported()) {
-                if (std::chrono::steady_clock::now() > deadline) return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            return true;
-        });
+    // Waits until a monitor has subscribed: from then on it reports every query it answers.
+    bool subscribed() const {
+        return eventually([&] { return log().contains("clients now attached for varlink notifications"); });
     }
 
     // What it logged (debug level), for a failure's message.
