@@ -2,12 +2,9 @@
 // the subscription (NUL-ended JSON replies) as systemd-resolved does.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -16,6 +13,7 @@
 
 #include "names/ResolverMonitor.h"
 #include "support/FilterTestSupport.h"
+#include "support/ResolverPeer.h"
 
 namespace tolva {
 namespace {
@@ -95,12 +93,7 @@ TEST(ResolverMonitorTest, FieldsOfAnotherTypeSkipTheirRecordOrReplyWithoutThrowi
 class FakeResolver {
 public:
     FakeResolver(std::filesystem::path path, std::vector<std::string> replies) : path_(std::move(path)) {
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
+        listener_ = testing::listeningUnixSocket(path_);
         thread_ = std::thread([this, replies = std::move(replies)] {
             for (int client; (client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
                 std::string request;
@@ -170,12 +163,7 @@ TEST(ResolverMonitorTest, CatchingUpHandsOverEveryReplyAlreadySent) {
     // already, but the reader's thread may not have woken yet.
     testing::TemporaryFolder folder;
     const auto path = folder / "io.systemd.Resolve.Monitor";
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
+    testing::ResolverPeer resolver(path);
     std::mutex mutex;
     std::set<std::string> named;
     ResolverMonitor monitor(
@@ -185,21 +173,16 @@ TEST(ResolverMonitorTest, CatchingUpHandsOverEveryReplyAlreadySent) {
             for (const auto& mapping : mappings) named.insert(mapping.ip);
         },
         0.05);
-    pollfd connecting{listener, POLLIN, 0};
-    ASSERT_EQ(::poll(&connecting, 1, 5000), 1);
-    const int resolver = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_TRUE(resolver.acceptSubscription());
     for (int i = 0; i < 300; ++i) {
         const auto reply = R"({"parameters":{"state":"success","question":[{"name":"x.test"}],"answer":[)"
                            R"({"rr":{"key":{"type":1},"address":[10,0,)" +
                            std::to_string(i / 256) + "," + std::to_string(i % 256) + "]}}]}}";
-        ASSERT_EQ(::send(resolver, reply.c_str(), reply.size() + 1, MSG_NOSIGNAL),
-                  static_cast<ssize_t>(reply.size() + 1));
+        ASSERT_TRUE(resolver.send(reply));
         monitor.catchUp();
         std::lock_guard lock(mutex);
         ASSERT_TRUE(named.contains("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256))) << i;
     }
-    ::close(resolver);
-    ::close(listener);
 }
 
 }  // namespace
