@@ -59,7 +59,7 @@ Decision RuleEngine::decide(const FlowContext& flow, const LifetimeContext& life
         if (SecurityPolicy::isEssential(flow)) return Decision::allow();
         return Decision::deny(SecurityPolicy::ruleID(SecurityPolicy::Reason::notExplicitlyAllowed));
     }
-    if (flow.app.isPlatformBinary && allowPlatformBinariesByDefault_ && policy_.autoAllowPlatformBinaries) {
+    if (flow.app().isPlatformBinary && allowPlatformBinariesByDefault_ && policy_.autoAllowPlatformBinaries) {
         return Decision::allow();
     }
     return Decision::ask();
@@ -109,7 +109,7 @@ std::optional<UUID> RuleEngine::shieldRuleID(const FlowContext& flow, const Rule
 
 std::optional<UUID> RuleEngine::shieldRuleID(const FlowContext& flow, const Rule* matched, const FlowHost& host) const {
     if (flow.direction == Direction::inbound || isPrivate(flow.address())) return std::nullopt;
-    if (safariOnly_ && Shields::isOtherBrowser(flow.app.signingID)) return Shields::safariOnlyRuleID;
+    if (safariOnly_ && Shields::isOtherBrowser(flow.app().signingID)) return Shields::safariOnlyRuleID;
     if (shields_->lists().empty()) return std::nullopt;
     // An explicit allow for a host or domain overrides the shields; one for an address, a range
     // or any destination does not.

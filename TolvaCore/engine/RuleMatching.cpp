@@ -55,7 +55,7 @@ private:
 }  // namespace
 
 bool RuleEngine::Compiled::matches(const FlowContext& flow, const RuleEngine& engine) const {
-    FlowApp flowApp(flow.app, engine.appNumbers_);
+    FlowApp flowApp(flow.app(), engine.appNumbers_);
     return screen.admits(flow, flowApp) &&
            (!screen.scheduled || rule.schedule->isActive(flow.date, engine.calendar_)) && matchesRemote(flow);
 }
@@ -80,7 +80,7 @@ const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext
 
 const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext& lifetimes,
                                   const FlowHost& host) const {
-    FlowApp flowApp(flow.app, appNumbers_);
+    FlowApp flowApp(flow.app(), appNumbers_);
     // Every test but the destination's: candidates from the host, domain, address and range
     // indexes hold the flow's destination by the way they were found.
     const auto applies = [&](const RuleScreen& screen, const Rule& rule) {

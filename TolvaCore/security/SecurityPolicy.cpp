@@ -28,7 +28,7 @@ std::optional<SecurityPolicy::Reason> SecurityPolicy::reason(const FlowContext& 
                blockedPlaintextPorts.contains(flow.remotePort)) {
         return Reason::plaintext;
     }
-    if (blockUnsigned && !flow.app.isPlatformBinary && (!flow.app.signingID || flow.app.signatureInvalid))
+    if (blockUnsigned && !flow.app().isPlatformBinary && (!flow.app().signingID || flow.app().signatureInvalid))
         return Reason::unsignedApp;
     if (blockTelemetry) {
         const auto& host = flow.remoteHost() ? flow.remoteHost() : flow.resolvedHost();

@@ -48,7 +48,7 @@ public:
         if (host) {
             gather(RemoteMatcher::Kind::host,
                    [&](const Rule& r) { return HostInput::normalizedHost(r.remote.text()) == *host; });
-            std::string suffix = *host;
+            std::string suffix(*host);
             while (true) {
                 gather(RemoteMatcher::Kind::domain,
                        [&](const Rule& r) { return HostInput::normalizedHost(r.remote.text()) == suffix; });
@@ -109,7 +109,7 @@ public:
             return SecurityPolicy::isEssential(flow) ? Decision::allow()
                                                      : Decision::deny(SecurityPolicy::ruleID(R::notExplicitlyAllowed));
         }
-        if (flow.app.isPlatformBinary && in_.allowPlatformBinariesByDefault && policy_.autoAllowPlatformBinaries)
+        if (flow.app().isPlatformBinary && in_.allowPlatformBinariesByDefault && policy_.autoAllowPlatformBinaries)
             return Decision::allow();
         return Decision::ask();
     }
@@ -118,7 +118,7 @@ private:
     bool matches(const Rule& rule, const FlowContext& flow) const {
         if (!rule.enabled) return false;
         if (rule.direction != Direction::both && rule.direction != flow.direction) return false;
-        if (rule.app && rule.app->appKey() != flow.app.appKey()) return false;
+        if (rule.app && rule.app->appKey() != flow.app().appKey()) return false;
         if (rule.proto != NetProto::any && flow.proto != NetProto::any && rule.proto != flow.proto) return false;
         if (rule.port && !(rule.port->lower <= flow.remotePort && flow.remotePort <= rule.port->upper)) return false;
         if (rule.schedule && !rule.schedule->isActive(flow.date, in_.calendar)) return false;
@@ -172,7 +172,8 @@ private:
 
     bool isThreat(const FlowContext& flow) const {
         const auto& host = flow.normalizedHost();
-        if (!threatDomains_.empty() && host && !IPAddress::parse(*host) && walkFindsThreat(*host)) return true;
+        if (!threatDomains_.empty() && host && !IPAddress::parse(*host) && walkFindsThreat(std::string(*host)))
+            return true;
         if (!flow.address() || flow.address()->isPrivate()) return false;
         for (const auto& entry : in_.threatIPs) {
             if (entry.find('/') != std::string::npos) {
@@ -189,7 +190,7 @@ private:
     std::optional<UUID> shieldRuleID(const FlowContext& flow, const Rule* matched) const {
         if (flow.direction == Direction::inbound || (flow.address() && flow.address()->isPrivate()))
             return std::nullopt;
-        if (in_.safariOnly && Shields::isOtherBrowser(flow.app.signingID)) return Shields::safariOnlyRuleID;
+        if (in_.safariOnly && Shields::isOtherBrowser(flow.app().signingID)) return Shields::safariOnlyRuleID;
         const ShieldSet& shields = *in_.shields;
         if (shields.lists().empty()) return std::nullopt;
         if (matched && matched->action == Action::allow &&

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "flow/Decision.h"
 #include "flow/FlowContext.h"
 #include "prompts/PromptAnswer.h"
@@ -31,6 +33,25 @@ TEST(FlowContext, DerivedFieldsFollowTheirSources) {
     EXPECT_EQ(context.address(), IPAddress::parse("2001:db8::1"));
 }
 
+TEST(FlowContext, CopiesKeepTheirTextsWhenTheOriginalChangesOrGoes) {
+    auto original = std::make_unique<FlowContext>(curl, 7, "Mail.Example.org", "10.0.0.2", 443, NetProto::tcp,
+                                                  Direction::outbound, std::nullopt, Date{1000});
+    FlowContext copy = *original;
+    original->setRemoteHost("other.example");
+    original->setRemoteIP("10.9.9.9");
+    EXPECT_EQ(original->normalizedHost(), "other.example");
+    original.reset();
+
+    EXPECT_EQ(copy.app(), curl);
+    EXPECT_EQ(copy.remoteHost(), "Mail.Example.org");
+    EXPECT_EQ(copy.normalizedHost(), "mail.example.org");
+    EXPECT_EQ(copy.remoteIP(), "10.0.0.2");
+    EXPECT_EQ(copy.address(), IPAddress::parse("10.0.0.2"));
+    const FlowContext moved = std::move(copy);
+    EXPECT_EQ(moved.normalizedHost(), "mail.example.org");
+    EXPECT_EQ(moved.remoteIP(), "10.0.0.2");
+}
+
 TEST(FlowContext, FromAnEventTakesItsFlowAndTimestamp) {
     const FlowEvent event{
         .id = UUID::random(),
@@ -45,7 +66,7 @@ TEST(FlowContext, FromAnEventTakesItsFlowAndTimestamp) {
         .direction = Direction::inbound,
     };
     const FlowContext context(event);
-    EXPECT_EQ(context.app, curl);
+    EXPECT_EQ(context.app(), curl);
     EXPECT_EQ(context.pid, 99);
     EXPECT_EQ(context.remoteHost(), std::nullopt);
     EXPECT_EQ(context.normalizedHost(), "example.com");
