@@ -5,8 +5,10 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "MappedFile.h"
 #include "foundation/Unicode.h"
@@ -151,6 +153,14 @@ public:
             offset = sectionBase + c.size;
             ++depth;
         }
+    }
+
+    // Reads into `c` the text at `offset` when it is one with a one-byte control, as nearly every
+    // shared map key is; false otherwise (the general reading then decides).
+    [[gnu::always_inline]] bool shortText(std::uint64_t offset, Control& c) const {
+        if (offset >= data_.size() || (data_[offset] >> 5) != utf8String || (data_[offset] & 0x1F) >= 29) return false;
+        c = {.type = utf8String, .size = data_[offset] & 0x1Fu, .payload = offset + 1};
+        return true;
     }
 
     // Where a single value ends, or nothing when its size is invalid or runs past the end.
@@ -332,14 +342,23 @@ std::uint64_t walk(const std::uint8_t* tree, std::uint64_t nodeCount, std::uint6
 
 }  // namespace
 
-// The node (or record) reached after the first 16 bits of each IPv4 address, filled in by the
-// look-ups themselves. Racing look-ups store the same number, so relaxed order suffices.
+// The node (or record) reached after the first `bits` bits of each IPv4 address, plus one (zero:
+// not known yet), filled in by the look-ups themselves. Racing look-ups store the same number,
+// so relaxed order suffices. Twenty bits (4 MiB) spare the look-up four more levels of the tree
+// than sixteen did; more makes the table itself miss the cache. The zeroed memory comes from the
+// system untouched, so opening pays nothing for it and only the pages used take memory.
 struct MMDBReader::PrefixNodes {
-    static constexpr std::uint32_t unknown = 0xFFFF'FFFF;
-    PrefixNodes() {
-        for (auto& node : nodes) node.store(unknown, std::memory_order_relaxed);
+    static constexpr int bits = 20;
+    PrefixNodes() : nodes(static_cast<std::uint32_t*>(std::calloc(std::size_t{1} << bits, sizeof(std::uint32_t)))) {
+        if (!nodes) throw std::bad_alloc();
     }
-    std::array<std::atomic<std::uint32_t>, 65536> nodes;
+    ~PrefixNodes() { std::free(nodes); }
+    PrefixNodes(const PrefixNodes&) = delete;
+    PrefixNodes& operator=(const PrefixNodes&) = delete;
+    std::atomic_ref<std::uint32_t> slot(std::uint32_t address) const {
+        return std::atomic_ref(nodes[address >> (32 - bits)]);
+    }
+    std::uint32_t* nodes;
 };
 
 std::expected<MMDBReader, MMDBReader::ReadError> MMDBReader::fromBytes(std::vector<std::uint8_t> bytes) {
@@ -436,15 +455,15 @@ std::expected<std::optional<MMDBReader::Entry>, MMDBReader::ReadError> MMDBReade
     };
     std::uint64_t node;
     if (v4) {
-        // Where the first 16 bits lead is remembered: the top of the tree is the same for every
+        // Where the first bits lead is remembered: the top of the tree is the same for every
         // address under a prefix, and walking it costs a cache miss per level.
-        auto& slot = ipv4Prefixes_->nodes[std::size_t{bits[0]} << 8 | bits[1]];
+        const auto slot = ipv4Prefixes_->slot(static_cast<std::uint32_t>(load32(bits.data())));
         std::uint64_t known = slot.load(std::memory_order_relaxed);
-        if (known == PrefixNodes::unknown) {
-            known = walkBits(start, 0, 16);
-            if (known < PrefixNodes::unknown) slot.store(static_cast<std::uint32_t>(known), std::memory_order_relaxed);
+        if (known == 0) {
+            known = walkBits(start, 0, PrefixNodes::bits) + 1;
+            if (known <= 0xFFFF'FFFF) slot.store(static_cast<std::uint32_t>(known), std::memory_order_relaxed);
         }
-        node = walkBits(known, 16, bitCount);
+        node = walkBits(known - 1, PrefixNodes::bits, bitCount);
     } else {
         node = walkBits(start, 0, bitCount);
     }
@@ -509,8 +528,10 @@ std::expected<void, MMDBReader::ReadError> MMDBReader::fields(Entry entry, std::
         if (!cursor.read(next, k)) return std::unexpected(ReadError::corrupt);
         std::uint64_t afterKey = k.payload;
         if (k.type == pointer) {
+            const std::uint64_t target = base + k.size;
             int keyDepth = depth + 2;
-            if (!cursor.resolve(base + k.size, base, keyDepth, k)) return std::unexpected(ReadError::corrupt);
+            if ((keyDepth > maxDepth || !cursor.shortText(target, k)) && !cursor.resolve(target, base, keyDepth, k))
+                return std::unexpected(ReadError::corrupt);
         } else {
             afterKey += k.size;
         }
@@ -519,7 +540,8 @@ std::expected<void, MMDBReader::ReadError> MMDBReader::fields(Entry entry, std::
         Control value;
         if (!cursor.read(afterKey, value)) return std::unexpected(ReadError::corrupt);
         for (std::size_t j = 0; j < keys.size(); ++j) {
-            if (text != keys[j]) continue;
+            // Most keys differ in length or first letter: no call to compare the rest.
+            if (text.size() != keys[j].size() || (!text.empty() && text[0] != keys[j][0]) || text != keys[j]) continue;
             found[j] = Entry{afterKey, depth + 1};  // a repeated key: the last one counts
             // Start fetching a shared value now, while the rest of the map is read.
             if (value.type == pointer && base + value.size < data_.size())

@@ -353,7 +353,7 @@ TEST(MMDBReader, DecodesEdgeCasesOfTheValueEncoding) {
 
 // A field look-up gives what decoding the record gives: the later of a repeated key (also after
 // a nested map holding the same key), found past nested maps and arrays, empty ones and a
-// pointer, all stepped over undecoded; a value nested beyond the depth limit is damage even when
+// pointer, all stepped over undecoded, and under shared keys; a value nested beyond the depth limit is damage even when
 // it is only stepped over.
 TEST(MMDBReader, FieldLookUpsAgreeWithDecodingTheRecord) {
     using mmdb::Bytes;
@@ -372,6 +372,11 @@ TEST(MMDBReader, FieldLookUpsAgreeWithDecodingTheRecord) {
         {mmdb::map(3) + mmdb::string("a") + mmdb::map(0) + mmdb::string("b") + mmdb::array(0) + mmdb::string("k") +
              mmdb::uint32(4),
          4},
+        // Shared keys: a long one (its size in an extra byte) at 15, and one reached through two pointers.
+        {mmdb::map(2) + mmdb::pointerTo(15) + mmdb::uint32(1) + mmdb::string("k") + mmdb::uint32(6) +
+             mmdb::string(std::string(30, 'a')),
+         6},
+        {mmdb::map(1) + mmdb::pointerTo(8) + mmdb::uint32(7) + mmdb::pointerTo(10) + mmdb::string("k"), 7},
         {mmdb::map(2) + mmdb::string("a") + tooDeep + mmdb::string("k") + mmdb::uint32(1), std::nullopt},
     };
     for (const auto& [data, expected] : cases) {
@@ -389,6 +394,36 @@ TEST(MMDBReader, FieldLookUpsAgreeWithDecodingTheRecord) {
         ASSERT_TRUE(found && *found);
         EXPECT_EQ(reader->decode(**found).value(), Value::uint(*expected));
         EXPECT_EQ(*whole.value()->field("k"), Value::uint(*expected));
+    }
+}
+
+// IPv4 look-ups remember where the top of the tree leads. In a tree with one node per address
+// bit, where setting bit i leads to record i, every address with one bit set finds its own
+// record, asked first or again, so no remembered prefix stands in for another.
+TEST(MMDBReader, EveryAddressBitChoosesItsOwnRecord) {
+    using mmdb::Bytes;
+    constexpr std::uint32_t nodeCount = 32, dataBase = nodeCount + 16;
+    const auto record24 = [](std::uint32_t value) {
+        return Bytes{static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                     static_cast<std::uint8_t>(value)};
+    };
+    Bytes tree, data;
+    for (std::uint32_t bit = 0; bit < 32; ++bit) {
+        // Left: the next node (the last one's: the record of 99); right: the record of `bit`.
+        tree = tree + record24(bit + 1 < nodeCount ? bit + 1 : dataBase + 5 * 32) + record24(dataBase + 5 * bit);
+        data = data + mmdb::uint32(bit);
+    }
+    data = data + mmdb::uint32(99);
+    const auto reader = MMDBReader::fromBytes(tree + Bytes(16, 0) + data + mmdb::marker + mmdb::metadata(32, 24, 4));
+    ASSERT_TRUE(reader);
+    for (int round = 0; round < 2; ++round) {
+        for (std::uint32_t bit = 0; bit <= 32; ++bit) {
+            const std::uint32_t number = bit < 32 ? 0x8000'0000u >> bit : 0;
+            const auto ip =
+                IPAddress::v4({static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
+                               static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)});
+            EXPECT_EQ(reader->value(ip), Value::uint(bit < 32 ? bit : 99)) << ip.description();
+        }
     }
 }
 
