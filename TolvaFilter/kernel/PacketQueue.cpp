@@ -9,11 +9,14 @@
 #include <linux/netfilter/nfnetlink_queue.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <fmt/format.h>
@@ -22,6 +25,8 @@ namespace tolva {
 namespace {
 
 constexpr int receiveBuffer = 8 << 20;
+// Messages read by one system call at most.
+constexpr std::size_t batchSize = 8;
 constexpr std::uint8_t localIn = 1;   // NF_INET_LOCAL_IN
 constexpr std::uint8_t localOut = 3;  // NF_INET_LOCAL_OUT
 
@@ -29,6 +34,7 @@ std::string errnoText(int error) { return std::strerror(error); }
 
 struct ParseContext {
     const PacketQueue::PacketHandler* handler;
+    bool moreWaiting = false;
 };
 
 int onPacket(const nlmsghdr* message, void* data) {
@@ -47,7 +53,9 @@ int onPacket(const nlmsghdr* message, void* data) {
         packet.bytes = {static_cast<const std::uint8_t*>(mnl_attr_get_payload(attributes[NFQA_PAYLOAD])),
                         mnl_attr_get_payload_len(attributes[NFQA_PAYLOAD])};
     }
-    (*static_cast<ParseContext*>(data)->handler)(packet);
+    const auto& context = *static_cast<ParseContext*>(data);
+    packet.moreWaiting = context.moreWaiting;
+    (*context.handler)(packet);
     return MNL_CB_OK;
 }
 
@@ -62,9 +70,9 @@ std::expected<std::unique_ptr<PacketQueue>, std::string> PacketQueue::open(const
         mnl_socket_close(socket);
         return std::unexpected("cannot make an event descriptor: " + errnoText(errno));
     }
-    // A whole copied packet and its message headers fit in one read.
-    const std::size_t bufferSize = std::max<std::size_t>(1 << 16, options.copyRange + 4096);
-    std::unique_ptr<PacketQueue> queue(new PacketQueue(socket, wakeFd, options.number, bufferSize));
+    // A whole copied packet and its message headers fit in one message's room.
+    const std::size_t messageSize = std::max<std::size_t>(1 << 16, options.copyRange + 4096);
+    std::unique_ptr<PacketQueue> queue(new PacketQueue(socket, wakeFd, options.number, messageSize));
 
     // One message per setting: the kernel refuses a message whole when it refuses one of its
     // parts, and a queue left in its default copy mode drops every packet.
@@ -89,8 +97,13 @@ std::expected<std::unique_ptr<PacketQueue>, std::string> PacketQueue::open(const
     return queue;
 }
 
-PacketQueue::PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number, std::size_t bufferSize)
-    : socket_(socket), wakeFd_(wakeFd), number_(number), portId_(mnl_socket_get_portid(socket)), buffer_(bufferSize) {}
+PacketQueue::PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number, std::size_t messageSize)
+    : socket_(socket),
+      wakeFd_(wakeFd),
+      number_(number),
+      portId_(mnl_socket_get_portid(socket)),
+      messageSize_(messageSize),
+      messages_(std::make_unique_for_overwrite<char[]>(messageSize * batchSize)) {}
 
 PacketQueue::~PacketQueue() {
     ::close(wakeFd_);
@@ -145,11 +158,17 @@ std::expected<void, std::string> PacketQueue::receive(std::chrono::milliseconds 
         [[maybe_unused]] auto drained = ::read(wakeFd_, &count, sizeof count);
     }
     if (!(ready[0].revents & POLLIN)) return {};
-    auto& buffer = buffer_;
-    ParseContext context{&handler};
-    // Take what is there without waiting again; the next call polls.
-    for (int batch = 0; batch < 64; ++batch) {
-        const ssize_t got = ::recv(mnl_socket_get_fd(socket_), buffer.data(), buffer.size(), MSG_DONTWAIT);
+    std::array<iovec, batchSize> rooms{};
+    std::array<mmsghdr, batchSize> headers{};
+    for (std::size_t i = 0; i < batchSize; ++i) {
+        rooms[i] = {messages_.get() + i * messageSize_, messageSize_};
+        headers[i].msg_hdr.msg_iov = &rooms[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    // Take what is there without waiting again, a batch per call (so each packet's handler knows
+    // whether more wait behind it); the next call polls.
+    for (int round = 0; round < 8; ++round) {
+        const int got = ::recvmmsg(mnl_socket_get_fd(socket_), headers.data(), batchSize, MSG_DONTWAIT, nullptr);
         if (got < 0) {
             if (errno == EAGAIN || errno == EINTR) return {};
             if (errno == ENOBUFS) {
@@ -158,7 +177,12 @@ std::expected<void, std::string> PacketQueue::receive(std::chrono::milliseconds 
             }
             return std::unexpected("cannot read packets: " + errnoText(errno));
         }
-        mnl_cb_run(buffer.data(), static_cast<std::size_t>(got), 0, portId_, onPacket, &context);
+        const bool full = static_cast<std::size_t>(got) == batchSize;
+        for (int i = 0; i < got; ++i) {
+            ParseContext context{&handler, i + 1 < got || full};
+            mnl_cb_run(rooms[i].iov_base, headers[i].msg_len, 0, portId_, onPacket, &context);
+        }
+        if (!full) return {};
     }
     return {};
 }

@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 struct mnl_socket;
 struct nlmsghdr;
@@ -17,7 +16,8 @@ struct nlmsghdr;
 namespace tolva {
 
 // One packet the kernel holds for a verdict: its id in the queue, the hook it was taken on, the
-// mark it carries, its socket's owner when the kernel knows it, and its first bytes.
+// mark it carries, its socket's owner when the kernel knows it, and its first bytes; and whether
+// more packets were read with it, waiting to be handed over after it.
 struct QueuedPacket {
     enum class Hook { input, output, other };
 
@@ -27,6 +27,7 @@ struct QueuedPacket {
     std::optional<std::uint32_t> uid;
     std::optional<std::uint32_t> gid;
     std::span<const std::uint8_t> bytes;
+    bool moreWaiting = false;
 };
 
 // The kernel's packet queue (nfnetlink_queue) bound to one queue number in the caller's network
@@ -66,7 +67,7 @@ public:
     std::uint64_t lostPackets() const { return lost_.load(); }
 
 private:
-    PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number, std::size_t bufferSize);
+    PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number, std::size_t messageSize);
 
     std::expected<void, std::string> configure(const char* what, const std::function<void(nlmsghdr*)>& fill,
                                                const PacketHandler* handler = nullptr);
@@ -78,7 +79,9 @@ private:
     std::uint32_t portId_;
     std::atomic<std::uint32_t> sequence_ = 1;
     std::atomic<std::uint64_t> lost_ = 0;
-    std::vector<char> buffer_;  // one message of the kernel's, used by the receiving thread
+    // Room for a batch of the kernel's messages, read at once by the receiving thread.
+    const std::size_t messageSize_;
+    const std::unique_ptr<char[]> messages_;
 };
 
 }  // namespace tolva
