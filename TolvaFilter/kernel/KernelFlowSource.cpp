@@ -18,6 +18,7 @@
 #include "kernel/PacketQueue.h"
 #include "kernel/SocketOwners.h"
 #include "kernel/TCPSegment.h"
+#include "kernel/VerdictSender.h"
 
 namespace tolva {
 namespace {
@@ -97,7 +98,12 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     void handlePacket(const QueuedPacket& packet);
     void applyPendingStance();
     // Answers every held packet of `tuple` with `verdict` if `flow` still holds them. Under `mutex`.
-    void releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, const NewFlowVerdict& verdict);
+    // `later`: the reader has more packets waiting (see `answer`).
+    void releaseLocked(const PacketTuple& tuple, const SourceFlow* flow, const NewFlowVerdict& verdict,
+                       bool later = false);
+    // Accepts the packet carrying `mark`, or drops it (none). On the reader, or under `mutex`.
+    // `later`: the reader has more packets waiting, so the verdict goes to the sending thread.
+    void answer(std::uint32_t id, std::optional<std::uint32_t> mark, bool later);
     // Starts reading the outbound bytes of a held connection; false when it cannot be read.
     bool watchLocked(const PacketTuple& tuple, const Held& pending, const NewFlowVerdict& verdict);
     void expireHolds(double now);
@@ -123,6 +129,7 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     FlowStance stance;
     std::optional<FlowStance> pendingStance;  // applied by the reader
     std::unique_ptr<PacketQueue> queue;       // while running
+    std::unique_ptr<VerdictSender> sender;    // the queue's, while the reader runs
     std::unique_ptr<OutboundPeeker> peeker;   // while running, when the kernel lets us read
     std::unordered_map<PacketTuple, Held, PacketTupleHash> held;
     std::size_t heldPackets = 0;
@@ -262,6 +269,13 @@ void KernelFlowSource::applySettings(Completion done) {
         return;
     }
     state.queue = std::move(*queue);
+    state.sender = std::make_unique<VerdictSender>([queue = state.queue.get()](const VerdictSender::Verdict& verdict) {
+        if (verdict.mark) {
+            queue->accept(verdict.id, *verdict.mark);
+        } else {
+            queue->drop(verdict.id);
+        }
+    });
     state.peeker = std::move(peeker);
     state.stopping = false;
     state.reader = std::thread([weak = std::weak_ptr(state_)] {
@@ -283,6 +297,11 @@ void KernelFlowSource::stop() {
         state.queue->wake();
     }
     if (state.reader.joinable()) state.reader.join();
+    {
+        // What the reader left to send goes first; from here on verdicts are sent directly.
+        std::lock_guard lock(state.mutex);
+        state.sender.reset();
+    }
     // No rule sends packets here any more; what was held or queued passes, as with no filter.
     state.rules.remove();
     {
@@ -340,8 +359,9 @@ void KernelFlowSource::State::applyPendingStance() {
 void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     const auto& marks = configuration.marks;
     const auto tuple = PacketTuple::parse(packet.bytes);
+    const bool later = packet.moreWaiting;
     if (!tuple) {
-        queue->accept(packet.id, marks.verdictMark(packet.mark, false));
+        answer(packet.id, marks.verdictMark(packet.mark, false), later);
         return;
     }
     const double now = steadySeconds();
@@ -353,19 +373,19 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
                 pending->second.packets.push_back({packet.id, packet.mark});
                 ++heldPackets;
             } else {
-                queue->drop(packet.id);
+                answer(packet.id, std::nullopt, later);
                 ++counters.droppedHeld;
             }
             return;
         }
         if (const auto denied = memory.recall(*tuple, now)) {
-            queue->accept(packet.id, marks.verdictMark(packet.mark, *denied));
+            answer(packet.id, marks.verdictMark(packet.mark, *denied), later);
             return;
         }
     }
     const auto filter = this->filter();
     if (!filter) {
-        queue->accept(packet.id, marks.verdictMark(packet.mark, false));
+        answer(packet.id, marks.verdictMark(packet.mark, false), later);
         return;
     }
     const auto owner = configuration.owners ? configuration.owners->owner(*tuple, packet.hook) : std::nullopt;
@@ -394,7 +414,17 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     follow(flow, *tuple, verdict);
     const auto judged = tuple->protocol == IPPROTO_UDP ? judgeFirstDatagram(*filter, *flow, packet, verdict) : verdict;
     std::lock_guard lock(mutex);
-    releaseLocked(*tuple, flow.get(), judged);
+    releaseLocked(*tuple, flow.get(), judged, later);
+}
+
+void KernelFlowSource::State::answer(std::uint32_t id, std::optional<std::uint32_t> mark, bool later) {
+    if (sender) {
+        sender->send({id, mark}, later);
+    } else if (mark) {
+        queue->accept(id, *mark);
+    } else {
+        queue->drop(id);
+    }
 }
 
 std::shared_ptr<FlowSource::Delegate> KernelFlowSource::State::filter() const {
@@ -428,13 +458,13 @@ bool KernelFlowSource::State::watchLocked(const PacketTuple& tuple, const Held& 
 }
 
 void KernelFlowSource::State::releaseLocked(const PacketTuple& tuple, const SourceFlow* flow,
-                                            const NewFlowVerdict& verdict) {
+                                            const NewFlowVerdict& verdict, bool later) {
     const auto pending = held.find(tuple);
     if (pending == held.end() || pending->second.flow != flow || !queue) return;
     const bool denied = denies(verdict);
     const bool read = !denied && watchLocked(tuple, pending->second, verdict);
     for (const auto& packet : pending->second.packets) {
-        queue->accept(packet.id, configuration.marks.verdictMark(packet.mark, denied, read));
+        answer(packet.id, configuration.marks.verdictMark(packet.mark, denied, read), later);
     }
     heldPackets -= pending->second.packets.size();
     held.erase(pending);

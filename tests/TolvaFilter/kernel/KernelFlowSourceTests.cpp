@@ -176,6 +176,35 @@ TEST_F(KernelFlowSourceTest, DatagramsThatFollowAPausedOneLeaveInOrderWithIt) {
     ::close(serverSocket);
 }
 
+TEST_F(KernelFlowSourceTest, DatagramsOfManyFlowsSentAtOnceArriveInOrderPerFlow) {
+    ASSERT_EQ(start(), "");
+    const int serverSocket = testing::boundServerSocket(*pair_, SOCK_DGRAM, udpAllowedPort);
+    constexpr int flows = 8, each = 16;
+    std::vector<int> clients;
+    for (int flow = 0; flow < flows; ++flow)
+        clients.push_back(testing::udpClient(NamespacePair::serverV4, udpAllowedPort));
+    // Interleaved: first datagrams to decide, remembered answers and verdicts sent while more
+    // packets wait all mix in the queue.
+    for (int sequence = 0; sequence < each; ++sequence) {
+        for (int flow = 0; flow < flows; ++flow) {
+            const auto datagram = std::to_string(flow) + " " + std::to_string(sequence);
+            ASSERT_GT(::send(clients[flow], datagram.data(), datagram.size(), 0), 0);
+        }
+    }
+    const auto received = testing::receiveDatagrams(serverSocket, flows * each, 5s);
+    EXPECT_EQ(received.size(), static_cast<std::size_t>(flows * each));
+    std::vector<int> last(flows, -1);
+    for (const auto& datagram : received) {
+        int flow = 0, sequence = 0;
+        std::istringstream(datagram) >> flow >> sequence;
+        ASSERT_TRUE(flow >= 0 && flow < flows) << datagram;
+        EXPECT_EQ(sequence, last[flow] + 1) << "flow " << flow;
+        last[flow] = sequence;
+    }
+    for (const int client : clients) ::close(client);
+    ::close(serverSocket);
+}
+
 TEST_F(KernelFlowSourceTest, HoldsPastTheCapsAndTheTimeLimitFollowTheStance) {
     ASSERT_EQ(start({.defaultAllow = false}, {.heldPerFlow = 2, .maximumHold = 1}), "");
     const int serverSocket = testing::boundServerSocket(*pair_, SOCK_DGRAM, udpPausedPort);

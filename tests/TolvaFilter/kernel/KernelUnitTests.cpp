@@ -1,14 +1,17 @@
 // The kernel flow source's parts that need no privileges: packet tuples, remembered answers,
-// mark bits and the versions of processes.
+// mark bits, the versions of processes and the order in which verdicts leave.
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "kernel/DecisionMemory.h"
 #include "kernel/MarkBits.h"
 #include "kernel/PacketTuple.h"
 #include "kernel/ProcessVersions.h"
+#include "kernel/VerdictSender.h"
 #include "support/SpawnedProcess.h"
 
 namespace tolva {
@@ -131,6 +134,40 @@ TEST(ProcessVersionsTest, RemembersLiveProcessesOnlyAndAtMostItsCapacity) {
     sleepers.back()->stop();
     EXPECT_EQ(versions.version(ended), std::nullopt);
     EXPECT_EQ(versions.remembered(), 1u);
+}
+
+TEST(VerdictSenderTest, SendsInlineWhenIdleAndNeverLetsAVerdictOvertakeOnesWaiting) {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint32_t, bool>> sent;  // id, sent on the caller's thread
+    std::promise<void> firstTaken, releaseFirst;
+    auto release = releaseFirst.get_future().share();
+    const auto caller = std::this_thread::get_id();
+    {
+        VerdictSender sender([&](const VerdictSender::Verdict& verdict) {
+            if (verdict.id == 2) {
+                // The sending thread holds this one until the test lets it go.
+                firstTaken.set_value();
+                release.wait();
+            }
+            std::lock_guard lock(mutex);
+            sent.emplace_back(verdict.id, std::this_thread::get_id() == caller);
+        });
+        sender.send({.id = 1, .mark = 0x1}, false);  // nothing waits: sent at once, here
+        {
+            std::lock_guard lock(mutex);
+            ASSERT_EQ(sent.size(), 1u);
+        }
+        sender.send({.id = 2, .mark = 0x1}, true);  // more packets wait: to the thread
+        firstTaken.get_future().wait();
+        sender.send({.id = 3, .mark = std::nullopt}, false);  // 2 is still being sent: behind it
+        sender.send({.id = 4, .mark = 0x1}, false);
+        {
+            std::lock_guard lock(mutex);
+            EXPECT_EQ(sent.size(), 1u);
+        }
+        releaseFirst.set_value();
+    }  // what waits is sent before the sender goes
+    EXPECT_EQ(sent, (std::vector<std::pair<std::uint32_t, bool>>{{1, true}, {2, false}, {3, false}, {4, false}}));
 }
 
 }  // namespace
