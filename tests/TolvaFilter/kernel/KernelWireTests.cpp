@@ -17,6 +17,7 @@
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
 #include "provider/ProviderTestSupport.h"
+#include "support/DNSOverTLSRelay.h"
 #include "support/Dnsmasq.h"
 #include "support/SpawnedProcess.h"
 #include "support/SystemResolver.h"
@@ -204,20 +205,20 @@ TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow
 }
 
 TEST_F(KernelWireTest, NamesTheSystemResolverReportsNameTheConnectsThatFollow) {
-    auto resolver = testing::SystemResolver::make(folder_, NamespacePair::serverV4);
-    if (!resolver) GTEST_SKIP() << resolver.error();
-    // The upstream answer holds only the CNAME: the resolver asks for its target itself.
+    // The upstream answer holds only the CNAME: the resolver asks for its target itself. It asks
+    // over TLS, so the wire shows no answer at all: the name can only come through its monitor.
     ASSERT_NO_FATAL_FAILURE(
         startDNSServer({"--cname=far.shop.test,far.cdn.test", "--address=/far.cdn.test/10.77.0.2"}));
+    testing::DNSOverTLSRelay tls(*pair_, folder_);
+    ASSERT_TRUE(tls.listening());
+    auto resolver = testing::SystemResolver::make(folder_, NamespacePair::serverV4, tls.certificate());
+    if (!resolver) GTEST_SKIP() << resolver.error();
     ASSERT_TRUE((*resolver)->start()) << (*resolver)->log();
-    // The resolver is not among the filter's system resolvers here, so the answers it reads on
-    // the wire name addresses for its own flows only: a name on another program's flow can only
-    // have come through its monitor.
-    ASSERT_NO_FATAL_FAILURE(startFilter({}, {}, (*resolver)->monitorSocket()));
+    ASSERT_NO_FATAL_FAILURE(startFilter(ScopedDNSCache::defaultSystemResolvers(), {}, (*resolver)->monitorSocket()));
     ASSERT_TRUE((*resolver)->subscribed()) << (*resolver)->log();
 
     const auto answer = platform::runCommand({"/usr/bin/dig", "+short", "@127.0.0.53", "far.shop.test", "A"});
-    ASSERT_TRUE(answer && answer->output.find("10.77.0.2") != std::string::npos);
+    ASSERT_TRUE(answer && answer->output.find("10.77.0.2") != std::string::npos) << (*resolver)->log();
     // The resolver reports a query just after it answers it; a connect that beats the report
     // goes unnamed, so the connect is made again until one carries the name.
     std::size_t connects = 0;

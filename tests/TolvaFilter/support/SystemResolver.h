@@ -30,14 +30,15 @@ public:
         return std::filesystem::path(TOLVA_SYSTEMD_RESOLVED) / "lib/systemd/systemd-resolved";
     }
 
-    // Prepares `folder` for a resolver that asks `dnsServer`; nothing but the reason when it
-    // cannot run here (not root, package not unpacked).
-    static std::expected<std::unique_ptr<SystemResolver>, std::string> make(const TemporaryFolder& folder,
-                                                                            const std::string& dnsServer) {
+    // Prepares `folder` for a resolver that asks `dnsServer`, over TLS trusting `tlsCertificate`
+    // when one is given; nothing but the reason when it cannot run here (not root, package not
+    // unpacked).
+    static std::expected<std::unique_ptr<SystemResolver>, std::string> make(
+        const TemporaryFolder& folder, const std::string& dnsServer, const std::filesystem::path& tlsCertificate = {}) {
         if (::geteuid() != 0) return std::unexpected("needs root for its namespaces");
         if (!std::filesystem::exists(program()))
             return std::unexpected("systemd-resolved is not unpacked at " + program().string() + " (scripts/setup)");
-        std::unique_ptr<SystemResolver> resolver(new SystemResolver(folder.path()));
+        std::unique_ptr<SystemResolver> resolver(new SystemResolver(folder.path(), tlsCertificate));
         if (auto prepared = resolver->prepare(dnsServer); !prepared) return std::unexpected(prepared.error());
         return resolver;
     }
@@ -57,12 +58,13 @@ mount --bind "$1/passwd" /etc/passwd
 mount --bind "$1/group" /etc/group
 if [ -f /etc/resolv.conf ] && [ ! -L /etc/resolv.conf ]; then mount --bind "$1/resolv.conf" /etc/resolv.conf; fi
 mount --bind "$1/run" /run
+if [ -n "$3" ]; then export SSL_CERT_FILE="$3"; fi
 export SYSTEMD_LOG_LEVEL=debug SYSTEMD_LOG_TARGET=console
 exec "$2" >"$1/resolved.log" 2>&1
 )";
-        process_ = std::make_unique<SpawnedProcess>(
-            std::vector<std::string>{"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script,
-                                     "sh", folder_.string(), program().string()});
+        process_ = std::make_unique<SpawnedProcess>(std::vector<std::string>{
+            "/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh", folder_.string(),
+            program().string(), tlsCertificate_.empty() ? "" : "/run/trusted.pem"});
         return eventually([&] { return std::filesystem::exists(monitorSocket()); });
     }
 
@@ -85,7 +87,8 @@ exec "$2" >"$1/resolved.log" 2>&1
     }
 
 private:
-    explicit SystemResolver(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    SystemResolver(std::filesystem::path folder, std::filesystem::path tlsCertificate)
+        : folder_(std::move(folder)), tlsCertificate_(std::move(tlsCertificate)) {}
 
     std::expected<void, std::string> prepare(const std::string& dnsServer) {
         std::error_code error;
@@ -99,7 +102,14 @@ private:
         // servers of the machine's own /etc/resolv.conf.
         writeText(runFolder() / "systemd/resolved.conf.d/test.conf",
                   "[Resolve]\nDNS=" + dnsServer +
-                      "\nDNSStubListener=yes\nLLMNR=no\nMulticastDNS=no\nDNSSEC=no\nDNSOverTLS=no\nFallbackDNS=\n");
+                      "\nDNSStubListener=yes\nLLMNR=no\nMulticastDNS=no\nDNSSEC=no\nDNSOverTLS=" +
+                      (tlsCertificate_.empty() ? "no" : "yes") + "\nFallbackDNS=\n");
+        // Where its own user, which cannot enter the test's folder, reads it: /run/trusted.pem.
+        if (!tlsCertificate_.empty()) {
+            std::filesystem::copy_file(tlsCertificate_, runFolder() / "trusted.pem", error);
+            if (error) return std::unexpected("cannot copy the certificate: " + error.message());
+            ::chmod((runFolder() / "trusted.pem").c_str(), 0644);
+        }
         writeText(folder_ / "resolv.conf", "# the test's resolver takes its servers from its drop-in\n");
         // A user and group of its own, with ids the machine does not use.
         auto users = fileText("/etc/passwd");
@@ -133,6 +143,7 @@ private:
     }
 
     std::filesystem::path folder_;
+    std::filesystem::path tlsCertificate_;
     std::unique_ptr<SpawnedProcess> process_;
 };
 
