@@ -79,9 +79,10 @@ std::shared_ptr<SourceFlow> flowOf(int pid, std::string address, std::optional<s
 // heap warm, as in a filter that has run a while. Each flow is timed alone; the figures are the
 // median and the 99th percentile of all timed flows of all threads, with the mean CPU time and
 // the allocations of one flow.
-void newFlowVerdict(benchmark::State& state) {
+void decideNewFlows(benchmark::State& state, bool closeFlows) {
     const auto threads = static_cast<int>(state.range(0));
     constexpr int flowsPerThread = 20'000;
+    constexpr std::size_t keptOpen = 1'000;
     std::string pattern = "/tmp/tolva-bench-XXXXXX";
     const std::filesystem::path folder = mkdtemp(pattern.data());
     SystemClock clock;
@@ -132,18 +133,31 @@ void newFlowVerdict(benchmark::State& state) {
             running.emplace_back([&, t] {
                 auto& mine = nanos[static_cast<std::size_t>(t)];
                 const auto& own = flows[static_cast<std::size_t>(t)];
-                for (std::size_t i = 0; i < flowsPerThread; ++i) provider->handleNewFlow(own[i]);
-                const auto allocatedBefore = bench::allocationsOnThisThread();
+                // With closing flows, each flow closes `keptOpen` flows after it opened.
+                const auto closeOld = [&](std::size_t opened) {
+                    if (closeFlows && opened >= keptOpen) {
+                        provider->handleReport(
+                            {.flow = own[opened - keptOpen], .event = FlowReport::Event::flowClosed});
+                    }
+                };
+                for (std::size_t i = 0; i < flowsPerThread; ++i) {
+                    provider->handleNewFlow(own[i]);
+                    closeOld(i);
+                }
+                std::uint64_t allocated = 0;
                 const double cpuBefore = threadCPUNanos();
                 for (std::size_t i = 0; i < flowsPerThread; ++i) {
+                    const auto allocatedBefore = bench::allocationsOnThisThread();
                     const auto start = std::chrono::steady_clock::now();
                     const auto verdict = provider->handleNewFlow(own[flowsPerThread + i]);
                     mine[i] =
                         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+                    allocated += bench::allocationsOnThisThread() - allocatedBefore;
                     if (verdict.kind == NewFlowVerdict::Kind::drop) ++dropped;
+                    closeOld(flowsPerThread + i);
                 }
                 cpuNanos[static_cast<std::size_t>(t)] = threadCPUNanos() - cpuBefore;
-                allocations += bench::allocationsOnThisThread() - allocatedBefore;
+                allocations += allocated;
             });
         }
         for (auto& thread : running) thread.join();
@@ -154,7 +168,8 @@ void newFlowVerdict(benchmark::State& state) {
     state.counters["median_us"] = all[all.size() / 2] / 1000;
     state.counters["p99_us"] = all[all.size() * 99 / 100] / 1000;
     state.counters["dropped"] = dropped.load();
-    // The mean CPU time of one verdict, the two clock readings around it included.
+    // The mean CPU time of one verdict, the clock readings around it included (and the closing
+    // report of an earlier flow, when flows close).
     double cpu = 0;
     for (const double used : cpuNanos) cpu += used;
     state.counters["cpu_us_per_flow"] = cpu / static_cast<double>(all.size()) / 1000;
@@ -162,6 +177,13 @@ void newFlowVerdict(benchmark::State& state) {
     provider->stopFilter(0, [] {});
     std::filesystem::remove_all(folder);
 }
+
+void newFlowVerdict(benchmark::State& state) { decideNewFlows(state, false); }
 BENCHMARK(newFlowVerdict)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same with flows that close, as they do: each thread keeps its last 1,000 flows open, so
+// the tracker stays below its limit and never forgets a flow to make room.
+void newFlowVerdictClosingFlows(benchmark::State& state) { decideNewFlows(state, true); }
+BENCHMARK(newFlowVerdictClosingFlows)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
