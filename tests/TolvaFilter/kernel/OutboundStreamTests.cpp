@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -77,30 +79,35 @@ TEST(OutboundStreamTest, PassedBytesAreNotTakenAgain) {
 // `payload`, sequence number 0x01020304; `padding` bytes follow the IP length.
 std::vector<std::uint8_t> ipv4Segment(std::string_view payload, std::size_t padding = 0) {
     const std::size_t total = 20 + 32 + payload.size();
-    std::vector<std::uint8_t> packet = {0x45,
-                                        0,
-                                        static_cast<std::uint8_t>(total >> 8),
-                                        static_cast<std::uint8_t>(total),
-                                        0,
-                                        0,
-                                        0x40,
-                                        0,
-                                        64,
-                                        6,
-                                        0,
-                                        0,
-                                        10,
-                                        77,
-                                        0,
-                                        1,
-                                        10,
-                                        77,
-                                        0,
-                                        2};
-    packet.insert(packet.end(), {0x9c, 0x40, 0x01, 0xbb, 1, 2, 3, 4, 0, 0, 0, 0, 0x80, 0x18, 0xfa, 0xf0, 0, 0, 0, 0});
-    packet.insert(packet.end(), 12, 1);  // options (NOPs)
-    packet.insert(packet.end(), payload.begin(), payload.end());
-    packet.insert(packet.end(), padding, 0xEE);
+    const std::array<std::uint8_t, 20> ip = {0x45,
+                                             0,
+                                             static_cast<std::uint8_t>(total >> 8),
+                                             static_cast<std::uint8_t>(total),
+                                             0,
+                                             0,
+                                             0x40,
+                                             0,
+                                             64,
+                                             6,
+                                             0,
+                                             0,
+                                             10,
+                                             77,
+                                             0,
+                                             1,
+                                             10,
+                                             77,
+                                             0,
+                                             2};
+    const std::array<std::uint8_t, 20> tcp = {0x9c, 0x40, 0x01, 0xbb, 1,    2,    3, 4, 0, 0,
+                                              0,    0,    0x80, 0x18, 0xfa, 0xf0, 0, 0, 0, 0};
+    // Filled in place: GCC 12 under ThreadSanitizer takes growing a vector from a list for a
+    // copy past its end.
+    std::vector<std::uint8_t> packet(total + padding, 0xEE);
+    std::ranges::copy(ip, packet.begin());
+    std::ranges::copy(tcp, packet.begin() + 20);
+    std::fill_n(packet.begin() + 40, 12, 1);  // options (NOPs)
+    std::ranges::copy(payload, packet.begin() + 52);
     return packet;
 }
 
