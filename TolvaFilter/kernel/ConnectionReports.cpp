@@ -1,6 +1,5 @@
 #include "kernel/ConnectionReports.h"
 
-#include "kernel/ConntrackTuple.h"
 #include "kernel/NetfilterSocket.h"
 
 #include <arpa/inet.h>
@@ -332,7 +331,12 @@ std::expected<ConnectionReports::Table, std::string> ConnectionReports::dump() {
 std::optional<ConnectionReports::Entry> ConnectionReports::get(const PacketTuple& original) {
     Conntrack wanted;
     const bool v4 = original.family == PacketTuple::Family::ipv4;
-    setOriginalTuple(wanted.ct, original);
+    nfct_set_attr_u8(wanted.ct, ATTR_ORIG_L3PROTO, v4 ? AF_INET : AF_INET6);
+    nfct_set_attr(wanted.ct, v4 ? ATTR_ORIG_IPV4_SRC : ATTR_ORIG_IPV6_SRC, original.source.data());
+    nfct_set_attr(wanted.ct, v4 ? ATTR_ORIG_IPV4_DST : ATTR_ORIG_IPV6_DST, original.destination.data());
+    nfct_set_attr_u8(wanted.ct, ATTR_ORIG_L4PROTO, original.protocol);
+    nfct_set_attr_u16(wanted.ct, ATTR_ORIG_PORT_SRC, htons(original.sourcePort));
+    nfct_set_attr_u16(wanted.ct, ATTR_ORIG_PORT_DST, htons(original.destinationPort));
     std::vector<char> buffer(MNL_SOCKET_BUFFER_SIZE);
     auto* request = putRequest(buffer.data(), NLM_F_ACK, v4 ? AF_INET : AF_INET6, sequence_++);
     nfct_nlmsg_build(request, wanted.ct);

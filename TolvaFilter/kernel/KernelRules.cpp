@@ -54,12 +54,16 @@ std::string_view carriesData(Family family) {
     return family == Family::ipv4 ? "0>>22&0x3C@12>>26&0x3C@0&0x0=0x0" : "52>>26&0x3C@40&0x0=0x0";
 }
 
-// The SYN's verdict asks for reading with the peek bit, which the connection's mark keeps until
-// the reader clears it through the connection table (a rule clearing it on the reading's last
-// segment would put the table's update event in that segment's path).
+// The SYN's verdict asks for reading with the peek bit, which the connection's mark keeps; a
+// decided data segment without it (the reading's last verdict) clears it again. A resent SYN,
+// answered from memory without the bit, leaves it alone.
 std::string rememberRules(const Chain& chain, const MarkBits& marks) {
-    return fmt::format("-A {0} -m mark --mark {1:#x}/{1:#x} -j CONNMARK --set-xmark {1:#x}/{1:#x}\n", chain.name,
-                       marks.peek());
+    const auto peek = marks.peek(), decided = marks.decided();
+    return fmt::format(
+        "-A {0} -m mark --mark {1:#x}/{1:#x} -j CONNMARK --set-xmark {1:#x}/{1:#x}\n"
+        "-A {0} -p tcp ! --syn -m mark --mark {2:#x}/{3:#x} -m connmark --mark {1:#x}/{1:#x} "
+        "-j CONNMARK --set-xmark 0x0/{1:#x}\n",
+        chain.name, peek, decided, decided | peek);
 }
 
 std::string chainRules(const Chain& chain, Family family, const FlowStance& stance,

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Log.h"
-#include "kernel/ConnectionMarks.h"
 #include "kernel/OutboundStream.h"
 #include "kernel/PacketQueue.h"
 #include "kernel/TCPSegment.h"
@@ -65,11 +64,8 @@ struct OutboundPeeker::State {
     enum class Ending { passUnread, allowRest, drop };
     using Streams = std::unordered_map<PacketTuple, Stream, PacketTupleHash>;
 
-    State(Configuration given, std::unique_ptr<PacketQueue> bound, std::unique_ptr<ConnectionMarks> table)
-        : configuration(std::move(given)),
-          queue(std::move(bound)),
-          connectionMarks(std::move(table)),
-          log(platform::logger("source")) {}
+    State(Configuration given, std::unique_ptr<PacketQueue> bound)
+        : configuration(std::move(given)), queue(std::move(bound)), log(platform::logger("source")) {}
 
     void run();
     void handle(const QueuedPacket& packet);
@@ -77,14 +73,11 @@ struct OutboundPeeker::State {
     // Shows the filter what it has not seen and acts on its answers, while they let it see more.
     void show(Streams::iterator at, double now);
     void end(Streams::iterator at, Ending ending);
-    // Takes the connection's later segments off the queue's rule: they leave without a turn here.
-    void stopReading(const PacketTuple& tuple);
     void sweep(double now);
     void releaseAll();
 
     const Configuration configuration;
     std::unique_ptr<PacketQueue> queue;
-    const std::unique_ptr<ConnectionMarks> connectionMarks;
     std::thread reader;
     std::atomic<bool> stopping = false;
     Streams streams;  // the reader's alone
@@ -102,9 +95,7 @@ std::expected<std::unique_ptr<OutboundPeeker>, std::string> OutboundPeeker::open
     auto queue = PacketQueue::open(
         {.number = configuration.queueNumber, .maxLength = 4096, .failOpen = true, .copyRange = wholePacket});
     if (!queue) return std::unexpected(queue.error());
-    auto connectionMarks = ConnectionMarks::open();
-    if (!connectionMarks) return std::unexpected(connectionMarks.error());
-    auto state = std::make_shared<State>(std::move(configuration), std::move(*queue), std::move(*connectionMarks));
+    auto state = std::make_shared<State>(std::move(configuration), std::move(*queue));
     state->reader = std::thread([state = state.get()] { state->run(); });
     return std::unique_ptr<OutboundPeeker>(new OutboundPeeker(std::move(state)));
 }
@@ -177,9 +168,8 @@ void OutboundPeeker::State::handle(const QueuedPacket& packet) {
     const auto segment = TCPSegment::parse(packet.bytes);
     const auto at = segment ? streams.find(segment->tuple) : streams.end();
     if (at == streams.end()) {
-        // Not read (any more): it goes on, and so do the connection's later segments.
+        // Not read (any more): the decided mark ends the connection's reading in the kernel.
         queue->accept(packet.id, marks.verdictMark(packet.mark, false));
-        if (segment) stopReading(segment->tuple);
         return;
     }
     auto& stream = at->second;
@@ -261,9 +251,6 @@ void OutboundPeeker::State::end(Streams::iterator at, Ending ending) {
     }
     // Deny makes the kernel reset the local end too, in case it could not abort the socket.
     for (const auto& held : stream.held) queue->accept(held.id, marks.verdictMark(held.mark, denied));
-    // After the verdicts, so that the table's change (and the event it sends its listeners) does
-    // not delay the held segments; one that comes meanwhile finds no stream and passes.
-    if (!denied) stopReading(at->first);
     {
         std::lock_guard lock(mutex);
         --streamCount;
@@ -273,10 +260,6 @@ void OutboundPeeker::State::end(Streams::iterator at, Ending ending) {
                   stream.flow->identifier().uuidString());
     }
     streams.erase(at);
-}
-
-void OutboundPeeker::State::stopReading(const PacketTuple& tuple) {
-    connectionMarks->clear(tuple, configuration.marks.peek());
 }
 
 void OutboundPeeker::State::sweep(double now) {

@@ -16,7 +16,7 @@ namespace tolva {
 // Reads the first outbound bytes of the connections the filter asked to inspect. The kernel
 // queues only their segments that carry data, on a queue of their own, and the bytes are put in
 // stream order. No byte leaves before the filter has judged it: "allow the rest" lets the held
-// segments go and clears the connection's reading mark (later segments never leave the kernel), "drop"
+// segments go with the mark that ends the reading (later segments never leave the kernel), "drop"
 // aborts the local socket and refuses the segments so both ends learn at once, and "pass and peek"
 // lets the passed bytes go and shows the filter the next ones. Bytes the filter keeps back (it
 // needs more to judge them) stay here while their segments are dropped, and the sender sends them

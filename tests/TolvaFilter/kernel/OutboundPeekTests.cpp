@@ -11,7 +11,6 @@
 #include <sstream>
 #include <thread>
 
-#include "kernel/ConnectionMarks.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "support/FilterTestSupport.h"
@@ -291,13 +290,6 @@ TEST_F(OutboundPeekTest, EndingTheReadingClearsOnlyItsBitOfTheConnectionMark) {
     ASSERT_TRUE(testing::eventually([&] { return recorder.received() == "GOOD"; }));
     EXPECT_TRUE(testing::eventually([&] { return connectionMark(readPort) == foreign; }));
     ::close(client);
-
-    auto table = ConnectionMarks::open();
-    ASSERT_TRUE(table) << table.error();
-    PacketTuple unknown{.family = PacketTuple::Family::ipv4, .protocol = IPPROTO_TCP};
-    unknown.sourcePort = 1;
-    unknown.destinationPort = 1;
-    EXPECT_FALSE((*table)->clear(unknown, marks.peek()));
 }
 
 TEST_F(OutboundPeekTest, ADatagramFlowIsJudgedOnItsFirstDatagram) {
