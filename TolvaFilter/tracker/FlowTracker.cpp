@@ -4,17 +4,24 @@
 
 namespace tolva {
 
-FlowTracker::FlowTracker(std::size_t maxOpen) : maxOpen_(maxOpen) { open_.reserve(maxOpen); }
+FlowTracker::FlowTracker(std::size_t maxOpen) : maxOpen_(maxOpen) {
+    open_.reserve(maxOpen);
+    spares_.reserve(maxSpares);
+}
 
 void FlowTracker::record(const FlowEvent& event) {
     std::lock_guard lock(mutex_);
-    // A full table forgets its oldest flow; the new flow takes over that flow's nodes, so that a
-    // full table records without allocating.
+    // A full table forgets its oldest flow; the new flow takes over that flow's nodes, or those
+    // of a flow closed earlier, so that a table in use records without allocating.
     decltype(open_)::node_type spareEntry;
     decltype(byAge_)::node_type spareAge;
     if (open_.size() >= maxOpen_ && !byAge_.empty()) {
         spareAge = byAge_.extract(byAge_.begin());
         spareEntry = open_.extract(spareAge.mapped());
+    } else if (!spares_.empty()) {
+        spareEntry = std::move(spares_.back().entry);
+        spareAge = std::move(spares_.back().age);
+        spares_.pop_back();
     }
     if (const auto found = open_.find(event.id); found != open_.end()) {
         found->second.event = event;
@@ -44,8 +51,9 @@ std::optional<FlowEvent> FlowTracker::update(const UUID& id, FlowEvent::Kind kin
     updated.bytesIn = std::max(updated.bytesIn, bytesIn);
     updated.bytesOut = std::max(updated.bytesOut, bytesOut);
     if (kind == FlowEvent::Kind::closed) {
-        byAge_.erase(entry.age);
-        open_.erase(found);
+        auto age = byAge_.extract(entry.age);
+        Spare spare{open_.extract(found), std::move(age)};
+        if (spares_.size() < maxSpares) spares_.push_back(std::move(spare));
     } else {
         entry.event = updated;
         place(entry, date, id, byAge_.extract(entry.age));

@@ -46,6 +46,13 @@ private:
         std::map<AgeKey, UUID>::iterator age;
     };
 
+    // The nodes of closed flows, kept for the next new ones.
+    struct Spare {
+        std::unordered_map<UUID, Entry>::node_type entry;
+        std::map<AgeKey, UUID>::node_type age;
+    };
+    static constexpr std::size_t maxSpares = 64;
+
     // Under `mutex_`. Files the entry under its new age, in `node` when one is given.
     void place(Entry& entry, Date timestamp, const UUID& id, AgeNode node = {});
 
@@ -53,6 +60,7 @@ private:
     mutable std::mutex mutex_;
     std::unordered_map<UUID, Entry> open_;
     std::map<AgeKey, UUID> byAge_;
+    std::vector<Spare> spares_;
     std::uint64_t recordings_ = 0;
 };
 

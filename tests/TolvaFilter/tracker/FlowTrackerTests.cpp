@@ -91,6 +91,16 @@ TEST(FlowTracker, ReportsKeepCountsFromGoingDownAndClosingRemovesTheFlow) {
     EXPECT_EQ(tracker.count(), 0u);
     EXPECT_FALSE(tracker.update(flow.id, FlowEvent::Kind::stats, Date{200}, 1, 1));
     EXPECT_TRUE(tracker.openEvents().empty());
+
+    // The next flow takes over the closed flow's storage: nothing of the closed flow remains.
+    const auto next = allowedFlow(Date{300});
+    tracker.record(next);
+    const auto open = tracker.openEvents();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].id, next.id);
+    EXPECT_EQ(open[0].timestamp, next.timestamp);
+    EXPECT_EQ(open[0].bytesIn, 0u);
+    EXPECT_FALSE(tracker.update(flow.id, FlowEvent::Kind::stats, Date{301}, 1, 1));
 }
 
 TEST(FlowTracker, ConcurrentRecordsAndReportsLeaveAConsistentTable) {
