@@ -2,52 +2,23 @@
 
 #include <algorithm>
 
+#include "kernel/TCPSegment.h"
+
 namespace tolva {
 namespace {
 
 constexpr std::uint8_t tcpProtocol = 6;
 constexpr std::uint8_t finFlag = 0x01;
-constexpr std::uint8_t synFlag = 0x02;
 constexpr std::uint8_t rstFlag = 0x04;
 
-std::uint16_t bigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
-
-std::uint32_t bigEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-           bytes[at + 3];
-}
-
-// What one TCP segment or UDP datagram carries.
-struct Segment {
-    PacketTuple tuple;
-    std::uint32_t sequence = 0;
-    std::uint8_t flags = 0;
-    std::span<const std::uint8_t> payload;
-};
-
-std::optional<Segment> segmentOf(std::span<const std::uint8_t> packet) {
-    const auto located = PacketTuple::locate(packet);
-    if (!located) return std::nullopt;
-    // The IP length, not the copy's, ends the payload: a short frame may carry padding.
-    const std::size_t ipLength =
-        located->tuple.family == PacketTuple::Family::ipv4 ? bigEndian16(packet, 2) : 40u + bigEndian16(packet, 4);
-    const auto end = std::min(packet.size(), ipLength);
-    const std::size_t at = located->transportOffset;
-    Segment segment{.tuple = located->tuple};
-    std::size_t payload = 0;
-    if (located->tuple.protocol == tcpProtocol) {
-        if (end < at + 20) return std::nullopt;
-        segment.sequence = bigEndian32(packet, at + 4);
-        segment.flags = packet[at + 13];
-        payload = at + (packet[at + 12] >> 4) * 4u;
-    } else {
-        payload = at + 8;
-    }
-    if (payload > end) return std::nullopt;
-    segment.payload = packet.subspan(payload, end - payload);
-    return segment;
+// One TCP segment, or a UDP datagram as a segment without sequence or flags.
+std::optional<TCPSegment> segmentOf(std::span<const std::uint8_t> packet) {
+    const auto tuple = PacketTuple::parse(packet);
+    if (!tuple) return std::nullopt;
+    if (tuple->protocol == tcpProtocol) return TCPSegment::parse(packet);
+    const auto payload = udpPayload(packet);
+    if (!payload) return std::nullopt;
+    return TCPSegment{.tuple = *tuple, .payload = *payload};
 }
 
 }  // namespace
@@ -74,7 +45,7 @@ bool InboundStreams::copied(std::span<const std::uint8_t> packet, double now, Fl
     stream.lastSeen = now;
     Outcome outcome;
     if (segment->tuple.protocol == tcpProtocol) {
-        outcome = readSegment(stream, segment->sequence, segment->flags & synFlag, segment->payload, filter);
+        outcome = readSegment(stream, segment->sequence, segment->flags & TCPSegment::syn, segment->payload, filter);
         if (outcome == Outcome::reading && (segment->flags & (finFlag | rstFlag))) {
             // The answers end here; whatever came early and was never joined is lost with them.
             if (segment->flags & finFlag) filter.handleInboundDataComplete(*stream.flow);

@@ -16,16 +16,12 @@ std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std
     return value;
 }
 
-std::size_t transportOffset(std::span<const std::uint8_t> packet, PacketTuple::Family family) {
-    return family == PacketTuple::Family::ipv4 ? (packet[0] & 0x0F) * 4u : ipv6HeaderLength;
-}
-
 }  // namespace
 
 std::optional<std::span<const std::uint8_t>> udpPayload(std::span<const std::uint8_t> packet) {
-    const auto tuple = PacketTuple::parse(packet);
-    if (!tuple || tuple->protocol != udp) return std::nullopt;
-    const std::size_t transport = transportOffset(packet, tuple->family);
+    const auto located = PacketTuple::locate(packet);
+    if (!located || located->tuple.protocol != udp) return std::nullopt;
+    const std::size_t transport = located->transportOffset;
     if (packet.size() < transport + udpHeaderLength) return std::nullopt;
     const std::size_t length = bigEndian(packet, transport + 4, 2);
     if (length < udpHeaderLength) return std::nullopt;
@@ -34,11 +30,12 @@ std::optional<std::span<const std::uint8_t>> udpPayload(std::span<const std::uin
 }
 
 std::optional<TCPSegment> TCPSegment::parse(std::span<const std::uint8_t> packet) {
-    const auto tuple = PacketTuple::parse(packet);
-    if (!tuple || tuple->protocol != tcp) return std::nullopt;
-    const std::size_t transport = transportOffset(packet, tuple->family);
+    const auto located = PacketTuple::locate(packet);
+    if (!located || located->tuple.protocol != tcp) return std::nullopt;
+    const auto& tuple = located->tuple;
+    const std::size_t transport = located->transportOffset;
     std::size_t end = packet.size();
-    if (tuple->family == PacketTuple::Family::ipv4) {
+    if (tuple.family == PacketTuple::Family::ipv4) {
         // A zero length is a large offloaded packet: the copy is all there is.
         if (const auto total = bigEndian(packet, 2, 2); total != 0) end = std::min<std::size_t>(end, total);
     } else {
@@ -50,7 +47,7 @@ std::optional<TCPSegment> TCPSegment::parse(std::span<const std::uint8_t> packet
     const std::size_t headerLength = (packet[transport + 12] >> 4) * 4u;
     if (headerLength < 20 || end < transport + headerLength) return std::nullopt;
     TCPSegment segment;
-    segment.tuple = *tuple;
+    segment.tuple = tuple;
     segment.sequence = bigEndian(packet, transport + 4, 4);
     segment.flags = packet[transport + 13];
     segment.payload = packet.subspan(transport + headerLength, end - transport - headerLength);
