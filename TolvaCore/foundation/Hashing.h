@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,14 @@ constexpr std::uint32_t murmurHash3x86_32(std::string_view bytes, std::uint32_t 
     h *= 0xc2b2ae35U;
     h ^= h >> 16;
     return h;
+}
+
+// One of `count` (a power of two) parts chosen by a hash, from its top bits after a
+// multiplicative mix: tables inside each part index by the low bits, which then stay spread.
+constexpr std::size_t partOf(std::size_t hash, std::size_t count) {
+    if (count <= 1) return 0;
+    const std::uint64_t mixed = static_cast<std::uint64_t>(hash) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<std::size_t>(mixed >> (64 - std::countr_zero(count)));
 }
 
 // The hash of several values combined in order: a record's hash over its fields.

@@ -1,90 +1,178 @@
 #include "tracker/FlowTracker.h"
 
 #include <algorithm>
+#include <bit>
+
+#include "foundation/Hashing.h"
 
 namespace tolva {
 
 FlowTracker::FlowTracker(std::size_t maxOpen) : maxOpen_(maxOpen) {
-    open_.reserve(maxOpen);
-    spares_.reserve(maxSpares);
+    // Ids are random, so each shard holds about its share of a full table.
+    const std::size_t share = maxOpen / shardCount;
+    for (auto& age : oldestAges_) age.store(noAge, std::memory_order_relaxed);
+    for (auto& shard : shards_) {
+        shard.open.reserve(share + share / 4 + 8);
+        shard.spares.reserve(Shard::maxSpares);
+    }
 }
 
 void FlowTracker::record(const FlowEvent& event) {
-    std::lock_guard lock(mutex_);
-    // A full table forgets its oldest flow; the new flow takes over that flow's nodes, or those
-    // of a flow closed earlier, so that a table in use records without allocating.
-    decltype(open_)::node_type spareEntry;
-    decltype(byAge_)::node_type spareAge;
-    if (open_.size() >= maxOpen_ && !byAge_.empty()) {
-        spareAge = byAge_.extract(byAge_.begin());
-        spareEntry = open_.extract(spareAge.mapped());
-    } else if (!spares_.empty()) {
-        spareEntry = std::move(spares_.back().entry);
-        spareAge = std::move(spares_.back().age);
-        spares_.pop_back();
+    const bool full = size_.fetch_add(1) >= maxOpen_;
+    Spare spare = full ? forgetOldest() : Spare{};
+    // Recordings that reach the limit together may find no flow entered yet to forget: such a
+    // recording makes its room once its own flow is in.
+    const bool owed = full && !spare;
+    if (spare) spare.mapped().event = event;
+
+    auto& shard = shardOf(event.id);
+    {
+        std::lock_guard lock(shard.mutex);
+        if (const auto found = shard.open.find(event.id); found != shard.open.end()) {
+            size_.fetch_sub(1);
+            auto& entry = found->second;
+            entry.event = event;
+            shard.unlink(entry);
+            shard.link(entry);
+            if (spare) shard.keep(std::move(spare));
+        } else {
+            if (!spare && !shard.spares.empty()) {
+                spare = std::move(shard.spares.back());
+                shard.spares.pop_back();
+                spare.mapped().event = event;
+            }
+            Entry* entry = nullptr;
+            if (spare) {
+                spare.key() = event.id;
+                entry = &shard.open.insert(std::move(spare)).position->second;
+            } else {
+                entry = &shard.open.try_emplace(event.id, Entry{event}).first->second;
+            }
+            shard.link(*entry);
+        }
+        lowerPublishedAge(shard);
     }
-    if (const auto found = open_.find(event.id); found != open_.end()) {
-        found->second.event = event;
-        place(found->second, event.timestamp, event.id, byAge_.extract(found->second.age));
-        return;
-    }
-    if (spareEntry) {
-        spareEntry.key() = event.id;
-        spareEntry.mapped().event = event;
-        const auto entry = open_.insert(std::move(spareEntry)).position;
-        place(entry->second, event.timestamp, event.id, std::move(spareAge));
-        return;
-    }
-    const auto entry = open_.try_emplace(event.id, Entry{event, byAge_.end()}).first;
-    place(entry->second, event.timestamp, event.id);
+    if (owed) forgetOldest();
 }
 
 std::optional<FlowEvent> FlowTracker::update(const UUID& id, FlowEvent::Kind kind, Date date, std::uint64_t bytesIn,
                                              std::uint64_t bytesOut) {
-    std::lock_guard lock(mutex_);
-    const auto found = open_.find(id);
-    if (found == open_.end()) return std::nullopt;
+    auto& shard = shardOf(id);
+    std::lock_guard lock(shard.mutex);
+    const auto found = shard.open.find(id);
+    if (found == shard.open.end()) return std::nullopt;
     auto& entry = found->second;
-    FlowEvent updated = entry.event;
-    updated.kind = kind;
-    updated.timestamp = date;
-    updated.bytesIn = std::max(updated.bytesIn, bytesIn);
-    updated.bytesOut = std::max(updated.bytesOut, bytesOut);
+    auto& event = entry.event;
+    event.kind = kind;
+    event.timestamp = date;
+    event.bytesIn = std::max(event.bytesIn, bytesIn);
+    event.bytesOut = std::max(event.bytesOut, bytesOut);
+    FlowEvent updated = event;
+    shard.unlink(entry);
     if (kind == FlowEvent::Kind::closed) {
-        auto age = byAge_.extract(entry.age);
-        Spare spare{open_.extract(found), std::move(age)};
-        if (spares_.size() < maxSpares) spares_.push_back(std::move(spare));
+        shard.keep(shard.open.extract(found));
+        size_.fetch_sub(1);
     } else {
-        entry.event = updated;
-        place(entry, date, id, byAge_.extract(entry.age));
+        shard.link(entry);
     }
+    lowerPublishedAge(shard);
     return updated;
 }
 
 std::vector<FlowEvent> FlowTracker::openEvents() const {
-    std::lock_guard lock(mutex_);
     std::vector<FlowEvent> events;
-    events.reserve(open_.size());
-    for (const auto& [id, entry] : open_) events.push_back(entry.event);
+    events.reserve(count());
+    for (const auto& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        for (const auto& [id, entry] : shard.open) events.push_back(entry.event);
+    }
     return events;
 }
 
 std::size_t FlowTracker::count() const {
-    std::lock_guard lock(mutex_);
-    return open_.size();
+    std::size_t total = 0;
+    for (const auto& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        total += shard.open.size();
+    }
+    return total;
 }
 
-void FlowTracker::place(Entry& entry, Date timestamp, const UUID& id, AgeNode node) {
-    const AgeKey key{timestamp.secondsSince1970, recordings_++};
-    // Flows are nearly always recorded and reported at the latest time: with the hint, filing
-    // them takes constant time instead of a walk down the tree.
-    if (!node) {
-        entry.age = byAge_.emplace_hint(byAge_.end(), key, id);
-        return;
+FlowTracker::Shard& FlowTracker::shardOf(const UUID& id) {
+    static_assert(std::has_single_bit(shardCount));
+    return shards_[partOf(std::hash<UUID>{}(id), shardCount)];
+}
+
+FlowTracker::Spare FlowTracker::forgetOldest() {
+    std::unique_lock forgetting(forgetting_);
+    for (;;) {
+        std::size_t chosen = shardCount;
+        double oldest = noAge;
+        for (std::size_t i = 0; i < shardCount; ++i) {
+            const double age = oldestAges_[i].load(std::memory_order_relaxed);
+            if (age < oldest) {
+                oldest = age;
+                chosen = i;
+            }
+        }
+        if (chosen == shardCount) return {};
+        auto& shard = shards_[chosen];
+        std::lock_guard lock(shard.mutex);
+        // Its oldest flow may have reported or closed since it was published: then publish
+        // the one now oldest there and look again.
+        Entry* entry = shard.oldestEntry;
+        if (!entry || entry->event.timestamp.secondsSince1970 > oldest) {
+            publishOldest(shard);
+            continue;
+        }
+        shard.unlink(*entry);
+        publishOldest(shard);
+        // The flow is chosen and out of the order by age: the next forgetting can start.
+        forgetting.unlock();
+        size_.fetch_sub(1);
+        return shard.open.extract(entry->event.id);
     }
-    node.key() = key;
-    node.mapped() = id;
-    entry.age = byAge_.insert(byAge_.end(), std::move(node));
+}
+
+void FlowTracker::Shard::link(Entry& entry) {
+    // Flows are nearly always recorded and reported at the latest time: then the search from
+    // the newest end stops at once.
+    const double at = entry.event.timestamp.secondsSince1970;
+    Entry* before = newestEntry;
+    while (before && before->event.timestamp.secondsSince1970 > at) before = before->older;
+    entry.older = before;
+    entry.newer = before ? before->newer : oldestEntry;
+    (entry.older ? entry.older->newer : oldestEntry) = &entry;
+    (entry.newer ? entry.newer->older : newestEntry) = &entry;
+}
+
+void FlowTracker::Shard::unlink(Entry& entry) {
+    (entry.older ? entry.older->newer : oldestEntry) = entry.newer;
+    (entry.newer ? entry.newer->older : newestEntry) = entry.older;
+    entry.older = nullptr;
+    entry.newer = nullptr;
+}
+
+void FlowTracker::Shard::keep(Spare spare) {
+    if (spares.size() < maxSpares) spares.push_back(std::move(spare));
+}
+
+double FlowTracker::Shard::oldestAge() const {
+    return oldestEntry ? oldestEntry->event.timestamp.secondsSince1970 : noAge;
+}
+
+void FlowTracker::publishOldest(const Shard& shard) {
+    publishedAge(shard).store(shard.oldestAge(), std::memory_order_relaxed);
+}
+
+void FlowTracker::lowerPublishedAge(const Shard& shard) {
+    auto& published = publishedAge(shard);
+    const double age = shard.oldestAge();
+    if (age < published.load(std::memory_order_relaxed)) published.store(age, std::memory_order_relaxed);
+}
+
+std::atomic<double>& FlowTracker::publishedAge(const Shard& shard) {
+    return oldestAges_[static_cast<std::size_t>(&shard - shards_.data())];
 }
 
 }  // namespace tolva

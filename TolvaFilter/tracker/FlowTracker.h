@@ -1,16 +1,18 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "flow/FlowEvent.h"
 #include "foundation/Date.h"
+#include "foundation/SpinningMutex.h"
 #include "foundation/UUID.h"
 
 namespace tolva {
@@ -18,7 +20,12 @@ namespace tolva {
 // The flows that are open right now: every allowed flow with its latest event, updated by the
 // source's statistics and closing reports and read whole for the application's snapshot. At
 // most `maxOpen` flows are kept; recording one more forgets the flow whose latest event is
-// oldest, the one silent longest. Each operation holds the tracker's own lock throughout.
+// oldest, the one silent longest. Each operation is atomic.
+//
+// Verdicts and reports arrive on many threads at once, so the flows are spread over shards by
+// id, each with its own lock: below the limit no operation waits for one on another shard.
+// Each shard publishes the timestamp of its oldest flow (or an earlier one), so that a full
+// table finds the flow to forget by reading those instead of locking every shard.
 class FlowTracker {
 public:
     static constexpr std::size_t defaultMaxOpen = 20'000;
@@ -38,30 +45,58 @@ public:
     std::size_t count() const;
 
 private:
-    // Entries by age: the event's timestamp, then the order of recording for equal times.
-    using AgeKey = std::pair<double, std::uint64_t>;
-    using AgeNode = std::map<AgeKey, UUID>::node_type;
+    // An open flow, linked to the flows next older and next newer in its shard, so that the
+    // oldest is at hand and a refreshed flow moves to the newest end without a search.
     struct Entry {
         FlowEvent event;
-        std::map<AgeKey, UUID>::iterator age;
+        Entry* older = nullptr;
+        Entry* newer = nullptr;
+    };
+    using Entries = std::unordered_map<UUID, Entry>;
+    // The storage of a flow that left the table, kept for the next new one so that a table in
+    // use records without allocating.
+    using Spare = Entries::node_type;
+
+    struct alignas(64) Shard {
+        static constexpr std::size_t maxSpares = 64;
+
+        mutable SpinningMutex mutex;
+        Entries open;
+        Entry* oldestEntry = nullptr;
+        Entry* newestEntry = nullptr;
+        std::vector<Spare> spares;
+
+        // The rest, under `mutex`.
+        // Links the entry in by its timestamp, after entries of the same time.
+        void link(Entry& entry);
+        void unlink(Entry& entry);
+        void keep(Spare spare);
+        double oldestAge() const;
     };
 
-    // The nodes of closed flows, kept for the next new ones.
-    struct Spare {
-        std::unordered_map<UUID, Entry>::node_type entry;
-        std::map<AgeKey, UUID>::node_type age;
-    };
-    static constexpr std::size_t maxSpares = 64;
+    static constexpr std::size_t shardCount = 32;
+    static constexpr double noAge = std::numeric_limits<double>::infinity();
 
-    // Under `mutex_`. Files the entry under its new age, in `node` when one is given.
-    void place(Entry& entry, Date timestamp, const UUID& id, AgeNode node = {});
+    Shard& shardOf(const UUID& id);
+    // Under the shard's lock. What `forgetOldest` reads of a shard is never newer than its
+    // oldest flow: it is lowered at once when an older flow comes in, but only a forgetting
+    // brings it up to date, so that the flows that close, nearly always the oldest, write no
+    // line that every thread reads.
+    void publishOldest(const Shard& shard);
+    void lowerPublishedAge(const Shard& shard);
+    std::atomic<double>& publishedAge(const Shard& shard);
+    // Removes the flow silent longest and gives its storage; nothing when no flow is entered.
+    Spare forgetOldest();
 
     const std::size_t maxOpen_;
-    mutable std::mutex mutex_;
-    std::unordered_map<UUID, Entry> open_;
-    std::map<AgeKey, UUID> byAge_;
-    std::vector<Spare> spares_;
-    std::uint64_t recordings_ = 0;
+    // Flows entered, and being entered: a recording counts itself before it looks for room.
+    std::atomic<std::size_t> size_{0};
+    // One forgetting at a time, so that two never choose the same flow.
+    alignas(64) SpinningMutex forgetting_;
+    // For each shard, the timestamp of its oldest flow or an older one, infinity when it has
+    // never held one; side by side so that finding the oldest of all reads a line or two.
+    std::array<std::atomic<double>, shardCount> oldestAges_;
+    std::array<Shard, shardCount> shards_;
 };
 
 }  // namespace tolva

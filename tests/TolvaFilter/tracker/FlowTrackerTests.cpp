@@ -63,6 +63,34 @@ TEST(FlowTracker, RecordingAKnownFlowAtTheLimitStillForgetsTheOldestFirst) {
     EXPECT_FALSE(holds(tracker, first.id));
 }
 
+// The flows spread over the tracker's shards; the oldest ones close, others report, and the
+// table fills again: each recording at the limit must still find the oldest flow of all.
+TEST(FlowTracker, AfterTheOldestFlowsCloseTheLimitForgetsTheOldestOfTheRest) {
+    constexpr std::size_t limit = 300;
+    FlowTracker tracker(limit);
+    std::vector<UUID> ids;
+    double at = 0;
+    const auto recordNext = [&] {
+        auto event = allowedFlow(Date{++at});
+        ids.push_back(event.id);
+        tracker.record(event);
+    };
+    for (std::size_t i = 0; i < limit; ++i) recordNext();
+    for (std::size_t i = 0; i < 100; ++i) ASSERT_TRUE(tracker.update(ids[i], FlowEvent::Kind::closed, Date{at}, 0, 0));
+    // Flow 100, now the oldest, reports: flow 101 becomes the one silent longest.
+    ASSERT_TRUE(tracker.update(ids[100], FlowEvent::Kind::stats, Date{at + 0.5}, 1, 1));
+    for (std::size_t i = 0; i < 100; ++i) recordNext();
+    ASSERT_EQ(tracker.count(), limit);
+
+    for (const std::size_t expectedGone : {101, 102, 103}) {
+        recordNext();
+        EXPECT_EQ(tracker.count(), limit);
+        EXPECT_FALSE(holds(tracker, ids[expectedGone])) << expectedGone;
+        EXPECT_TRUE(holds(tracker, ids[100]));
+        EXPECT_TRUE(holds(tracker, ids[expectedGone + 1]));
+    }
+}
+
 TEST(FlowTracker, ReportsKeepCountsFromGoingDownAndClosingRemovesTheFlow) {
     FlowTracker tracker;
     const auto flow = allowedFlow(Date{100}, 10, 20);
@@ -119,6 +147,22 @@ TEST(FlowTracker, ConcurrentRecordsAndReportsLeaveAConsistentTable) {
     for (auto& thread : threads) thread.join();
     EXPECT_LE(tracker.count(), 64u);
     EXPECT_EQ(tracker.openEvents().size(), tracker.count());
+}
+
+// Recordings that reach the limit together each make room exactly once: the table ends full,
+// not over its limit and not short of it.
+TEST(FlowTracker, ConcurrentRecordingsPastTheLimitLeaveItExactlyFull) {
+    constexpr std::size_t limit = 64;
+    FlowTracker tracker(limit);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&tracker, t] {
+            for (int i = 0; i < 3000; ++i) tracker.record(allowedFlow(Date{static_cast<double>(i * 8 + t)}));
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(tracker.count(), limit);
+    EXPECT_EQ(tracker.openEvents().size(), limit);
 }
 
 }  // namespace
