@@ -1,30 +1,53 @@
 #include "link/EventBatcher.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <vector>
+
+#include "foundation/Hashing.h"
+#include "foundation/SpinningMutex.h"
 
 namespace tolva {
 
 struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     State(std::size_t capacity_, double interval_, SerialQueue& queue_, const Clock& clock_)
         : capacity(capacity_), interval(interval_), queue(queue_), clock(clock_) {
-        // Room for a full inbox from the start: growing it would move every event it holds,
-        // inside some flow's `add`.
-        inbox.reserve(capacity);
-        taken.reserve(capacity);
+        // Room for a full inbox from the start, with a margin for flows spreading unevenly:
+        // growing a part would move every event it holds, inside some flow's `add`.
+        const std::size_t room = capacity / partCount * 2 + 16;
+        for (auto& part : parts) {
+            part.events.reserve(room);
+            part.taken.reserve(room);
+        }
     }
+
+    static constexpr std::size_t partCount = 16;
+
+    struct Numbered {
+        std::uint64_t number;
+        FlowEvent event;
+    };
+    struct alignas(64) Part {
+        SpinningMutex mutex;
+        std::vector<Numbered> events;  // under `mutex`, in order of number
+        std::vector<Numbered> taken;   // the events last taken, emptied; its room serves the next
+    };
 
     const std::size_t capacity;
     const double interval;  // seconds between deliveries
     SerialQueue& queue;
     const Clock& clock;
 
-    std::mutex inboxMutex;
-    std::vector<FlowEvent> inbox;  // under `inboxMutex`, oldest first
-    bool arrivalQueued = false;    // under `inboxMutex`: a job for the inbox is queued or due
-    std::vector<FlowEvent> taken;  // the inbox last taken, emptied; its room serves the next
+    std::array<Part, partCount> parts;
+    // Numbers are drawn under a part's lock and the inbox is taken under all of them: so
+    // whatever a delivery takes is every event numbered before, and none after.
+    std::atomic<std::uint64_t> numbered{0};
+    std::atomic<std::uint64_t> takenUpTo{0};   // the number of the first event not yet taken
+    std::atomic<bool> arrivalQueued{false};  // a job for the inbox is queued or due
 
     std::deque<FlowEvent> buffer;  // oldest first
     bool flushScheduled = false;
@@ -34,28 +57,42 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
 
     // Any thread. True when the caller is to queue `arrived`.
     bool receive(FlowEvent event) {
-        std::lock_guard lock(inboxMutex);
-        inbox.push_back(std::move(event));
-        if (inbox.size() == capacity) return true;
-        if (arrivalQueued) return false;
-        arrivalQueued = true;
-        return true;
+        auto& part = parts[partOf(std::hash<UUID>{}(event.id), partCount)];
+        std::lock_guard lock(part.mutex);
+        const auto number = numbered.fetch_add(1);
+        part.events.push_back({number, std::move(event)});
+        if (number + 1 - takenUpTo.load() == capacity) return true;
+        return !arrivalQueued.load(std::memory_order_relaxed) && !arrivalQueued.exchange(true);
     }
 
-    std::size_t inboxSize() {
-        std::lock_guard lock(inboxMutex);
-        return inbox.size();
-    }
+    std::size_t inboxSize() const { return static_cast<std::size_t>(numbered.load() - takenUpTo.load()); }
 
-    // Moves the inbox behind the buffer, keeping the newest `capacity` events.
+    // Moves the inbox behind the buffer in the order it was added, keeping the newest
+    // `capacity` events.
     void takeInbox() {
         {
-            std::lock_guard lock(inboxMutex);
-            inbox.swap(taken);
-            arrivalQueued = false;
+            std::array<std::unique_lock<SpinningMutex>, partCount> locks;
+            for (std::size_t i = 0; i < partCount; ++i) locks[i] = std::unique_lock(parts[i].mutex);
+            for (auto& part : parts) part.events.swap(part.taken);
+            takenUpTo.store(numbered.load());
+            arrivalQueued.store(false);
         }
-        for (auto& event : taken) buffer.push_back(std::move(event));
-        taken.clear();
+        std::array<std::size_t, partCount> next{};
+        for (;;) {
+            Part* first = nullptr;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < partCount; ++i) {
+                const auto& taken = parts[i].taken;
+                if (next[i] < taken.size() && (!first || taken[next[i]].number < first->taken[at].number)) {
+                    first = &parts[i];
+                    at = next[i];
+                }
+            }
+            if (!first) break;
+            buffer.push_back(std::move(first->taken[at].event));
+            ++next[static_cast<std::size_t>(first - parts.data())];
+        }
+        for (auto& part : parts) part.taken.clear();
         if (buffer.size() > capacity)
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
     }
