@@ -20,7 +20,7 @@ void DNSCache::insert(const std::vector<DNSParser::Mapping>& mappings, Date now)
 }
 
 std::optional<std::string> DNSCache::name(std::string_view ip, Date now) const {
-    const std::lock_guard guard(lock_);
+    const std::shared_lock guard(lock_);
     const auto entry = entries_.find(ip);
     if (entry == entries_.end() || entry->second.expires <= now) return std::nullopt;
     return entry->second.name;

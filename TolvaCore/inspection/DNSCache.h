@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@ namespace tolva {
 
 // Remembers, for each address, the name that was looked up for it, for a while. Shared by
 // reference between the filter's flow callbacks; every operation takes the cache's own lock.
+// Every new flow looks a name up, on many threads at once, and far fewer flows bring names:
+// look-ups share the lock, so they never wait for each other.
 class DNSCache {
 public:
     // No entry outlives this, whatever time to live its answer gave.
@@ -37,7 +40,7 @@ private:
         Date expires;
     };
 
-    mutable std::mutex lock_;
+    mutable std::shared_mutex lock_;
     // Searched by view: a look-up, made for every new flow, allocates no key.
     std::unordered_map<std::string, Entry, TransparentStringHash, std::equal_to<>> entries_;
     const std::size_t capacity_;
