@@ -15,13 +15,13 @@ namespace tolva {
 
 struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     State(std::size_t capacity_, double interval_, SerialQueue& queue_, const Clock& clock_)
-        : capacity(capacity_), interval(interval_), queue(queue_), clock(clock_) {
-        // Room for a full inbox from the start, with a margin for flows spreading unevenly:
-        // growing a part would move every event it holds, inside some flow's `add`.
-        const std::size_t room = capacity / partCount * 2 + 16;
+        : capacity(capacity_), partLimit(capacity_ / partCount + 8), interval(interval_), queue(queue_), clock(clock_) {
+        // A part that reaches its limit is taken at once, but more events may come before it
+        // is: room for twice as many, since growing a part inside some flow's `add` would move
+        // every event it holds.
         for (auto& part : parts) {
-            part.events.reserve(room);
-            part.taken.reserve(room);
+            part.events.reserve(2 * partLimit);
+            part.taken.reserve(2 * partLimit);
         }
     }
 
@@ -38,6 +38,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     };
 
     const std::size_t capacity;
+    const std::size_t partLimit;
     const double interval;  // seconds between deliveries
     SerialQueue& queue;
     const Clock& clock;
@@ -55,14 +56,18 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     Date lastFlush{std::numeric_limits<double>::lowest()};
     Sink sink;
 
-    // Any thread. True when the caller is to queue `arrived`.
-    bool receive(FlowEvent event) {
+    // What an `add` leaves to be done on the queue.
+    enum class Arrival { nothing, scheduleDelivery, takeInbox };
+
+    // Any thread.
+    Arrival receive(FlowEvent event) {
         auto& part = parts[partOf(std::hash<UUID>{}(event.id), partCount)];
         std::lock_guard lock(part.mutex);
         const auto number = numbered.fetch_add(1);
         part.events.push_back({number, std::move(event)});
-        if (number + 1 - takenUpTo.load() == capacity) return true;
-        return !arrivalQueued.load(std::memory_order_relaxed) && !arrivalQueued.exchange(true);
+        if (part.events.size() == partLimit || number + 1 - takenUpTo.load() == capacity) return Arrival::takeInbox;
+        const bool first = !arrivalQueued.load(std::memory_order_relaxed) && !arrivalQueued.exchange(true);
+        return first ? Arrival::scheduleDelivery : Arrival::nothing;
     }
 
     std::size_t inboxSize() const { return static_cast<std::size_t>(numbered.load() - takenUpTo.load()); }
@@ -97,9 +102,11 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
     }
 
-    // Events wait in the inbox for the next delivery, unless none can come or it is full.
-    void arrived() {
-        if (!sink || inboxSize() >= capacity) takeInbox();
+    // Events wait in the inbox for the next delivery, or for a sink while there is none; a full
+    // inbox, or a full part of it, is taken at once, so it keeps the newest events as the
+    // buffer would, and the adds meanwhile queue no job.
+    void arrived(Arrival arrival) {
+        if (arrival == Arrival::takeInbox) takeInbox();
         scheduleFlush();
     }
 
@@ -146,9 +153,10 @@ void EventBatcher::setSink(Sink sink) {
 }
 
 void EventBatcher::add(FlowEvent event) {
-    if (!state_->receive(std::move(event))) return;
-    queue_.async([weak = std::weak_ptr(state_)] {
-        if (auto state = weak.lock()) state->arrived();
+    const auto arrival = state_->receive(std::move(event));
+    if (arrival == State::Arrival::nothing) return;
+    queue_.async([weak = std::weak_ptr(state_), arrival] {
+        if (auto state = weak.lock()) state->arrived(arrival);
     });
 }
 

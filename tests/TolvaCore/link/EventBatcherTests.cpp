@@ -133,6 +133,19 @@ TEST(EventBatcher, EventsWaitForASinkAndGoOutWhenOneIsSet) {
     EXPECT_EQ(bench.attempts.back().events, (std::vector<int>{3, 4}));
 }
 
+TEST(EventBatcher, WithoutASinkTheNewestEventsWaitInTheirOrder) {
+    BatcherBench bench;
+    bench.add(1, 12'345);
+    bench.queue.advance(1);
+    bench.batcher.setSink(bench.sink());
+    bench.queue.runDue();
+
+    ASSERT_EQ(bench.attempts.size(), 1u);
+    const auto& delivered = bench.attempts[0].events;
+    ASSERT_EQ(delivered.size(), 5000u);
+    for (std::size_t i = 0; i < delivered.size(); ++i) ASSERT_EQ(delivered[i], 7346 + static_cast<int>(i));
+}
+
 // Events added from many threads at once, on a real queue and clock: each arrives once, and each
 // thread's in the order it added them.
 TEST(EventBatcher, EventsFromManyThreadsArriveOnceInTheirOrder) {
