@@ -6,26 +6,27 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/Hashing.h"
 #include "foundation/SpinningMutex.h"
+#include "link/BoundedRing.h"
 
 namespace tolva {
 
 struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     State(std::size_t capacity_, double interval_, SerialQueue& queue_, const Clock& clock_)
-        : capacity(capacity_), partLimit(capacity_ / partCount + 8), interval(interval_), queue(queue_), clock(clock_) {
-        // A part that reaches its limit is taken at once, but more events may come before it
-        // is: room for twice as many, since growing a part inside some flow's `add` would move
-        // every event it holds.
+        : capacity(capacity_), interval(interval_), queue(queue_), clock(clock_) {
         for (auto& part : parts) {
-            part.events.reserve(2 * partLimit);
-            part.taken.reserve(2 * partLimit);
+            part.events = BoundedRing<Numbered>(capacity);
+            part.taken = BoundedRing<Numbered>(capacity);
         }
     }
 
-    static constexpr std::size_t partCount = 16;
+    // Parts by thread: a thread adds to its own part, so that its lines stay in its cache and
+    // no other adding thread waits for it.
+    static constexpr std::size_t partCount = 64;
 
     struct Numbered {
         std::uint64_t number;
@@ -33,12 +34,13 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     };
     struct alignas(64) Part {
         SpinningMutex mutex;
-        std::vector<Numbered> events;  // under `mutex`, in order of number
-        std::vector<Numbered> taken;   // the events last taken, emptied; its room serves the next
+        // Under `mutex`, in order of number. When deliveries fall behind, a part keeps its
+        // newest events, as the buffer would.
+        BoundedRing<Numbered> events{1};
+        BoundedRing<Numbered> taken{1};  // the events last taken, emptied; its room serves the next
     };
 
     const std::size_t capacity;
-    const std::size_t partLimit;
     const double interval;  // seconds between deliveries
     SerialQueue& queue;
     const Clock& clock;
@@ -50,6 +52,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     std::atomic<std::uint64_t> takenUpTo{0};   // the number of the first event not yet taken
     std::atomic<bool> arrivalQueued{false};  // a job for the inbox is queued or due
 
+    std::vector<std::pair<std::uint64_t, FlowEvent*>> arriving;  // the inbox being taken, by number
     std::deque<FlowEvent> buffer;  // oldest first
     bool flushScheduled = false;
     // The last delivery attempt; at first so long ago that the first flush is never delayed.
@@ -61,11 +64,11 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
 
     // Any thread.
     Arrival receive(FlowEvent event) {
-        auto& part = parts[partOf(std::hash<UUID>{}(event.id), partCount)];
+        auto& part = parts[partOf(std::hash<std::thread::id>{}(std::this_thread::get_id()), partCount)];
         std::lock_guard lock(part.mutex);
         const auto number = numbered.fetch_add(1);
-        part.events.push_back({number, std::move(event)});
-        if (part.events.size() == partLimit || number + 1 - takenUpTo.load() == capacity) return Arrival::takeInbox;
+        part.events.push(Numbered{number, std::move(event)});
+        if (number + 1 - takenUpTo.load() == capacity) return Arrival::takeInbox;
         const bool first = !arrivalQueued.load(std::memory_order_relaxed) && !arrivalQueued.exchange(true);
         return first ? Arrival::scheduleDelivery : Arrival::nothing;
     }
@@ -82,22 +85,14 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
             takenUpTo.store(numbered.load());
             arrivalQueued.store(false);
         }
-        std::array<std::size_t, partCount> next{};
-        for (;;) {
-            Part* first = nullptr;
-            std::size_t at = 0;
-            for (std::size_t i = 0; i < partCount; ++i) {
-                const auto& taken = parts[i].taken;
-                if (next[i] < taken.size() && (!first || taken[next[i]].number < first->taken[at].number)) {
-                    first = &parts[i];
-                    at = next[i];
-                }
-            }
-            if (!first) break;
-            buffer.push_back(std::move(first->taken[at].event));
-            ++next[static_cast<std::size_t>(first - parts.data())];
+        // Each part holds its events in order, all but those it let go when deliveries fell
+        // behind: merged by number, they are in the order they were added.
+        arriving.clear();
+        for (auto& part : parts) {
+            part.taken.drain([&](Numbered& taken) { arriving.emplace_back(taken.number, &taken.event); });
         }
-        for (auto& part : parts) part.taken.clear();
+        std::ranges::sort(arriving, {}, &std::pair<std::uint64_t, FlowEvent*>::first);
+        for (const auto& [number, event] : arriving) buffer.push_back(std::move(*event));
         if (buffer.size() > capacity)
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
     }

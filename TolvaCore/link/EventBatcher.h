@@ -22,10 +22,11 @@ namespace tolva {
 // `add` runs for every flow, on many threads at once, so it queues no job per event: it puts the
 // event in an inbox under a short lock, and only the first event after the inbox was last taken
 // queues a job, which schedules the next delivery; that delivery takes the inbox. An inbox that
-// reaches `capacity` is taken at once, so it stays bounded like the buffer. The inbox is split
-// by flow into parts with a lock each, so that threads adding events of different flows seldom
-// wait for each other; events are numbered in the order they were added, and a delivery takes
-// every part at once and merges them by number, so the order of events is kept.
+// reaches `capacity` is taken at once. The inbox is split into parts by the adding thread, each
+// with its own lock, so that adding threads do not wait for each other; events are numbered in
+// the order they were added, and a delivery takes every part at once and merges them by number,
+// so the order of events is kept. When deliveries fall behind (the queue's thread is starved),
+// each part keeps its newest `capacity` events, so the inbox stays bounded.
 class EventBatcher {
 public:
     // The events, oldest first; true when the batch was delivered.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace tolva {
+
+// Values in the order they came, at most `limit` of them: once full, each new value takes the
+// place of the oldest. The storage grows as values come, up to the limit, and is kept when the
+// ring is emptied, so that a ring in steady use neither allocates nor moves what it holds.
+template <class T>
+class BoundedRing {
+public:
+    explicit BoundedRing(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {}
+
+    void push(T value) {
+        if (size_ == slots_.size() && slots_.size() < limit_) grow();
+        if (size_ < slots_.size()) {
+            slots_[(head_ + size_) % slots_.size()] = std::move(value);
+            ++size_;
+            return;
+        }
+        slots_[head_] = std::move(value);
+        head_ = (head_ + 1) % slots_.size();
+    }
+
+    std::size_t size() const { return size_; }
+
+    // Hands each value to `take`, oldest first, and leaves the ring empty.
+    template <class Take>
+    void drain(Take&& take) {
+        for (std::size_t i = 0; i < size_; ++i) take(slots_[(head_ + i) % slots_.size()]);
+        head_ = 0;
+        size_ = 0;
+    }
+
+    void swap(BoundedRing& other) noexcept {
+        std::swap(slots_, other.slots_);
+        std::swap(head_, other.head_);
+        std::swap(size_, other.size_);
+        std::swap(limit_, other.limit_);
+    }
+
+private:
+    void grow() {
+        std::vector<T> larger(std::min(limit_, std::max<std::size_t>(16, 2 * slots_.size())));
+        for (std::size_t i = 0; i < size_; ++i) larger[i] = std::move(slots_[(head_ + i) % slots_.size()]);
+        slots_ = std::move(larger);
+        head_ = 0;
+    }
+
+    std::vector<T> slots_;
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+    std::size_t limit_;
+};
+
+}  // namespace tolva
