@@ -30,7 +30,7 @@ public:
 
 private:
     static constexpr std::uint32_t free = 0, held = 1, contended = 2;
-    static constexpr int spinReads = 256;
+    static constexpr int spinReads = 1024;
 
     static void relax() {
 #if defined(__x86_64__) || defined(__i386__)
