@@ -17,10 +17,11 @@ namespace tolva {
 
 struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     State(std::size_t capacity_, double interval_, SerialQueue& queue_, const Clock& clock_)
-        : capacity(capacity_), interval(interval_), queue(queue_), clock(clock_) {
+        : capacity(capacity_), partShare(std::max<std::size_t>(capacity_ / 8, 1)), interval(interval_), queue(queue_),
+          clock(clock_) {
         for (auto& part : parts) {
-            part.events = BoundedRing<Numbered>(capacity);
-            part.taken = BoundedRing<Numbered>(capacity);
+            part.events = BoundedRing<Stamped>(capacity);
+            part.taken = BoundedRing<Stamped>(capacity);
         }
     }
 
@@ -28,31 +29,37 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     // no other adding thread waits for it.
     static constexpr std::size_t partCount = 64;
 
-    struct Numbered {
-        std::uint64_t number;
+    // An event with a logical time: later than the last event its thread added, and than the
+    // last event added of its flow (or of a flow that shares its clock). Sorted by stamp, a
+    // batch keeps each flow's events and each thread's in the order they were added, with no
+    // counter that every adding thread writes.
+    struct Stamped {
+        std::uint64_t stamp;
         FlowEvent event;
     };
     struct alignas(64) Part {
         SpinningMutex mutex;
-        // Under `mutex`, in order of number. When deliveries fall behind, a part keeps its
-        // newest events, as the buffer would.
-        BoundedRing<Numbered> events{1};
-        BoundedRing<Numbered> taken{1};  // the events last taken, emptied; its room serves the next
+        // Under `mutex`. When deliveries fall behind, a part keeps its newest events, as the
+        // buffer would.
+        BoundedRing<Stamped> events{1};
+        BoundedRing<Stamped> taken{1};  // the events last taken, emptied; its room serves the next
     };
+    struct alignas(64) FlowClock {
+        std::atomic<std::uint64_t> last{0};
+    };
+    static constexpr std::size_t flowClockCount = 64;
 
     const std::size_t capacity;
+    const std::size_t partShare;  // a part this full is taken, so the inbox stays near `capacity`
     const double interval;  // seconds between deliveries
     SerialQueue& queue;
     const Clock& clock;
 
     std::array<Part, partCount> parts;
-    // Numbers are drawn under a part's lock and the inbox is taken under all of them: so
-    // whatever a delivery takes is every event numbered before, and none after.
-    std::atomic<std::uint64_t> numbered{0};
-    std::atomic<std::uint64_t> takenUpTo{0};   // the number of the first event not yet taken
+    std::array<FlowClock, flowClockCount> flowClocks;
     std::atomic<bool> arrivalQueued{false};  // a job for the inbox is queued or due
 
-    std::vector<std::pair<std::uint64_t, FlowEvent*>> arriving;  // the inbox being taken, by number
+    std::vector<std::pair<std::uint64_t, FlowEvent*>> arriving;  // the inbox being taken, by stamp
     std::deque<FlowEvent> buffer;  // oldest first
     bool flushScheduled = false;
     // The last delivery attempt; at first so long ago that the first flush is never delayed.
@@ -64,16 +71,32 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
 
     // Any thread.
     Arrival receive(FlowEvent event) {
+        const auto stamp = stampFor(event.id);
         auto& part = parts[partOf(std::hash<std::thread::id>{}(std::this_thread::get_id()), partCount)];
         std::lock_guard lock(part.mutex);
-        const auto number = numbered.fetch_add(1);
-        part.events.push(Numbered{number, std::move(event)});
-        if (number + 1 - takenUpTo.load() == capacity) return Arrival::takeInbox;
+        part.events.push(Stamped{stamp, std::move(event)});
+        if (part.events.size() == partShare) return Arrival::takeInbox;
         const bool first = !arrivalQueued.load(std::memory_order_relaxed) && !arrivalQueued.exchange(true);
         return first ? Arrival::scheduleDelivery : Arrival::nothing;
     }
 
-    std::size_t inboxSize() const { return static_cast<std::size_t>(numbered.load() - takenUpTo.load()); }
+    std::uint64_t stampFor(const UUID& flow) {
+        auto& flowClock = flowClocks[partOf(std::hash<UUID>{}(flow), flowClockCount)].last;
+        auto& threadClock = lastStampOfThisThread();
+        auto seen = flowClock.load(std::memory_order_relaxed);
+        std::uint64_t stamp = 0;
+        do {
+            stamp = std::max(seen, threadClock) + 1;
+        } while (!flowClock.compare_exchange_weak(seen, stamp, std::memory_order_relaxed));
+        threadClock = stamp;
+        return stamp;
+    }
+
+    // Of the calling thread's last event, in any batcher: a thread's stamps only need to grow.
+    static std::uint64_t& lastStampOfThisThread() {
+        thread_local std::uint64_t stamp = 0;
+        return stamp;
+    }
 
     // Moves the inbox behind the buffer in the order it was added, keeping the newest
     // `capacity` events.
@@ -82,14 +105,13 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
             std::array<std::unique_lock<SpinningMutex>, partCount> locks;
             for (std::size_t i = 0; i < partCount; ++i) locks[i] = std::unique_lock(parts[i].mutex);
             for (auto& part : parts) part.events.swap(part.taken);
-            takenUpTo.store(numbered.load());
             arrivalQueued.store(false);
         }
-        // Each part holds its events in order, all but those it let go when deliveries fell
-        // behind: merged by number, they are in the order they were added.
+        // A flow's events, and a thread's, went in before any later one of them (the parts are
+        // taken under all their locks at once): sorted by stamp, they are in their order.
         arriving.clear();
         for (auto& part : parts) {
-            part.taken.drain([&](Numbered& taken) { arriving.emplace_back(taken.number, &taken.event); });
+            part.taken.drain([&](Stamped& taken) { arriving.emplace_back(taken.stamp, &taken.event); });
         }
         std::ranges::sort(arriving, {}, &std::pair<std::uint64_t, FlowEvent*>::first);
         for (const auto& [number, event] : arriving) buffer.push_back(std::move(*event));

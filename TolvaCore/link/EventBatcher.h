@@ -21,12 +21,13 @@ namespace tolva {
 //
 // `add` runs for every flow, on many threads at once, so it queues no job per event: it puts the
 // event in an inbox under a short lock, and only the first event after the inbox was last taken
-// queues a job, which schedules the next delivery; that delivery takes the inbox. An inbox that
-// reaches `capacity` is taken at once. The inbox is split into parts by the adding thread, each
-// with its own lock, so that adding threads do not wait for each other; events are numbered in
-// the order they were added, and a delivery takes every part at once and merges them by number,
-// so the order of events is kept. When deliveries fall behind (the queue's thread is starved),
-// each part keeps its newest `capacity` events, so the inbox stays bounded.
+// queues a job, which schedules the next delivery; that delivery takes the inbox. The inbox is
+// split into parts by the adding thread, each with its own lock, so that adding threads do not
+// wait for each other; a part that holds an eighth of `capacity` is taken at once. Each event
+// gets a logical stamp later than the last of its thread and of its flow, and a delivery takes
+// every part at once and sorts by stamp: each flow's events, and each thread's, keep their
+// order. When deliveries fall behind (the queue's thread is starved), each part keeps its
+// newest `capacity` events, so the inbox stays bounded.
 class EventBatcher {
 public:
     // The events, oldest first; true when the batch was delivered.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -178,6 +179,53 @@ TEST(EventBatcher, EventsFromManyThreadsArriveOnceInTheirOrder) {
     std::lock_guard lock(mutex);
     ASSERT_EQ(received.size(), static_cast<std::size_t>(threads));
     for (const auto& [thread, numbers] : received) EXPECT_EQ(numbers, inOrder) << "thread " << thread;
+}
+
+// One flow's events added by two threads in turn (as a verdict and a later report are), while
+// other threads add events of their own flows: the flow's events arrive in their order.
+TEST(EventBatcher, AFlowsEventsKeepTheirOrderWhicheverThreadAddsThem) {
+    constexpr int turns = 4000, others = 2, perOther = 4000;
+    SystemClock clock;
+    ThreadSerialQueue queue;
+    std::mutex mutex;
+    std::vector<int> flowOrder;
+    std::promise<void> allThere;
+    int count = 0;
+    const UUID flow = UUID::random();
+    EventBatcher batcher(turns + others * perOther, 100, queue, clock);
+    batcher.setSink([&](const std::deque<FlowEvent>& batch) {
+        std::lock_guard lock(mutex);
+        for (const auto& added : batch) {
+            if (added.id == flow) flowOrder.push_back(added.pid);
+        }
+        count += static_cast<int>(batch.size());
+        if (count == turns + others * perOther) allThere.set_value();
+        return true;
+    });
+    std::atomic<int> turn = 0;
+    std::vector<std::thread> adding;
+    for (int side = 0; side < 2; ++side) {
+        adding.emplace_back([&, side] {
+            for (int n = side; n < turns; n += 2) {
+                while (turn.load() != n) std::this_thread::yield();
+                auto next = event(n);
+                next.id = flow;
+                batcher.add(std::move(next));
+                turn.store(n + 1);
+            }
+        });
+    }
+    for (int t = 0; t < others; ++t) {
+        adding.emplace_back([&batcher] {
+            for (int n = 0; n < perOther; ++n) batcher.add(event(-1));
+        });
+    }
+    for (auto& thread : adding) thread.join();
+    ASSERT_EQ(allThere.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(flowOrder.size(), static_cast<std::size_t>(turns));
+    for (int n = 0; n < turns; ++n) ASSERT_EQ(flowOrder[static_cast<std::size_t>(n)], n);
 }
 
 TEST(EventBatcher, JobsLeftBehindByADestroyedBatcherDoNothing) {
