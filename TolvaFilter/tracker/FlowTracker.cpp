@@ -15,6 +15,7 @@ FlowTracker::FlowTracker(std::size_t maxOpen) : maxOpen_(maxOpen) {
         shard.open.reserve(share + share / 4 + 8);
         shard.spares.reserve(Shard::maxSpares);
     }
+    sharedSpares_.reserve(maxSharedSpares);
 }
 
 void FlowTracker::record(const FlowEvent& event) {
@@ -34,12 +35,11 @@ void FlowTracker::record(const FlowEvent& event) {
             entry.event = event;
             shard.unlink(entry);
             shard.link(entry);
-            if (spare) shard.keep(std::move(spare));
+            if (spare) keepSpare(shard, std::move(spare));
         } else {
-            if (!spare && !shard.spares.empty()) {
-                spare = std::move(shard.spares.back());
-                shard.spares.pop_back();
-                spare.mapped().event = event;
+            if (!spare) {
+                spare = takeSpare(shard);
+                if (spare) spare.mapped().event = event;
             }
             Entry* entry = nullptr;
             if (spare) {
@@ -70,7 +70,7 @@ std::optional<FlowEvent> FlowTracker::update(const UUID& id, FlowEvent::Kind kin
     FlowEvent updated = event;
     shard.unlink(entry);
     if (kind == FlowEvent::Kind::closed) {
-        shard.keep(shard.open.extract(found));
+        keepSpare(shard, shard.open.extract(found));
         size_.fetch_sub(1);
     } else {
         shard.link(entry);
@@ -153,8 +153,27 @@ void FlowTracker::Shard::unlink(Entry& entry) {
     entry.newer = nullptr;
 }
 
-void FlowTracker::Shard::keep(Spare spare) {
-    if (spares.size() < maxSpares) spares.push_back(std::move(spare));
+void FlowTracker::keepSpare(Shard& shard, Spare spare) {
+    if (shard.spares.size() < Shard::maxSpares) {
+        shard.spares.push_back(std::move(spare));
+        return;
+    }
+    std::lock_guard lock(sharedSparesMutex_);
+    if (sharedSpares_.size() < maxSharedSpares) sharedSpares_.push_back(std::move(spare));
+}
+
+FlowTracker::Spare FlowTracker::takeSpare(Shard& shard) {
+    auto& pool = shard.spares;
+    if (!pool.empty()) {
+        Spare spare = std::move(pool.back());
+        pool.pop_back();
+        return spare;
+    }
+    std::lock_guard lock(sharedSparesMutex_);
+    if (sharedSpares_.empty()) return {};
+    Spare spare = std::move(sharedSpares_.back());
+    sharedSpares_.pop_back();
+    return spare;
 }
 
 double FlowTracker::Shard::oldestAge() const {

@@ -58,7 +58,7 @@ private:
     using Spare = Entries::node_type;
 
     struct alignas(64) Shard {
-        static constexpr std::size_t maxSpares = 64;
+        static constexpr std::size_t maxSpares = 16;
 
         mutable SpinningMutex mutex;
         Entries open;
@@ -70,7 +70,6 @@ private:
         // Links the entry in by its timestamp, after entries of the same time.
         void link(Entry& entry);
         void unlink(Entry& entry);
-        void keep(Spare spare);
         double oldestAge() const;
     };
 
@@ -78,6 +77,10 @@ private:
     static constexpr double noAge = std::numeric_limits<double>::infinity();
 
     Shard& shardOf(const UUID& id);
+    // Under the shard's lock. Flows close in one shard and open in another: storage a shard has
+    // no room for goes to a pool all shards share, and a shard without any takes from there.
+    void keepSpare(Shard& shard, Spare spare);
+    Spare takeSpare(Shard& shard);
     // Under the shard's lock. What `forgetOldest` reads of a shard is never newer than its
     // oldest flow: it is lowered at once when an older flow comes in, but only a forgetting
     // brings it up to date, so that the flows that close, nearly always the oldest, write no
@@ -97,6 +100,9 @@ private:
     // never held one; side by side so that finding the oldest of all reads a line or two.
     std::array<std::atomic<double>, shardCount> oldestAges_;
     std::array<Shard, shardCount> shards_;
+    static constexpr std::size_t maxSharedSpares = 256;
+    SpinningMutex sharedSparesMutex_;
+    std::vector<Spare> sharedSpares_;  // under `sharedSparesMutex_`
 };
 
 }  // namespace tolva
