@@ -114,14 +114,14 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
             part.taken.drain([&](Stamped& taken) { arriving.emplace_back(taken.stamp, &taken.event); });
         }
         std::ranges::sort(arriving, {}, &std::pair<std::uint64_t, FlowEvent*>::first);
-        for (const auto& [number, event] : arriving) buffer.push_back(std::move(*event));
+        for (const auto& [stamp, event] : arriving) buffer.push_back(std::move(*event));
         if (buffer.size() > capacity)
             buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
     }
 
-    // Events wait in the inbox for the next delivery, or for a sink while there is none; a full
-    // inbox, or a full part of it, is taken at once, so it keeps the newest events as the
-    // buffer would, and the adds meanwhile queue no job.
+    // Events wait in the inbox for the next delivery, or for a sink while there is none; a part
+    // that holds its share of the capacity is taken at once, and the adds meanwhile queue no
+    // job.
     void arrived(Arrival arrival) {
         if (arrival == Arrival::takeInbox) takeInbox();
         scheduleFlush();
