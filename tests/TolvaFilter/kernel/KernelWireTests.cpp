@@ -7,7 +7,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <fstream>
 #include <future>
 #include <sstream>
 
@@ -31,13 +30,6 @@ using testing::NamespacePair;
 constexpr std::uint16_t serverPort = 8080;
 constexpr std::uint16_t exchangePort = 9000;
 constexpr std::uint16_t echoPort = 9053;
-
-std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The filter over the kernel source in the client namespace, with the real identity resolver,
 // and every event it sends.
@@ -139,7 +131,7 @@ public:
     }
 
     bool started() const {
-        return testing::eventually([&] { return fileText(errors_).find("Capturing on") != std::string::npos; });
+        return testing::eventually([&] { return testing::readText(errors_).find("Capturing on") != std::string::npos; });
     }
 
     // Address → the name tshark read for it.
@@ -147,7 +139,7 @@ public:
         std::map<std::string, std::string> names;
         testing::eventually([&] {
             names.clear();
-            std::istringstream lines(fileText(output_));
+            std::istringstream lines(testing::readText(output_));
             std::string line;
             std::size_t answers = 0;
             while (std::getline(lines, line)) {

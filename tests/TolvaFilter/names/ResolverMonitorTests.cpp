@@ -5,10 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "names/ResolverMonitor.h"
@@ -47,10 +45,7 @@ TEST(ResolverMonitorTest, ReadsTheAddressesOfAnsweredQueriesUnderTheNameAsked) {
 }
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(TOLVA_TEST_FIXTURES) + "/resolver-monitor/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    auto reply = text.str();
+    auto reply = testing::readText(std::filesystem::path(TOLVA_TEST_FIXTURES) / "resolver-monitor" / name);
     while (!reply.empty() && reply.back() == '\n') reply.pop_back();
     return reply;
 }

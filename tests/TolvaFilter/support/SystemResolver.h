@@ -13,9 +13,7 @@
 
 #include <expected>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "support/FilterTestSupport.h"
@@ -79,12 +77,7 @@ exec "$2" >"$1/resolved.log" 2>&1
     }
 
     // What it logged (debug level), for a failure's message.
-    std::string log() const {
-        std::ifstream in(folder_ / "resolved.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string log() const { return readText(folder_ / "resolved.log"); }
 
 private:
     SystemResolver(std::filesystem::path folder, std::filesystem::path tlsCertificate)
@@ -112,8 +105,8 @@ private:
         }
         writeText(folder_ / "resolv.conf", "# the test's resolver takes its servers from its drop-in\n");
         // A user and group of its own, with ids the machine does not use.
-        auto users = fileText("/etc/passwd");
-        auto groups = fileText("/etc/group");
+        auto users = fileLines("/etc/passwd");
+        auto groups = fileLines("/etc/group");
         if (!users.contains("\nsystemd-resolve:") && !users.starts_with("systemd-resolve:")) {
             const auto id = unusedID();
             if (!id) return std::unexpected("no free user and group id for systemd-resolve");
@@ -126,11 +119,9 @@ private:
         return {};
     }
 
-    static std::string fileText(const std::filesystem::path& file) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        auto content = text.str();
+    // The file's lines, the last one ended too.
+    static std::string fileLines(const std::filesystem::path& file) {
+        auto content = readText(file);
         if (!content.empty() && content.back() != '\n') content.push_back('\n');
         return content;
     }
