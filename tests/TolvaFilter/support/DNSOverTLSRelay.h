@@ -4,16 +4,13 @@
 // connections with a certificate made for the server's address and passes their bytes to the
 // DNS server's TCP port (dnsmasq's), so on the wire the answers are only TLS.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "Command.h"
+#include "kernel/KernelTestSupport.h"
 #include "support/FilterTestSupport.h"
 #include "support/NamespacePair.h"
 #include "support/SpawnedProcess.h"
@@ -60,14 +57,8 @@ while True:
         process_ = std::make_unique<SpawnedProcess>(
             std::vector<std::string>{"/usr/bin/ip", "netns", "exec", pair.serverName(), "/usr/bin/python3", "-c",
                                      script, certificate_.string(), key_.string(), NamespacePair::serverV4});
-        listening_ = eventually([] {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(853)};
-            ::inet_pton(AF_INET, NamespacePair::serverV4, &address.sin_addr);
-            const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-            ::close(fd);
-            return connected;
-        });
+        listening_ = eventually(
+            [] { return connectWithin(NamespacePair::serverV4, 853, std::chrono::milliseconds(500)) == 0; });
     }
 
     // Listening (asked from the calling thread's namespace).
