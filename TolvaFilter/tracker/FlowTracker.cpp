@@ -81,7 +81,9 @@ std::optional<FlowEvent> FlowTracker::update(const UUID& id, FlowEvent::Kind kin
 
 std::vector<FlowEvent> FlowTracker::openEvents() const {
     std::vector<FlowEvent> events;
-    events.reserve(count());
+    // A hint only (it counts recordings under way too): counting exactly would lock every shard
+    // one more time.
+    events.reserve(size_.load(std::memory_order_relaxed));
     for (const auto& shard : shards_) {
         std::lock_guard lock(shard.mutex);
         for (const auto& [id, entry] : shard.open) events.push_back(entry.event);
