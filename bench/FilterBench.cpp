@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,29 @@ void trackerRecordAtLimit(benchmark::State& state) {
     }
 }
 BENCHMARK(trackerRecordAtLimit);
+
+// The same on several threads at once, as verdicts record on the source's threads: each
+// recording must forget the oldest flow of all, so this is how fast a full table goes in all.
+// The table lives while the benchmark's threads use it; the first thread makes and fills it
+// before they start together.
+std::unique_ptr<FlowTracker> sharedFullTracker;
+
+void trackerRecordAtLimitThreads(benchmark::State& state) {
+    constexpr std::size_t perThread = 50'000;
+    if (state.thread_index() == 0) {
+        sharedFullTracker = std::make_unique<FlowTracker>();
+        for (const auto& event : allowedFlows(FlowTracker::defaultMaxOpen, 0)) sharedFullTracker->record(event);
+    }
+    auto arriving = allowedFlows(perThread, 1e6);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        arriving[next].timestamp = Date{1e7 + static_cast<double>(state.iterations())};
+        sharedFullTracker->record(arriving[next]);
+        next = (next + 1) % arriving.size();
+    }
+    if (state.thread_index() == 0) sharedFullTracker.reset();
+}
+BENCHMARK(trackerRecordAtLimitThreads)->Threads(1)->Threads(8)->UseRealTime();
 
 // 10,000 rules of 50 apps to 2,000 sites, as prompt answers make them.
 std::vector<Rule> tenThousandRules() {

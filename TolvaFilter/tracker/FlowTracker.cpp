@@ -13,6 +13,7 @@ FlowTracker::FlowTracker(std::size_t maxOpen) : maxOpen_(maxOpen) {
     for (auto& age : oldestAges_) age.store(noAge, std::memory_order_relaxed);
     for (auto& shard : shards_) {
         shard.open.reserve(share + share / 4 + 8);
+        shard.ages = AgeOrder<Entry>(2 * share);
         shard.spares.reserve(Shard::maxSpares);
     }
     sharedSpares_.reserve(maxSharedSpares);
@@ -33,8 +34,8 @@ void FlowTracker::record(const FlowEvent& event) {
             size_.fetch_sub(1);
             auto& entry = found->second;
             entry.event = event;
-            shard.unlink(entry);
-            shard.link(entry);
+            shard.ages.remove(entry);
+            shard.enter(entry);
             if (spare) keepSpare(shard, std::move(spare));
         } else {
             if (!spare) {
@@ -48,7 +49,7 @@ void FlowTracker::record(const FlowEvent& event) {
             } else {
                 entry = &shard.open.try_emplace(event.id, Entry{event}).first->second;
             }
-            shard.link(*entry);
+            shard.enter(*entry);
         }
         lowerPublishedAge(shard);
     }
@@ -68,12 +69,12 @@ std::optional<FlowEvent> FlowTracker::update(const UUID& id, FlowEvent::Kind kin
     event.bytesIn = std::max(event.bytesIn, bytesIn);
     event.bytesOut = std::max(event.bytesOut, bytesOut);
     FlowEvent updated = event;
-    shard.unlink(entry);
+    shard.ages.remove(entry);
     if (kind == FlowEvent::Kind::closed) {
         keepSpare(shard, shard.open.extract(found));
         size_.fetch_sub(1);
     } else {
-        shard.link(entry);
+        shard.enter(entry);
     }
     lowerPublishedAge(shard);
     return updated;
@@ -122,37 +123,20 @@ FlowTracker::Spare FlowTracker::forgetOldest() {
         std::lock_guard lock(shard.mutex);
         // Its oldest flow may have reported or closed since it was published: then publish
         // the one now oldest there and look again.
-        Entry* entry = shard.oldestEntry;
-        if (!entry || entry->event.timestamp.secondsSince1970 > oldest) {
+        if (shard.ages.oldestTime() > oldest) {
             publishOldest(shard);
             continue;
         }
-        shard.unlink(*entry);
+        // Only the shard's order by age is read until the next forgetting may start: the flow
+        // itself, long silent, is likely no longer in any cache.
+        Entry* entry = shard.ages.oldest();
+        shard.ages.removeOldest();
         publishOldest(shard);
         // The flow is chosen and out of the order by age: the next forgetting can start.
         forgetting.unlock();
         size_.fetch_sub(1);
         return shard.open.extract(entry->event.id);
     }
-}
-
-void FlowTracker::Shard::link(Entry& entry) {
-    // Flows are nearly always recorded and reported at the latest time: then the search from
-    // the newest end stops at once.
-    const double at = entry.event.timestamp.secondsSince1970;
-    Entry* before = newestEntry;
-    while (before && before->event.timestamp.secondsSince1970 > at) before = before->older;
-    entry.older = before;
-    entry.newer = before ? before->newer : oldestEntry;
-    (entry.older ? entry.older->newer : oldestEntry) = &entry;
-    (entry.newer ? entry.newer->older : newestEntry) = &entry;
-}
-
-void FlowTracker::Shard::unlink(Entry& entry) {
-    (entry.older ? entry.older->newer : oldestEntry) = entry.newer;
-    (entry.newer ? entry.newer->older : newestEntry) = entry.older;
-    entry.older = nullptr;
-    entry.newer = nullptr;
 }
 
 void FlowTracker::keepSpare(Shard& shard, Spare spare) {
@@ -178,17 +162,13 @@ FlowTracker::Spare FlowTracker::takeSpare(Shard& shard) {
     return spare;
 }
 
-double FlowTracker::Shard::oldestAge() const {
-    return oldestEntry ? oldestEntry->event.timestamp.secondsSince1970 : noAge;
-}
-
 void FlowTracker::publishOldest(const Shard& shard) {
-    publishedAge(shard).store(shard.oldestAge(), std::memory_order_relaxed);
+    publishedAge(shard).store(shard.ages.oldestTime(), std::memory_order_relaxed);
 }
 
 void FlowTracker::lowerPublishedAge(const Shard& shard) {
     auto& published = publishedAge(shard);
-    const double age = shard.oldestAge();
+    const double age = shard.ages.oldestTime();
     if (age < published.load(std::memory_order_relaxed)) published.store(age, std::memory_order_relaxed);
 }
 

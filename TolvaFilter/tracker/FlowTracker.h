@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -14,6 +13,7 @@
 #include "foundation/Date.h"
 #include "foundation/SpinningMutex.h"
 #include "foundation/UUID.h"
+#include "tracker/AgeOrder.h"
 
 namespace tolva {
 
@@ -45,12 +45,10 @@ public:
     std::size_t count() const;
 
 private:
-    // An open flow, linked to the flows next older and next newer in its shard, so that the
-    // oldest is at hand and a refreshed flow moves to the newest end without a search.
+    // An open flow, with the position of its time in its shard's order by age.
     struct Entry {
         FlowEvent event;
-        Entry* older = nullptr;
-        Entry* newer = nullptr;
+        std::uint64_t ageMark = 0;
     };
     using Entries = std::unordered_map<UUID, Entry>;
     // The storage of a flow that left the table, kept for the next new one so that a table in
@@ -62,19 +60,17 @@ private:
 
         mutable SpinningMutex mutex;
         Entries open;
-        Entry* oldestEntry = nullptr;
-        Entry* newestEntry = nullptr;
+        // The open flows by the time of their latest event, so that the oldest is at hand and a
+        // refreshed flow moves to the newest end without a search.
+        AgeOrder<Entry> ages;
         std::vector<Spare> spares;
 
         // The rest, under `mutex`.
-        // Links the entry in by its timestamp, after entries of the same time.
-        void link(Entry& entry);
-        void unlink(Entry& entry);
-        double oldestAge() const;
+        void enter(Entry& entry) { ages.insert(entry, entry.event.timestamp.secondsSince1970); }
     };
 
     static constexpr std::size_t shardCount = 32;
-    static constexpr double noAge = std::numeric_limits<double>::infinity();
+    static constexpr double noAge = AgeOrder<Entry>::noTime;
 
     Shard& shardOf(const UUID& id);
     // Under the shard's lock. Flows close in one shard and open in another: storage a shard has
