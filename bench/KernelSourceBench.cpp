@@ -26,6 +26,7 @@
 #include "names/ScopedDNSCache.h"
 #include "provider/FilterDataProvider.h"
 #include "support/FilterTestSupport.h"
+#include "support/QuietDelegate.h"
 #include "support/SpawnedProcess.h"
 #include "support/TemporaryFolder.h"
 
@@ -42,7 +43,7 @@ constexpr std::uint16_t dnsPort = 53;
 
 // What the filter's allow asks of the source for a flow: reports always, and the inbound bytes of
 // flows to the DNS port, which it reads for names as the filter does.
-class ReadingFilter final : public FlowSource::Delegate {
+class ReadingFilter final : public testing::QuietDelegate {
 public:
     NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>& flow) override {
         auto verdict = flow->description().remoteEndpoint->port == dnsPort
@@ -57,12 +58,6 @@ public:
         ++answers;
         return DataVerdict::passAndPeek(bytes.size(), 4096);
     }
-    DataVerdict handleOutboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-        return {};
-    }
-    DataVerdict handleInboundDataComplete(const SourceFlow&) override { return {}; }
-    DataVerdict handleOutboundDataComplete(const SourceFlow&) override { return {}; }
-    void handleReport(const FlowReport&) override {}
 
     std::atomic<int> answers = 0;
 

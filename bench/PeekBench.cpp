@@ -17,6 +17,7 @@
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/QuietDelegate.h"
 
 namespace tolva {
 namespace {
@@ -30,7 +31,7 @@ constexpr std::uint16_t readPort = 443;
 
 // Reads the outbound bytes of flows to port 443 until they hold a whole hello, then lets the
 // rest pass; every other flow is allowed plainly.
-class HelloReader final : public FlowSource::Delegate {
+class HelloReader final : public testing::QuietDelegate {
 public:
     NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>& flow) override {
         if (flow->description().remoteEndpoint->port != readPort) return NewFlowVerdict::allow();
@@ -41,11 +42,6 @@ public:
         benchmark::DoNotOptimize(TLSClientHello::parse(bytes));
         return DataVerdict::allow();
     }
-    DataVerdict handleInboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-        return DataVerdict::allow();
-    }
-    DataVerdict handleInboundDataComplete(const SourceFlow&) override { return DataVerdict::allow(); }
-    DataVerdict handleOutboundDataComplete(const SourceFlow&) override { return DataVerdict::allow(); }
     void handleReport(const FlowReport&) override {}
 };
 

@@ -1,5 +1,6 @@
 #include "FuzzTarget.h"
 #include "kernel/InboundStreams.h"
+#include "support/QuietDelegate.h"
 
 namespace {
 
@@ -12,20 +13,14 @@ struct Flow final : SourceFlow {
 };
 
 // Checks that every byte handed over follows the ones before it.
-struct Reader final : FlowSource::Delegate {
+struct Reader final : testing::QuietDelegate {
     std::uint64_t next = 0;
-    NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>&) override { return {}; }
     DataVerdict handleInboundData(const SourceFlow&, std::uint64_t offset,
                                   std::span<const std::uint8_t> bytes) override {
         fuzz::require(offset == next, "inbound bytes handed over out of order");
         next = offset + bytes.size();
         return DataVerdict::passAndPeek(bytes.size(), 4096);
     }
-    DataVerdict handleOutboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-        return {};
-    }
-    DataVerdict handleInboundDataComplete(const SourceFlow&) override { return {}; }
-    DataVerdict handleOutboundDataComplete(const SourceFlow&) override { return {}; }
     void handleReport(const FlowReport&) override {}
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/InboundStreams.h"
+#include "support/QuietDelegate.h"
 
 namespace tolva {
 namespace {
@@ -65,25 +66,20 @@ protected:
 };
 
 // Keeps what it is handed as "offset:text" and answers with `answer`.
-struct Reader final : FlowSource::Delegate {
+struct Reader final : testing::QuietDelegate {
     std::vector<std::string> read;
     int completes = 0;
     DataVerdict answer = DataVerdict::passAndPeek(0, 4096);
 
-    NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>&) override { return {}; }
     DataVerdict handleInboundData(const SourceFlow&, std::uint64_t offset,
                                   std::span<const std::uint8_t> bytes) override {
         read.push_back(std::to_string(offset) + ":" + std::string(bytes.begin(), bytes.end()));
         return answer;
     }
-    DataVerdict handleOutboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-        return {};
-    }
     DataVerdict handleInboundDataComplete(const SourceFlow&) override {
         ++completes;
         return {};
     }
-    DataVerdict handleOutboundDataComplete(const SourceFlow&) override { return {}; }
     void handleReport(const FlowReport&) override {}
 };
 

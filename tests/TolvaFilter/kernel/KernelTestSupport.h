@@ -24,6 +24,7 @@
 
 #include "source/FlowSource.h"
 #include "support/NamespacePair.h"
+#include "support/QuietDelegate.h"
 
 namespace tolva::testing {
 
@@ -182,7 +183,7 @@ inline int ruleLinesNaming(const std::string& chain) {
 
 // Answers each new flow by its remote port (allow when the port has no answer), keeps every
 // flow it was given and can wait for them.
-class PortDelegate final : public FlowSource::Delegate {
+class PortDelegate final : public QuietDelegate {
 public:
     explicit PortDelegate(std::map<std::uint16_t, NewFlowVerdict> answers) : answers_(std::move(answers)) {}
 
@@ -194,15 +195,6 @@ public:
         const auto answer = answers_.find(port);
         return answer == answers_.end() ? NewFlowVerdict::allow() : answer->second;
     }
-    DataVerdict handleInboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-        return DataVerdict::allow();
-    }
-    DataVerdict handleOutboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-        return DataVerdict::allow();
-    }
-    DataVerdict handleInboundDataComplete(const SourceFlow&) override { return DataVerdict::allow(); }
-    DataVerdict handleOutboundDataComplete(const SourceFlow&) override { return DataVerdict::allow(); }
-    void handleReport(const FlowReport&) override {}
 
     // The flows given so far for `port`, after waiting (bounded) until there are `count`.
     std::vector<std::shared_ptr<SourceFlow>> flowsTo(std::uint16_t port, std::size_t count = 1) {

@@ -14,6 +14,7 @@
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "support/FilterTestSupport.h"
+#include "support/QuietDelegate.h"
 
 namespace tolva {
 namespace {
@@ -27,7 +28,7 @@ constexpr std::uint16_t peekQueue = 7048;
 // Reads the outbound bytes of flows to `readPort`: asks for more until it has seen `wanted`
 // bytes from offset 0, then drops the flow when they start with "EVIL", else lets the rest pass.
 // With `wanted` 0 it passes whatever it is shown and asks for the next bytes (a plain-HTTP upload).
-class ReadingDelegate final : public FlowSource::Delegate {
+class ReadingDelegate final : public testing::QuietDelegate {
 public:
     explicit ReadingDelegate(std::size_t wanted) : wanted_(wanted) {}
 
@@ -43,12 +44,6 @@ public:
         if (bytes.size() < wanted_) return DataVerdict::passAndPeek(0, 8192);
         return shown_.back().second.starts_with("EVIL") ? DataVerdict::drop() : DataVerdict::allow();
     }
-    DataVerdict handleInboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-        return DataVerdict::allow();
-    }
-    DataVerdict handleInboundDataComplete(const SourceFlow&) override { return DataVerdict::allow(); }
-    DataVerdict handleOutboundDataComplete(const SourceFlow&) override { return DataVerdict::allow(); }
-    void handleReport(const FlowReport&) override {}
 
     std::vector<std::pair<std::uint64_t, std::string>> shown() const {
         std::lock_guard lock(mutex_);

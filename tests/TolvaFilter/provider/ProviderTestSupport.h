@@ -6,6 +6,7 @@
 #include "service/ServiceTestSupport.h"
 #include "source/SimulatedFlowSource.h"
 #include "support/FilterTestSupport.h"
+#include "support/QuietDelegate.h"
 
 namespace tolva {
 
@@ -93,20 +94,12 @@ public:
     }
 
 private:
-    struct Pauser final : FlowSource::Delegate {
+    struct Pauser final : QuietDelegate {
         std::shared_ptr<SourceFlow> last;
         NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>& flow) override {
             last = flow;
             return NewFlowVerdict::pause();
         }
-        DataVerdict handleInboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-            return {};
-        }
-        DataVerdict handleOutboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t>) override {
-            return {};
-        }
-        DataVerdict handleInboundDataComplete(const SourceFlow&) override { return {}; }
-        DataVerdict handleOutboundDataComplete(const SourceFlow&) override { return {}; }
         void handleReport(const FlowReport&) override {}
     };
 
