@@ -11,6 +11,7 @@
 
 #include "names/ResolverMonitor.h"
 #include "support/FilterTestSupport.h"
+#include "support/Fixtures.h"
 #include "support/ResolverPeer.h"
 
 namespace tolva {
@@ -45,7 +46,7 @@ TEST(ResolverMonitorTest, ReadsTheAddressesOfAnsweredQueriesUnderTheNameAsked) {
 }
 
 std::string fixture(const std::string& name) {
-    auto reply = testing::readText(std::filesystem::path(TOLVA_TEST_FIXTURES) / "resolver-monitor" / name);
+    auto reply = testing::fixtureText("resolver-monitor/" + name);
     while (!reply.empty() && reply.back() == '\n') reply.pop_back();
     return reply;
 }
