@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "foundation/Hashing.h"
@@ -72,7 +71,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     // Any thread.
     Arrival receive(FlowEvent event) {
         const auto stamp = stampFor(event.id);
-        auto& part = parts[partOf(std::hash<std::thread::id>{}(std::this_thread::get_id()), partCount)];
+        auto& part = parts[numberOfThisThread() % partCount];
         std::lock_guard lock(part.mutex);
         part.events.push(Stamped{stamp, std::move(event)});
         if (part.events.size() == partShare) return Arrival::takeInbox;
@@ -90,6 +89,15 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
         } while (!flowClock.compare_exchange_weak(seen, stamp, std::memory_order_relaxed));
         threadClock = stamp;
         return stamp;
+    }
+
+    // The calling thread's number, in the order threads first added to any batcher: adding
+    // threads take parts in turn. A hash of thread ids would not spread them: the ids are the
+    // addresses of thread stacks, a fixed stride apart, and eight threads shared five parts.
+    static std::size_t numberOfThisThread() {
+        static std::atomic<std::size_t> threadsSeen{0};
+        thread_local const std::size_t number = threadsSeen.fetch_add(1, std::memory_order_relaxed);
+        return number;
     }
 
     // Of the calling thread's last event, in any batcher: a thread's stamps only need to grow.
