@@ -15,15 +15,16 @@ class BoundedRing {
 public:
     explicit BoundedRing(std::size_t limit) : limit_(std::max<std::size_t>(limit, 1)) {}
 
-    void push(T value) {
+    void push(T value) { slotForNewest() = std::move(value); }
+
+    // The place of a new newest value, for the caller to fill: a free one, or once full the
+    // oldest value's. Filling it in place saves moving a large value twice.
+    T& slotForNewest() {
         if (size_ == slots_.size() && slots_.size() < limit_) grow();
-        if (size_ < slots_.size()) {
-            slots_[(head_ + size_) % slots_.size()] = std::move(value);
-            ++size_;
-            return;
-        }
-        slots_[head_] = std::move(value);
+        if (size_ < slots_.size()) return slots_[(head_ + size_++) % slots_.size()];
+        T& oldest = slots_[head_];
         head_ = (head_ + 1) % slots_.size();
+        return oldest;
     }
 
     std::size_t size() const { return size_; }

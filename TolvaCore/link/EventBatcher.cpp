@@ -69,11 +69,13 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     enum class Arrival { nothing, scheduleDelivery, takeInbox };
 
     // Any thread.
-    Arrival receive(FlowEvent event) {
+    Arrival receive(FlowEvent&& event) {
         const auto stamp = stampFor(event.id);
         auto& part = parts[numberOfThisThread() % partCount];
         std::lock_guard lock(part.mutex);
-        part.events.push(Stamped{stamp, std::move(event)});
+        auto& slot = part.events.slotForNewest();
+        slot.stamp = stamp;
+        slot.event = std::move(event);
         if (part.events.size() == partShare) return Arrival::takeInbox;
         const bool first = !arrivalQueued.load(std::memory_order_relaxed) && !arrivalQueued.exchange(true);
         return first ? Arrival::scheduleDelivery : Arrival::nothing;
@@ -177,7 +179,7 @@ void EventBatcher::setSink(Sink sink) {
     });
 }
 
-void EventBatcher::add(FlowEvent event) {
+void EventBatcher::add(FlowEvent&& event) {
     const auto arrival = state_->receive(std::move(event));
     if (arrival == State::Arrival::nothing) return;
     queue_.async([weak = std::weak_ptr(state_), arrival] {

@@ -43,7 +43,7 @@ public:
     // Replaces the sink; an empty one stops delivery. A present sink gets what is buffered.
     void setSink(Sink sink);
     // Buffers one event and schedules a delivery. Safe from any thread.
-    void add(FlowEvent event);
+    void add(FlowEvent&& event);
 
 private:
     struct State;

@@ -249,7 +249,7 @@ void FilterDataProvider::resumeFlows(std::vector<PausedFlow> flows, Outcome outc
     }
 }
 
-NewFlowVerdict FilterDataProvider::allowFlow(FlowEvent event, const InspectionSettings& switches) {
+NewFlowVerdict FilterDataProvider::allowFlow(FlowEvent&& event, const InspectionSettings& switches) {
     const auto plan = FlowInspectionTracker::plan(event, switches);
     NewFlowVerdict verdict = NewFlowVerdict::allow();
     if (plan.inboundDNS || plan.outbound) {

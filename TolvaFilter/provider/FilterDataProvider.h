@@ -184,8 +184,8 @@ private:
     // Shared by every path that decides a flow.
     Decision decide(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     // Tracks the allowed flow, reports its event and asks for the bytes its inspection reads.
-    NewFlowVerdict allowFlow(FlowEvent event, const InspectionSettings& switches);
-    NewFlowVerdict defaultVerdict(FlowEvent event, const DecisionInputs& inputs);
+    NewFlowVerdict allowFlow(FlowEvent&& event, const InspectionSettings& switches);
+    NewFlowVerdict defaultVerdict(FlowEvent&& event, const DecisionInputs& inputs);
     std::optional<std::string> agentID(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     // The flow's event as it arrives: identity, endpoint, protocol, direction, host names.
     std::optional<FlowEvent> eventFor(const SourceFlow& flow, Date now);

@@ -127,7 +127,7 @@ std::optional<std::string> FilterDataProvider::agentID(const FlowEvent& event, c
     return agents_->agentID(event.app, event.pid, now);
 }
 
-NewFlowVerdict FilterDataProvider::defaultVerdict(FlowEvent event, const DecisionInputs& inputs) {
+NewFlowVerdict FilterDataProvider::defaultVerdict(FlowEvent&& event, const DecisionInputs& inputs) {
     if (inputs.defaultAllow) {
         event.verdict = Action::allow;
         return allowFlow(std::move(event), inputs.inspection);
