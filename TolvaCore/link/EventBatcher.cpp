@@ -76,6 +76,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
         auto& slot = part.events.slotForNewest();
         slot.stamp = stamp;
         slot.event = std::move(event);
+        part.events.prefetchNextSlot();
         if (part.events.size() == partShare) return Arrival::takeInbox;
         const bool first = !arrivalQueued.load(std::memory_order_relaxed) && !arrivalQueued.exchange(true);
         return first ? Arrival::scheduleDelivery : Arrival::nothing;
