@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Prefetch.h"
+
 namespace tolva {
 
 // Values in the order they came, at most `limit` of them: once full, each new value takes the
@@ -29,17 +31,13 @@ public:
 
     std::size_t size() const { return size_; }
 
-    // Asks for the lines of the slot the next value will fill, to be written. A ring that
-    // another thread drains has those lines in that thread's cache; fetching them now hides
-    // the wait behind whatever the caller does before its next value. (An asm statement: the
-    // compiler's prefetch builtin was dropped from this loop once inlined.)
+    // Asks for the lines of the slot the next value will fill. A ring that another thread
+    // drains has them in that thread's cache; fetching them now hides the wait behind whatever
+    // the caller does before its next value.
     void prefetchNextSlot() const {
-#if defined(__x86_64__) || defined(__i386__)
         if (slots_.empty()) return;
         const std::size_t next = size_ < slots_.size() ? (head_ + size_) % slots_.size() : head_;
-        const auto* bytes = reinterpret_cast<const char*>(&slots_[next]);
-        for (std::size_t offset = 0; offset < sizeof(T); offset += 64) asm volatile("prefetchw %0" ::"m"(bytes[offset]));
-#endif
+        prefetchForWriting(&slots_[next], sizeof(T));
     }
 
     // Hands each value to `take`, oldest first, and leaves the ring empty.

@@ -69,6 +69,7 @@ NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlo
     auto found = eventFor(*flow, now);
     if (!found) return NewFlowVerdict::allow();
     FlowEvent& event = *found;
+    tracker_.prefetch(event.id);
 
     if (event.remoteHost) {
         if (PassiveDNSPolicy::shouldKeep(*event.remoteHost, event.remotePort)) {

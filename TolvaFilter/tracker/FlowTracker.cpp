@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "foundation/Hashing.h"
+#include "foundation/Prefetch.h"
 
 namespace tolva {
 
@@ -102,9 +104,15 @@ std::size_t FlowTracker::count() const {
 }
 
 FlowTracker::Shard& FlowTracker::shardOf(const UUID& id) {
+    return const_cast<Shard&>(std::as_const(*this).shardOf(id));
+}
+
+const FlowTracker::Shard& FlowTracker::shardOf(const UUID& id) const {
     static_assert(std::has_single_bit(shardCount));
     return shards_[partOf(std::hash<UUID>{}(id), shardCount)];
 }
+
+void FlowTracker::prefetch(const UUID& id) const { prefetchForWriting(&shardOf(id), sizeof(Shard)); }
 
 FlowTracker::Spare FlowTracker::forgetOldest() {
     std::unique_lock forgetting(forgetting_);

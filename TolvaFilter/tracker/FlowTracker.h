@@ -35,6 +35,9 @@ public:
     // Enters or replaces the flow of `event.id`, first forgetting the oldest flow when the
     // table is full (also when the id is already there).
     void record(const FlowEvent& event);
+    // Asks for the memory that recording or updating the flow of `id` will write, so that it
+    // arrives while the caller decides; a hint that changes nothing.
+    void prefetch(const UUID& id) const;
     // The flow's event updated by a report: the kind (stats or closed), the time, and byte
     // counts that never go down. A closed flow leaves the table. Nothing for an unknown id.
     std::optional<FlowEvent> update(const UUID& id, FlowEvent::Kind kind, Date date, std::uint64_t bytesIn,
@@ -73,6 +76,7 @@ private:
     static constexpr double noAge = AgeOrder<Entry>::noTime;
 
     Shard& shardOf(const UUID& id);
+    const Shard& shardOf(const UUID& id) const;
     // Under the shard's lock. Flows close in one shard and open in another: storage a shard has
     // no room for goes to a pool all shards share, and a shard without any takes from there.
     void keepSpare(Shard& shard, Spare spare);
