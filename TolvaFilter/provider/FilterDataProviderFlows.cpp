@@ -190,6 +190,7 @@ DataVerdict FilterDataProvider::handleOutboundDataComplete(const SourceFlow&) { 
 
 void FilterDataProvider::handleReport(const FlowReport& report) {
     if (!report.flow) return;
+    tracker_.prefetch(report.flow->identifier());
     FlowEvent::Kind kind;
     switch (report.event) {
         case FlowReport::Event::flowClosed: {
