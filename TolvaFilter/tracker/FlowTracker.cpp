@@ -14,7 +14,7 @@ FlowTracker::FlowTracker(std::size_t maxOpen) : maxOpen_(maxOpen) {
     const std::size_t share = maxOpen / shardCount;
     for (auto& age : oldestAges_) age.store(noAge, std::memory_order_relaxed);
     for (auto& shard : shards_) {
-        shard.open.reserve(share + share / 4 + 8);
+        shard.open = IdTable<Entry>(share + share / 4 + 8);
         shard.ages = AgeOrder<Entry>(2 * share);
         shard.spares.reserve(Shard::maxSpares);
     }
@@ -27,14 +27,14 @@ void FlowTracker::record(const FlowEvent& event) {
     // Recordings that reach the limit together may find no flow entered yet to forget: such a
     // recording makes its room once its own flow is in.
     const bool owed = full && !spare;
-    if (spare) spare.mapped().event = event;
+    if (spare) spare->event = event;
 
     auto& shard = shardOf(event.id);
     {
         std::lock_guard lock(shard.mutex);
-        if (const auto found = shard.open.find(event.id); found != shard.open.end()) {
+        if (Entry* found = shard.open.find(event.id)) {
             size_.fetch_sub(1);
-            auto& entry = found->second;
+            auto& entry = *found;
             entry.event = event;
             shard.ages.remove(entry);
             shard.enter(entry);
@@ -42,16 +42,10 @@ void FlowTracker::record(const FlowEvent& event) {
         } else {
             if (!spare) {
                 spare = takeSpare(shard);
-                if (spare) spare.mapped().event = event;
+                if (spare) spare->event = event;
             }
-            Entry* entry = nullptr;
-            if (spare) {
-                spare.key() = event.id;
-                entry = &shard.open.insert(std::move(spare)).position->second;
-            } else {
-                entry = &shard.open.try_emplace(event.id, Entry{event}).first->second;
-            }
-            shard.enter(*entry);
+            if (!spare) spare = std::make_unique<Entry>(Entry{event});
+            shard.enter(shard.open.insert(event.id, std::move(spare)));
         }
         lowerPublishedAge(shard);
     }
@@ -62,9 +56,9 @@ std::optional<FlowEvent> FlowTracker::update(const UUID& id, FlowEvent::Kind kin
                                              std::uint64_t bytesOut) {
     auto& shard = shardOf(id);
     std::lock_guard lock(shard.mutex);
-    const auto found = shard.open.find(id);
-    if (found == shard.open.end()) return std::nullopt;
-    auto& entry = found->second;
+    Entry* found = shard.open.find(id);
+    if (!found) return std::nullopt;
+    auto& entry = *found;
     auto& event = entry.event;
     event.kind = kind;
     event.timestamp = date;
@@ -73,7 +67,7 @@ std::optional<FlowEvent> FlowTracker::update(const UUID& id, FlowEvent::Kind kin
     FlowEvent updated = event;
     shard.ages.remove(entry);
     if (kind == FlowEvent::Kind::closed) {
-        keepSpare(shard, shard.open.extract(found));
+        keepSpare(shard, shard.open.extract(id));
         size_.fetch_sub(1);
     } else {
         shard.enter(entry);
@@ -89,7 +83,7 @@ std::vector<FlowEvent> FlowTracker::openEvents() const {
     events.reserve(size_.load(std::memory_order_relaxed));
     for (const auto& shard : shards_) {
         std::lock_guard lock(shard.mutex);
-        for (const auto& [id, entry] : shard.open) events.push_back(entry.event);
+        shard.open.forEach([&](const Entry& entry) { events.push_back(entry.event); });
     }
     return events;
 }

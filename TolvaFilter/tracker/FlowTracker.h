@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "flow/FlowEvent.h"
@@ -14,6 +13,7 @@
 #include "foundation/SpinningMutex.h"
 #include "foundation/UUID.h"
 #include "tracker/AgeOrder.h"
+#include "tracker/IdTable.h"
 
 namespace tolva {
 
@@ -53,16 +53,15 @@ private:
         FlowEvent event;
         std::uint64_t ageMark = 0;
     };
-    using Entries = std::unordered_map<UUID, Entry>;
     // The storage of a flow that left the table, kept for the next new one so that a table in
     // use records without allocating.
-    using Spare = Entries::node_type;
+    using Spare = IdTable<Entry>::Owned;
 
     struct alignas(64) Shard {
         static constexpr std::size_t maxSpares = 16;
 
         mutable SpinningMutex mutex;
-        Entries open;
+        IdTable<Entry> open;
         // The open flows by the time of their latest event, so that the oldest is at hand and a
         // refreshed flow moves to the newest end without a search.
         AgeOrder<Entry> ages;
