@@ -42,7 +42,6 @@ public:
         benchmark::DoNotOptimize(TLSClientHello::parse(bytes));
         return DataVerdict::allow();
     }
-    void handleReport(const FlowReport&) override {}
 };
 
 // A server in the server namespace that reads `helloSize` bytes and answers with one byte, on

@@ -21,7 +21,6 @@ struct Reader final : testing::QuietDelegate {
         next = offset + bytes.size();
         return DataVerdict::passAndPeek(bytes.size(), 4096);
     }
-    void handleReport(const FlowReport&) override {}
 };
 
 }  // namespace

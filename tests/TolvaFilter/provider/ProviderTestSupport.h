@@ -100,7 +100,6 @@ private:
             last = flow;
             return NewFlowVerdict::pause();
         }
-        void handleReport(const FlowReport&) override {}
     };
 
     SimulatedFlowSource source_;
