@@ -23,10 +23,13 @@ public:
     // oldest value's. Filling it in place saves moving a large value twice.
     T& slotForNewest() {
         if (size_ == slots_.size() && slots_.size() < limit_) grow();
-        if (size_ < slots_.size()) return slots_[(head_ + size_++) % slots_.size()];
-        T& oldest = slots_[head_];
-        head_ = (head_ + 1) % slots_.size();
-        return oldest;
+        T& slot = slots_[nextSlot()];
+        if (size_ < slots_.size()) {
+            ++size_;
+        } else {
+            head_ = (head_ + 1) % slots_.size();
+        }
+        return slot;
     }
 
     std::size_t size() const { return size_; }
@@ -35,9 +38,7 @@ public:
     // drains has them in that thread's cache; fetching them now hides the wait behind whatever
     // the caller does before its next value.
     void prefetchNextSlot() const {
-        if (slots_.empty()) return;
-        const std::size_t next = size_ < slots_.size() ? (head_ + size_) % slots_.size() : head_;
-        prefetchForWriting(&slots_[next], sizeof(T));
+        if (!slots_.empty()) prefetchForWriting(&slots_[nextSlot()], sizeof(T));
     }
 
     // Hands each value to `take`, oldest first, and leaves the ring empty.
@@ -56,6 +57,9 @@ public:
     }
 
 private:
+    // Where the next value goes, with room for one: after the newest, or once full the oldest's.
+    std::size_t nextSlot() const { return size_ < slots_.size() ? (head_ + size_) % slots_.size() : head_; }
+
     void grow() {
         std::vector<T> larger(std::min(limit_, std::max<std::size_t>(16, 2 * slots_.size())));
         for (std::size_t i = 0; i < size_; ++i) larger[i] = std::move(slots_[(head_ + i) % slots_.size()]);
