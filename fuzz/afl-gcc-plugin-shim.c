@@ -22,7 +22,8 @@ int plugin_init(void* info, struct plugin_gcc_version* version) {
         fprintf(stderr, "afl plugin shim: %s\n", dlerror());
         return 1;
     }
-    int (*init)(void*, struct plugin_gcc_version*) = (int (*)(void*, struct plugin_gcc_version*))dlsym(real, "plugin_init");
+    int (*init)(void*, struct plugin_gcc_version*) =
+        (int (*)(void*, struct plugin_gcc_version*))dlsym(real, "plugin_init");
     if (!init) return 1;
     expected = *version;
     expected.configuration_arguments = EXPECTED_CONFIGURATION;

@@ -16,7 +16,10 @@ namespace tolva {
 
 struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     State(std::size_t capacity_, double interval_, SerialQueue& queue_, const Clock& clock_)
-        : capacity(capacity_), partShare(std::max<std::size_t>(capacity_ / 8, 1)), interval(interval_), queue(queue_),
+        : capacity(capacity_),
+          partShare(std::max<std::size_t>(capacity_ / 8, 1)),
+          interval(interval_),
+          queue(queue_),
           clock(clock_) {
         for (auto& part : parts) {
             part.events = BoundedRing<Stamped>(capacity);
@@ -50,7 +53,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
 
     const std::size_t capacity;
     const std::size_t partShare;  // a part this full is taken, so the inbox stays near `capacity`
-    const double interval;  // seconds between deliveries
+    const double interval;        // seconds between deliveries
     SerialQueue& queue;
     const Clock& clock;
 
@@ -59,7 +62,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     std::atomic<bool> arrivalQueued{false};  // a job for the inbox is queued or due
 
     std::vector<std::pair<std::uint64_t, FlowEvent*>> arriving;  // the inbox being taken, by stamp
-    std::deque<FlowEvent> buffer;  // oldest first
+    std::deque<FlowEvent> buffer;                                // oldest first
     bool flushScheduled = false;
     // The last delivery attempt; at first so long ago that the first flush is never delayed.
     Date lastFlush{std::numeric_limits<double>::lowest()};

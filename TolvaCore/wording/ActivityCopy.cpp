@@ -27,8 +27,7 @@ std::string remoteText(const std::optional<std::string>& host, const std::option
     }
     if (countryCode) {
         const auto code = unicode::trimmingWhitespace(*countryCode);
-        if (const auto name = CountryFlag::name(code, locale))
-            return localizedFormat("a server in %@", {*name});
+        if (const auto name = CountryFlag::name(code, locale)) return localizedFormat("a server in %@", {*name});
     }
     return localized("an unknown server");
 }

@@ -41,7 +41,8 @@ struct TimeSection {
 template <class Item, class DateOf>
 std::vector<TimeSection<Item>> groupedByTime(std::vector<Item> items, DateOf dateOf, Date now,
                                              const Calendar& calendar) {
-    std::ranges::stable_sort(items, [&](const Item& a, const Item& b) { return std::invoke(dateOf, a) > std::invoke(dateOf, b); });
+    std::ranges::stable_sort(
+        items, [&](const Item& a, const Item& b) { return std::invoke(dateOf, a) > std::invoke(dateOf, b); });
     std::vector<TimeSection<Item>> sections;
     for (auto& item : items) {
         const TimeGroup group = timeGroup(std::invoke(dateOf, item), now, calendar);

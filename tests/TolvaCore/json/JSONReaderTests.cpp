@@ -108,8 +108,8 @@ TEST(JSONReader, RecordsAreReadInAnyOrderAndRepeatedKeysLeftToTheDocument) {
     const std::string deep = std::string(600, '[') + std::string(600, ']');
     expectReadAsTheDocumentReadsIt<Coord>({
         {R"( {"lon":2, "alt":{"x":[1,{"y":null}],"lat":7}, "lat":1} )", Reader::reads},
-        {R"({"lat":1,"lat":2,"lon":3})", Reader::givesUp},    // the document keeps the last value
-        {R"({"lat":1,"lon":2,"x":0,"x":1})", Reader::reads},  // a repeated key of no field
+        {R"({"lat":1,"lat":2,"lon":3})", Reader::givesUp},                         // the document keeps the last value
+        {R"({"lat":1,"lon":2,"x":0,"x":1})", Reader::reads},                       // a repeated key of no field
         {R"({"latitude":5,"lat":1,"l":3,"lon":2,"lon\u0067":4})", Reader::reads},  // keys a field's key begins
         {R"({"lat":1})", Reader::givesUp},
         {R"({"lat":null,"lon":1})", Reader::givesUp},

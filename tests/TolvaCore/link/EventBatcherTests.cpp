@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <atomic>
+#include <deque>
 #include <future>
 #include <map>
 #include <mutex>

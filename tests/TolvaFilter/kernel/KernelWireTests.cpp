@@ -131,7 +131,8 @@ public:
     }
 
     bool started() const {
-        return testing::eventually([&] { return testing::readText(errors_).find("Capturing on") != std::string::npos; });
+        return testing::eventually(
+            [&] { return testing::readText(errors_).find("Capturing on") != std::string::npos; });
     }
 
     // Address → the name tshark read for it.

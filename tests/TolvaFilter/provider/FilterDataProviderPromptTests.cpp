@@ -15,7 +15,7 @@ struct PromptFixture : VerdictFixture {
     std::unique_ptr<testing::ChildProcess> app;
     std::mutex faultsMutex;
     std::vector<std::string> faults;  // flows resumed twice
-    std::size_t appOutputSeen = 0;     // replies before this line are answered commands
+    std::size_t appOutputSeen = 0;    // replies before this line are answered commands
 
     void SetUp() override {
         VerdictFixture::SetUp();

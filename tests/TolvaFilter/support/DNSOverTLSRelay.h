@@ -57,8 +57,8 @@ while True:
         process_ = std::make_unique<SpawnedProcess>(
             std::vector<std::string>{"/usr/bin/ip", "netns", "exec", pair.serverName(), "/usr/bin/python3", "-c",
                                      script, certificate_.string(), key_.string(), NamespacePair::serverV4});
-        listening_ = eventually(
-            [] { return connectWithin(NamespacePair::serverV4, 853, std::chrono::milliseconds(500)) == 0; });
+        listening_ =
+            eventually([] { return connectWithin(NamespacePair::serverV4, 853, std::chrono::milliseconds(500)) == 0; });
     }
 
     // Listening (asked from the calling thread's namespace).
