@@ -1,0 +1,15 @@
+#pragma once
+
+#include "assistant/AIEngine.h"
+
+namespace sentora {
+
+// The assistant's engine before it is built: no model server is looked for.
+class IdleAIEngine final : public AIEngine {
+public:
+    // AIEngine
+    bool isTranslated() const override { return false; }
+    void refreshStatus() override {}
+};
+
+}  // namespace sentora

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "assistant/HabitMemory.h"
+
+namespace sentora {
+
+// The assistant's memory before it is built: it remembers nothing.
+class IdleHabitMemory final : public HabitMemory {
+public:
+    // HabitMemory
+    void open(bool, std::function<void()> done) override { done(); }
+    void allPreferences(std::function<void(std::vector<tolva::Preference>)> done) override { done({}); }
+    void indexHost(std::string, std::optional<std::string>, std::string) override {}
+};
+
+}  // namespace sentora

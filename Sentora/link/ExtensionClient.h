@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "link/LinkState.h"
+#include "prompts/PromptAnswer.h"
+
+namespace tolva {
+struct FilterSettings;
+struct FlowEvent;
+struct PromptRequest;
+struct Rule;
+}  // namespace tolva
+
+namespace sentora {
+
+// The application's end of the link to the filter. Every callback is delivered on the GUI
+// thread; a batch or an ask that does not decode is never delivered (an ask is then answered
+// with an error, so the filter applies its own default).
+class ExtensionClient {
+public:
+    using Events = std::vector<tolva::FlowEvent>;
+    using AnswerReply = std::move_only_function<void(const tolva::PromptAnswer&)>;
+
+    virtual ~ExtensionClient() = default;
+
+    virtual LinkState state() const = 0;
+    // Opens the link and registers; nothing when a connection exists. Reconnects by itself
+    // after a loss.
+    virtual void connect() = 0;
+    // Each send does nothing while the link is down.
+    virtual void sendRules(std::span<const tolva::Rule> rules) = 0;
+    virtual void sendSettings(const tolva::FilterSettings& settings) = 0;
+    virtual void sendShields(std::vector<std::uint8_t> shieldFile) = 0;
+
+    std::function<void(Events)> onEvents;
+    std::function<void(const tolva::PromptRequest&, AnswerReply)> onAsk;
+    std::function<void(LinkState)> onState;
+    std::function<void()> onRegistered;
+};
+
+}  // namespace sentora

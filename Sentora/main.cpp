@@ -1,0 +1,80 @@
+// The application's entry: the live application, or one still drawing in snapshot mode.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+
+#include "Log.h"
+#include "link/TolvaIDs.h"
+#include "shell/SentoraApp.h"
+#include "shell/SnapshotMode.h"
+
+// The QML module's types, registered by the build's generated code.
+void qml_register_types_Sentora();
+
+namespace {
+
+// The filter program the link must find at the other end: the one installed beside this
+// program, unless the command line names another.
+std::filesystem::path defaultFilterProgram() {
+    const auto here = std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
+    for (const auto& candidate : {here / "../sbin/tolva-filter", here / "tolva-filter"}) {
+        std::error_code error;
+        if (std::filesystem::exists(candidate, error)) return std::filesystem::weakly_canonical(candidate, error);
+    }
+    return "/usr/sbin/tolva-filter";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("Sentora");
+    QApplication::setOrganizationName("Sentora");
+    QApplication::setQuitOnLastWindowClosed(false);
+    qml_register_types_Sentora();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Sentora, the per-application firewall.");
+    parser.addHelpOption();
+    const QCommandLineOption snapshot("snapshot", "Draw one window with sample data and exit.", "id");
+    const QCommandLineOption out("out", "The PNG file the snapshot is written to.", "file");
+    const QCommandLineOption size("size", "The snapshot's size, as WIDTHxHEIGHT.", "size");
+    const QCommandLineOption list("list-snapshots", "List what --snapshot can draw.");
+    const QCommandLineOption filter("filter", "The filter program expected at the other end of the link.", "program");
+    const QCommandLineOption unprivileged("unprivileged-filter",
+                                          "The filter runs as this user (on its simulated source), not as root.");
+    parser.addOptions({snapshot, out, size, list, filter, unprivileged});
+    parser.process(application);
+
+    if (parser.isSet(list)) {
+        for (const auto& id : sentora::SnapshotMode::ids()) std::printf("%s\n", qPrintable(id));
+        return 0;
+    }
+    if (parser.isSet(snapshot)) {
+        sentora::SnapshotMode::Request request{.id = parser.value(snapshot), .out = parser.value(out), .size = {}};
+        if (request.out.isEmpty()) {
+            std::fprintf(stderr, "sentora: --snapshot needs --out <file.png>\n");
+            return 2;
+        }
+        if (parser.isSet(size)) {
+            request.size = sentora::SnapshotMode::parseSize(parser.value(size));
+            if (!request.size) {
+                std::fprintf(stderr, "sentora: --size takes WIDTHxHEIGHT\n");
+                return 2;
+            }
+        }
+        return sentora::SnapshotMode::render(request);
+    }
+
+    tolva::platform::configureLogging(tolva::platform::logOutputFromEnvironment(), tolva::TolvaIDs::logSubsystem);
+    const auto filterProgram =
+        parser.isSet(filter) ? std::filesystem::path(parser.value(filter).toStdString()) : defaultFilterProgram();
+    const std::optional<std::uint32_t> filterUser = parser.isSet(unprivileged) ? getuid() : 0u;
+    sentora::SentoraApp app({.socketPath = sentora::LinkExtensionClient::defaultSocketPath(),
+                             .filter = tolva::platform::PeerRequirement(filterProgram, filterUser)});
+    app.launch();
+    return QApplication::exec();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace sentora {
+
+// Timed activity sessions (focus, sleep, ...).
+class ActivityManager {
+public:
+    virtual ~ActivityManager() = default;
+
+    // Continues a session that was running when the application quit.
+    virtual void resume() = 0;
+};
+
+}  // namespace sentora

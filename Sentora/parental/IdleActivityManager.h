@@ -1,0 +1,14 @@
+#pragma once
+
+#include "parental/ActivityManager.h"
+
+namespace sentora {
+
+// Activity sessions before they are built: none runs.
+class IdleActivityManager final : public ActivityManager {
+public:
+    // ActivityManager
+    void resume() override {}
+};
+
+}  // namespace sentora

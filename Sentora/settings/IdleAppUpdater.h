@@ -1,0 +1,17 @@
+#pragma once
+
+#include "settings/AppUpdater.h"
+
+namespace sentora {
+
+// Application updates before they are built: checks are manual and find nothing.
+class IdleAppUpdater final : public AppUpdater {
+public:
+    // AppUpdater
+    tolva::UpdateCheck::Mode mode() const override { return tolva::UpdateCheck::Mode::manual; }
+    std::optional<tolva::Date> lastCheck() const override { return std::nullopt; }
+    bool isChecking() const override { return false; }
+    void check(std::function<void()> done) override { done(); }
+};
+
+}  // namespace sentora

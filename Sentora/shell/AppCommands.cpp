@@ -1,0 +1,30 @@
+#include "shell/AppCommands.h"
+
+#include "settings/AppUpdater.h"
+#include "shell/AppModel.h"
+#include "shell/VersionText.h"
+#include "shell/WindowRouter.h"
+
+namespace sentora {
+
+AppCommands::AppCommands(AppModel& model, WindowRouter& windows, QObject* parent)
+    : QObject(parent), model_(model), windows_(windows) {
+    model_.appUpdater().onCheckingChanged = [this] { Q_EMIT checkForUpdatesEnabledChanged(); };
+}
+
+AppCommands::~AppCommands() { model_.appUpdater().onCheckingChanged = nullptr; }
+
+void AppCommands::about() { windows_.open("about"); }
+
+void AppCommands::checkForUpdates() {
+    windows_.open("about");
+    if (checkForUpdatesEnabled()) model_.appUpdater().check([] {});
+}
+
+void AppCommands::openWindow(const QString& id) { windows_.open(id); }
+
+bool AppCommands::checkForUpdatesEnabled() const { return !model_.appUpdater().isChecking(); }
+
+QString AppCommands::versionText() const { return QString::fromStdString(sentora::versionText()); }
+
+}  // namespace sentora

@@ -1,0 +1,247 @@
+#include "shell/AppModel.h"
+
+#include <QPointer>
+
+#include "assistant/AIEngine.h"
+#include "assistant/CommandCenter.h"
+#include "assistant/HabitMemory.h"
+#include "autopilot/AgentWatch.h"
+#include "autopilot/Autopilot.h"
+#include "flow/FlowEvent.h"
+#include "foundation/Localization.h"
+#include "geo/MMDBGeoResolver.h"
+#include "globe/GeoUpdater.h"
+#include "kit/LogoStore.h"
+#include "link/ExtensionClient.h"
+#include "menubar/MenuTracking.h"
+#include "parental/ActivityManager.h"
+#include "parental/BlockedPagesService.h"
+#include "parental/ShieldService.h"
+#include "places/CaptureWatch.h"
+#include "places/ClipboardWatch.h"
+#include "places/LANScanWatch.h"
+#include "places/ProfileManager.h"
+#include "prompts/PromptQueue.h"
+#include "rules/RuleStore.h"
+#include "settings/AppUpdater.h"
+#include "settings/HelpIndex.h"
+#include "shell/AppServices.h"
+#include "shell/GeoDatabaseChoice.h"
+#include "shell/PeriodicLoop.h"
+#include "system/ServiceRegistry.h"
+#include "system/UserNotifications.h"
+#include "threats/IntelService.h"
+
+namespace sentora {
+namespace {
+
+// Stores `value` and says whether it differed, so a setter signals only real changes.
+template <class T>
+bool assignIfChanged(T& field, T value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+}
+
+QString qText(const std::optional<std::string>& text) { return text ? QString::fromStdString(*text) : QString(); }
+
+}  // namespace
+
+AppModel::AppModel(AppServices& services, Context context, QObject* parent)
+    : QObject(parent), services_(services), context_(context) {
+    clipboard_ = services.makeClipboardWatch();
+    prompts_ = services.makePromptQueue();
+    ai_ = services.makeAIEngine();
+    appUpdater_ = services.makeAppUpdater();
+    logos_ = services.makeLogoStore();
+    extensionClient_ = services.makeExtensionClient();
+    activator_ = services.makeActivator();
+    rules_ = services.makeRuleStore();
+
+    const auto folders = services.geoDatabaseFolders();
+    geoResolver_ = tolva::MMDBGeoResolver::open(GeoDatabaseChoice::newest(GeoDatabaseChoice::cityNames, folders),
+                                                GeoDatabaseChoice::newest(GeoDatabaseChoice::asnNames, folders),
+                                                rules_->appSettings().home);
+    logos_->setEnabled(rules_->appSettings().downloadLogos);
+    connections_ = services.makeConnectionStore(*geoResolver_);
+    connections_->setReverseLookupsEnabled(rules_->appSettings().reverseLookups);
+    capture_ = services.makeCaptureWatch(*connections_);
+    if (auto database = rules_->db()) habitMemory_ = services.makeHabitMemory(std::move(database));
+    autopilot_ = services.makeAutopilot(*rules_, *connections_, habitMemory_.get());
+    agentWatch_ = services.makeAgentWatch(*rules_, *ai_);
+    wireServices();
+}
+
+AppModel::~AppModel() {
+    for (auto& loop : loops_) loop->cancel();
+    // The filter link may still deliver: nothing it calls back is left.
+    extensionClient_->onEvents = nullptr;
+    extensionClient_->onAsk = nullptr;
+    extensionClient_->onState = nullptr;
+    extensionClient_->onRegistered = nullptr;
+    activator_->onChange = nullptr;
+}
+
+void AppModel::wireServices() {
+    rules_->setExtensionClient(extensionClient_.get());
+    prompts_->setServices(rules_.get(), connections_.get(), autopilot_.get());
+    QPointer<AppModel> weak(this);
+    autopilot_->setCurrentNetwork(
+        [weak] { return weak ? weak->profiles().currentNetworkAssessment() : tolva::NetworkContext::unknown; });
+
+    extensionClient_->onEvents = [weak](ExtensionClient::Events events) {
+        if (weak) weak->receiveEvents(std::move(events));
+    };
+    extensionClient_->onAsk = [weak](const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply) {
+        // Dropping the reply answers the filter with an error: it then applies its own default.
+        if (weak) weak->prompts().enqueue(request, std::move(reply));
+    };
+    extensionClient_->onState = [weak](LinkState state) {
+        if (weak) weak->filterStateChanged(state);
+    };
+    extensionClient_->onRegistered = [weak] {
+        if (weak) weak->filterRegistered();
+    };
+    activator_->onChange = [weak](const SystemExtensionActivator::State& state) {
+        if (weak) weak->activatorStateChanged(state);
+    };
+}
+
+// ---- Observable state ----
+
+void AppModel::setExtensionCheck(Check check) {
+    if (assignIfChanged(extensionCheck_, std::move(check))) Q_EMIT extensionCheckChanged();
+}
+
+void AppModel::setFilterCheck(Check check) {
+    if (assignIfChanged(filterCheck_, std::move(check))) Q_EMIT filterCheckChanged();
+}
+
+void AppModel::setExtensionState(LinkState state) {
+    if (assignIfChanged(extensionState_, state)) Q_EMIT extensionStateChanged();
+}
+
+void AppModel::setBusy(bool busy) {
+    if (assignIfChanged(busy_, busy)) Q_EMIT busyChanged();
+}
+
+QString AppModel::alertText() const { return qText(alert_); }
+
+void AppModel::setAlert(std::optional<std::string> alert) {
+    if (assignIfChanged(alert_, std::move(alert))) Q_EMIT alertChanged();
+}
+
+void AppModel::setHelpRequest(std::optional<HelpRequest> request) {
+    if (assignIfChanged(helpRequest_, std::move(request))) Q_EMIT helpRequestChanged();
+}
+
+void AppModel::setPageRequest(std::optional<PageRequest> request) {
+    if (assignIfChanged(pageRequest_, std::move(request))) Q_EMIT pageRequestChanged();
+}
+
+QString AppModel::helpHighlightText() const { return qText(helpHighlight_); }
+
+void AppModel::setHelpHighlight(std::optional<std::string> highlight) {
+    if (assignIfChanged(helpHighlight_, std::move(highlight))) Q_EMIT helpHighlightChanged();
+}
+
+void AppModel::setPreferences(std::vector<tolva::Preference> preferences) {
+    if (assignIfChanged(preferences_, std::move(preferences))) Q_EMIT preferencesChanged();
+}
+
+// ---- Services made on first use ----
+
+CommandCenter& AppModel::commands() {
+    if (!commands_) commands_ = services_.makeCommandCenter(*this);
+    return *commands_;
+}
+
+IntelService& AppModel::intel() {
+    if (!intel_) intel_ = services_.makeIntelService(*this);
+    return *intel_;
+}
+
+ShieldService& AppModel::shields() {
+    if (!shields_) shields_ = services_.makeShieldService(*this);
+    return *shields_;
+}
+
+BlockedPagesService& AppModel::blockedPages() {
+    if (!blockedPages_) blockedPages_ = services_.makeBlockedPagesService(*this);
+    return *blockedPages_;
+}
+
+ProfileManager& AppModel::profiles() {
+    if (!profiles_) profiles_ = services_.makeProfileManager(*this);
+    return *profiles_;
+}
+
+LANScanWatch& AppModel::lanScan() {
+    if (!lanScan_) lanScan_ = services_.makeLANScanWatch(*this);
+    return *lanScan_;
+}
+
+ActivityManager& AppModel::activity() {
+    if (!activity_) activity_ = services_.makeActivityManager(*this);
+    return *activity_;
+}
+
+GeoUpdater& AppModel::geoUpdater() {
+    if (!geoUpdater_) {
+        geoUpdater_ = services_.makeGeoUpdater(*geoResolver_);
+        QPointer<AppModel> weak(this);
+        geoUpdater_->onSwap = [weak] {
+            if (weak) weak->geoDatabasesSwapped();
+        };
+    }
+    return *geoUpdater_;
+}
+
+void AppModel::geoDatabasesSwapped() {
+    QPointer<AppModel> weak(this);
+    context_.menuTracking.runOrHold([weak] {
+        if (weak) weak->connections().refreshGeo();
+    });
+}
+
+// ---- The filter link and the activator ----
+
+void AppModel::filterStateChanged(LinkState state) {
+    setExtensionState(state);
+    if (state.connected && !state.healthy) {
+        // Set anew even when an equal sentence was dismissed: the user must see it again.
+        setAlert(tolva::localized(
+            "The filter couldn't load its rules and is allowing all traffic. Open Rules and save any rule to resend "
+            "them."));
+    }
+}
+
+void AppModel::filterRegistered() {
+    rules_->pushRules();
+    extensionClient_->sendSettings(rules_->filterSettings());
+    extensionClient_->sendShields(shields().currentShieldFile());
+}
+
+void AppModel::activatorStateChanged(const SystemExtensionActivator::State& state) {
+    using Kind = SystemExtensionActivator::State::Kind;
+    switch (state.kind) {
+        case Kind::unknown:
+        case Kind::activating: setExtensionCheck(Check::unknown()); break;
+        case Kind::needsUserApproval:
+            setExtensionCheck(Check::needsAction(tolva::localized(
+                "Allow the Sentora filter service when your desktop asks for your password, then try again.")));
+            break;
+        case Kind::activated: {
+            setExtensionCheck(Check::ok());
+            extensionClient_->connect();
+            QPointer<AppModel> weak(this);
+            context_.scheduler.after(0, [weak] {
+                if (weak) weak->enableFilter();
+            });
+            break;
+        }
+        case Kind::failed: setExtensionCheck(Check::failed(state.failure)); break;
+    }
+}
+
+}  // namespace sentora

@@ -1,0 +1,229 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "connections/ConnectionStore.h"
+#include "foundation/Date.h"
+#include "link/LinkState.h"
+#include "link/SystemExtensionActivator.h"
+#include "memory/Preference.h"
+#include "settings/HelpRequest.h"
+#include "shell/Check.h"
+#include "shell/Page.h"
+
+namespace tolva {
+class MMDBGeoResolver;
+struct FlowEvent;
+struct PromptRequest;
+}  // namespace tolva
+
+namespace sentora {
+
+class AIEngine;
+class ActivityManager;
+class AgentWatch;
+class AppActivity;
+class AppServices;
+class AppUpdater;
+class Autopilot;
+class BlockedPagesService;
+class CaptureWatch;
+class ClipboardWatch;
+class CommandCenter;
+class ExtensionClient;
+class GeoUpdater;
+class HabitMemory;
+class HelpIndex;
+class IntelService;
+class LANScanWatch;
+class LogoStore;
+class MenuTracking;
+class PeriodicLoop;
+class ProfileManager;
+class PromptQueue;
+class RuleStore;
+class Scheduler;
+class ServiceRegistry;
+class ShieldService;
+class UserNotifications;
+
+// The application's hub, on the GUI thread: it owns every long-lived service, creates them in a
+// fixed order, wires the filter link and the activator, starts everything once, runs the
+// periodic loops and hands the filter's events on. Views read its properties and call its
+// operations; they never write its state. Every setter is silent when the value is equal.
+class AppModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes its one model.")
+    Q_PROPERTY(sentora::Check extensionCheck READ extensionCheck NOTIFY extensionCheckChanged)
+    Q_PROPERTY(sentora::Check filterCheck READ filterCheck NOTIFY filterCheckChanged)
+    Q_PROPERTY(bool linkConnected READ linkConnected NOTIFY extensionStateChanged)
+    Q_PROPERTY(bool linkHealthy READ linkHealthy NOTIFY extensionStateChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(QString alert READ alertText NOTIFY alertChanged)
+    Q_PROPERTY(QString helpHighlight READ helpHighlightText NOTIFY helpHighlightChanged)
+
+public:
+    // What the model runs on besides its services; each outlives the model.
+    struct Context {
+        Scheduler& scheduler;
+        AppActivity& activity;
+        MenuTracking& menuTracking;
+    };
+
+    // Flush delays of the gathered flow events, while the application is active and not.
+    static constexpr double activeFlushDelay = 0.5;
+    static constexpr double backgroundFlushDelay = 5.0;
+
+    // Creates every service through `services`, in order, and wires them (no work starts).
+    AppModel(AppServices& services, Context context, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // ---- Observable state ----
+    const Check& extensionCheck() const { return extensionCheck_; }
+    void setExtensionCheck(Check check);
+    const Check& filterCheck() const { return filterCheck_; }
+    void setFilterCheck(Check check);
+    LinkState extensionState() const { return extensionState_; }
+    void setExtensionState(LinkState state);
+    bool linkConnected() const { return extensionState_.connected; }
+    bool linkHealthy() const { return extensionState_.healthy; }
+    bool busy() const { return busy_; }
+    void setBusy(bool busy);
+    const std::optional<std::string>& alert() const { return alert_; }
+    QString alertText() const;
+    void setAlert(std::optional<std::string> alert);
+    const std::optional<HelpRequest>& helpRequest() const { return helpRequest_; }
+    void setHelpRequest(std::optional<HelpRequest> request);
+    const std::optional<PageRequest>& pageRequest() const { return pageRequest_; }
+    void setPageRequest(std::optional<PageRequest> request);
+    const std::optional<std::string>& helpHighlight() const { return helpHighlight_; }
+    QString helpHighlightText() const;
+    void setHelpHighlight(std::optional<std::string> highlight);
+    const std::vector<tolva::Preference>& preferences() const { return preferences_; }
+    void setPreferences(std::vector<tolva::Preference> preferences);
+
+    // ---- Services made with the model ----
+    ConnectionStore& connections() { return *connections_; }
+    CaptureWatch& capture() { return *capture_; }
+    ClipboardWatch& clipboard() { return *clipboard_; }
+    RuleStore& rules() { return *rules_; }
+    PromptQueue& prompts() { return *prompts_; }
+    Autopilot& autopilot() { return *autopilot_; }
+    AIEngine& ai() { return *ai_; }
+    AgentWatch& agentWatch() { return *agentWatch_; }
+    tolva::MMDBGeoResolver& geoResolver() { return *geoResolver_; }
+    AppUpdater& appUpdater() { return *appUpdater_; }
+    LogoStore& logos() { return *logos_; }
+    ExtensionClient& extensionClient() { return *extensionClient_; }
+    SystemExtensionActivator& activator() { return *activator_; }
+    MenuTracking& menuTracking() { return context_.menuTracking; }
+
+    // ---- Services made on first use ----
+    CommandCenter& commands();
+    IntelService& intel();
+    ShieldService& shields();
+    BlockedPagesService& blockedPages();
+    ProfileManager& profiles();
+    LANScanWatch& lanScan();
+    ActivityManager& activity();
+    GeoUpdater& geoUpdater();
+
+    // ---- Start-up and loops ----
+    // Starts every service and the periodic loops; only the first call does anything.
+    Q_INVOKABLE void start();
+    bool started() const { return started_; }
+    void applicationActiveChanged();
+
+    // ---- The filter link ----
+    void receiveEvents(std::vector<tolva::FlowEvent> events);
+    void flushPendingEvents();
+    // Flow events received from the filter since the model was made.
+    std::uint64_t eventsReceived() const { return eventsReceived_; }
+    void recordMinuteTraffic(tolva::Date minute, const ConnectionStore::AppMinute& counters);
+    void recordMinuteHostTraffic(tolva::Date minute, const ConnectionStore::HostMinute& counters);
+    void filterStateChanged(LinkState state);
+    void filterRegistered();
+    void activatorStateChanged(const SystemExtensionActivator::State& state);
+
+    // ---- The content filter ----
+    // Turns the content filter on and checks it.
+    void enableFilter();
+    void checkFilter();
+
+Q_SIGNALS:
+    void extensionCheckChanged();
+    void filterCheckChanged();
+    void extensionStateChanged();
+    void busyChanged();
+    void alertChanged();
+    void helpRequestChanged();
+    void pageRequestChanged();
+    void helpHighlightChanged();
+    void preferencesChanged();
+
+private:
+    void wireServices();
+    void geoDatabasesSwapped();
+    void unregisterLegacyHelper();
+    void loadAssistantMemory();
+    void startLoops();
+    void startLANScan();
+
+    AppServices& services_;
+    Context context_;
+
+    Check extensionCheck_;
+    Check filterCheck_;
+    LinkState extensionState_;
+    bool busy_ = false;
+    std::optional<std::string> alert_;
+    std::optional<HelpRequest> helpRequest_;
+    std::optional<PageRequest> pageRequest_;
+    std::optional<std::string> helpHighlight_;
+    std::vector<tolva::Preference> preferences_;
+
+    std::unique_ptr<ClipboardWatch> clipboard_;
+    std::unique_ptr<PromptQueue> prompts_;
+    std::unique_ptr<AIEngine> ai_;
+    std::unique_ptr<AppUpdater> appUpdater_;
+    std::unique_ptr<LogoStore> logos_;
+    std::unique_ptr<ExtensionClient> extensionClient_;
+    std::unique_ptr<SystemExtensionActivator> activator_;
+    std::unique_ptr<RuleStore> rules_;
+    std::unique_ptr<tolva::MMDBGeoResolver> geoResolver_;
+    std::unique_ptr<ConnectionStore> connections_;
+    std::unique_ptr<CaptureWatch> capture_;
+    std::unique_ptr<HabitMemory> habitMemory_;
+    std::unique_ptr<Autopilot> autopilot_;
+    std::unique_ptr<AgentWatch> agentWatch_;
+
+    std::unique_ptr<CommandCenter> commands_;
+    std::unique_ptr<IntelService> intel_;
+    std::unique_ptr<ShieldService> shields_;
+    std::unique_ptr<BlockedPagesService> blockedPages_;
+    std::unique_ptr<ProfileManager> profiles_;
+    std::unique_ptr<LANScanWatch> lanScan_;
+    std::unique_ptr<ActivityManager> activity_;
+    std::unique_ptr<GeoUpdater> geoUpdater_;
+
+    std::unique_ptr<ServiceRegistry> serviceRegistry_;
+    std::unique_ptr<UserNotifications> notifications_;
+    std::unique_ptr<HelpIndex> helpIndex_;
+
+    bool started_ = false;
+    bool filterRestarted_ = false;
+    std::vector<tolva::FlowEvent> pendingEvents_;
+    bool flushScheduled_ = false;
+    std::uint64_t eventsReceived_ = 0;
+    std::vector<std::shared_ptr<PeriodicLoop>> loops_;
+};
+
+}  // namespace sentora

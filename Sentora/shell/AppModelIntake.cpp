@@ -1,0 +1,123 @@
+// The filter's flow events: gathered, handed on in one go, and rolled up per minute.
+
+#include <QPointer>
+#include <algorithm>
+#include <limits>
+
+#include "assistant/HabitMemory.h"
+#include "autopilot/AgentWatch.h"
+#include "autopilot/Autopilot.h"
+#include "database/TolvaDatabase.h"
+#include "flow/FlowEvent.h"
+#include "foundation/RawValue.h"
+#include "geo/GeoResolver.h"
+#include "hosts/Categorizer.h"
+#include "menubar/MenuTracking.h"
+#include "rules/RuleStore.h"
+#include "shell/AppActivity.h"
+#include "shell/AppModel.h"
+#include "shell/Scheduler.h"
+
+namespace sentora {
+namespace {
+
+// Byte counters go into signed 64-bit columns; larger counts are stored as the largest.
+std::int64_t cappedBytes(std::uint64_t bytes) {
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::int64_t>(std::min(bytes, largest));
+}
+
+}  // namespace
+
+void AppModel::receiveEvents(std::vector<tolva::FlowEvent> events) {
+    eventsReceived_ += events.size();
+    if (pendingEvents_.empty()) {
+        pendingEvents_ = std::move(events);
+    } else {
+        pendingEvents_.insert(pendingEvents_.end(), std::make_move_iterator(events.begin()),
+                              std::make_move_iterator(events.end()));
+    }
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    // The delay is chosen once, by the first event of a burst.
+    const double delay = context_.activity.isActive() ? activeFlushDelay : backgroundFlushDelay;
+    QPointer<AppModel> weak(this);
+    context_.scheduler.after(delay, [weak] {
+        if (weak) weak->flushPendingEvents();
+    });
+}
+
+void AppModel::flushPendingEvents() {
+    if (context_.menuTracking.isHolding()) {
+        // Events arriving meanwhile are only gathered: the flush stays scheduled.
+        QPointer<AppModel> weak(this);
+        context_.menuTracking.runOrHold([weak] {
+            if (weak) weak->flushPendingEvents();
+        });
+        return;
+    }
+    flushScheduled_ = false;
+    if (pendingEvents_.empty()) return;
+    std::vector<tolva::FlowEvent> batch;
+    batch.reserve(pendingEvents_.capacity());
+    batch.swap(pendingEvents_);
+
+    connections_->ingest(batch);
+    rules_->recordUsage(batch);
+    agentWatch_->observe(batch);
+    if (rules_->appSettings().flowLogEnabled) {
+        if (auto database = rules_->db()) (void)database->logFlow(batch);
+    }
+}
+
+void AppModel::recordMinuteTraffic(tolva::Date minute, const ConnectionStore::AppMinute& counters) {
+    std::vector<tolva::TrafficSample> samples;
+    samples.reserve(counters.size());
+    for (const auto& [appKey, count] : counters) {
+        samples.push_back({.bucket = minute,
+                           .span = tolva::TrafficSample::minute,
+                           .appKey = appKey,
+                           .bytesIn = cappedBytes(count.bytesIn),
+                           .bytesOut = cappedBytes(count.bytesOut),
+                           .flows = count.flows,
+                           .blocked = count.blocked});
+    }
+    if (auto database = rules_->db()) (void)database->addTraffic(samples);
+}
+
+void AppModel::recordMinuteHostTraffic(tolva::Date minute, const ConnectionStore::HostMinute& counters) {
+    // Per-destination traffic is kept only together with the flow log.
+    if (!rules_->appSettings().flowLogEnabled) return;
+    auto* memory = autopilot_->memory();
+    const auto& geo = connections_->geo();
+    std::vector<tolva::HostTrafficSample> samples;
+    samples.reserve(counters.size());
+    for (const auto& [key, count] : counters) {
+        const auto summary = connections_->hostSummary(key);
+        const auto location = geo.resolve(summary ? summary->ip : key.remote);
+        std::optional<std::string> country;
+        std::optional<std::string> org;
+        if (location) {
+            country = location->country;
+            org = location->asnOrg;
+        }
+        samples.push_back({.date = minute,
+                           .appKey = key.appKey,
+                           .host = key.remote,
+                           .country = country,
+                           .org = org,
+                           .bytesIn = cappedBytes(count.bytesIn),
+                           .bytesOut = cappedBytes(count.bytesOut),
+                           .flows = count.flows,
+                           .blocked = count.blocked});
+        std::string category;
+        if (summary) {
+            category = tolva::rawValue(
+                tolva::Categorizer::shared().category(summary->host, summary->ip, summary->proto, summary->port));
+        }
+        if (memory) memory->indexHost(key.remote, org, std::move(category));
+    }
+    if (auto database = rules_->db()) (void)database->addHostTraffic(samples);
+}
+
+}  // namespace sentora

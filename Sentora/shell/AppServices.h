@@ -1,0 +1,89 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace tolva {
+class GeoResolver;
+class MMDBGeoResolver;
+class TolvaDatabase;
+}  // namespace tolva
+
+namespace sentora {
+
+class AIEngine;
+class ActivityManager;
+class AgentWatch;
+class AppModel;
+class AppUpdater;
+class Autopilot;
+class BlockedPagesService;
+class CaptureWatch;
+class ClipboardWatch;
+class CommandCenter;
+class ConnectionStore;
+class ExtensionClient;
+class GeoUpdater;
+class HabitMemory;
+class HelpIndex;
+class IntelService;
+class LANScanWatch;
+class LogoStore;
+class ProfileManager;
+class PromptQueue;
+class RuleStore;
+class ServiceRegistry;
+class ShieldService;
+class SystemExtensionActivator;
+class UserNotifications;
+
+// Where the application finds its location databases: the copies it ships with, and the folder
+// where newer downloaded copies are kept (none when the user has no data folder).
+struct GeoDatabaseFolders {
+    std::filesystem::path bundled;
+    std::optional<std::filesystem::path> updated;
+};
+
+// Makes the application's services. The model asks for each in its fixed order, so the real
+// program, snapshot mode and tests each give it their own: live services, still sample data, or
+// fakes that record what happened. A service made with the model holds it only as a reference;
+// the model outlives it.
+class AppServices {
+public:
+    virtual ~AppServices() = default;
+
+    // Made by the model's constructor, in this order.
+    virtual std::unique_ptr<ClipboardWatch> makeClipboardWatch() = 0;
+    virtual std::unique_ptr<PromptQueue> makePromptQueue() = 0;
+    virtual std::unique_ptr<AIEngine> makeAIEngine() = 0;
+    virtual std::unique_ptr<AppUpdater> makeAppUpdater() = 0;
+    virtual std::unique_ptr<LogoStore> makeLogoStore() = 0;
+    virtual std::unique_ptr<ExtensionClient> makeExtensionClient() = 0;
+    virtual std::unique_ptr<SystemExtensionActivator> makeActivator() = 0;
+    virtual std::unique_ptr<RuleStore> makeRuleStore() = 0;
+    virtual GeoDatabaseFolders geoDatabaseFolders() = 0;
+    virtual std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo) = 0;
+    virtual std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) = 0;
+    virtual std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database) = 0;
+    virtual std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections,
+                                                     HabitMemory* memory) = 0;
+    virtual std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore& rules, AIEngine& ai) = 0;
+
+    // Made on first use.
+    virtual std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) = 0;
+    virtual std::unique_ptr<IntelService> makeIntelService(AppModel& model) = 0;
+    virtual std::unique_ptr<ShieldService> makeShieldService(AppModel& model) = 0;
+    virtual std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel& model) = 0;
+    virtual std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) = 0;
+    virtual std::unique_ptr<LANScanWatch> makeLANScanWatch(AppModel& model) = 0;
+    virtual std::unique_ptr<ActivityManager> makeActivityManager(AppModel& model) = 0;
+    virtual std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver& resolver) = 0;
+
+    // What the start-up sequence uses of the system.
+    virtual std::unique_ptr<ServiceRegistry> makeServiceRegistry() = 0;
+    virtual std::unique_ptr<UserNotifications> makeUserNotifications() = 0;
+    virtual std::unique_ptr<HelpIndex> makeHelpIndex() = 0;
+};
+
+}  // namespace sentora

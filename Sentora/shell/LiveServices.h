@@ -1,0 +1,28 @@
+#pragma once
+
+#include "link/LinkExtensionClient.h"
+#include "shell/StandInServices.h"
+
+namespace sentora {
+
+class Scheduler;
+
+// The running program's services: the real filter link, database and system services, and
+// stand-ins where the application has no real one yet.
+class LiveServices final : public StandInServices {
+public:
+    LiveServices(LinkExtensionClient::Configuration link, Scheduler& scheduler)
+        : link_(std::move(link)), scheduler_(scheduler) {}
+
+    // AppServices
+    std::unique_ptr<ExtensionClient> makeExtensionClient() override;
+    std::unique_ptr<RuleStore> makeRuleStore() override;
+    GeoDatabaseFolders geoDatabaseFolders() override;
+    std::unique_ptr<ServiceRegistry> makeServiceRegistry() override;
+
+private:
+    LinkExtensionClient::Configuration link_;
+    Scheduler& scheduler_;
+};
+
+}  // namespace sentora

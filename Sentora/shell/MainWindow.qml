@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import Sentora
+
+// The main window: the application's pages. It starts the model when it first comes on screen.
+ApplicationWindow {
+    id: window
+
+    required property AppModel model
+    required property AppCommands commands
+    property bool snapshot: false
+
+    title: "Sentora"
+    minimumWidth: 960
+    minimumHeight: 640
+    width: 1100
+    height: 720
+    color: "#141019"
+
+    menuBar: MenuBar {
+        Menu {
+            title: qsTr("Sentora")
+            MenuItem {
+                text: qsTr("About Sentora")
+                onTriggered: window.commands.about()
+            }
+            MenuItem {
+                text: qsTr("Check for Updates…")
+                enabled: window.commands ? window.commands.checkForUpdatesEnabled : false
+                onTriggered: window.commands.checkForUpdates()
+            }
+            MenuSeparator {}
+            MenuItem {
+                text: qsTr("Quit Sentora")
+                onTriggered: Qt.quit()
+            }
+        }
+    }
+
+    ContentView {
+        anchors.fill: parent
+        model: window.model
+    }
+
+    Component.onCompleted: if (!snapshot) model.start()
+}

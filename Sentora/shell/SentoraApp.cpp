@@ -1,0 +1,42 @@
+#include "shell/SentoraApp.h"
+
+#include <QQmlEngine>
+
+#include "menubar/MenuTracking.h"
+#include "menubar/TrayEntry.h"
+#include "shell/AppCommands.h"
+#include "shell/AppModel.h"
+#include "shell/BootClockScheduler.h"
+#include "shell/LiveServices.h"
+#include "shell/QtAppActivity.h"
+#include "shell/WindowRouter.h"
+
+namespace sentora {
+
+SentoraApp::SentoraApp(LinkExtensionClient::Configuration link)
+    : scheduler_(std::make_unique<BootClockScheduler>()),
+      activity_(std::make_unique<QtAppActivity>()),
+      menuTracking_(std::make_unique<MenuTracking>()),
+      services_(std::make_unique<LiveServices>(std::move(link), *scheduler_)) {
+    model_ = std::make_unique<AppModel>(*services_, AppModel::Context{*scheduler_, *activity_, *menuTracking_});
+    engine_ = std::make_unique<QQmlEngine>();
+    windows_ = std::make_unique<WindowRouter>(*engine_);
+    commands_ = std::make_unique<AppCommands>(*model_, *windows_);
+    windows_->setInitialProperties(
+        {{"model", QVariant::fromValue(model_.get())}, {"commands", QVariant::fromValue(commands_.get())}});
+}
+
+SentoraApp::~SentoraApp() {
+    // Windows bind to the model and the commands: they go first.
+    tray_.reset();
+    windows_.reset();
+    engine_.reset();
+    commands_.reset();
+}
+
+void SentoraApp::launch() {
+    windows_->open("main");
+    if (TrayEntry::isAvailable()) tray_ = std::make_unique<TrayEntry>(*commands_, *windows_, *menuTracking_);
+}
+
+}  // namespace sentora

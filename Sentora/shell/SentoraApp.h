@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "link/LinkExtensionClient.h"
+
+class QQmlEngine;
+
+namespace sentora {
+
+class AppCommands;
+class AppModel;
+class BootClockScheduler;
+class LiveServices;
+class MenuTracking;
+class QtAppActivity;
+class TrayEntry;
+class WindowRouter;
+
+// The running application: its one model, its windows and its tray entry. At launch only the
+// main window opens; the others open when something asks for them by identifier.
+class SentoraApp {
+public:
+    explicit SentoraApp(LinkExtensionClient::Configuration link);
+    ~SentoraApp();
+
+    // Opens the main window and places the tray entry.
+    void launch();
+
+    AppModel& model() { return *model_; }
+    WindowRouter& windows() { return *windows_; }
+    // Null when the desktop has no tray.
+    TrayEntry* tray() { return tray_.get(); }
+
+private:
+    std::unique_ptr<BootClockScheduler> scheduler_;
+    std::unique_ptr<QtAppActivity> activity_;
+    std::unique_ptr<MenuTracking> menuTracking_;
+    std::unique_ptr<LiveServices> services_;
+    std::unique_ptr<AppModel> model_;
+    std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<WindowRouter> windows_;
+    std::unique_ptr<AppCommands> commands_;
+    std::unique_ptr<TrayEntry> tray_;
+};
+
+}  // namespace sentora

@@ -1,0 +1,84 @@
+#include "shell/SnapshotMode.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+
+#include "menubar/MenuTracking.h"
+#include "shell/AppCommands.h"
+#include "shell/AppModel.h"
+#include "shell/FixedAppActivity.h"
+#include "shell/ManualScheduler.h"
+#include "shell/StandInServices.h"
+#include "shell/WindowRouter.h"
+
+namespace sentora::SnapshotMode {
+namespace {
+
+// A window that never draws is a failure, not a wait without end.
+constexpr int firstFrameTimeoutMs = 20'000;
+
+}  // namespace
+
+QStringList ids() { return {"main", "welcome", "help", "about", "settings", "menubar"}; }
+
+std::optional<QSize> parseSize(const QString& text) {
+    const auto parts = text.split('x');
+    if (parts.size() != 2) return std::nullopt;
+    bool widthOK = false;
+    bool heightOK = false;
+    const int width = parts[0].toInt(&widthOK);
+    const int height = parts[1].toInt(&heightOK);
+    if (!widthOK || !heightOK || width <= 0 || height <= 0 || width > 8192 || height > 8192) return std::nullopt;
+    return QSize(width, height);
+}
+
+int render(const Request& request) {
+    if (!ids().contains(request.id)) {
+        std::fprintf(stderr, "sentora: no snapshot named %s\n", qPrintable(request.id));
+        return 2;
+    }
+    ManualScheduler scheduler;
+    FixedAppActivity activity;
+    MenuTracking menuTracking;
+    StandInServices services;
+    AppModel model(services, {scheduler, activity, menuTracking});
+    // The sample state: a protected machine with the filter connected.
+    model.setExtensionState(LinkState::connectedWith(true));
+    model.setExtensionCheck(Check::ok());
+    model.setFilterCheck(Check::ok());
+    QQmlEngine engine;
+    WindowRouter windows(engine);
+    AppCommands commands(model, windows);
+    windows.setInitialProperties(
+        {{"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}, {"snapshot", true}});
+    windows.open(request.id);
+    auto* window = windows.window(request.id);
+    if (!window) return 1;
+    if (request.size) window->resize(*request.size);
+
+    QEventLoop loop;
+    bool drawn = false;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        drawn = true;
+        loop.quit();
+    });
+    QTimer::singleShot(firstFrameTimeoutMs, &loop, &QEventLoop::quit);
+    window->requestUpdate();
+    loop.exec();
+    if (!drawn) {
+        std::fprintf(stderr, "sentora: %s was never drawn\n", qPrintable(request.id));
+        return 1;
+    }
+    const QImage image = window->grabWindow();
+    if (image.isNull() || !image.save(request.out, "PNG")) {
+        std::fprintf(stderr, "sentora: cannot write %s\n", qPrintable(request.out));
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace sentora::SnapshotMode

@@ -1,0 +1,122 @@
+#include "shell/StandInServices.h"
+
+#include "ResourceLocator.h"
+#include "assistant/IdleAIEngine.h"
+#include "assistant/IdleCommandCenter.h"
+#include "assistant/IdleHabitMemory.h"
+#include "autopilot/IdleAgentWatch.h"
+#include "autopilot/IdleAutopilot.h"
+#include "connections/IdleConnectionStore.h"
+#include "database/TolvaDatabase.h"
+#include "geo/MMDBGeoResolver.h"
+#include "globe/IdleGeoUpdater.h"
+#include "kit/IdleLogoStore.h"
+#include "link/AssumedActivator.h"
+#include "link/StillExtensionClient.h"
+#include "parental/IdleActivityManager.h"
+#include "parental/IdleBlockedPagesService.h"
+#include "parental/IdleShieldService.h"
+#include "places/IdleCaptureWatch.h"
+#include "places/IdleClipboardWatch.h"
+#include "places/IdleLANScanWatch.h"
+#include "places/IdleProfileManager.h"
+#include "prompts/UnansweredPromptQueue.h"
+#include "rules/DatabaseRuleStore.h"
+#include "settings/IdleAppUpdater.h"
+#include "settings/IdleHelpIndex.h"
+#include "system/DesktopNotifications.h"
+#include "system/EmptyServiceRegistry.h"
+#include "threats/IdleIntelService.h"
+
+namespace sentora {
+
+std::unique_ptr<ClipboardWatch> StandInServices::makeClipboardWatch() { return std::make_unique<IdleClipboardWatch>(); }
+
+std::unique_ptr<PromptQueue> StandInServices::makePromptQueue() { return std::make_unique<UnansweredPromptQueue>(); }
+
+std::unique_ptr<AIEngine> StandInServices::makeAIEngine() { return std::make_unique<IdleAIEngine>(); }
+
+std::unique_ptr<AppUpdater> StandInServices::makeAppUpdater() { return std::make_unique<IdleAppUpdater>(); }
+
+std::unique_ptr<LogoStore> StandInServices::makeLogoStore() { return std::make_unique<IdleLogoStore>(); }
+
+std::unique_ptr<ExtensionClient> StandInServices::makeExtensionClient() {
+    return std::make_unique<StillExtensionClient>(LinkState::connectedWith(true));
+}
+
+std::unique_ptr<SystemExtensionActivator> StandInServices::makeActivator() {
+    return std::make_unique<AssumedActivator>();
+}
+
+std::unique_ptr<RuleStore> StandInServices::makeRuleStore() {
+    return std::make_unique<DatabaseRuleStore>(std::shared_ptr<tolva::TolvaDatabase>());
+}
+
+GeoDatabaseFolders StandInServices::geoDatabaseFolders() {
+    return {.bundled = tolva::platform::ResourceLocator::forModule("Sentora").directory().value_or(""),
+            .updated = std::nullopt};
+}
+
+std::unique_ptr<ConnectionStore> StandInServices::makeConnectionStore(const tolva::GeoResolver& geo) {
+    return std::make_unique<IdleConnectionStore>(geo);
+}
+
+std::unique_ptr<CaptureWatch> StandInServices::makeCaptureWatch(ConnectionStore&) {
+    return std::make_unique<IdleCaptureWatch>();
+}
+
+std::unique_ptr<HabitMemory> StandInServices::makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase>) {
+    return std::make_unique<IdleHabitMemory>();
+}
+
+std::unique_ptr<Autopilot> StandInServices::makeAutopilot(RuleStore&, ConnectionStore&, HabitMemory* memory) {
+    return std::make_unique<IdleAutopilot>(memory);
+}
+
+std::unique_ptr<AgentWatch> StandInServices::makeAgentWatch(RuleStore&, AIEngine&) {
+    return std::make_unique<IdleAgentWatch>();
+}
+
+std::unique_ptr<CommandCenter> StandInServices::makeCommandCenter(AppModel&) {
+    return std::make_unique<IdleCommandCenter>();
+}
+
+std::unique_ptr<IntelService> StandInServices::makeIntelService(AppModel&) {
+    return std::make_unique<IdleIntelService>();
+}
+
+std::unique_ptr<ShieldService> StandInServices::makeShieldService(AppModel&) {
+    return std::make_unique<IdleShieldService>();
+}
+
+std::unique_ptr<BlockedPagesService> StandInServices::makeBlockedPagesService(AppModel&) {
+    return std::make_unique<IdleBlockedPagesService>();
+}
+
+std::unique_ptr<ProfileManager> StandInServices::makeProfileManager(AppModel&) {
+    return std::make_unique<IdleProfileManager>();
+}
+
+std::unique_ptr<LANScanWatch> StandInServices::makeLANScanWatch(AppModel&) {
+    return std::make_unique<IdleLANScanWatch>();
+}
+
+std::unique_ptr<ActivityManager> StandInServices::makeActivityManager(AppModel&) {
+    return std::make_unique<IdleActivityManager>();
+}
+
+std::unique_ptr<GeoUpdater> StandInServices::makeGeoUpdater(tolva::MMDBGeoResolver&) {
+    return std::make_unique<IdleGeoUpdater>();
+}
+
+std::unique_ptr<ServiceRegistry> StandInServices::makeServiceRegistry() {
+    return std::make_unique<EmptyServiceRegistry>();
+}
+
+std::unique_ptr<UserNotifications> StandInServices::makeUserNotifications() {
+    return std::make_unique<DesktopNotifications>();
+}
+
+std::unique_ptr<HelpIndex> StandInServices::makeHelpIndex() { return std::make_unique<IdleHelpIndex>(); }
+
+}  // namespace sentora

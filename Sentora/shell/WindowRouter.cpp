@@ -1,0 +1,59 @@
+#include "shell/WindowRouter.h"
+
+#include <spdlog/spdlog.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include "Log.h"
+
+namespace sentora {
+
+WindowRouter::WindowRouter(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
+
+QString WindowRouter::windowType(const QString& id) {
+    static const std::map<QString, QString> types = {
+        {"main", "MainWindow"},   {"welcome", "WelcomeWindow"},   {"help", "HelpWindow"},
+        {"about", "AboutWindow"}, {"settings", "SettingsWindow"}, {"menubar", "ControlCenterPanel"},
+    };
+    auto found = types.find(id);
+    return found == types.end() ? QString() : found->second;
+}
+
+QQuickWindow* WindowRouter::window(const QString& id) const {
+    auto found = windows_.find(id);
+    return found == windows_.end() ? nullptr : found->second.data();
+}
+
+void WindowRouter::open(const QString& id) {
+    if (auto* open = window(id)) {
+        open->show();
+        open->raise();
+        open->requestActivate();
+        return;
+    }
+    const auto type = windowType(id);
+    if (type.isEmpty()) {
+        tolva::platform::logger("app")->error("no window named {}", id.toStdString());
+        return;
+    }
+    QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Sentora/%1.qml").arg(type)));
+    auto* made = qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties_));
+    if (!made) {
+        tolva::platform::logger("app")->error("window {} failed: {}", id.toStdString(),
+                                              component.errorString().toStdString());
+        return;
+    }
+    // A window closed by the user is made anew when asked for again.
+    made->setFlag(Qt::Window);
+    QObject::connect(made, &QQuickWindow::visibleChanged, made, [made] {
+        if (!made->isVisible()) made->deleteLater();
+    });
+    windows_[id] = made;
+    made->show();
+    made->requestActivate();
+    Q_EMIT windowOpened(id);
+}
+
+}  // namespace sentora

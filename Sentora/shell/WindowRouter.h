@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <map>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace sentora {
+
+// Opens the application's windows by identifier, one of each: asking for a window that is open
+// brings it to the front instead of making a second.
+class WindowRouter : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WindowRouter(QQmlEngine& engine, QObject* parent = nullptr);
+
+    // Given to every window as it is made: the model, the commands.
+    void setInitialProperties(QVariantMap properties) { properties_ = std::move(properties); }
+
+    // The QML type of each window of the module, by identifier; empty for an unknown one.
+    static QString windowType(const QString& id);
+
+    Q_INVOKABLE void open(const QString& id);
+    // The window open under `id`, or null.
+    QQuickWindow* window(const QString& id) const;
+
+Q_SIGNALS:
+    void windowOpened(const QString& id);
+
+private:
+    QQmlEngine& engine_;
+    QVariantMap properties_;
+    std::map<QString, QPointer<QQuickWindow>> windows_;
+};
+
+}  // namespace sentora

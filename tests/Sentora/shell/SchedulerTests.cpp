@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/ManualScheduler.h"
+#include "shell/PeriodicLoop.h"
+
+namespace sentora {
+namespace {
+
+TEST(ManualScheduler, RunsTasksInDueOrderThenInOrderAdded) {
+    ManualScheduler scheduler;
+    std::vector<std::pair<int, double>> ran;
+    auto record = [&](int task) { return [&, task] { ran.emplace_back(task, scheduler.uptime()); }; };
+    scheduler.after(2, record(1));
+    scheduler.after(1, record(2));
+    scheduler.after(1, record(3));
+    auto cancelled = scheduler.after(0.5, record(4));
+    cancelled.cancel();
+
+    scheduler.advance(1.5);
+    EXPECT_EQ(ran, (std::vector<std::pair<int, double>>{{2, 1.0}, {3, 1.0}}));
+    EXPECT_DOUBLE_EQ(scheduler.uptime(), 1.5);
+    scheduler.advance(0.5);
+    EXPECT_EQ(ran.back(), std::pair(1, 2.0));
+    EXPECT_FALSE(cancelled.isPending());
+}
+
+TEST(ManualScheduler, TasksScheduledWhileAdvancingRunWhenTheyFallInside) {
+    ManualScheduler scheduler;
+    std::vector<double> times;
+    scheduler.after(1, [&] {
+        times.push_back(scheduler.uptime());
+        scheduler.after(1, [&] { times.push_back(scheduler.uptime()); });
+        scheduler.after(5, [&] { times.push_back(scheduler.uptime()); });
+    });
+    scheduler.advance(3);
+    EXPECT_EQ(times, (std::vector<double>{1, 2}));
+    EXPECT_DOUBLE_EQ(scheduler.now().secondsSince(tolva::Date{1'700'000'000.0}), 3);
+}
+
+TEST(PeriodicLoop, WaitsFirstDelayThenPeriodAfterEachPass) {
+    ManualScheduler scheduler;
+    std::vector<double> passes;
+    auto loop = PeriodicLoop::start(scheduler, 30, 3600, [&] { passes.push_back(scheduler.uptime()); });
+    scheduler.advance(29);
+    EXPECT_TRUE(passes.empty());
+    scheduler.advance(1 + 3600 * 2);
+    EXPECT_EQ(passes, (std::vector<double>{30, 3630, 7230}));
+    loop->cancel();
+    scheduler.advance(10'000);
+    EXPECT_EQ(passes.size(), 3u);
+}
+
+TEST(PeriodicLoop, SlowPassDelaysTheNextAndNeverOverlaps) {
+    ManualScheduler scheduler;
+    std::vector<double> starts;
+    PeriodicLoop::Done pending;
+    auto loop = PeriodicLoop::start(scheduler, 0, 10, [&](PeriodicLoop::Done done) {
+        starts.push_back(scheduler.uptime());
+        pending = std::move(done);
+    });
+    scheduler.advance(100);
+    EXPECT_EQ(starts, (std::vector<double>{0}));  // still waiting for its first pass to end
+    pending();
+    pending();  // a second call of the same completion changes nothing
+    scheduler.advance(10);
+    EXPECT_EQ(starts, (std::vector<double>{0, 110}));
+}
+
+TEST(PeriodicLoop, EndsWithItsOwner) {
+    ManualScheduler scheduler;
+    int passes = 0;
+    auto loop = PeriodicLoop::start(scheduler, 1, 1, [&] { ++passes; });
+    scheduler.advance(2);
+    loop.reset();
+    scheduler.advance(5);
+    EXPECT_EQ(passes, 2);
+}
+
+}  // namespace
+}  // namespace sentora
