@@ -5,7 +5,7 @@
 
 #include "PeerRequirement.h"
 #include "link/ExtensionClient.h"
-#include "shell/Scheduler.h"
+#include "scheduling/Scheduler.h"
 
 namespace sentora {
 

@@ -14,9 +14,9 @@
 #include "hosts/Categorizer.h"
 #include "menubar/MenuTracking.h"
 #include "rules/RuleStore.h"
+#include "scheduling/Scheduler.h"
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
-#include "shell/Scheduler.h"
 
 namespace sentora {
 namespace {

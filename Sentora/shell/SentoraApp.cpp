@@ -1,14 +1,15 @@
 #include "shell/SentoraApp.h"
 
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 #include "menubar/MenuTracking.h"
-#include "menubar/TrayEntry.h"
+#include "scheduling/BootClockScheduler.h"
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
-#include "shell/BootClockScheduler.h"
 #include "shell/LiveServices.h"
 #include "shell/QtAppActivity.h"
+#include "shell/TrayEntry.h"
 #include "shell/WindowRouter.h"
 
 namespace sentora {
@@ -36,7 +37,12 @@ SentoraApp::~SentoraApp() {
 
 void SentoraApp::launch() {
     windows_->open("main");
-    if (TrayEntry::isAvailable()) tray_ = std::make_unique<TrayEntry>(*commands_, *windows_, *menuTracking_);
+    if (TrayEntry::isAvailable()) {
+        tray_ = std::make_unique<TrayEntry>(*commands_, *windows_, *menuTracking_);
+    } else {
+        // Without a tray nothing would bring a closed window back: closing the last one quits.
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+    }
 }
 
 }  // namespace sentora

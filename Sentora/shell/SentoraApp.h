@@ -29,6 +29,7 @@ public:
 
     AppModel& model() { return *model_; }
     WindowRouter& windows() { return *windows_; }
+    AppCommands& commands() { return *commands_; }
     // Null when the desktop has no tray.
     TrayEntry* tray() { return tray_.get(); }
 

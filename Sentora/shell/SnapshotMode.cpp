@@ -8,10 +8,10 @@
 #include <cstdio>
 
 #include "menubar/MenuTracking.h"
+#include "scheduling/ManualScheduler.h"
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
-#include "shell/ManualScheduler.h"
 #include "shell/StandInServices.h"
 #include "shell/WindowRouter.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ScheduledTasks.h"
+#include "scheduling/ScheduledTasks.h"
 
 namespace sentora {
 

@@ -1,4 +1,4 @@
-#include "menubar/TrayEntry.h"
+#include "shell/TrayEntry.h"
 
 #include <QCursor>
 #include <QGuiApplication>

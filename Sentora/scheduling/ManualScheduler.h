@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/ScheduledTasks.h"
-#include "shell/Scheduler.h"
+#include "scheduling/ScheduledTasks.h"
+#include "scheduling/Scheduler.h"
 
 namespace sentora {
 

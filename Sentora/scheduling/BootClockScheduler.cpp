@@ -1,4 +1,4 @@
-#include "shell/BootClockScheduler.h"
+#include "scheduling/BootClockScheduler.h"
 
 #include <sys/timerfd.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "shell/ManualScheduler.h"
+#include "scheduling/ManualScheduler.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "shell/ScheduledTasks.h"
-#include "shell/Scheduler.h"
+#include "scheduling/ScheduledTasks.h"
+#include "scheduling/Scheduler.h"
 
 class QSocketNotifier;
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "shell/Scheduler.h"
+#include "scheduling/Scheduler.h"
 
 namespace sentora {
 

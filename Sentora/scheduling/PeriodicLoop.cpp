@@ -1,4 +1,4 @@
-#include "shell/PeriodicLoop.h"
+#include "scheduling/PeriodicLoop.h"
 
 namespace sentora {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "shell/Scheduler.h"
+#include "scheduling/Scheduler.h"
 
 namespace sentora {
 
