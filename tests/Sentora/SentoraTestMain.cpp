@@ -9,6 +9,10 @@ void qml_register_types_Sentora();
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // Without a display (test discovery, plain runs) Qt draws offscreen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication application(argc, argv);
     qml_register_types_Sentora();
     return RUN_ALL_TESTS();

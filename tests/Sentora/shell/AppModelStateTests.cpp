@@ -1,37 +1,45 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <functional>
 
-#include "menubar/MenuTracking.h"
-#include "shell/AppModel.h"
-#include "shell/FixedAppActivity.h"
-#include "shell/ManualScheduler.h"
-#include "support/RecordingServices.h"
+#include "support/ModelFixture.h"
 
 namespace sentora {
 namespace {
 
-struct ModelFixture {
-    ManualScheduler scheduler;
-    FixedAppActivity activity;
-    MenuTracking menuTracking;
-    RecordingServices services;
-    AppModel model{services, {scheduler, activity, menuTracking}};
-};
-
 TEST(AppModelCreation, MakesItsServicesInOrderAndLeavesTheLazyOnesUnmade) {
     ModelFixture fixture;
-    // No database: no habit memory.
-    EXPECT_EQ(fixture.services.made, (std::vector<std::string>{"clipboard", "prompts", "ai", "appUpdater", "logos",
-                                                               "extensionClient", "activator", "rules", "geoResolver",
-                                                               "connections", "capture", "autopilot", "agentWatch"}));
-    EXPECT_EQ(fixture.model.extensionCheck(), Check::unknown());
-    EXPECT_EQ(fixture.model.filterCheck(), Check::unknown());
-    EXPECT_EQ(fixture.model.extensionState(), LinkState::disconnected());
-    EXPECT_FALSE(fixture.model.busy());
-    EXPECT_FALSE(fixture.model.alert());
-    EXPECT_FALSE(fixture.model.started());
+    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    auto& model = fixture.make();
+    EXPECT_EQ(fixture.services.made,
+              (std::vector<std::string>{"clipboard", "prompts", "ai", "appUpdater", "logos", "extensionClient",
+                                        "activator", "rules", "geoResolver", "connections", "capture", "habitMemory",
+                                        "autopilot", "agentWatch"}));
+    EXPECT_EQ(fixture.services.autopilot->memory(), fixture.services.memory);
+    EXPECT_EQ(model.extensionCheck(), Check::unknown());
+    EXPECT_EQ(model.filterCheck(), Check::unknown());
+    EXPECT_EQ(model.extensionState(), LinkState::disconnected());
+    EXPECT_FALSE(model.busy());
+    EXPECT_FALSE(model.alert());
+    EXPECT_FALSE(model.started());
+}
+
+TEST(AppModelCreation, WithoutADatabaseTheAutopilotHasNoMemory) {
+    ModelFixture fixture;
+    fixture.make();
+    EXPECT_EQ(std::count(fixture.services.made.begin(), fixture.services.made.end(), "habitMemory"), 0);
+    EXPECT_EQ(fixture.services.autopilot->memory(), nullptr);
+}
+
+TEST(AppModelCreation, TheAutopilotAsksWhereTheMachineIsThroughPlaces) {
+    ModelFixture fixture;
+    fixture.make();
+    EXPECT_EQ(fixture.services.autopilot->network().id, "wifi-home");
+    auto network = fixture.services.autopilot->network;
+    fixture.model.reset();
+    EXPECT_EQ(network(), tolva::NetworkContext::unknown);
 }
 
 // Each observable field: a setter with a new value signals once, the same value again signals
@@ -46,10 +54,11 @@ class AppModelSetters : public testing::TestWithParam<SetterCase> {};
 
 TEST_P(AppModelSetters, SignalOnlyWhenTheValueChanges) {
     ModelFixture fixture;
-    QSignalSpy spy(&fixture.model, GetParam().signal);
-    GetParam().set(fixture.model);
+    auto& model = fixture.make();
+    QSignalSpy spy(&model, GetParam().signal);
+    GetParam().set(model);
     EXPECT_EQ(spy.count(), 1);
-    GetParam().set(fixture.model);
+    GetParam().set(model);
     EXPECT_EQ(spy.count(), 1);
 }
 
@@ -88,9 +97,10 @@ TEST(AppModelSetters, ChecksDifferByCaseAndText) {
 
 TEST(AppModelSetters, TwoRequestsForOnePageAreDifferent) {
     ModelFixture fixture;
-    QSignalSpy spy(&fixture.model, SIGNAL(pageRequestChanged()));
-    fixture.model.setPageRequest(PageRequest{Page::connections});
-    fixture.model.setPageRequest(PageRequest{Page::connections});
+    auto& model = fixture.make();
+    QSignalSpy spy(&model, SIGNAL(pageRequestChanged()));
+    model.setPageRequest(PageRequest{Page::connections});
+    model.setPageRequest(PageRequest{Page::connections});
     EXPECT_EQ(spy.count(), 2);
 }
 

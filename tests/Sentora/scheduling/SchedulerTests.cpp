@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shell/ManualScheduler.h"
-#include "shell/PeriodicLoop.h"
+#include "scheduling/ManualScheduler.h"
+#include "scheduling/PeriodicLoop.h"
 
 namespace sentora {
 namespace {

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "support/ModelFixture.h"
+
+namespace sentora {
+namespace {
+
+using ActivatorKind = SystemExtensionActivator::State::Kind;
+
+struct ActivatorCase {
+    const char* name;
+    SystemExtensionActivator::State state;
+    Check::Kind check;
+    bool connects;
+};
+
+class AppModelActivator : public testing::TestWithParam<ActivatorCase> {};
+
+TEST_P(AppModelActivator, MapsItsStateOntoTheExtensionCheck) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    fixture.services.activator->onChange(GetParam().state);
+    fixture.scheduler.runDue();
+    EXPECT_EQ(model.extensionCheck().kind(), GetParam().check);
+    EXPECT_EQ(fixture.services.journal == Journal{"link.connect"}, GetParam().connects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, AppModelActivator,
+    testing::Values(ActivatorCase{"unknown", {ActivatorKind::unknown, {}}, Check::Kind::unknown, false},
+                    ActivatorCase{"activating", {ActivatorKind::activating, {}}, Check::Kind::unknown, false},
+                    ActivatorCase{"approval", {ActivatorKind::needsUserApproval, {}}, Check::Kind::needsAction, false},
+                    ActivatorCase{"activated", {ActivatorKind::activated, {}}, Check::Kind::ok, true},
+                    ActivatorCase{"failed", {ActivatorKind::failed, "no unit"}, Check::Kind::failed, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(AppModelActivator, AFailureCarriesItsText) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    fixture.services.activator->onChange({ActivatorKind::failed, "Install Sentora first."});
+    EXPECT_EQ(model.extensionCheck(), Check::failed("Install Sentora first."));
+}
+
+TEST(AppModelLink, AnUnhealthyFilterRaisesTheAlertEvenAfterItWasDismissedWithTheSameText) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    QSignalSpy state(&model, SIGNAL(extensionStateChanged()));
+    fixture.services.link->onState(LinkState::connectedWith(true));
+    EXPECT_FALSE(model.alert());
+    fixture.services.link->onState(LinkState::connectedWith(false));
+    ASSERT_TRUE(model.alert());
+    const auto text = *model.alert();
+    EXPECT_NE(text.find("couldn't load its rules"), std::string::npos);
+    model.setAlert(std::nullopt);  // dismissed
+    fixture.services.link->onState(LinkState::disconnected());
+    fixture.services.link->onState(LinkState::connectedWith(false));
+    EXPECT_EQ(model.alert(), text);
+    EXPECT_EQ(state.count(), 4);
+}
+
+TEST(AppModelLink, EveryRegistrationPushesRulesSettingsAndShields) {
+    ModelFixture fixture;
+    fixture.make();
+    for (int registration = 0; registration < 2; ++registration) fixture.services.link->onRegistered();
+    EXPECT_EQ(fixture.services.journal,
+              (Journal{"rules.push", "link.settings", "link.shields", "rules.push", "link.settings", "link.shields"}));
+}
+
+TEST(AppModelLink, CallbacksOutliveTheModelHarmlessly) {
+    ModelFixture fixture;
+    fixture.make();
+    auto onEvents = fixture.services.link->onEvents;
+    auto onState = fixture.services.link->onState;
+    fixture.model.reset();
+    onEvents({});
+    onState(LinkState::connectedWith(false));
+    fixture.scheduler.advance(10);
+}
+
+TEST(AppModelGeo, NewDatabasesRelocateConnectionsOnceNoMenuIsOpen) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    auto& updater = model.geoUpdater();
+    fixture.menuTracking.menuOpened();
+    updater.onSwap();
+    EXPECT_TRUE(fixture.services.journal.empty());
+    fixture.menuTracking.menuClosed();
+    EXPECT_EQ(fixture.services.journal, Journal{"connections.refreshGeo"});
+    updater.onSwap();
+    EXPECT_EQ(fixture.services.journal.size(), 2u);
+}
+
+}  // namespace
+}  // namespace sentora

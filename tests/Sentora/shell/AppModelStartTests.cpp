@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/ModelFixture.h"
+#include "system/LegacyHelper.h"
+
+namespace sentora {
+namespace {
+
+std::size_t countOf(const Journal& journal, const std::string& entry) {
+    return static_cast<std::size_t>(std::count(journal.begin(), journal.end(), entry));
+}
+
+TEST(AppModelStart, StartsEverythingOnceInOrder) {
+    ModelFixture fixture;
+    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.blockedPagesExist = true;
+    auto& model = fixture.make();
+    model.start();
+    fixture.scheduler.runDue();
+    // What start does at once, then the tasks it queued, in the order queued.
+    EXPECT_EQ(fixture.services.journal,
+              (Journal{"activator.activate", "profiles.start", "lan.load", "lan.loop", "activity.resume", "intel.start",
+                       "shields.start", "blockedPages.start", "capture.start", "clipboard.start", "ai.refresh",
+                       "memory.open", "autopilot.stats", "blockedPages.refreshBrowser"}));
+    const auto mark = fixture.services.journal.size();
+    model.start();
+    fixture.scheduler.runDue();
+    EXPECT_TRUE(fixture.journalSince(mark).empty());
+    EXPECT_TRUE(model.started());
+}
+
+TEST(AppModelStart, SkipsWhatItsStateSaysIsNotNeeded) {
+    ModelFixture fixture;
+    fixture.services.translated = true;          // the assistant's status is never refreshed
+    fixture.services.blockedPagesExist = false;  // the browser state is still read
+    auto& model = fixture.make();
+    fixture.services.capture->started = true;  // already polling: not started twice
+    model.start();
+    fixture.scheduler.runDue();
+    const auto& journal = fixture.services.journal;
+    EXPECT_EQ(countOf(journal, "ai.refresh"), 0u);
+    EXPECT_EQ(countOf(journal, "blockedPages.start"), 0u);
+    EXPECT_EQ(countOf(journal, "blockedPages.refreshBrowser"), 1u);
+    EXPECT_EQ(countOf(journal, "capture.start"), 0u);
+    // No database: no memory to open, but the stats are read and the preferences stay empty.
+    EXPECT_EQ(countOf(journal, "memory.open"), 0u);
+    EXPECT_EQ(countOf(journal, "autopilot.stats"), 1u);
+}
+
+TEST(AppModelStart, LoadsTheRememberedPreferencesAndAllowsDownloadsOnlyWithTheAssistantOn) {
+    ModelFixture fixture;
+    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.preferences = {tolva::Preference{
+        .id = tolva::UUID::random(), .text = "no trackers", .summary = "", .ruleIDs = {}, .createdAt = {}}};
+    auto& model = fixture.make();
+    auto settings = fixture.services.rules->appSettings();
+    settings.aiEnabled = true;
+    fixture.services.rules->setAppSettings(settings);
+    model.start();
+    fixture.scheduler.runDue();
+    EXPECT_EQ(countOf(fixture.services.journal, "memory.open downloads"), 1u);
+    EXPECT_EQ(model.preferences(), fixture.services.preferences);
+}
+
+struct LegacyCase {
+    const char* name;
+    ServiceRegistry::Status status;
+    bool unregisters;
+};
+
+class LegacyHelperRemoval : public testing::TestWithParam<LegacyCase> {};
+
+TEST_P(LegacyHelperRemoval, UnregistersOnlyARegisteredHelper) {
+    ModelFixture fixture;
+    fixture.services.legacyStatus = GetParam().status;
+    fixture.services.unregisterFailure = "Access denied";  // logged, and the start goes on
+    fixture.make().start();
+    EXPECT_EQ(countOf(fixture.services.journal, "registry.unregister " + LegacyHelper::unitName()),
+              GetParam().unregisters ? 1u : 0u);
+    EXPECT_EQ(countOf(fixture.services.journal, "clipboard.start"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, LegacyHelperRemoval,
+                         testing::Values(LegacyCase{"enabled", ServiceRegistry::Status::enabled, true},
+                                         LegacyCase{"approval", ServiceRegistry::Status::requiresApproval, true},
+                                         LegacyCase{"notRegistered", ServiceRegistry::Status::notRegistered, false},
+                                         LegacyCase{"notFound", ServiceRegistry::Status::notFound, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(AppModelStart, FollowsTheActiveStateAndFlushesRatesGatheredInTheBackground) {
+    ModelFixture fixture;
+    fixture.activity.setActive(false);
+    auto& model = fixture.make();
+    model.start();
+    auto& connections = *fixture.services.connections;
+    EXPECT_FALSE(connections.live);
+    const auto mark = fixture.services.journal.size();
+    fixture.activity.setActive(true);
+    EXPECT_TRUE(connections.live);
+    EXPECT_EQ(fixture.journalSince(mark), Journal{"connections.flushRates"});
+    fixture.activity.setActive(false);
+    fixture.activity.setActive(true);
+    EXPECT_EQ(countOf(fixture.services.journal, "connections.flushRates"), 2u);
+}
+
+TEST(AppModelLoops, ConnectionTickEverySecondSkippedWhileAMenuIsOpen) {
+    ModelFixture fixture;
+    fixture.make().start();
+    auto& ticks = fixture.services.connections->ticks;
+    fixture.scheduler.advance(3);
+    EXPECT_EQ(ticks.size(), 3u);
+    fixture.menuTracking.menuOpened();
+    fixture.scheduler.advance(2);
+    EXPECT_EQ(ticks.size(), 3u);  // dropped, not held
+    fixture.menuTracking.menuClosed();
+    EXPECT_EQ(ticks.size(), 3u);
+    fixture.scheduler.advance(1);
+    ASSERT_EQ(ticks.size(), 4u);
+    EXPECT_DOUBLE_EQ(ticks.back().secondsSince(ticks.front()), 5);
+}
+
+struct UpdateCase {
+    const char* name;
+    tolva::UpdateCheck::Mode mode;
+    std::optional<double> lastCheckAgo;  // seconds before the model starts
+    std::vector<double> checksAt;        // seconds after start, within the first 2 hours
+};
+
+class AppModelUpdateLoop : public testing::TestWithParam<UpdateCase> {};
+
+TEST_P(AppModelUpdateLoop, ChecksWhenADayHasPassedInAutomaticMode) {
+    ModelFixture fixture;
+    fixture.make();
+    auto& updater = *fixture.services.updater;
+    updater.updateMode = GetParam().mode;
+    if (GetParam().lastCheckAgo) updater.last = fixture.scheduler.now().addingSeconds(-*GetParam().lastCheckAgo);
+    fixture.model->start();
+    std::vector<double> checks;
+    for (int second = 0; second < 7200; ++second) {
+        const auto before = updater.journal.size();
+        fixture.scheduler.advance(1);
+        for (auto index = before; index < updater.journal.size(); ++index) {
+            if (updater.journal[index] == "updates.check") {
+                checks.push_back(fixture.scheduler.uptime());
+                updater.last = fixture.scheduler.now();
+            }
+        }
+    }
+    EXPECT_EQ(checks, GetParam().checksAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppModelUpdateLoop,
+    testing::Values(UpdateCase{"neverChecked", tolva::UpdateCheck::Mode::automatic, std::nullopt, {30}},
+                    UpdateCase{"checkedAnHourAgo", tolva::UpdateCheck::Mode::automatic, 3600, {}},
+                    UpdateCase{"dueAtTheSecondPass", tolva::UpdateCheck::Mode::automatic, 86'400 - 3600, {3630}},
+                    UpdateCase{"lastCheckInTheFuture", tolva::UpdateCheck::Mode::automatic, -600, {}},
+                    UpdateCase{"manual", tolva::UpdateCheck::Mode::manual, std::nullopt, {}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(AppModelLoops, GeoCheckOnlyWithUpdatesOnAndADayAfterTheLast) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    auto settings = fixture.services.rules->appSettings();
+    settings.geoUpdates = false;
+    fixture.services.rules->setAppSettings(settings);
+    model.start();
+    fixture.scheduler.advance(60 + 21'600);
+    EXPECT_EQ(countOf(fixture.services.journal, "geo.check"), 0u);
+    EXPECT_EQ(fixture.services.geoUpdater, nullptr);  // never even looked at
+
+    settings.geoUpdates = true;
+    fixture.services.rules->setAppSettings(settings);
+    fixture.scheduler.advance(21'600);  // the next six-hourly pass
+    EXPECT_EQ(countOf(fixture.services.journal, "geo.check"), 1u);
+    fixture.services.geoUpdater->last = fixture.scheduler.now();
+    fixture.scheduler.advance(21'600 * 3);  // 18 hours: not a day yet
+    EXPECT_EQ(countOf(fixture.services.journal, "geo.check"), 1u);
+    fixture.scheduler.advance(21'600);
+    EXPECT_EQ(countOf(fixture.services.journal, "geo.check"), 2u);
+}
+
+TEST(AppModelLoops, RuleUsageReachesTheDatabaseInOneWriteEvery15Seconds) {
+    ModelFixture fixture;
+    auto database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.database = database;
+    fixture.make().start();
+    auto& pending = fixture.services.rules->pending;
+    const auto rule = tolva::UUID::random();
+    pending[rule] = {.hits = 2, .lastUsed = tolva::Date{1'700'000'005.0}};
+    fixture.scheduler.advance(14);
+    EXPECT_TRUE(database->ruleUsage()->empty());
+    fixture.scheduler.advance(1);
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(database->ruleUsage()->at(rule).hits, 2);
+}
+
+TEST(AppModelLoops, WithoutADatabaseUsageIsDiscardedEvery15Seconds) {
+    ModelFixture fixture;
+    fixture.make().start();
+    auto& pending = fixture.services.rules->pending;
+    pending[tolva::UUID::random()] = {.hits = 1, .lastUsed = {}};
+    fixture.scheduler.advance(15);
+    EXPECT_TRUE(pending.empty());
+}
+
+}  // namespace
+}  // namespace sentora

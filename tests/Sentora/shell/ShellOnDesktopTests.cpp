@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <cstdlib>
+
+#include "shell/AppCommands.h"
+#include "shell/AppModel.h"
+#include "shell/SentoraApp.h"
+#include "shell/TrayEntry.h"
+#include "shell/WindowRouter.h"
+#include "support/TemporaryFolder.h"
+
+namespace sentora {
+namespace {
+
+constexpr int ceilingMs = 30'000;
+
+int windowsTitled(const QString& title) {
+    int count = 0;
+    for (auto* window : QGuiApplication::topLevelWindows()) {
+        if (window->title() == title && window->isVisible()) ++count;
+    }
+    return count;
+}
+
+// The running application on a desktop with a tray, with every folder of its own and no filter.
+TEST(ShellOnDesktop, LaunchShowsTheMainWindowAndTheTrayAndOpensAboutOnce) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
+    tolva::testing::TemporaryFolder folder;
+    setenv("TOLVA_GROUP_DIR", folder.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, ceilingMs)) << "no tray host";
+
+    SentoraApp app({.socketPath = folder / "absent.sock",
+                    .filter = tolva::platform::PeerRequirement("/nonexistent/tolva-filter", 0)});
+    app.launch();
+    auto* main = app.windows().window("main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, ceilingMs));
+    EXPECT_GE(main->width(), 960);
+    EXPECT_GE(main->height(), 640);
+    EXPECT_EQ(main->title(), "Sentora");
+    ASSERT_NE(app.tray(), nullptr);
+    EXPECT_TRUE(app.tray()->isVisible());
+    // The main window's content started the model.
+    EXPECT_TRUE(app.model().started());
+
+    app.commands().about();
+    app.commands().checkForUpdates();
+    app.commands().about();
+    auto* about = app.windows().window("about");
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about, ceilingMs));
+    EXPECT_EQ(windowsTitled("About Sentora"), 1);
+    EXPECT_EQ(windowsTitled("Sentora"), 1);
+}
+
+}  // namespace
+}  // namespace sentora

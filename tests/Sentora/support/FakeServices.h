@@ -1,0 +1,375 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assistant/AIEngine.h"
+#include "assistant/HabitMemory.h"
+#include "autopilot/AgentWatch.h"
+#include "autopilot/Autopilot.h"
+#include "connections/ConnectionStore.h"
+#include "database/TolvaDatabase.h"
+#include "flow/FlowEvent.h"
+#include "globe/GeoUpdater.h"
+#include "kit/LogoStore.h"
+#include "link/ExtensionClient.h"
+#include "link/SystemExtensionActivator.h"
+#include "parental/ActivityManager.h"
+#include "parental/BlockedPagesService.h"
+#include "parental/ShieldService.h"
+#include "places/CaptureWatch.h"
+#include "places/ClipboardWatch.h"
+#include "places/LANScanWatch.h"
+#include "places/ProfileManager.h"
+#include "prompts/PromptQueue.h"
+#include "rules/RuleStore.h"
+#include "settings/AppUpdater.h"
+#include "settings/HelpIndex.h"
+#include "shell/StandInServices.h"
+#include "system/ServiceRegistry.h"
+#include "system/UserNotifications.h"
+#include "threats/IntelService.h"
+
+namespace sentora {
+
+// What the fakes were asked to do, in order: "intel.start", "link.connect", ...
+using Journal = std::vector<std::string>;
+
+struct FakeExtensionClient final : ExtensionClient {
+    explicit FakeExtensionClient(Journal& into) : journal(into) {}
+    LinkState state() const override { return current; }
+    void connect() override { journal.push_back("link.connect"); }
+    void sendRules(std::span<const tolva::Rule> rules) override {
+        journal.push_back("link.rules " + std::to_string(rules.size()));
+    }
+    void sendSettings(const tolva::FilterSettings&) override { journal.push_back("link.settings"); }
+    void sendShields(std::vector<std::uint8_t>) override { journal.push_back("link.shields"); }
+
+    Journal& journal;
+    LinkState current;
+};
+
+struct FakeActivator final : SystemExtensionActivator {
+    explicit FakeActivator(Journal& into) : journal(into) {}
+    void activate() override { journal.push_back("activator.activate"); }
+    void refreshStatus() override {}
+    Journal& journal;
+};
+
+struct FakeRuleStore final : RuleStore {
+    FakeRuleStore(Journal& into, std::shared_ptr<tolva::TolvaDatabase> opened)
+        : journal(into), database(std::move(opened)) {}
+    std::shared_ptr<tolva::TolvaDatabase> db() const override { return database; }
+    std::optional<std::string> loadError() const override { return std::nullopt; }
+    const std::vector<tolva::Rule>& rules() const override { return ruleList; }
+    const tolva::FilterSettings& filterSettings() const override { return filter; }
+    void setFilterSettings(tolva::FilterSettings settings) override { filter = std::move(settings); }
+    const AppSettings& appSettings() const override { return app; }
+    void setAppSettings(AppSettings settings) override { app = std::move(settings); }
+    Usage& pendingUsage() override { return pending; }
+    void recordUsage(std::span<const tolva::FlowEvent> events) override {
+        journal.push_back("rules.usage " + std::to_string(events.size()));
+    }
+    void setExtensionClient(ExtensionClient*) override {}
+    void pushRules() override { journal.push_back("rules.push"); }
+
+    Journal& journal;
+    std::shared_ptr<tolva::TolvaDatabase> database;
+    std::vector<tolva::Rule> ruleList;
+    tolva::FilterSettings filter;
+    AppSettings app;
+    Usage pending;
+};
+
+struct FakeConnectionStore final : ConnectionStore {
+    FakeConnectionStore(Journal& into, const tolva::GeoResolver& geoResolver) : journal(into), resolver(geoResolver) {}
+    void ingest(std::span<const tolva::FlowEvent> events) override {
+        journal.push_back("connections.ingest " + std::to_string(events.size()));
+    }
+    void tickSecond(tolva::Date now) override { ticks.push_back(now); }
+    void flushPendingRates() override { journal.push_back("connections.flushRates"); }
+    bool publishLive() const override { return live; }
+    void setPublishLive(bool value) override { live = value; }
+    void setReverseLookupsEnabled(bool enabled) override { reverseLookups = enabled; }
+    void refreshGeo() override { journal.push_back("connections.refreshGeo"); }
+    std::optional<HostSummary> hostSummary(const HostKey& key) const override {
+        auto found = summaries.find(key.appKey + "|" + key.remote);
+        return found == summaries.end() ? std::nullopt : std::optional(found->second);
+    }
+    const tolva::GeoResolver& geo() const override { return resolver; }
+
+    Journal& journal;
+    const tolva::GeoResolver& resolver;
+    std::vector<tolva::Date> ticks;
+    bool live = true;
+    bool reverseLookups = false;
+    std::map<std::string, HostSummary> summaries;  // by "appKey|remote"
+};
+
+struct FakeAIEngine final : AIEngine {
+    explicit FakeAIEngine(Journal& into) : journal(into) {}
+    bool isTranslated() const override { return translated; }
+    void refreshStatus() override { journal.push_back("ai.refresh"); }
+    Journal& journal;
+    bool translated = false;
+};
+
+struct FakeHabitMemory final : HabitMemory {
+    explicit FakeHabitMemory(Journal& into) : journal(into) {}
+    void open(bool allowDownloads, std::function<void()> done) override {
+        journal.push_back(allowDownloads ? "memory.open downloads" : "memory.open");
+        done();
+    }
+    void allPreferences(std::function<void(std::vector<tolva::Preference>)> done) override { done(preferences); }
+    void indexHost(std::string host, std::optional<std::string> owner, std::string category) override {
+        journal.push_back("memory.index " + host + " " + owner.value_or("-") + " " + category);
+    }
+    Journal& journal;
+    std::vector<tolva::Preference> preferences;
+};
+
+struct FakeAutopilot final : Autopilot {
+    FakeAutopilot(Journal& into, HabitMemory* memoryGiven) : journal(into), habits(memoryGiven) {}
+    HabitMemory* memory() const override { return habits; }
+    void refreshMemoryStats(std::function<void()> done) override {
+        journal.push_back("autopilot.stats");
+        done();
+    }
+    void setCurrentNetwork(std::function<tolva::NetworkContext()> provider) override { network = std::move(provider); }
+    Journal& journal;
+    HabitMemory* habits;
+    std::function<tolva::NetworkContext()> network;
+};
+
+struct FakeAgentWatch final : AgentWatch {
+    explicit FakeAgentWatch(Journal& into) : journal(into) {}
+    void observe(std::span<const tolva::FlowEvent> events) override {
+        journal.push_back("agents.observe " + std::to_string(events.size()));
+    }
+    Journal& journal;
+};
+
+struct FakeAppUpdater final : AppUpdater {
+    explicit FakeAppUpdater(Journal& into) : journal(into) {}
+    tolva::UpdateCheck::Mode mode() const override { return updateMode; }
+    std::optional<tolva::Date> lastCheck() const override { return last; }
+    bool isChecking() const override { return false; }
+    void check(std::function<void()> done) override {
+        journal.push_back("updates.check");
+        done();
+    }
+    Journal& journal;
+    tolva::UpdateCheck::Mode updateMode = tolva::UpdateCheck::Mode::automatic;
+    std::optional<tolva::Date> last;
+};
+
+struct FakeGeoUpdater final : GeoUpdater {
+    explicit FakeGeoUpdater(Journal& into) : journal(into) {}
+    std::optional<tolva::Date> lastCheck() const override { return last; }
+    void check(std::function<void()> done) override {
+        journal.push_back("geo.check");
+        done();
+    }
+    Journal& journal;
+    std::optional<tolva::Date> last;
+};
+
+// A service whose only operation is starting, which it notes as "<name>.start".
+template <class Interface>
+struct StartingFake final : Interface {
+    StartingFake(Journal& into, std::string serviceName) : journal(into), name(std::move(serviceName)) {}
+    void start() override { journal.push_back(name + ".start"); }
+    Journal& journal;
+    std::string name;
+};
+
+struct FakeShieldService final : ShieldService {
+    explicit FakeShieldService(Journal& into) : journal(into) {}
+    void start() override { journal.push_back("shields.start"); }
+    std::vector<std::uint8_t> currentShieldFile() const override { return {}; }
+    Journal& journal;
+};
+
+struct FakeBlockedPages final : BlockedPagesService {
+    FakeBlockedPages(Journal& into, bool withPages) : journal(into), pages(withPages) {}
+    bool hasPages() const override { return pages; }
+    void start() override { journal.push_back("blockedPages.start"); }
+    void refreshBrowserState(std::function<void()> done) override {
+        journal.push_back("blockedPages.refreshBrowser");
+        done();
+    }
+    Journal& journal;
+    bool pages;
+};
+
+struct FakeActivityManager final : ActivityManager {
+    explicit FakeActivityManager(Journal& into) : journal(into) {}
+    void resume() override { journal.push_back("activity.resume"); }
+    Journal& journal;
+};
+
+struct FakeProfileManager final : ProfileManager {
+    explicit FakeProfileManager(Journal& into) : journal(into) {}
+    void start() override { journal.push_back("profiles.start"); }
+    tolva::NetworkContext currentNetworkAssessment() const override {
+        return {"wifi-home", tolva::NetworkContext::Kind::secured};
+    }
+    Journal& journal;
+};
+
+struct FakeLANScan final : LANScanWatch {
+    explicit FakeLANScan(Journal& into) : journal(into) {}
+    bool isRunning() const override { return running; }
+    void loadDevices() override { journal.push_back("lan.load"); }
+    void startLoop() override {
+        journal.push_back("lan.loop");
+        running = true;
+    }
+    Journal& journal;
+    bool running = false;
+};
+
+struct FakeCaptureWatch final : CaptureWatch {
+    explicit FakeCaptureWatch(Journal& into) : journal(into) {}
+    bool isStarted() const override { return started; }
+    void start() override {
+        journal.push_back("capture.start");
+        started = true;
+    }
+    Journal& journal;
+    bool started = false;
+};
+
+struct FakeServiceRegistry final : ServiceRegistry {
+    FakeServiceRegistry(Journal& into, Status initialStatus, std::optional<std::string> unregisterFailure)
+        : journal(into), current(initialStatus), failure(std::move(unregisterFailure)) {}
+    Status status(const std::string&) override { return current; }
+    void unregister(const std::string& unit, Completion done) override {
+        journal.push_back("registry.unregister " + unit);
+        done(failure);
+    }
+    Journal& journal;
+    Status current;
+    std::optional<std::string> failure;
+};
+
+// Every service the model makes, as a fake that writes into one journal. Tests set the knobs
+// before they make the model and reach the fakes through the pointers afterwards.
+class FakeServices final : public StandInServices {
+public:
+    Journal journal;
+    std::vector<std::string> made;
+    // Knobs.
+    std::shared_ptr<tolva::TolvaDatabase> database;
+    GeoDatabaseFolders folders{.bundled = "/nonexistent", .updated = std::nullopt};
+    bool translated = false;
+    bool blockedPagesExist = false;
+    ServiceRegistry::Status legacyStatus = ServiceRegistry::Status::notFound;
+    std::optional<std::string> unregisterFailure;
+    std::vector<tolva::Preference> preferences;
+    // Makes the filter link instead of the fake one (a real link in the end-to-end tests).
+    std::function<std::unique_ptr<ExtensionClient>()> makeLink;
+
+    // The fakes, once made.
+    FakeExtensionClient* link = nullptr;
+    FakeActivator* activator = nullptr;
+    FakeRuleStore* rules = nullptr;
+    FakeConnectionStore* connections = nullptr;
+    FakeAIEngine* ai = nullptr;
+    FakeHabitMemory* memory = nullptr;
+    FakeAutopilot* autopilot = nullptr;
+    FakeAppUpdater* updater = nullptr;
+    FakeGeoUpdater* geoUpdater = nullptr;
+    FakeLANScan* lanScan = nullptr;
+    FakeCaptureWatch* capture = nullptr;
+
+    std::unique_ptr<ClipboardWatch> makeClipboardWatch() override {
+        return keep("clipboard", std::make_unique<StartingFake<ClipboardWatch>>(journal, "clipboard"));
+    }
+    std::unique_ptr<PromptQueue> makePromptQueue() override {
+        return keep("prompts", StandInServices::makePromptQueue());
+    }
+    std::unique_ptr<AIEngine> makeAIEngine() override {
+        auto made_ = std::make_unique<FakeAIEngine>(journal);
+        made_->translated = translated;
+        ai = made_.get();
+        return keep("ai", std::move(made_));
+    }
+    std::unique_ptr<AppUpdater> makeAppUpdater() override {
+        return keep("appUpdater", remember(updater, std::make_unique<FakeAppUpdater>(journal)));
+    }
+    std::unique_ptr<LogoStore> makeLogoStore() override { return keep("logos", StandInServices::makeLogoStore()); }
+    std::unique_ptr<ExtensionClient> makeExtensionClient() override {
+        if (makeLink) return keep("extensionClient", makeLink());
+        return keep("extensionClient", remember(link, std::make_unique<FakeExtensionClient>(journal)));
+    }
+    std::unique_ptr<SystemExtensionActivator> makeActivator() override {
+        return keep("activator", remember(activator, std::make_unique<FakeActivator>(journal)));
+    }
+    std::unique_ptr<RuleStore> makeRuleStore() override {
+        return keep("rules", remember(rules, std::make_unique<FakeRuleStore>(journal, database)));
+    }
+    GeoDatabaseFolders geoDatabaseFolders() override {
+        made.push_back("geoResolver");
+        return folders;
+    }
+    std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo) override {
+        return keep("connections", remember(connections, std::make_unique<FakeConnectionStore>(journal, geo)));
+    }
+    std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore&) override {
+        return keep("capture", remember(capture, std::make_unique<FakeCaptureWatch>(journal)));
+    }
+    std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase>) override {
+        auto made_ = std::make_unique<FakeHabitMemory>(journal);
+        made_->preferences = preferences;
+        memory = made_.get();
+        return keep("habitMemory", std::move(made_));
+    }
+    std::unique_ptr<Autopilot> makeAutopilot(RuleStore&, ConnectionStore&, HabitMemory* habits) override {
+        return keep("autopilot", remember(autopilot, std::make_unique<FakeAutopilot>(journal, habits)));
+    }
+    std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore&, AIEngine&) override {
+        return keep("agentWatch", std::make_unique<FakeAgentWatch>(journal));
+    }
+    std::unique_ptr<IntelService> makeIntelService(AppModel&) override {
+        return keep("intel", std::make_unique<StartingFake<IntelService>>(journal, "intel"));
+    }
+    std::unique_ptr<ShieldService> makeShieldService(AppModel&) override {
+        return keep("shields", std::make_unique<FakeShieldService>(journal));
+    }
+    std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel&) override {
+        return keep("blockedPages", std::make_unique<FakeBlockedPages>(journal, blockedPagesExist));
+    }
+    std::unique_ptr<ProfileManager> makeProfileManager(AppModel&) override {
+        return keep("profiles", std::make_unique<FakeProfileManager>(journal));
+    }
+    std::unique_ptr<LANScanWatch> makeLANScanWatch(AppModel&) override {
+        return keep("lanScan", remember(lanScan, std::make_unique<FakeLANScan>(journal)));
+    }
+    std::unique_ptr<ActivityManager> makeActivityManager(AppModel&) override {
+        return keep("activity", std::make_unique<FakeActivityManager>(journal));
+    }
+    std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver&) override {
+        return keep("geoUpdater", remember(geoUpdater, std::make_unique<FakeGeoUpdater>(journal)));
+    }
+    std::unique_ptr<ServiceRegistry> makeServiceRegistry() override {
+        return std::make_unique<FakeServiceRegistry>(journal, legacyStatus, unregisterFailure);
+    }
+
+private:
+    template <class T>
+    T keep(const char* name, T service) {
+        made.push_back(name);
+        return service;
+    }
+    template <class Fake>
+    std::unique_ptr<Fake> remember(Fake*& slot, std::unique_ptr<Fake> service) {
+        slot = service.get();
+        return service;
+    }
+};
+
+}  // namespace sentora
