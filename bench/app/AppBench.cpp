@@ -1,0 +1,125 @@
+// The application's figures: how soon the main window draws its first frame, and what taking
+// the filter's events costs the GUI thread.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <algorithm>
+
+#include "flow/FlowEvent.h"
+#include "menubar/MenuTracking.h"
+#include "scheduling/ManualScheduler.h"
+#include "shell/AppCommands.h"
+#include "shell/AppModel.h"
+#include "shell/FixedAppActivity.h"
+#include "shell/StandInServices.h"
+#include "shell/WindowRouter.h"
+
+void qml_register_types_Sentora();
+
+namespace sentora {
+namespace {
+
+struct Shell {
+    ManualScheduler scheduler;
+    FixedAppActivity activity;
+    MenuTracking menuTracking;
+    StandInServices services;
+    AppModel model{services, {scheduler, activity, menuTracking}};
+};
+
+// From nothing to the main window's first frame on screen: the model, the QML engine, the
+// window and its first rendering (goal: 1.0 s on 2 cores under Xvfb, for the whole program).
+void BM_MainWindowFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Shell shell;
+        QQmlEngine engine;
+        WindowRouter windows(engine);
+        AppCommands commands(shell.model, windows);
+        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
+                                      {"commands", QVariant::fromValue(&commands)},
+                                      {"snapshot", true}});
+        windows.open("main");
+        auto* window = windows.window("main");
+        QEventLoop loop;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        window->close();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_MainWindowFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Name("MainWindowFirstFrame/cold");
+BENCHMARK(BM_MainWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+std::vector<tolva::FlowEvent> batchOf(std::size_t count) {
+    std::vector<tolva::FlowEvent> batch(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        auto& event = batch[index];
+        event.id = tolva::UUID::random();
+        event.kind = index % 3 == 0 ? tolva::FlowEvent::Kind::opened : tolva::FlowEvent::Kind::stats;
+        event.app.path = "/usr/bin/curl";
+        event.remoteIP = "93.184.216." + std::to_string(index % 250);
+        event.remoteHost = "host" + std::to_string(index % 500) + ".example.com";
+        event.remotePort = 443;
+        event.bytesOut = 1200;
+    }
+    return batch;
+}
+
+// One second of intake at 10 batches of 5,000 events, on the GUI thread: each batch handed to
+// the model as the link delivers it, flushed every half second. Reports the busy share of that
+// second (goal ≤ 20 %) and the longest single piece of work (goal ≤ 50 ms).
+void BM_IntakeOneSecond(benchmark::State& state) {
+    Shell shell;
+    const auto batch = batchOf(5000);
+    double longest = 0;
+    double totalBusy = 0;
+    for (auto _ : state) {
+        double busy = 0;
+        for (int tenth = 0; tenth < 10; ++tenth) {
+            auto copy = batch;  // the link hands over a decoded batch it no longer needs
+            QElapsedTimer timer;
+            timer.start();
+            shell.model.receiveEvents(std::move(copy));
+            double spent = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            timer.restart();
+            shell.scheduler.advance(0.1);  // runs the flush when it falls due
+            spent += static_cast<double>(timer.nsecsElapsed()) / 1e9;
+            busy += spent;
+            longest = std::max(longest, spent);
+        }
+        state.SetIterationTime(busy);
+        totalBusy += busy;
+    }
+    // Busy seconds per simulated second, as a percentage.
+    state.counters["busyShare%"] = benchmark::Counter(totalBusy * 100, benchmark::Counter::kAvgIterations);
+    state.counters["longestMs"] = longest * 1000;
+}
+BENCHMARK(BM_IntakeOneSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sentora
+
+int main(int argc, char** argv) {
+    // Without a display (test discovery, plain runs) Qt draws offscreen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    qml_register_types_Sentora();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
