@@ -32,7 +32,7 @@ ApplicationWindow {
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Version ") + window.commands.versionText
+            text: window.commands ? qsTr("Version ") + window.commands.versionText : ""
             color: Qt.rgba(1, 1, 1, 0.65)
             font.pixelSize: 13
         }
