@@ -38,7 +38,7 @@ public:
         return NewFlowVerdict::filterData(false, 0, true, 8192);
     }
     DataVerdict handleOutboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t> bytes) override {
-        if (TLSClientHello::isIncompleteStart(bytes)) return DataVerdict::passAndPeek(0, 8192);
+        if (TLSClientHello::isIncompleteStart(bytes)) return DataVerdict::passAndPeek(0, bytes.size() + 8192);
         benchmark::DoNotOptimize(TLSClientHello::parse(bytes));
         return DataVerdict::allow();
     }

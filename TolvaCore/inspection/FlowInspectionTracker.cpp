@@ -41,9 +41,9 @@ FlowInspectionTracker::Result FlowInspectionTracker::inspect(const UUID& id, std
         finish(id);
         return {};
     }
-    // A client may write its hello in pieces: judging the first piece alone would let the name pass.
-    if (event.remotePort == httpsPort && offset == 0 && bytes.size() < peekSize &&
-        TLSClientHello::isIncompleteStart(bytes)) {
+    // A client may write its hello in pieces, or one longer than a peek: judging what has come
+    // so far would let the name pass. The wait is bounded by the longest hello that is read.
+    if (event.remotePort == httpsPort && offset == 0 && TLSClientHello::isIncompleteStart(bytes)) {
         return {PeekAction::waitForMore, std::nullopt};
     }
     const auto decision = http && offset > 0 ? feed(bytes, event.remoteIP, settings.plaintextDLP)

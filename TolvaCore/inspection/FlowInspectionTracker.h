@@ -32,7 +32,7 @@ public:
         peekMore,   // let these bytes pass and show the next chunk
         drop,       // drop the flow
         // the chunk starts a message that does not fit in it yet: keep the bytes back and show
-        // them again with the ones that follow
+        // them again with the next `peekSize` that follow
         waitForMore,
     };
 

@@ -1,6 +1,7 @@
 #include "inspection/TLSClientHello.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -138,26 +139,42 @@ bool isSplitOverRecords(std::span<const std::uint8_t> bytes) {
     return firstRecordLength < handshakeHeaderLength || firstRecordLength < handshakeHeaderLength + u24At(bytes, 6);
 }
 
-// The hello of `bytes` as one record (the first record's header, then the whole handshake
-// message) joined from the handshake records that carry it. Nothing when they do not complete it.
-std::optional<std::vector<std::uint8_t>> joinedHelloRecords(std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint8_t> joined(bytes.begin(), bytes.begin() + recordHeaderLength);
+enum class HelloRecords {
+    complete,    // the records hold the whole hello
+    incomplete,  // they begin one and the bytes end before it does
+    other,       // they hold something else, or a hello longer than a server joins
+};
+
+// Reads the handshake records at the start of `bytes` the way a server joins them, appending the
+// handshake message they carry to `message` when one is given. The message's own header (its
+// type and length) is read from the joined bytes, never from where it would stand in one record.
+HelloRecords joinHelloRecords(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* message) {
+    std::array<std::uint8_t, handshakeHeaderLength> header{};
+    std::size_t gathered = 0;
     ByteReader reader(bytes);
     for (std::size_t records = 0; records < maxHelloRecords; ++records) {
-        const auto type = reader.u8();
-        const bool version = reader.skip(2);
-        const auto length = reader.u16();
-        if (!type || *type != handshakeRecord || !version || !length || *length == 0) return std::nullopt;
-        const auto fragment = reader.take(std::min<std::size_t>(*length, reader.remaining()));
-        joined.insert(joined.end(), fragment->begin(), fragment->end());
-        if (joined.size() >= handshakeBodyOffset) {
-            const std::size_t handshakeLength = u24At(joined, 6);
-            if (handshakeLength > maxJoinedHelloLength) return std::nullopt;
-            if (joined.size() >= handshakeBodyOffset + handshakeLength) return joined;
+        if (reader.remaining() < recordHeaderLength) {
+            return reader.remaining() == 0 || bytes[reader.offset()] == handshakeRecord ? HelloRecords::incomplete
+                                                                                        : HelloRecords::other;
         }
-        if (fragment->size() < *length) return std::nullopt;  // the bytes end inside this record
+        const auto type = *reader.u8();
+        reader.skip(2);  // the record's version is not checked
+        const auto length = *reader.u16();
+        if (type != handshakeRecord || length == 0) return HelloRecords::other;
+        const auto fragment = *reader.take(std::min<std::size_t>(length, reader.remaining()));
+        for (std::size_t i = 0; i < fragment.size() && gathered + i < header.size(); ++i)
+            header[gathered + i] = fragment[i];
+        gathered += fragment.size();
+        if (message) message->insert(message->end(), fragment.begin(), fragment.end());
+        if (gathered > 0 && header[0] != clientHelloMessage) return HelloRecords::other;
+        if (gathered >= handshakeHeaderLength) {
+            const std::size_t helloLength = u24At(header, 1);
+            if (helloLength > maxJoinedHelloLength) return HelloRecords::other;
+            if (gathered >= handshakeHeaderLength + helloLength) return HelloRecords::complete;
+        }
+        if (fragment.size() < length) return HelloRecords::incomplete;  // the bytes end inside this record
     }
-    return std::nullopt;
+    return HelloRecords::other;
 }
 
 // Reads the hello of one handshake record; its length is not a bound, the end of the bytes is.
@@ -191,39 +208,17 @@ std::optional<TLSClientHello> parseRecord(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 bool TLSClientHello::isIncompleteStart(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes[0] != handshakeRecord) return false;
-    if (bytes.size() < handshakeBodyOffset) return bytes.size() <= recordHeaderLength || bytes[5] == clientHelloMessage;
-    if (bytes[5] != clientHelloMessage) return false;
-    const std::size_t handshakeLength = u24At(bytes, 6);
-    if (handshakeLength > maxJoinedHelloLength) return false;
-    if (!isSplitOverRecords(bytes))
-        return bytes.size() - handshakeBodyOffset < std::max<std::size_t>(handshakeLength, 2);
-    // Split over records: the records so far are handshake records and end before the hello does.
-    ByteReader reader(bytes);
-    std::size_t gathered = 0;
-    for (std::size_t records = 0; records < maxHelloRecords; ++records) {
-        if (reader.remaining() < recordHeaderLength) return true;
-        const auto type = reader.u8();
-        reader.skip(2);
-        const auto length = reader.u16();
-        if (*type != handshakeRecord || *length == 0) return false;
-        const auto fragment = reader.take(std::min<std::size_t>(*length, reader.remaining()));
-        gathered += fragment->size();
-        if (gathered >= handshakeHeaderLength + handshakeLength) return false;
-        if (fragment->size() < *length) return true;
-    }
-    return false;
+    return !bytes.empty() && joinHelloRecords(bytes, nullptr) == HelloRecords::incomplete;
 }
 
 std::optional<TLSClientHello> TLSClientHello::parse(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < handshakeBodyOffset || bytes[0] != handshakeRecord || bytes[5] != clientHelloMessage) {
         return std::nullopt;
     }
-    if (isSplitOverRecords(bytes)) {
-        const auto joined = joinedHelloRecords(bytes);
-        return joined ? parseRecord(*joined) : std::nullopt;
-    }
-    return parseRecord(bytes);
+    if (!isSplitOverRecords(bytes)) return parseRecord(bytes);
+    std::vector<std::uint8_t> joined(bytes.begin(), bytes.begin() + recordHeaderLength);
+    if (joinHelloRecords(bytes, &joined) != HelloRecords::complete) return std::nullopt;
+    return parseRecord(joined);
 }
 
 std::string TLSClientHello::fingerprint() const {

@@ -177,7 +177,7 @@ DataVerdict FilterDataProvider::handleOutboundData(const SourceFlow& flow, std::
             return DataVerdict::passAndPeek(bytes.size(), FlowInspectionTracker::peekSize);
         case FlowInspectionTracker::PeekAction::drop: return DataVerdict::drop();
         case FlowInspectionTracker::PeekAction::waitForMore:
-            return DataVerdict::passAndPeek(0, FlowInspectionTracker::peekSize);
+            return DataVerdict::passAndPeek(0, bytes.size() + FlowInspectionTracker::peekSize);
     }
     return DataVerdict::allow();
 }

@@ -69,6 +69,15 @@ TEST(FlowInspectionTracker, WaitsForAClientHelloWrittenInPieces) {
     }
     EXPECT_EQ(tracker.inspect(event.id, 0, hello, {}, true, exampleIsThreat).action, Tracker::PeekAction::drop);
 
+    // A hello longer than one peek: its first peek waits, the whole hello is judged.
+    const Bytes longHello = testing::fixtureBytes("tls/openssl-long-alpn.bin");
+    ASSERT_GT(longHello.size(), Tracker::peekSize);
+    const auto bigIsThreat = [](std::string_view host) { return host == "big.example.com"; };
+    tracker.track(event);
+    const Bytes firstPeek(longHello.begin(), longHello.begin() + Tracker::peekSize);
+    EXPECT_EQ(tracker.inspect(event.id, 0, firstPeek, {}, true, bigIsThreat).action, Tracker::PeekAction::waitForMore);
+    EXPECT_EQ(tracker.inspect(event.id, 0, longHello, {}, true, bigIsThreat).action, Tracker::PeekAction::drop);
+
     // Other bytes on the TLS port are judged as they come.
     tracker.track(event);
     EXPECT_EQ(tracker.inspect(event.id, 0, bytesOf("SSH-2.0-"), {}, true, exampleIsThreat).action,

@@ -113,8 +113,8 @@ std::vector<std::uint16_t> numbers(const std::string& list) {
 }
 
 TEST(TLSClientHello, RealClientsReadAsTsharkDecodesThem) {
-    for (const std::string name :
-         {"openssl-tls13-alpn", "openssl-tls12-nosni", "curl-https", "curl-http11-tls12", "gnutls-cli"}) {
+    for (const std::string name : {"openssl-tls13-alpn", "openssl-tls12-nosni", "curl-https", "curl-http11-tls12",
+                                   "gnutls-cli", "openssl-long-alpn"}) {
         SCOPED_TRACE(name);
         const auto hello = TLSClientHello::parse(testing::fixtureBytes("tls/" + name + ".bin"));
         ASSERT_TRUE(hello.has_value());
@@ -219,11 +219,21 @@ TEST(TLSClientHello, AHelloSplitOverRecordsIsReadWhole) {
 
 TEST(TLSClientHello, AStreamThatStopsInsideAHelloWaitsForMore) {
     const Bytes whole = testing::fixtureBytes("tls/curl-https.bin");
-    for (const auto& hello : {whole, splitIntoRecords(whole, {100, 300})}) {
+    // Records of one to three bytes first put the next record's header where the hello's length
+    // would stand in one record; a hello longer than one peek of the filter is waited for too.
+    const Bytes hellos[] = {whole,
+                            splitIntoRecords(whole, {100, 300}),
+                            splitIntoRecords(whole, {1}),
+                            splitIntoRecords(whole, {3, 200}),
+                            splitIntoRecords(whole, {1, 2, 3, 4, 50, 300}),
+                            testing::fixtureBytes("tls/openssl-long-alpn.bin")};
+    for (const auto& hello : hellos) {
+        SCOPED_TRACE(hello.size());
         for (std::size_t length = 1; length < hello.size(); ++length) {
             ASSERT_TRUE(TLSClientHello::isIncompleteStart(Bytes(hello.begin(), hello.begin() + length))) << length;
         }
         EXPECT_FALSE(TLSClientHello::isIncompleteStart(hello));
+        EXPECT_TRUE(TLSClientHello::parse(hello).has_value());
     }
 
     Bytes notAHello = whole;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "foundation/ThreadSerialQueue.h"
+#include "inspection/FlowInspectionTracker.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "provider/VerdictTestSupport.h"
@@ -183,40 +184,69 @@ TEST_F(TLSInspectionWireTest, WithoutEnforcementTheConnectionWorksAndCarriesTheN
     EXPECT_TRUE(eventsOf(FlowEvent::Kind::blocked).empty());
 }
 
-TEST_F(TLSInspectionWireTest, AHelloWrittenInThreePiecesIsStillRead) {
-    enforce(true);
-    // A real client's hello naming the threat, as it would be sent.
-    const auto hello = platform::runCommand({"/usr/bin/python3", "-c", R"(
+// The first record a real openssl client sends with these extra arguments, as it would be sent.
+std::string helloOfOpenSSL(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"/usr/bin/python3", "-c", R"(
 import socket, subprocess, sys
 server = socket.socket(); server.bind(("127.0.0.1", 0)); server.listen(1)
-client = subprocess.Popen(["/usr/bin/openssl", "s_client", "-connect", "127.0.0.1:%d" % server.getsockname()[1],
-                           "-servername", sys.argv[1]], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+client = subprocess.Popen(["/usr/bin/openssl", "s_client", "-connect", "127.0.0.1:%d" % server.getsockname()[1]]
+                          + sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL)
 connection, _ = server.accept(); connection.settimeout(2); data = b""
 while len(data) < 5 or len(data) < 5 + int.from_bytes(data[3:5], "big"):
     data += connection.recv(65536)
 client.kill(); sys.stdout.buffer.write(data)
-)",
-                                             threatHost},
-                                            {.captureErrors = false});
-    ASSERT_TRUE(hello && hello->status == 0 && hello->output.size() > 200);
+)"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const auto captured = platform::runCommand(command, {.captureErrors = false});
+    return captured && captured->status == 0 ? captured->output : std::string();
+}
 
+// Sends `pieces` one write each to the server's TLS port and tells whether the connection was
+// then cut by the filter.
+::testing::AssertionResult isCutAfterSending(const std::vector<std::string_view>& pieces) {
     int fd = -1;
-    ASSERT_EQ(testing::connectWithin(NamespacePair::serverV4, 443, 5s, &fd), 0);
+    if (testing::connectWithin(NamespacePair::serverV4, 443, 5s, &fd) != 0) return ::testing::AssertionFailure();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const std::string_view bytes = hello->output;
-    for (const auto piece : {bytes.substr(0, 5), bytes.substr(5, 100), bytes.substr(105)}) {
-        ASSERT_EQ(::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL), static_cast<ssize_t>(piece.size()));
-        std::this_thread::sleep_for(50ms);
+    for (const auto piece : pieces) {
+        if (::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(piece.size())) {
+            ::close(fd);
+            return ::testing::AssertionFailure() << "send: " << std::strerror(errno);
+        }
+        std::this_thread::sleep_for(50ms);  // each piece its own segment
     }
     pollfd ready{fd, POLLIN, 0};
-    ASSERT_EQ(::poll(&ready, 1, 2000), 1);
+    const int polled = ::poll(&ready, 1, 10'000);
     char byte;
-    EXPECT_EQ(::recv(fd, &byte, 1, 0), -1);
-    EXPECT_TRUE(errno == ECONNABORTED || errno == ECONNRESET) << std::strerror(errno);
+    const auto got = polled == 1 ? ::recv(fd, &byte, 1, 0) : 0;
+    const int error = errno;
     ::close(fd);
+    if (polled == 1 && got == -1 && (error == ECONNABORTED || error == ECONNRESET))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "poll " << polled << ", recv " << got << ": " << std::strerror(error);
+}
+
+TEST_F(TLSInspectionWireTest, AHelloWrittenInThreePiecesIsStillRead) {
+    enforce(true);
+    const std::string hello = helloOfOpenSSL({"-servername", threatHost});
+    ASSERT_GT(hello.size(), 200u);
+
+    const std::string_view bytes = hello;
+    EXPECT_TRUE(isCutAfterSending({bytes.substr(0, 5), bytes.substr(5, 100), bytes.substr(105)}));
+    ASSERT_TRUE(testing::eventually([&] { return eventsOf(FlowEvent::Kind::blocked).size() == 1; }));
+    EXPECT_EQ(eventsOf(FlowEvent::Kind::blocked)[0].inspection->sni, threatHost);
+}
+
+TEST_F(TLSInspectionWireTest, AHelloLongerThanOnePeekIsReadWhole) {
+    enforce(true);
+    std::string protocols = "h2";
+    for (int i = 0; i < 50; ++i) protocols += ",p" + std::to_string(i) + std::string(200, 'x');
+    const std::string hello = helloOfOpenSSL({"-servername", threatHost, "-alpn", protocols});
+    ASSERT_GT(hello.size(), FlowInspectionTracker::peekSize);
+
+    EXPECT_TRUE(isCutAfterSending({hello}));
     ASSERT_TRUE(testing::eventually([&] { return eventsOf(FlowEvent::Kind::blocked).size() == 1; }));
     EXPECT_EQ(eventsOf(FlowEvent::Kind::blocked)[0].inspection->sni, threatHost);
 }

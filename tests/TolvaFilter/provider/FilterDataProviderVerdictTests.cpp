@@ -275,6 +275,17 @@ TEST_F(VerdictFixture, AClientHelloNamingAThreatDropsTheFlowOnlyWhenEnforcing) {
     }
 }
 
+TEST_F(VerdictFixture, AHelloLongerThanAPeekIsWaitedForWithAWiderPeek) {
+    const auto hello = testing::fixtureBytes("tls/openssl-long-alpn.bin");  // server name big.example.com
+    apply({testing::everything(Action::allow)},
+          testing::settingsWith([](FilterSettings& s) { s.threatDomains = {"example.com"}; }));
+    const auto tls = flow("192.0.2.41", 443);
+    source.open(tls);
+    const std::vector<std::uint8_t> firstPeek(hello.begin(), hello.begin() + 8192);
+    EXPECT_EQ(source.outboundData(tls.identifier, 0, firstPeek), DataVerdict::passAndPeek(0, 2 * 8192));
+    EXPECT_EQ(source.outboundData(tls.identifier, 0, hello), DataVerdict::drop());
+}
+
 TEST_F(VerdictFixture, PlainHTTPIsFollowedUpToItsInspectionLimit) {
     apply({testing::everything(Action::allow)});
     const auto http = flow("192.0.2.50", 80);
