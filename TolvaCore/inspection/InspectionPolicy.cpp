@@ -102,6 +102,16 @@ Verdict dnsVerdict(const std::vector<std::string>& names, const InspectionSettin
     return verdictOf(std::move(note), tunnels ? std::optional(Block::dnsTunnel) : std::nullopt);
 }
 
+// The DNS reading's note with the hello's fields; the hello's block, when it has one, goes first.
+Verdict bothReadings(Verdict dns, Verdict tls) {
+    InspectionNote note = std::move(dns.note);
+    note.sni = std::move(tls.note.sni);
+    note.alpn = std::move(tls.note.alpn);
+    note.tlsFingerprint = std::move(tls.note.tlsFingerprint);
+    note.blockedReason.reset();
+    return verdictOf(std::move(note), tls.block ? tls.block : dns.block);
+}
+
 bool isDNSPort(std::uint16_t port) { return port == dnsPort || port == multicastDNSPort || port == dnsOverTLSPort; }
 
 // Query values leave the flow in clear text but must not be kept: they often hold tokens.
@@ -127,15 +137,17 @@ std::string maskingQueryValues(std::string_view path) {
 Verdict InspectionPolicy::decide(std::span<const std::uint8_t> payload, std::string_view remoteAddress,
                                  std::uint16_t remotePort, NetProto proto, const InspectionSettings& settings,
                                  const ThreatTest& isThreat) {
-    // A query whose id starts with a TLS record's type can also read as a ClientHello, and a
-    // tunnelling tool picks its ids: on the DNS ports, what reads as DNS is taken as DNS.
+    auto tls = settings.tlsHandshake ? tlsVerdict(payload, isThreat) : std::nullopt;
+    // Bytes can read both ways: a tunnelling tool picks a query id that starts like a TLS record,
+    // a client picks a hello's random bytes that read as a question. On the DNS ports the DNS
+    // reading stands, and a hello that names a server is checked as well.
     if (isDNSPort(remotePort)) {
-        if (const auto names = dnsQueryNames(payload, remotePort, proto); !names.empty())
-            return dnsVerdict(names, settings);
+        if (const auto names = dnsQueryNames(payload, remotePort, proto); !names.empty()) {
+            auto dns = dnsVerdict(names, settings);
+            return tls && tls->note.sni ? bothReadings(std::move(dns), std::move(*tls)) : dns;
+        }
     }
-    if (settings.tlsHandshake) {
-        if (auto verdict = tlsVerdict(payload, isThreat)) return std::move(*verdict);
-    }
+    if (tls) return std::move(*tls);
     if (auto verdict = httpVerdict(payload, remoteAddress, settings)) return std::move(*verdict);
     return {};
 }

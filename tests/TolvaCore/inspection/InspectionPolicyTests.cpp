@@ -15,6 +15,7 @@ const std::string bullets = "\u2022\u2022\u2022";
 Bytes bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 bool noThreats(std::string_view) { return false; }
+bool exampleIsThreat(std::string_view host) { return host == "example.com"; }
 
 InspectionPolicy::Verdict decide(const Bytes& payload, std::string_view address, std::uint16_t port,
                                  NetProto proto = NetProto::tcp, InspectionSettings settings = {},
@@ -164,6 +165,24 @@ TEST(InspectionPolicy, OnDNSPortsWhatReadsAsDNSIsDNS) {
     decision = decide(testing::fixtureBytes("tls/openssl-tls13-alpn.bin"), "192.0.2.53", 853, NetProto::tcp);
     EXPECT_EQ(decision.note.sni, "example.com");
     EXPECT_FALSE(decision.note.dnsQuery.has_value());
+}
+
+TEST(InspectionPolicy, OnDNSPortsAHelloThatAlsoReadsAsDNSIsCheckedForItsName) {
+    // The random (bytes 11 to 42) is the client's to choose; here it also holds a question, where
+    // a datagram's reading (byte 12) or a stream's reading (byte 14, after the length) finds one.
+    const Bytes question = {3, 'w', 'w', 'w', 0};
+    for (const auto& [proto, at] : {std::pair{NetProto::udp, 12}, std::pair{NetProto::tcp, 14}}) {
+        SCOPED_TRACE(rawValue(proto));
+        Bytes hello = testing::fixtureBytes("tls/openssl-tls13-alpn.bin");
+        std::ranges::copy(question, hello.begin() + at);
+        ASSERT_EQ(TLSClientHello::parse(hello)->serverName, "example.com");
+
+        const auto decision = decide(hello, "192.0.2.53", 53, proto, {}, exampleIsThreat);
+        EXPECT_EQ(decision.note.dnsQuery, "www");
+        EXPECT_EQ(decision.note.sni, "example.com");
+        EXPECT_EQ(decision.block, Block::threatSNI);
+        EXPECT_EQ(decision.note.blockedReason, InspectionPolicy::reason(Block::threatSNI));
+    }
 }
 
 TEST(InspectionPolicy, OtherBytesGiveAnEmptyNote) {
