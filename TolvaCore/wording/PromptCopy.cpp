@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "autopilot/FlowFeatures.h"
 #include "foundation/Localization.h"
 #include "foundation/Text.h"
 #include "locale/LocaleFormat.h"
@@ -34,7 +35,7 @@ struct KeyPhrase {
 };
 
 constexpr KeyPhrase wholeKeyPhrases[] = {
-    {"apple-binary", "it's part of the system"},
+    {FlowFeatures::platformBinaryKey, "it's part of the system"},
     {"unsigned", "the app isn't from a verified developer"},
     {"invalid-signature", "the app's signature is broken"},
     {"ip-only", "there's no website name"},

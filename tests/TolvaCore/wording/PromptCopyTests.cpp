@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "autopilot/FlowFeatures.h"
 #include "wording/PromptCopy.h"
 
 namespace tolva {
@@ -87,7 +88,7 @@ TEST(PromptCopy, ReasonPhrases) {
         {"brand:a:b", "it belongs to a:b"},
         {"app+domain:", "you've answered for this before"},
         {"port:22", std::nullopt},
-        {"apple-binary", "it's part of the system"},
+        {FlowFeatures::platformBinaryKey.data(), "it's part of the system"},  // the key the features carry
         {"invalid-signature", "the app's signature is broken"},
         {"unknown-company", "the company is unknown"},
         {"new-for-app", "it's new for this app"},
