@@ -17,37 +17,25 @@ struct DaemonName {
     bool localizable;
 };
 
-// Well-known processes of the other desktop platform, by display name. Brand names stay as they
-// are; the rest are looked up in the string table.
-constexpr std::array<DaemonName, 28> daemonNames = {{
-    {"nsurlsessiond", "Background downloads (macOS)", true},
-    {"mDNSResponder", "Name lookups (macOS)", true},
-    {"com.apple.WebKit.Networking", "Web pages (Safari and apps)", true},
-    {"com.apple.Safari.SafeBrowsing.Service", "Safari Safe Browsing", true},
-    {"trustd", "Certificate checks (macOS)", true},
-    {"ocspd", "Certificate checks (macOS)", true},
-    {"softwareupdated", "Software Update", true},
-    {"mobileassetd", "System downloads (macOS)", true},
-    {"apsd", "Apple notifications", true},
-    {"identityservicesd", "Messages and FaceTime", true},
-    {"cloudd", "iCloud", false},
-    {"bird", "iCloud Drive", false},
-    {"akd", "Apple Account", true},
-    {"timed", "Clock sync (macOS)", true},
-    {"ntpd", "Clock sync (macOS)", true},
-    {"rapportd", "Handoff (macOS)", true},
-    {"syspolicyd", "App security checks (macOS)", true},
-    {"assistantd", "Siri", false},
-    {"parsecd", "Siri Suggestions", true},
-    {"suggestd", "Suggestions (macOS)", true},
-    {"locationd", "Location services (macOS)", true},
-    {"geod", "Maps and location (macOS)", true},
-    {"com.apple.geod", "Maps and location (macOS)", true},
-    {"networkserviceproxy", "iCloud Private Relay", true},
-    {"AMPLibraryAgent", "Music library", true},
-    {"storedownloadd", "App Store downloads", true},
-    {"appstoreagent", "App Store", false},
-    {"commerce", "App Store purchases", true},
+// Well-known services of this system, by display name. Brand names stay as they are; the rest
+// are looked up in the string table.
+constexpr std::array<DaemonName, 16> daemonNames = {{
+    {"systemd-resolved", "Name lookups (system)", true},
+    {"dnsmasq", "Name lookups (system)", true},
+    {"avahi-daemon", "Local network discovery (system)", true},
+    {"WebKitNetworkProcess", "Web pages (GNOME Web and apps)", true},
+    {"gvfsd-http", "Background downloads (system)", true},
+    {"packagekitd", "Software updates", true},
+    {"gnome-software", "GNOME Software", false},
+    {"snapd", "Snap packages (system)", true},
+    {"fwupd", "Firmware updates (system)", true},
+    {"systemd-timesyncd", "Clock sync (system)", true},
+    {"chronyd", "Clock sync (system)", true},
+    {"ntpd", "Clock sync (system)", true},
+    {"NetworkManager", "Network connections (system)", true},
+    {"geoclue", "Location services (system)", true},
+    {"cups-browsed", "Printer discovery (system)", true},
+    {"goa-daemon", "Online accounts (system)", true},
 }};
 
 // Built once, in the language of the first call.
