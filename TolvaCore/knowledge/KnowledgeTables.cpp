@@ -91,9 +91,9 @@ std::vector<KnowledgeEntry> makeConcepts() {
     return {
         conceptEntry(HostConcept::telemetry, "Telemetry",
                      {"Reports an app sends about how it's used and how it performs.",
-                      {"Which features you use, and when", "Your device model, macOS version and app version",
+                      {"Which features you use, and when", "Your device model, system version and app version",
                        "Errors and performance measurements", "An ID that recognises your device or installation"},
-                      "Apps work without it. Blocking it means less information about you leaves your Mac.",
+                      "Apps work without it. Blocking it means less information about you leaves this computer.",
                       "The app keeps working. Its developer learns less about how it's used."},
                      cookiesPage),
         conceptEntry(
@@ -115,7 +115,7 @@ std::vector<KnowledgeEntry> makeConcepts() {
         conceptEntry(
             HostConcept::crashReports, "Crash reports",
             {"Details an app sends when it crashes or hits an error.",
-             {"Where in the program the problem happened", "Your app version, device and macOS version",
+             {"Where in the program the problem happened", "Your app version, device and system version",
               "Sometimes file paths or other personal details"},
              "Reports can contain personal details, and the app works without sending them.",
              "The app keeps working, but its developer won't see your crashes. Consider allowing apps you trust."},

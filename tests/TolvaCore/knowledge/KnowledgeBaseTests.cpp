@@ -77,6 +77,18 @@ TEST(KnowledgeBase, HoldsTheFortySixEntriesInOrder) {
     EXPECT_EQ(KnowledgeBase::techniques()[0].source, FrameworkRef::all()[0].url);
 }
 
+TEST(KnowledgeBase, TextsNameThisSystemNotAnother) {
+    for (const KnowledgeEntry& entry : KnowledgeBase::all()) {
+        std::vector<std::string> texts = entry.sends;
+        texts.insert(texts.end(),
+                     {entry.title, entry.summary, entry.whyBlock.value_or(""), entry.ifBlocked.value_or("")});
+        for (const auto& text : texts) {
+            EXPECT_EQ(text.find("macOS"), std::string::npos) << entry.id << ": " << text;
+            EXPECT_EQ(text.find("Mac"), std::string::npos) << entry.id << ": " << text;
+        }
+    }
+}
+
 TEST(KnowledgeBase, FactJoinsSendsAndMakesEmDashes) {
     EXPECT_EQ(KnowledgeBase::concepts()[1].fact(),
               "Advertising: Servers that choose, show and measure ads. It usually sends: An advertising ID or cookie "
