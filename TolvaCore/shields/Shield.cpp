@@ -50,26 +50,62 @@ const std::array<std::vector<ShieldSource>, allCases<Shield>().size()>& sourcesB
     return table;
 }
 
-// Browsers that Safari-only browsing shuts out, by code-signing identifier and by name.
-constexpr std::array<std::string_view, 18> otherBrowserBundleIDs{
+// Browsers that single-browser mode shuts out, by the identifier this system gives their code:
+// the Debian package that installed them (the distribution's and the makers' own repositories),
+// their Flatpak application id or their snap name. The system's own browser, Debian's Firefox
+// ESR ("firefox-esr"), is the one that stays. Names are matched too: browsers are also
+// mentioned in orders.
+constexpr std::array<std::string_view, 47> otherBrowserBundleIDs{
+    // packages
+    "google-chrome-stable",
+    "google-chrome-beta",
+    "google-chrome-unstable",
+    "chromium",
+    "firefox",
+    "firefox-beta",
+    "firefox-devedition",
+    "firefox-nightly",
+    "microsoft-edge-stable",
+    "microsoft-edge-beta",
+    "microsoft-edge-dev",
+    "brave-browser",
+    "brave-browser-beta",
+    "brave-browser-nightly",
+    "opera-stable",
+    "opera-beta",
+    "opera-developer",
+    "vivaldi-stable",
+    "vivaldi-snapshot",
+    "torbrowser-launcher",
+    "yandex-browser-stable",
+    "yandex-browser-beta",
+    "librewolf",
+    "epiphany-browser",
+    "falkon",
+    "konqueror",
+    "qutebrowser",
+    // Flatpak applications
     "com.google.Chrome",
-    "com.google.Chrome.beta",
-    "com.google.Chrome.canary",
+    "com.google.ChromeDev",
     "org.chromium.Chromium",
+    "io.github.ungoogled_software.ungoogled_chromium",
     "org.mozilla.firefox",
-    "org.mozilla.firefoxdeveloperedition",
-    "org.mozilla.nightly",
-    "com.microsoft.edgemac",
+    "com.microsoft.Edge",
     "com.brave.Browser",
-    "com.operasoftware.Opera",
-    "com.operasoftware.OperaGX",
-    "company.thebrowser.Browser",
+    "com.opera.Opera",
     "com.vivaldi.Vivaldi",
-    "org.torproject.torbrowser",
-    "com.yandex.desktop.yandex-browser",
-    "ru.yandex.desktop.yandex-browser",
-    "app.zen-browser.zen",
-    "com.kagi.kagimacOS",
+    "org.torproject.torbrowser-launcher",
+    "ru.yandex.Browser",
+    "app.zen_browser.zen",
+    "io.gitlab.librewolf-community",
+    "org.gnome.Epiphany",
+    "org.kde.falkon",
+    "org.kde.konqueror",
+    "org.qutebrowser.qutebrowser",
+    // snaps (chromium and firefox share their package's name)
+    "brave",
+    "opera",
+    "vivaldi",
 };
 constexpr std::array<std::string_view, 15> otherBrowserNames{
     "chrome",  "google chrome", "chromium",    "firefox", "edge", "microsoft edge", "brave", "opera", "arc",

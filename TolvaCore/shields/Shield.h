@@ -76,8 +76,9 @@ std::vector<std::string> curatedNames(Shield shield, const platform::ResourceLoc
 // The same, from the shared module's own resource folder.
 std::vector<std::string> curatedNames(Shield shield);
 
-// Whether the app with this code-signing identifier is a web browser other than Safari (or one
-// of its helper processes, "<browser id>.<anything>"). Exact, case-sensitive.
+// Whether the app with this signing identifier (its package, Flatpak id or snap name) is a web
+// browser other than the system's own (or one of its helper processes, "<browser id>.<anything>").
+// Exact, case-sensitive.
 bool isOtherBrowser(std::optional<std::string_view> bundleID);
 // Whether a typed text names another browser as a word ("block Chrome!", "microsoft-edge").
 bool mentionsOtherBrowser(std::string_view text);

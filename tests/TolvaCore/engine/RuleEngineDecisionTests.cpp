@@ -144,8 +144,8 @@ std::vector<Case> decisionTable() {
         {"safari only: another browser", [](RuleEngine::Inputs& in) { in.safariOnly = true; },
          makeFlow("example.com", "93.184.216.34", 443, signedApp("org.mozilla.firefox")),
          Decision::deny(Shields::safariOnlyRuleID)},
-        {"safari only: safari itself", [](RuleEngine::Inputs& in) { in.safariOnly = true; },
-         makeFlow("example.com", "93.184.216.34", 443, platformApp("com.apple.Safari")), Decision::allow()},
+        {"safari only: the system's own browser", [](RuleEngine::Inputs& in) { in.safariOnly = true; },
+         makeFlow("example.com", "93.184.216.34", 443, platformApp("firefox-esr")), Decision::allow()},
 
         // Security modes.
         {"coffee shop: sharing port on the LAN", level(SecurityLevel::coffeeShop),

@@ -113,14 +113,20 @@ TEST(ShieldSetMatch, TheEmptySetMatchesNothing) {
 
 TEST(OtherBrowsers, RecognisesBrowsersAndTheirHelpersByIdentifier) {
     const std::pair<std::optional<std::string_view>, bool> cases[] = {
-        {"org.mozilla.firefox", true},
+        {"google-chrome-stable", true},  // packages
+        {"chromium", true},
+        {"firefox", true},
+        {"brave-browser", true},
+        {"org.mozilla.firefox", true},  // Flatpak applications
         {"com.brave.Browser.Renderer", true},
-        {"com.google.Chrome.canary", true},
-        {"com.kagi.kagimacOS", true},
+        {"org.chromium.Chromium", true},
+        {"opera", true},         // snaps
+        {"firefox-esr", false},  // the system's own browser
+        {"chromium-common", false},
         {"com.google.chrome", false},
         {"com.google.ChromeX", false},
-        {"com.apple.Safari", false},
         {"org.mozilla", false},
+        {"curl", false},
         {"", false},
         {std::nullopt, false},
     };
