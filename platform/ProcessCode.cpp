@@ -137,6 +137,26 @@ std::optional<std::vector<std::string>> LinuxProcessCode::arguments(std::int32_t
     return splitCommandLine(*content);
 }
 
+std::optional<ProcessLookupPlaces> LinuxProcessCode::lookupPlaces(std::int32_t pid) const {
+    const auto process = openProcess(procRoot_, pid, std::nullopt);
+    if (!process) return std::nullopt;
+    std::string folder(4096, '\0');
+    const ssize_t length = ::readlinkat(process->directory.get(), "cwd", folder.data(), folder.size());
+    if (length < 0) return std::nullopt;
+    folder.resize(static_cast<std::size_t>(length));
+    const auto environment = readKernelFileAt(process->directory.get(), "environ");
+    if (!environment) return std::nullopt;
+    ProcessLookupPlaces places{.workingFolder = std::move(folder)};
+    constexpr std::string_view pathVariable = "PATH=";
+    for (const auto& variable : splitCommandLine(*environment)) {
+        if (variable.starts_with(pathVariable)) {
+            places.searchPath = variable.substr(pathVariable.size());
+            break;
+        }
+    }
+    return places;
+}
+
 std::optional<std::int32_t> LinuxProcessCode::version(std::int32_t pid) const {
     if (pid <= 0) return std::nullopt;
     const auto stat = readKernelFile(procRoot_ / std::to_string(pid) / "stat");

@@ -11,6 +11,12 @@
 
 namespace tolva::platform {
 
+// Where a process finds the files and commands its arguments name.
+struct ProcessLookupPlaces {
+    std::string workingFolder;  // its current folder, as the kernel names it
+    std::string searchPath;     // the PATH of the environment it started with; empty without one
+};
+
 // Where a process sits in the tree: its program and its parent.
 struct ProcessParentage {
     std::string path;       // the executable, as the kernel names it (bytes, not always UTF-8)
@@ -51,6 +57,9 @@ public:
     std::optional<ProcessParentage> parentage(std::int32_t pid) const;
     // Its command line, the program name first; nothing when the process cannot be read.
     std::optional<std::vector<std::string>> arguments(std::int32_t pid) const;
+    // Its working folder and search path, read through one descriptor; nothing when the process
+    // cannot be read (its environment needs its user's rights, or root's).
+    std::optional<ProcessLookupPlaces> lookupPlaces(std::int32_t pid) const;
 
 private:
     std::filesystem::path procRoot_;

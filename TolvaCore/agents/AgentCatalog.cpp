@@ -140,8 +140,7 @@ std::optional<KnownAgent> matchProcess(const AppIdentity& identity) {
 }
 
 std::optional<KnownAgent> matchArguments(std::span<const std::string> arguments) {
-    constexpr std::size_t examined = 3;  // the program name and its first two arguments
-    for (const auto& argument : arguments.first(std::min(arguments.size(), examined))) {
+    for (const auto& argument : arguments.first(std::min(arguments.size(), examinedArguments))) {
         const std::string_view name = lastPathComponent(argument);
         for (const auto& row : patterns()) {
             if (equalsAny(name, row.scripts) || containsAny(argument, row.folders)) return row.agent;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,8 +37,10 @@ std::optional<KnownAgent> matchSigned(const AppIdentity& identity);
 std::optional<KnownAgent> match(std::string_view path);
 // The signed match, else the path match of the identity's executable.
 std::optional<KnownAgent> matchProcess(const AppIdentity& identity);
+// How many arguments, the program name first, say which script a runtime runs.
+inline constexpr std::size_t examinedArguments = 3;
 // The agent whose script a runtime's argument list (program name first) runs; only the first
-// three arguments are looked at.
+// `examinedArguments` are looked at.
 std::optional<KnownAgent> matchArguments(std::span<const std::string> arguments);
 // The first path, in order, that belongs to an agent.
 std::optional<KnownAgent> matchAnyPath(std::span<const std::string> paths);

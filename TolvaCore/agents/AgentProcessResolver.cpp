@@ -1,10 +1,15 @@
 #include "agents/AgentProcessResolver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
+#include <span>
 
 #include "ProcessCode.h"
 #include "agents/AgentCatalog.h"
+#include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "identity/AppIdentity.h"
 
@@ -53,13 +58,24 @@ std::optional<KnownAgent> AgentProcessResolver::walk(std::int32_t pid, Date now)
         if (!link) return std::nullopt;
         if (auto agent = AgentCatalog::match(link->path)) return agent;
         if (AgentCatalog::isScriptHost(link->path)) {
-            if (const auto arguments = lookups_.arguments(current)) {
-                if (auto agent = AgentCatalog::matchArguments(*arguments)) return agent;
-            }
+            if (auto agent = matchRuntimeArguments(current)) return agent;
         }
         if (remaining == 0 || link->ppid <= 1) return std::nullopt;
         current = link->ppid;
     }
+}
+
+std::optional<KnownAgent> AgentProcessResolver::matchRuntimeArguments(std::int32_t pid) {
+    const auto arguments = lookups_.arguments(pid);
+    if (!arguments) return std::nullopt;
+    if (auto agent = AgentCatalog::matchArguments(*arguments)) return agent;
+    const auto places = lookups_.places ? lookups_.places(pid) : std::nullopt;
+    if (!places) return std::nullopt;
+    std::vector<std::string> located;
+    for (const auto& argument :
+         std::span(*arguments).first(std::min(arguments->size(), AgentCatalog::examinedArguments)))
+        located.push_back(locate(argument, *places).value_or(argument));
+    return AgentCatalog::matchArguments(located);
 }
 
 const AgentProcessResolver::Entry* AgentProcessResolver::validEntry(std::int32_t pid,
@@ -75,7 +91,7 @@ void AgentProcessResolver::purgeExpired(Date now) {
 }
 
 AgentProcessResolver::Lookups AgentProcessResolver::systemLookups() {
-    return {defaultParent, defaultArguments, defaultVersion};
+    return {defaultParent, defaultArguments, defaultVersion, defaultPlaces};
 }
 
 std::optional<AgentProcessResolver::ProcessLink> AgentProcessResolver::defaultParent(std::int32_t pid) {
@@ -93,5 +109,34 @@ std::optional<std::vector<std::string>> AgentProcessResolver::defaultArguments(s
 }
 
 std::optional<std::int32_t> AgentProcessResolver::defaultVersion(std::int32_t pid) { return processes().version(pid); }
+
+std::optional<AgentProcessResolver::ProcessPlaces> AgentProcessResolver::defaultPlaces(std::int32_t pid) {
+    auto places = processes().lookupPlaces(pid);
+    if (!places) return std::nullopt;
+    return ProcessPlaces{std::move(places->workingFolder), std::move(places->searchPath)};
+}
+
+std::optional<std::string> AgentProcessResolver::locate(std::string_view argument, const ProcessPlaces& places) {
+    namespace fs = std::filesystem;
+    if (argument.empty() || argument.starts_with('-')) return std::nullopt;
+    std::error_code error;
+    if (argument.contains('/')) {
+        fs::path named(argument);
+        if (named.is_relative()) {
+            if (places.workingFolder.empty()) return std::nullopt;
+            named = fs::path(places.workingFolder) / named;
+        }
+        const auto found = fs::canonical(named, error);
+        return error ? std::nullopt : std::optional(unicode::repairingUTF8(found.string()));
+    }
+    // A relative folder of the search path is left out: it depends on where the process was then.
+    for (const auto& folder : text::splitDroppingEmpty(places.searchPath, ":")) {
+        if (!folder.starts_with('/')) continue;
+        const auto found = fs::canonical(fs::path(folder) / argument, error);
+        if (!error && fs::is_regular_file(found, error) && ::access(found.c_str(), X_OK) == 0)
+            return unicode::repairingUTF8(found.string());
+    }
+    return std::nullopt;
+}
 
 }  // namespace tolva

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "agents/AgentProcessResolver.h"
 #include "identity/AppIdentity.h"
+#include "support/TemporaryFolder.h"
 
 namespace tolva {
 
@@ -30,6 +33,7 @@ struct FakeTree {
         std::int32_t ppid = 1;
         std::vector<std::string> arguments;
         std::int32_t version = 1;
+        std::optional<AgentProcessResolver::ProcessPlaces> places;
     };
     std::map<std::int32_t, Process> processes;
     int parentCalls = 0;
@@ -53,6 +57,11 @@ struct FakeTree {
                 const auto found = processes.find(pid);
                 if (found == processes.end()) return std::nullopt;
                 return found->second.version;
+            },
+            [this](std::int32_t pid) -> std::optional<AgentProcessResolver::ProcessPlaces> {
+                const auto found = processes.find(pid);
+                if (found == processes.end()) return std::nullopt;
+                return found->second.places;
             },
         };
     }
@@ -86,6 +95,84 @@ TEST(AgentProcessResolver, WalksParentsAndRuntimeArguments) {
     EXPECT_EQ(tree.argumentCalls, 0);  // git is no runtime; node's answer was cached
     EXPECT_EQ(resolver.resolve(unsignedShell, 300, start), std::nullopt);
     EXPECT_EQ(resolver.resolve(unsignedShell, 999, start), std::nullopt);  // gone: no path
+}
+
+// Writes `script` and the link to it that a package manager puts on the search path.
+void install(const std::filesystem::path& root, const std::string& script, const std::string& link) {
+    std::filesystem::create_directories((root / script).parent_path());
+    std::ofstream(root / script) << "#!/usr/bin/env node\n";
+    std::filesystem::permissions(root / script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::create_directories((root / link).parent_path());
+    std::filesystem::create_symlink(root / script, root / link);
+}
+
+TEST(AgentProcessResolver, FindsTheScriptsOfTheUsualNodeInstallsThroughTheirFiles) {
+    testing::TemporaryFolder folder;
+    const std::string root = folder.path().string();
+    install(folder.path(), "usr/local/lib/node_modules/@anthropic-ai/claude-code/cli.js", "usr/local/bin/claude");
+    const std::string nvm = "home/ana/.nvm/versions/node/v22.11.0";
+    install(folder.path(), nvm + "/lib/node_modules/@openai/codex/bin/codex.js", nvm + "/bin/codex");
+    install(folder.path(), "home/ana/.npm-global/lib/node_modules/@anthropic-ai/claude-code/cli.js",
+            "home/ana/.npm-global/bin/claude");
+    install(folder.path(), "home/ana/.bun/install/global/node_modules/@anthropic-ai/claude-code/cli.js",
+            "home/ana/.bun/bin/claude");
+    install(folder.path(), "home/ana/project/server.js", "home/ana/project/bin/serve");
+    const KnownAgent codex{"codex", "Codex"};
+
+    struct Case {
+        const char* install;
+        std::string runtime;
+        std::vector<std::string> arguments;
+        AgentProcessResolver::ProcessPlaces places;
+        std::optional<KnownAgent> agent;
+    };
+    const std::string project = root + "/home/ana/project";
+    const Case cases[] = {
+        {"npm -g with the system's node",
+         "/usr/bin/node",
+         {"node", root + "/usr/local/bin/claude", "--resume"},
+         {project, root + "/usr/local/bin:/usr/bin"},
+         claudeCode},
+        {"nvm",
+         root + "/" + nvm + "/bin/node",
+         {"node", root + "/" + nvm + "/bin/codex"},
+         {project, "/usr/bin"},
+         codex},
+        {"a prefix in the home folder, run from its folder",
+         "/usr/bin/node",
+         {"node", "./claude"},
+         {root + "/home/ana/.npm-global/bin", "/usr/bin"},
+         claudeCode},
+        {"bun",
+         root + "/home/ana/.bun/bin/bun",
+         {"bun", root + "/home/ana/.bun/bin/claude"},
+         {project, "/usr/bin"},
+         claudeCode},
+        {"a process title",
+         "/usr/bin/node",
+         {"claude", "", "", ""},
+         {project, "/nonexistent:" + root + "/home/ana/.npm-global/bin:/usr/bin"},
+         claudeCode},
+        {"a title found nowhere", "/usr/bin/node", {"claude"}, {project, "/nonexistent"}, std::nullopt},
+        {"a relative search folder", "/usr/bin/node", {"claude"}, {root, "home/ana/.npm-global/bin"}, std::nullopt},
+        {"a script of no agent",
+         "/usr/bin/node",
+         {"node", root + "/home/ana/project/bin/serve"},
+         {project, ""},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.install);
+        FakeTree tree;
+        tree.processes = {
+            {10, {"/usr/bin/bash", 1, {"bash"}}},
+            {11, {c.runtime, 10, c.arguments, 1, c.places}},
+            {12, {"/usr/bin/git", 11, {"git", "push"}}},
+        };
+        AgentProcessResolver resolver(tree.lookups());
+        const auto expected = c.agent ? std::optional(Resolution{*c.agent, true}) : std::nullopt;
+        EXPECT_EQ(resolver.resolve(unsignedShell, 12, start), expected);
+    }
 }
 
 TEST(AgentProcessResolver, ChainIsEightProcessesLongAndStopsAtTheFirstProcess) {

@@ -136,5 +136,38 @@ TEST(AgentProcessResolver, AttributesARealProcessTreeAsPsShowsIt) {
     EXPECT_EQ(resolver.resolve(unsignedProgram, gone, now.addingSeconds(61)), std::nullopt);
 }
 
+// `npm install -g` with a prefix of the test's own: the command on the search path is a link to
+// the package's script, which the kernel runs through its "#!/usr/bin/env node" line; the script
+// then sets its process title, which leaves only that title in the process's arguments.
+TEST(AgentProcessResolver, AttributesANodeAgentInstalledByNpmUnderItsProcessTitle) {
+    const auto node = findProgram("node");
+    if (!node || *node != "/usr/bin/node") GTEST_SKIP() << "needs the system's node in /usr/bin";
+
+    testing::TemporaryFolder folder;
+    const fs::path script = folder / "lib/node_modules/@anthropic-ai/claude-code/cli.js";
+    write(script, "#!/usr/bin/env node\nprocess.title = 'claude';\nsetInterval(() => {}, 100000);\n");
+    fs::permissions(script, fs::perms::owner_exec, fs::perm_options::add);
+    fs::create_directories(folder / "bin");
+    fs::create_symlink("../lib/node_modules/@anthropic-ai/claude-code/cli.js", folder / "bin/claude");
+    testing::SpawnedProcess agent({"/usr/bin/env", "PATH=" + (folder / "bin").string() + ":/usr/bin:/bin", "claude"},
+                                  testing::SpawnedProcess::Group::own);
+
+    // env, the script's interpreter line and env again each run in the same process, which ends
+    // as node under its title.
+    std::optional<std::vector<std::string>> arguments;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < deadline && !(arguments && arguments->front() == "claude");) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        arguments = AgentProcessResolver::defaultArguments(agent.pid());
+    }
+    ASSERT_TRUE(arguments && arguments->front() == "claude") << "node did not take its title";
+    ASSERT_EQ(AgentProcessResolver::defaultParent(agent.pid())->path, "/usr/bin/node");
+
+    AgentProcessResolver resolver;
+    const AppIdentity node_{std::nullopt, std::nullopt, "/usr/bin/node", true, false};
+    EXPECT_EQ(resolver.resolve(node_, agent.pid(), Date::now()),
+              (AgentProcessResolver::Resolution{KnownAgent{"claude-code", "Claude Code"}, true}));
+}
+
 }  // namespace
 }  // namespace tolva
