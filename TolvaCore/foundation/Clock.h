@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "foundation/Date.h"
 
 namespace tolva {
@@ -16,6 +18,16 @@ public:
 class SystemClock final : public Clock {
 public:
     Date now() const override { return Date::now(); }
+};
+
+// The system's steady clock, for measuring spans: it never jumps and only moves forward, but its
+// dates count from an unspecified start, not from 1970.
+class SteadyClock final : public Clock {
+public:
+    Date now() const override {
+        using namespace std::chrono;
+        return Date{duration<double>(steady_clock::now().time_since_epoch()).count()};
+    }
 };
 
 }  // namespace tolva

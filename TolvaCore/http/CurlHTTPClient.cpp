@@ -1,14 +1,14 @@
 #include "http/CurlHTTPClient.h"
 
 #include <curl/curl.h>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace tolva {
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* userAgent = "Sentora/1.0";
 constexpr const char* allowedProtocols = "http,https";
@@ -26,12 +26,16 @@ struct Transfer {
     HTTPStreamReceiver* receiver = nullptr;
     bool statusDelivered = false;
     bool stoppedByReceiver = false;
-    // The silence limit: curl's own low-speed check averages over several seconds, so a server
-    // that falls silent after sending much would be given up on late.
-    std::chrono::milliseconds silenceLimit{};
+    const Clock& clock;
+    // The silence limit, in seconds: curl's own low-speed check averages over several seconds,
+    // so a server that falls silent after sending much would be given up on late.
+    double silenceLimit = 0;
+    std::optional<double> deadline;  // seconds from `started`
+    Date started = clock.now();
     curl_off_t bytesMoved = 0;
-    SteadyClock::time_point lastActivity = SteadyClock::now();
+    Date lastActivity = started;
     bool silent = false;
+    bool overran = false;
 
     bool deliverStatus() {
         statusDelivered = true;
@@ -51,17 +55,29 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* conte
     return 0;  // makes curl stop with a write error
 }
 
-int watchSilence(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+// Curl calls it as bytes move, and about once a second while none do.
+int watchTime(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& transfer = *static_cast<Transfer*>(context);
-    const auto now = SteadyClock::now();
+    const Date now = transfer.clock.now();
+    if (transfer.deadline && now.secondsSince(transfer.started) > *transfer.deadline) {
+        transfer.overran = true;
+        return 1;  // makes curl stop
+    }
     if (downloaded + uploaded != transfer.bytesMoved) {
         transfer.bytesMoved = downloaded + uploaded;
         transfer.lastActivity = now;
         return 0;
     }
-    if (now - transfer.lastActivity <= transfer.silenceLimit) return 0;
+    if (now.secondsSince(transfer.lastActivity) <= transfer.silenceLimit) return 0;
     transfer.silent = true;
-    return 1;  // makes curl stop
+    return 1;
+}
+
+double seconds(std::chrono::milliseconds span) { return std::chrono::duration<double>(span).count(); }
+
+const Clock& steadyClock() {
+    static const SteadyClock clock;
+    return clock;
 }
 
 // The whole message names where the request went without its query, which may hold a key.
@@ -98,13 +114,16 @@ private:
 
 }  // namespace
 
-CurlHTTPClient::CurlHTTPClient(std::size_t maxResponseBytes) : maxResponseBytes_(maxResponseBytes) {
+CurlHTTPClient::CurlHTTPClient(std::size_t maxResponseBytes) : CurlHTTPClient(maxResponseBytes, steadyClock()) {}
+
+CurlHTTPClient::CurlHTTPClient(std::size_t maxResponseBytes, const Clock& clock)
+    : maxResponseBytes_(maxResponseBytes), clock_(clock) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 std::expected<HTTPResponse, HTTPError> CurlHTTPClient::send(const HTTPClientRequest& request) {
-    Collector collector(maxResponseBytes_);
+    Collector collector(std::min(maxResponseBytes_, request.maxResponseBytes.value_or(maxResponseBytes_)));
     const auto ended = stream(request, collector);
     if (collector.tooLarge()) return std::unexpected(failure(request, "The answer is too large"));
     if (!ended) return std::unexpected(ended.error());
@@ -124,7 +143,8 @@ std::expected<void, HTTPError> CurlHTTPClient::stream(const HTTPClientRequest& r
         if (!headers) headers.reset(extended);  // later appends keep the same head
     }
 
-    Transfer transfer{.curl = curl, .receiver = &receiver, .silenceLimit = request.timeout};
+    Transfer transfer{.curl = curl, .receiver = &receiver, .clock = clock_, .silenceLimit = seconds(request.timeout)};
+    if (request.deadline) transfer.deadline = seconds(*request.deadline);
 
     curl_easy_setopt(curl, CURLOPT_URL, request.url.string().c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, allowedProtocols);
@@ -138,7 +158,7 @@ std::expected<void, HTTPError> CurlHTTPClient::stream(const HTTPClientRequest& r
     // download may take far longer in total, but a server that stops sending is given up on.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeout.count()));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchSilence);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchTime);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, receive);
@@ -158,6 +178,10 @@ std::expected<void, HTTPError> CurlHTTPClient::stream(const HTTPClientRequest& r
 
     const CURLcode result = curl_easy_perform(curl);
     if (transfer.stoppedByReceiver) return {};
+    if (transfer.overran) {
+        return std::unexpected(
+            failure(request, "Timed out: no whole answer within " + std::to_string(request.deadline->count()) + " ms"));
+    }
     if (transfer.silent) {
         return std::unexpected(
             failure(request, "Timed out: nothing received for " + std::to_string(request.timeout.count()) + " ms"));

@@ -26,7 +26,8 @@ public:
 
 // Sends requests and waits for their answers; callers keep it off threads that must not block.
 // Any HTTP status is an answer: the caller decides what a status other than 200 means. A
-// request's time-out bounds each silence of the server, never the whole transfer.
+// request's time-out bounds each silence of the server; its deadline, when it has one, the
+// whole exchange.
 class HTTPClient {
 public:
     virtual ~HTTPClient() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ struct HTTPClientRequest {
     std::optional<std::vector<std::uint8_t>> body;
     // The longest the server may stay silent, while connecting or sending the answer.
     std::chrono::milliseconds timeout{60'000};
+    // The longest the whole exchange may take, from connecting to the answer's last byte;
+    // without one, a server that keeps sending is never given up on.
+    std::optional<std::chrono::milliseconds> deadline;
+    // The most a whole answer may hold (HTTPClient::send); the client's own limit applies too.
+    std::optional<std::size_t> maxResponseBytes;
 
     // The value of the first header named `name` (compared ignoring ASCII case), as a view into
     // this request.
