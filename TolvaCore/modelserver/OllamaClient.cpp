@@ -171,7 +171,8 @@ std::optional<std::vector<std::uint8_t>> OllamaClient::get(std::string_view path
                                                            std::chrono::milliseconds timeout) const {
     const auto url = address(path);
     if (!url) return std::nullopt;
-    auto response = session_->send(HTTPClientRequest{.url = *url, .timeout = timeout});
+    auto response = session_->send(
+        HTTPClientRequest{.url = *url, .timeout = timeout, .deadline = timeout, .maxResponseBytes = maxAnswerBytes});
     if (!response || response->status != 200) return std::nullopt;
     return std::move(response->body);
 }
@@ -231,8 +232,14 @@ std::expected<std::optional<std::string>, OllamaClient::UntrustedServer> OllamaC
         .messages = {{std::string(system), "system"}, {std::string(user), "user"}},
         .model = std::string(Ollama::defaultModel),
     };
-    const auto response = session_->send(HTTPClientRequest{
-        .url = *url, .method = "POST", .headers = {jsonContent}, .body = JSON::encode(body), .timeout = timeout});
+    // The reply comes whole or not at all: a server that trickles it is given up on at the time-out.
+    const auto response = session_->send(HTTPClientRequest{.url = *url,
+                                                           .method = "POST",
+                                                           .headers = {jsonContent},
+                                                           .body = JSON::encode(body),
+                                                           .timeout = timeout,
+                                                           .deadline = timeout,
+                                                           .maxResponseBytes = maxAnswerBytes});
     if (!response || response->status != 200) return std::nullopt;
     return chatReply(response->body);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -34,6 +35,9 @@ public:
     // Time-outs of the readiness check.
     static constexpr std::chrono::milliseconds versionTimeout{2'000};
     static constexpr std::chrono::milliseconds modelsTimeout{3'000};
+    // The most a whole answer may hold: a chat reply within the model's context is some
+    // kilobytes, a model list some hundred bytes a model.
+    static constexpr std::size_t maxAnswerBytes = 1u << 20;
 
     // A download that the server refused, failed or left unfinished.
     struct PullError {
@@ -51,7 +55,8 @@ public:
 
     OllamaClient(HTTPClient& session, const platform::LoopbackListeners& listeners, URL base = Ollama::baseURL());
 
-    // The body of a GET of `path` under the base address when the server answers 200.
+    // The body of a GET of `path` under the base address when the server answers 200 within
+    // `timeout`, all of it.
     std::optional<std::vector<std::uint8_t>> get(std::string_view path, std::chrono::milliseconds timeout) const;
     // The server's version text; nothing when it does not answer one.
     std::optional<std::string> version(std::chrono::milliseconds timeout) const;
@@ -59,8 +64,9 @@ public:
     std::vector<std::string> models(std::chrono::milliseconds timeout) const;
 
     // The default model's answer to a system text and a user text; nothing when the server gives
-    // none (not running, time-out, an error, a blank reply). Refused, without sending, when the
-    // server's port is held by another user than root or the current one.
+    // none (not running, no whole reply within `timeout`, a reply over `maxAnswerBytes`, an
+    // error, a blank reply). Refused, without sending, when the server's port is held by another
+    // user than root or the current one.
     std::expected<std::optional<std::string>, UntrustedServer> chat(std::string_view system, std::string_view user,
                                                                     std::chrono::milliseconds timeout) const;
 

@@ -30,6 +30,7 @@ public:
     Answer tags{200, R"({"models":[{"name":"gemma4:e2b","model":"gemma4:e2b","size":7200000000}]})"};
     Answer chat{200, R"({"model":"gemma4:e2b","message":{"role":"assistant","content":"Fine."},"done":true})"};
     bool chatStalls = false;
+    bool chatTrickles = false;  // the reply a byte at a time, 50 ms apart
     int pullStatus = 200;
     std::vector<std::string> pullLines;  // written as they stand, breaks included
     StreamEnd pullEnd = StreamEnd::finished;
@@ -44,7 +45,16 @@ public:
         });
         server.Post("/api/chat", [this](const httplib::Request& request, httplib::Response& response) {
             if (chatStalls) gate_.wait();
-            answer(request, response, chat);
+            if (!chatTrickles) return answer(request, response, chat);
+            note(request);
+            response.set_chunked_content_provider("application/octet-stream",
+                                                  [this](std::size_t, httplib::DataSink& sink) {
+                                                      for (const char byte : chat.body) {
+                                                          if (!sink.write(&byte, 1) || gate_.wait(50ms)) return false;
+                                                      }
+                                                      sink.done();
+                                                      return true;
+                                                  });
         });
         server.Post("/api/pull", [this](const httplib::Request& request, httplib::Response& response) {
             note(request);
@@ -122,6 +132,7 @@ private:
         }
         HTTPClientRequest copy = request;
         copy.timeout = std::min(request.timeout, longest_);
+        if (copy.deadline) copy.deadline = std::min(*copy.deadline, longest_);
         return copy;
     }
 
@@ -267,6 +278,20 @@ TEST(OllamaClient, ChatGivesNoAnswerWhenTheServerIsSlowOrGone) {
     const auto refused = OllamaClient(http, listeners, gone.baseURL()).chat("system", "user", 90s);
     ASSERT_TRUE(refused);
     EXPECT_EQ(*refused, std::nullopt);
+}
+
+TEST(OllamaClient, ChatGivesNoAnswerForATrickledOrOverlongReply) {
+    const auto ask = [](const OllamaClient& client) { return client.chat("system", "user", 90s); };
+    // A valid reply a byte at a time, never silent for long, would take some seconds in all.
+    const auto trickled = askFreshServer([](FakeModelServer& fake) { fake.chatTrickles = true; }, ask);
+    ASSERT_TRUE(trickled);
+    EXPECT_EQ(*trickled, std::nullopt);
+
+    const std::string content(OllamaClient::maxAnswerBytes, 'a');
+    const auto overlong = askFreshServer(
+        [&](FakeModelServer& fake) { fake.chat.body = R"({"message":{"content":")" + content + R"("}})"; }, ask);
+    ASSERT_TRUE(overlong);
+    EXPECT_EQ(*overlong, std::nullopt);
 }
 
 TEST(OllamaClient, ChatGoesOnlyToAServerOfRootOrTheUser) {
