@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
 #include "scheduling/ManualScheduler.h"
 #include "shell/AppCommands.h"
@@ -23,7 +24,9 @@ constexpr int firstFrameTimeoutMs = 20'000;
 
 }  // namespace
 
-QStringList ids() { return {"main", "welcome", "help", "about", "settings", "menubar"}; }
+QStringList ids() {
+    return {"main", "welcome", "help", "about", "settings", "menubar", "gallery", "gallery-tiles", "gallery-cards"};
+}
 
 std::optional<QSize> parseSize(const QString& text) {
     const auto parts = text.split('x');
@@ -51,6 +54,11 @@ int render(const Request& request) {
     model.setExtensionCheck(Check::ok());
     model.setFilterCheck(Check::ok());
     QQmlEngine engine;
+    // Views drawn for a still picture hold their motion and lighten their shadows.
+    const int environmentType = qmlTypeId("Sentora", 1, 0, "KitEnvironment");
+    if (auto* environment = engine.singletonInstance<KitEnvironment*>(environmentType)) {
+        environment->setSnapshotMode(true);
+    }
     WindowRouter windows(engine);
     AppCommands commands(model, windows);
     windows.setInitialProperties(

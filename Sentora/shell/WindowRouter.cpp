@@ -7,15 +7,25 @@
 #include <QQuickWindow>
 
 #include "Log.h"
+#include "kit/Kit.h"
 
 namespace sentora {
 
-WindowRouter::WindowRouter(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {}
+WindowRouter::WindowRouter(QQmlEngine& engine, QObject* parent) : QObject(parent), engine_(engine) {
+    Kit::prepare(engine_);
+}
 
 QString WindowRouter::windowType(const QString& id) {
     static const std::map<QString, QString> types = {
-        {"main", "MainWindow"},   {"welcome", "WelcomeWindow"},   {"help", "HelpWindow"},
-        {"about", "AboutWindow"}, {"settings", "SettingsWindow"}, {"menubar", "ControlCenterPanel"},
+        {"main", "MainWindow"},
+        {"welcome", "WelcomeWindow"},
+        {"help", "HelpWindow"},
+        {"about", "AboutWindow"},
+        {"settings", "SettingsWindow"},
+        {"menubar", "ControlCenterPanel"},
+        {"gallery", "GalleryWindow"},
+        {"gallery-tiles", "GalleryTilesSnapshot"},
+        {"gallery-cards", "GalleryCardsSnapshot"},
     };
     auto found = types.find(id);
     return found == types.end() ? QString() : found->second;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+
+class QPainter;
+
+// Soft shadows and glows for the kit's drawings: a layer's coverage, tinted, blurred and offset.
+namespace sentora::Blur {
+
+// A Gaussian-like blur (three box passes) whose spread matches a shadow of this radius in
+// points; `scale` is pixels per point. The image keeps its size: leave room round the content.
+QImage blurred(QImage image, double radius, double scale = 1.0);
+// Draws the shadow that `layer` casts: its alpha filled with `colour`, blurred, then moved.
+void drawShadow(QPainter& painter, const QImage& layer, const QColor& colour, double radius, QPointF offset,
+                double scale = 1.0);
+
+}  // namespace sentora::Blur

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QObject>
+
+// The application's one palette and the measures its kit shares. Colours are sRGB, components out
+// of 255; where two names once stood for one value, the palette's own name holds (the fill of
+// capsule tracks is `surfaceRaised`, their outline `stroke`, the solid glass disc `iconShade`).
+namespace sentora::theme {
+
+inline QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
+inline QColor withOpacity(QColor colour, double opacity) {
+    colour.setAlphaF(static_cast<float>(opacity));
+    return colour;
+}
+
+inline const QColor accent{124, 58, 237};
+inline const QColor accentBright{139, 92, 246};
+inline const QColor accentSoft{167, 139, 250};
+inline const QColor accentPale{196, 181, 253};
+inline const QColor textPrimary{255, 255, 255};
+inline const QColor textSecondary = white(0.65);
+inline const QColor windowFill{8, 7, 11};
+inline const QColor surface{20, 16, 25};
+inline const QColor surfaceRaised{26, 22, 32};
+inline const QColor stroke = white(0.10);
+inline const QColor strokeStrong = white(0.22);
+inline const QColor iconShade{30, 16, 69};
+// The assistant gradient runs leading to trailing through these, evenly spaced.
+inline const QColor assistantStops[] = {{139, 92, 246}, {192, 132, 252}, {109, 40, 217}};
+
+// Corner radii of the kit's plates and buttons, in points.
+inline constexpr double cardRadius = 20;
+inline constexpr double featureCardRadius = 18;
+inline constexpr double buttonRadius = 10;
+inline constexpr double glowButtonRadius = 12;
+
+}  // namespace sentora::theme
+
+namespace sentora {
+
+// The palette as QML reads it: `Theme.accent`, `Theme.cardRadius`.
+class ThemeValues : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Theme)
+    QML_SINGLETON
+    Q_PROPERTY(QColor accent MEMBER accent_ CONSTANT)
+    Q_PROPERTY(QColor accentBright MEMBER accentBright_ CONSTANT)
+    Q_PROPERTY(QColor accentSoft MEMBER accentSoft_ CONSTANT)
+    Q_PROPERTY(QColor accentPale MEMBER accentPale_ CONSTANT)
+    Q_PROPERTY(QColor textPrimary MEMBER textPrimary_ CONSTANT)
+    Q_PROPERTY(QColor textSecondary MEMBER textSecondary_ CONSTANT)
+    Q_PROPERTY(QColor windowFill MEMBER windowFill_ CONSTANT)
+    Q_PROPERTY(QColor surface MEMBER surface_ CONSTANT)
+    Q_PROPERTY(QColor surfaceRaised MEMBER surfaceRaised_ CONSTANT)
+    Q_PROPERTY(QColor stroke MEMBER stroke_ CONSTANT)
+    Q_PROPERTY(QColor strokeStrong MEMBER strokeStrong_ CONSTANT)
+    Q_PROPERTY(QColor iconShade MEMBER iconShade_ CONSTANT)
+    Q_PROPERTY(QList<QColor> assistantStops MEMBER assistantStops_ CONSTANT)
+    Q_PROPERTY(double cardRadius MEMBER cardRadius_ CONSTANT)
+    Q_PROPERTY(double featureCardRadius MEMBER featureCardRadius_ CONSTANT)
+    Q_PROPERTY(double buttonRadius MEMBER buttonRadius_ CONSTANT)
+    Q_PROPERTY(double glowButtonRadius MEMBER glowButtonRadius_ CONSTANT)
+
+public:
+    using QObject::QObject;
+
+private:
+    QColor accent_ = theme::accent;
+    QColor accentBright_ = theme::accentBright;
+    QColor accentSoft_ = theme::accentSoft;
+    QColor accentPale_ = theme::accentPale;
+    QColor textPrimary_ = theme::textPrimary;
+    QColor textSecondary_ = theme::textSecondary;
+    QColor windowFill_ = theme::windowFill;
+    QColor surface_ = theme::surface;
+    QColor surfaceRaised_ = theme::surfaceRaised;
+    QColor stroke_ = theme::stroke;
+    QColor strokeStrong_ = theme::strokeStrong;
+    QColor iconShade_ = theme::iconShade;
+    QList<QColor> assistantStops_{std::begin(theme::assistantStops), std::end(theme::assistantStops)};
+    double cardRadius_ = theme::cardRadius;
+    double featureCardRadius_ = theme::featureCardRadius;
+    double buttonRadius_ = theme::buttonRadius;
+    double glowButtonRadius_ = theme::glowButtonRadius;
+};
+
+}  // namespace sentora
