@@ -169,6 +169,62 @@ ApplicationWindow {
                     FakeIcon { symbol: "no.such.symbol"; palette: IconPalettes.orchid; size: 96 }
                 }
             }
+            Column {
+                visible: window.page === "cards"
+                width: parent.width
+                spacing: 24
+
+                Section {
+                    width: parent.width
+                    title: "Glass plates: radius 20, 12 and 0; a card with a title; an interactive plate"
+                    GlassSurface {
+                        width: 220; height: 120
+                        Text { anchors.centerIn: parent; text: "radius 20"; color: Theme.textSecondary; font: AppFont.font(13) }
+                    }
+                    GlassSurface {
+                        radius: 12; width: 220; height: 120
+                        Text { anchors.centerIn: parent; text: "radius 12"; color: Theme.textSecondary; font: AppFont.font(13) }
+                    }
+                    GlassSurface {
+                        radius: 0; width: 220; height: 120
+                        Text { anchors.centerIn: parent; text: "radius 0"; color: Theme.textSecondary; font: AppFont.font(13) }
+                    }
+                    Card {
+                        width: 260
+                        CardTitle { text: "Protection"; symbol: "shield.lefthalf.filled" }
+                        Text { text: "A card holds its content at the leading edge."; width: 228; wrapMode: Text.Wrap; color: Theme.textSecondary; font: AppFont.font(13) }
+                    }
+                    GlassSurface {
+                        interactive: true; width: 220; height: 120
+                        CardTitle { anchors.centerIn: parent; text: "No symbol" }
+                    }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Action buttons: primary and secondary, regular and compact; lit, pressed, disabled"
+                    ActionButton { text: "Allow" }
+                    ActionButton { text: "Allow"; highlighted: true }
+                    ActionButton { text: "Allow"; down: true }
+                    ActionButton { text: "Allow"; enabled: false }
+                    ActionButton { text: "Compact"; compact: true }
+                    ActionButton { text: "Not now"; primary: false }
+                    ActionButton { text: "Not now"; primary: false; highlighted: true }
+                    ActionButton { text: "Not now"; primary: false; enabled: false }
+                    ActionButton { text: "Compact"; primary: false; compact: true }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Kill-switch orb: off and on at 36 and 96 points; disabled"
+                    KillSwitchOrb { size: 36 }
+                    KillSwitchOrb { size: 36; on: true }
+                    KillSwitchOrb { size: 96 }
+                    KillSwitchOrb { size: 96; on: true }
+                    KillSwitchOrb { size: 96; enabled: false }
+                    KillSwitchOrb { size: 96; on: true; enabled: false }
+                }
+            }
         }
     }
 }

@@ -1,0 +1,41 @@
+import QtQuick
+import Sentora
+
+// The dark rounded plate every card and panel sits on: the surface fill with a faint sheen on
+// its upper half, a hairline outline over the content and a soft shadow. It takes exactly its
+// content's size; the content goes in as children. `interactive` is kept for callers and does
+// not change the drawing.
+Item {
+    id: surface
+
+    property real radius: Theme.cardRadius
+    property bool interactive: false
+    default property alias content: holder.data
+
+    implicitWidth: holder.childrenRect.width
+    implicitHeight: holder.childrenRect.height
+
+    PlateDrawing {
+        x: -margin
+        y: -margin
+        width: surface.width + 2 * margin
+        height: surface.height + 2 * margin
+        radius: surface.radius
+        part: "plate"
+        reduceTransparency: KitEnvironment.reduceTransparency
+        snapshotMode: KitEnvironment.snapshotMode
+    }
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+    PlateDrawing {
+        x: -margin
+        y: -margin
+        width: surface.width + 2 * margin
+        height: surface.height + 2 * margin
+        radius: surface.radius
+        part: "outline"
+        increaseContrast: KitEnvironment.increaseContrast
+    }
+}

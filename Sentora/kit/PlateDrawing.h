@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QQuickPaintedItem>
+
+namespace sentora {
+
+// The glass plate's drawing, `margin` larger than the plate on every side for its shadow: the
+// shadow, the surface fill and its sheen (`part` "plate"), or the hairline outline that lies
+// over the content (`part` "outline").
+class PlateDrawing : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
+    Q_PROPERTY(QString part READ part WRITE setPart NOTIFY changed)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY changed)
+    Q_PROPERTY(bool increaseContrast READ increaseContrast WRITE setIncreaseContrast NOTIFY changed)
+    Q_PROPERTY(bool snapshotMode READ snapshotMode WRITE setSnapshotMode NOTIFY changed)
+    Q_PROPERTY(double margin READ margin CONSTANT)
+
+public:
+    explicit PlateDrawing(QQuickItem* parent = nullptr);
+
+    double radius() const { return radius_; }
+    QString part() const { return part_; }
+    bool reduceTransparency() const { return reduceTransparency_; }
+    bool increaseContrast() const { return increaseContrast_; }
+    bool snapshotMode() const { return snapshotMode_; }
+    static constexpr double margin() { return 30; }
+
+    void setRadius(double radius);
+    void setPart(const QString& part);
+    void setReduceTransparency(bool on);
+    void setIncreaseContrast(bool on);
+    void setSnapshotMode(bool on);
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void assign(bool& field, bool value);
+
+    double radius_ = 20;
+    QString part_ = QStringLiteral("plate");
+    bool reduceTransparency_ = false;
+    bool increaseContrast_ = false;
+    bool snapshotMode_ = false;
+};
+
+}  // namespace sentora
