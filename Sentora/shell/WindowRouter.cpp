@@ -49,7 +49,9 @@ void WindowRouter::open(const QString& id) {
         return;
     }
     QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Sentora/%1.qml").arg(type)));
-    auto* made = qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties_));
+    // Qt 6.4 crashes when a component that did not load is asked for its object.
+    auto* made =
+        component.isError() ? nullptr : qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties_));
     if (!made) {
         tolva::platform::logger("app")->error("window {} failed: {}", id.toStdString(),
                                               component.errorString().toStdString());
