@@ -1,6 +1,7 @@
 #include "shell/SentoraApp.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlEngine>
 
 #include "menubar/MenuTracking.h"
@@ -36,6 +37,9 @@ SentoraApp::~SentoraApp() {
 }
 
 void SentoraApp::launch() {
+    // The icon of every window, and the desktop entry the desktop matches the windows with.
+    QGuiApplication::setWindowIcon(QIcon(":/qt/qml/Sentora/Resources/sentora.svg"));
+    QGuiApplication::setDesktopFileName("sentora");
     windows_->open("main");
     if (TrayEntry::isAvailable()) {
         tray_ = std::make_unique<TrayEntry>(*commands_, *windows_, *menuTracking_);

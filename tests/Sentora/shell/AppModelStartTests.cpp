@@ -182,6 +182,39 @@ TEST(AppModelLoops, GeoCheckOnlyWithUpdatesOnAndADayAfterTheLast) {
     EXPECT_EQ(countOf(fixture.services.journal, "geo.check"), 2u);
 }
 
+// The minute rows older than a week that are still minute rows (compaction folds them).
+std::size_t oldMinuteRows(tolva::TolvaDatabase& database, tolva::Date now) {
+    const auto rows = *database.traffic(now.addingSeconds(-30 * 86'400), now);
+    return static_cast<std::size_t>(std::count_if(
+        rows.begin(), rows.end(), [](const auto& row) { return row.span == tolva::TrafficSample::minute; }));
+}
+
+TEST(AppModelLoops, StartPrunesAndCompactsAtOnceThenCompactsHourly) {
+    ModelFixture fixture;
+    auto database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.database = database;
+    const auto now = fixture.scheduler.now();
+    const auto eightDaysAgo = now.addingSeconds(-8 * 86'400);
+    tolva::FlowEvent old;
+    old.timestamp = eightDaysAgo;
+    tolva::FlowEvent recent;
+    recent.timestamp = now;
+    ASSERT_TRUE(database->logFlow(std::vector{old, recent}));
+    const tolva::TrafficSample oldMinute{eightDaysAgo, tolva::TrafficSample::minute, "system:curl", 1, 1, 1, 0};
+    ASSERT_TRUE(database->addTraffic(std::vector{oldMinute}));
+
+    fixture.make().start();
+    fixture.scheduler.runDue();
+    EXPECT_EQ(*database->flowLogCount(), 1);
+    EXPECT_EQ(oldMinuteRows(*database, now), 0u);
+
+    ASSERT_TRUE(database->addTraffic(std::vector{oldMinute}));
+    fixture.scheduler.advance(3599);
+    EXPECT_EQ(oldMinuteRows(*database, now), 1u);
+    fixture.scheduler.advance(1);
+    EXPECT_EQ(oldMinuteRows(*database, now), 0u);
+}
+
 TEST(AppModelLoops, RuleUsageReachesTheDatabaseInOneWriteEvery15Seconds) {
     ModelFixture fixture;
     auto database = *tolva::TolvaDatabase::inMemory();

@@ -156,12 +156,17 @@ struct FakeAppUpdater final : AppUpdater {
     explicit FakeAppUpdater(Journal& into) : journal(into) {}
     tolva::UpdateCheck::Mode mode() const override { return updateMode; }
     std::optional<tolva::Date> lastCheck() const override { return last; }
-    bool isChecking() const override { return false; }
+    bool isChecking() const override { return checking; }
     void check(std::function<void()> done) override {
         journal.push_back("updates.check");
         done();
     }
+    void setChecking(bool value) {
+        checking = value;
+        if (onCheckingChanged) onCheckingChanged();
+    }
     Journal& journal;
+    bool checking = false;
     tolva::UpdateCheck::Mode updateMode = tolva::UpdateCheck::Mode::automatic;
     std::optional<tolva::Date> last;
 };
