@@ -218,7 +218,9 @@ void AppModel::filterStateChanged(LinkState state) {
 
 void AppModel::filterRegistered() {
     rules_->pushRules();
-    extensionClient_->sendSettings(rules_->filterSettings());
+    // Without its database the store holds defaults: sending them would replace the settings
+    // the filter keeps, turning off the user's mode and kill switch.
+    if (rules_->db()) extensionClient_->sendSettings(rules_->filterSettings());
     extensionClient_->sendShields(shields().currentShieldFile());
 }
 

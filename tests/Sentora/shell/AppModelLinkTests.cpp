@@ -62,10 +62,19 @@ TEST(AppModelLink, AnUnhealthyFilterRaisesTheAlertEvenAfterItWasDismissedWithThe
 
 TEST(AppModelLink, EveryRegistrationPushesRulesSettingsAndShields) {
     ModelFixture fixture;
+    fixture.services.database = *tolva::TolvaDatabase::inMemory();
     fixture.make();
     for (int registration = 0; registration < 2; ++registration) fixture.services.link->onRegistered();
     EXPECT_EQ(fixture.services.journal,
               (Journal{"rules.push", "link.settings", "link.shields", "rules.push", "link.settings", "link.shields"}));
+}
+
+TEST(AppModelLink, WithoutItsDatabaseTheModelSendsNoDefaultSettings) {
+    ModelFixture fixture;
+    fixture.make();
+    fixture.services.link->onRegistered();
+    // The store itself declines to push rules without its database.
+    EXPECT_EQ(fixture.services.journal, (Journal{"rules.push", "link.shields"}));
 }
 
 TEST(AppModelLink, CallbacksOutliveTheModelHarmlessly) {
