@@ -21,15 +21,18 @@ namespace {
 // Generous: the filter listens after its self-probe, and the scenario's flows come seconds in.
 constexpr int ceilingMs = 60'000;
 
-// The filter daemon on its simulated source, with folders of the test's own, playing three
-// flows; the application's model links to it as the running program would.
+// The filter daemon on its simulated source, with folders of the test's own, playing flows; the application's model
+// links to it as the running program would.
 TEST(LinkToFilter, TheModelRegistersAndReceivesTheFiltersEvents) {
     tolva::testing::TemporaryFolder folder;
-    tolva::testing::writeText(folder / "flows.json", R"([
-        {"at": 3, "open": {"id": "6E0B4C6A-1D5E-4F1B-9E37-3C2D9F1A0B01", "pid": 1, "host": "93.184.216.34", "port": 443}},
-        {"at": 3, "open": {"id": "6E0B4C6A-1D5E-4F1B-9E37-3C2D9F1A0B02", "pid": 1, "host": "93.184.216.35", "port": 443}},
-        {"at": 3, "open": {"id": "6E0B4C6A-1D5E-4F1B-9E37-3C2D9F1A0B03", "pid": 1, "host": "93.184.216.36", "port": 80}}
-    ])");
+    // A flow a second for a minute: however long the link takes to come up, flows follow it.
+    std::string flows = "[";
+    for (int second = 1; second <= 60; ++second) {
+        flows += (second > 1 ? "," : "") + std::string(R"({"at": )") + std::to_string(second) +
+                 R"(, "open": {"id": ")" + tolva::UUID::random().uuidString() +
+                 R"(", "pid": 1, "host": "93.184.216.34", "port": 443}})";
+    }
+    tolva::testing::writeText(folder / "flows.json", flows + "]");
     const auto self = std::filesystem::read_symlink("/proc/self/exe");
     tolva::testing::ChildProcess filter(
         TOLVA_FILTER_PROGRAM, {"--application", self.string(), "--scenario", (folder / "flows.json").string()},
