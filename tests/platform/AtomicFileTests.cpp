@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +42,47 @@ TEST(AtomicFile, AFailureKeepsTheOldFileAndRemovesTheTemporaryOne) {
     std::filesystem::create_directory(occupied);
     EXPECT_FALSE(AtomicFile::write(occupied, bytes("x")));
     EXPECT_TRUE(std::filesystem::is_directory(occupied));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(AtomicFile, AWriteRemovesTheTemporariesThatKilledWritersLeft) {
+    testing::SocketFolder folder;
+    const auto file = folder.path() / "blocked-pages.json";
+    const std::vector<std::string> kept = {".other.json.a1B2c3", "blocked-pages.json.a1B2c3", ".blocked-pages.json.old",
+                                           ".blocked-pages.json.a1B2c3d"};
+    for (const auto& name : kept) std::ofstream(folder.path() / name) << "not ours";
+    std::ofstream(folder.path() / ".blocked-pages.json.Zx81Qa") << "a half-written list";
+
+    ASSERT_TRUE(AtomicFile::write(file, bytes("{}")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        left.push_back(entry.path().filename().string());
+    std::ranges::sort(left);
+    std::vector<std::string> expected = kept;
+    expected.push_back("blocked-pages.json");
+    std::ranges::sort(expected);
+    EXPECT_EQ(left, expected);
+}
+
+TEST(AtomicFile, WritersAtOnceNeverRemoveEachOthersTemporaries) {
+    testing::SocketFolder folder;
+    const auto file = folder.path() / "blocked-pages.json";
+    const std::vector<std::uint8_t> big(64 * 1024, 'x');  // long enough to be caught mid-write
+    constexpr int writes = 100;
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        for (int i = 0; i < writes; ++i) {
+            if (!AtomicFile::write(file, big)) _exit(1);
+        }
+        _exit(0);
+    }
+    int failed = 0;
+    for (int i = 0; i < writes; ++i) failed += AtomicFile::write(file, big) ? 0 : 1;
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }
 

@@ -228,6 +228,11 @@ TEST(BlockedPagesShared, AKilledSaveLeavesTheOldFileOrTheNewOne) {
         ASSERT_TRUE(loaded) << "round " << round;
         EXPECT_TRUE(*loaded == one || *loaded == two) << "round " << round;
     }
+    // What the killed writers left beside the file goes with the next save.
+    ASSERT_TRUE(BlockedPagesShared::save(one, container));
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(BlockedPagesShared::fileURL(container)->parent_path()), {}),
+        1);
 }
 
 }  // namespace
