@@ -105,6 +105,7 @@ DatabasePool::Configuration TolvaDatabase::poolConfiguration(const Options& opti
         TOLVA_TRY(connection.execute("PRAGMA foreign_keys = ON"));
         return SqliteVec::registerOn(connection, library);
     };
+    configuration.acceptFile = [](Connection& connection) { return migrator().checkFile(connection); };
     return configuration;
 }
 

@@ -8,10 +8,10 @@ struct sqlite3;
 namespace tolva {
 
 // Why a database operation failed: SQLite's result code and message, a record that could not
-// be encoded or decoded, a folder or file that could not be made, or a file written by a newer
-// version of the program.
+// be encoded or decoded, a folder or file that could not be made, a file written by a newer
+// version of the program, or another program's database.
 struct DatabaseError {
-    enum class Kind { sqlite, coding, file, newerVersion };
+    enum class Kind { sqlite, coding, file, newerVersion, foreign };
 
     Kind kind = Kind::sqlite;
     // SQLite's extended result code (SQLITE_FULL for a full disk, however SQLite met it), or the

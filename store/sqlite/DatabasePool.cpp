@@ -50,6 +50,7 @@ std::expected<std::unique_ptr<DatabasePool>, DatabaseError> DatabasePool::open(c
                                                                                Configuration configuration) {
     std::unique_ptr<DatabasePool> pool(new DatabasePool(file.string(), std::move(configuration), false));
     auto writer = TOLVA_TRY(pool->makeConnection(Connection::Mode::readWriteCreate, false));
+    if (pool->configuration_.acceptFile) TOLVA_TRY(pool->configuration_.acceptFile(writer));
     // The journal mode is stored in the file, so only a new file (or one made elsewhere) changes.
     TOLVA_TRY(switchToWAL(writer, pool->configuration_.busyTimeout));
     // Without a limit the log keeps the size of the largest transaction it ever held.

@@ -34,6 +34,9 @@ public:
 
     struct Configuration {
         ConnectionSetup prepareConnection;  // run on every new connection before it is used
+        // Run on the first connection before the file is changed in any way (its journal mode
+        // included): an error refuses the file and leaves it as it was.
+        ConnectionSetup acceptFile;
         std::size_t maximumReaderCount = 4;
         std::chrono::milliseconds busyTimeout{10'000};
     };

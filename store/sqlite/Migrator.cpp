@@ -30,20 +30,26 @@ std::expected<void, DatabaseError> record(Connection& connection, std::string_vi
 
 }  // namespace
 
-std::expected<void, DatabaseError> Migrator::refuseUnknownMigrations(DatabasePool& pool) const {
-    return pool.write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        TOLVA_TRY(connection.execute(createBookkeeping));
-        auto query = TOLVA_TRY(connection.prepare("SELECT identifier FROM " + std::string(bookkeepingTable)));
-        for (const std::string& identifier : TOLVA_TRY(query.rows([](const Statement& row) { return row.text(0); }))) {
-            if (std::ranges::find(migrations_, identifier, &Migration::identifier) != migrations_.end()) continue;
-            // Writing to it could drop what the newer version keeps there.
-            return std::unexpected(
-                DatabaseError{DatabaseError::Kind::newerVersion, 0,
-                              "the database was changed by a newer version of the program (migration \"" + identifier +
-                                  "\" is unknown to this one); it is left as it is"});
-        }
-        return {};
-    });
+std::expected<void, DatabaseError> Migrator::checkFile(Connection& connection) const {
+    auto exists = TOLVA_TRY(connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    exists.bindText(1, bookkeepingTable);
+    if (!TOLVA_TRY(exists.step())) {
+        auto anything = TOLVA_TRY(connection.prepare("SELECT 1 FROM sqlite_master LIMIT 1"));
+        if (!TOLVA_TRY(anything.step())) return {};  // a new file
+        return std::unexpected(DatabaseError{
+            DatabaseError::Kind::foreign, 0,
+            "the file holds another program's database (it records no migrations of this one); it is left as it is"});
+    }
+    auto query = TOLVA_TRY(connection.prepare("SELECT identifier FROM " + std::string(bookkeepingTable)));
+    for (const std::string& identifier : TOLVA_TRY(query.rows([](const Statement& row) { return row.text(0); }))) {
+        if (std::ranges::find(migrations_, identifier, &Migration::identifier) != migrations_.end()) continue;
+        // Writing to it could drop what the newer version keeps there.
+        return std::unexpected(
+            DatabaseError{DatabaseError::Kind::newerVersion, 0,
+                          "the database was changed by a newer version of the program (migration \"" + identifier +
+                              "\" is unknown to this one); it is left as it is"});
+    }
+    return {};
 }
 
 Migrator& Migrator::registerMigration(std::string identifier, std::string sql) {
@@ -62,7 +68,12 @@ std::expected<void, DatabaseError> Migrator::migrate(DatabasePool& pool,
         }
         ++end;
     }
-    TOLVA_TRY(refuseUnknownMigrations(pool));
+    // Checked again inside the write lock: another process may have changed the file since.
+    const auto claimed = pool.write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        TOLVA_TRY(checkFile(connection));
+        return connection.execute(createBookkeeping);
+    });
+    if (!claimed) return claimed;
     for (auto migration = migrations_.begin(); migration != end; ++migration) {
         auto applied = pool.write([&](Connection& connection) -> std::expected<void, DatabaseError> {
             TOLVA_TRY(connection.execute(createBookkeeping));

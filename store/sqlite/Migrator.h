@@ -10,6 +10,7 @@
 
 namespace tolva {
 
+class Connection;
 class DatabasePool;
 
 // An ordered list of named schema changes. Each is applied at most once per file, in order,
@@ -30,17 +31,20 @@ public:
     const std::vector<Migration>& migrations() const { return migrations_; }
 
     // Applies the migrations not yet recorded, stopping after `lastIdentifier` when one is given
-    // (an identifier this migrator does not hold is an error). A file that records a migration
-    // this migrator does not hold was written by a newer version: refused (newerVersion).
+    // (an identifier this migrator does not hold is an error). A file refused by `checkFile` is
+    // left as it is.
     std::expected<void, DatabaseError> migrate(DatabasePool& pool,
                                                std::optional<std::string_view> lastIdentifier = std::nullopt) const;
+
+    // Whether these migrations may change the file of `connection`, which only reads it: a file
+    // that records a migration they do not hold was written by a newer version (newerVersion); a
+    // file with a schema but no record of migrations is another program's (foreign).
+    std::expected<void, DatabaseError> checkFile(Connection& connection) const;
 
     // The recorded identifiers, in the order they were applied.
     static std::expected<std::vector<std::string>, DatabaseError> appliedIdentifiers(DatabasePool& pool);
 
 private:
-    std::expected<void, DatabaseError> refuseUnknownMigrations(DatabasePool& pool) const;
-
     std::vector<Migration> migrations_;
 };
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "StoreTestSupport.h"
 #include "database/TolvaDatabase.h"
@@ -136,6 +138,31 @@ TEST(TolvaDatabaseFile, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     EXPECT_EQ(opened.error().code, 26);  // SQLITE_NOTADB
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(TolvaDatabaseFile, AnotherProgramsDatabaseIsRefusedAndLeftExactlyAsItWas) {
+    // One whose tables do not meet ours, and one that holds a table of our name.
+    for (const char* schema :
+         {"CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes VALUES (1, 'x');",
+          "CREATE TABLE rules (name TEXT); INSERT INTO rules VALUES ('theirs');"}) {
+        SCOPED_TRACE(schema);
+        TemporaryFolder folder;
+        const auto file = folder / "tolva.sqlite";
+        sqliteShell(file, schema);
+        const std::string before = fileBytes(file);
+        ASSERT_FALSE(before.empty());
+
+        const auto opened = TolvaDatabase::open(file);
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().kind, DatabaseError::Kind::foreign);
+        EXPECT_EQ(fileBytes(file), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // no log beside it
+    }
 }
 
 TEST(TolvaDatabaseFile, EveryConnectionHasTheVectorExtension) {
