@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <algorithm>
 #include <vector>
 
+#include "scheduling/BootClockScheduler.h"
 #include "scheduling/ManualScheduler.h"
 #include "scheduling/PeriodicLoop.h"
 
@@ -76,6 +79,26 @@ TEST(PeriodicLoop, EndsWithItsOwner) {
     loop.reset();
     scheduler.advance(5);
     EXPECT_EQ(passes, 2);
+}
+
+TEST(BootClockScheduler, RunsDueTasksInOrderFromTheEventLoopAndNeverACancelledOne) {
+    BootClockScheduler scheduler;
+    std::vector<int> ran;
+    const double start = scheduler.uptime();
+    double firstRanAt = 0;
+    scheduler.after(0.05, [&] { ran.push_back(2); });
+    scheduler.after(0.02, [&] {
+        firstRanAt = scheduler.uptime();
+        ran.push_back(1);
+        scheduler.after(0, [&] { ran.push_back(3); });  // scheduled while running: still runs
+    });
+    scheduler.after(0.03, [&] { ran.push_back(99); }).cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() >= 3; }, 30'000));
+    // 2 and 3 run in the order they fall due, which depends on how late 1 ran.
+    EXPECT_EQ(ran.front(), 1);
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_GE(firstRanAt - start, 0.02);
 }
 
 }  // namespace
