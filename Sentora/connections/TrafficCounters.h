@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "foundation/Hashing.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 
 namespace sentora {
 

@@ -8,7 +8,7 @@
 
 #include "autopilot/HostConcepts.h"
 #include "autopilot/NetworkContext.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 #include "security/SecurityLevel.h"
 #include "traffic/Category.h"
 

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "foundation/UUID.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 
 namespace tolva {
 

@@ -10,7 +10,7 @@
 #include "foundation/Date.h"
 #include "identity/AppIdentity.h"
 #include "net/IPAddress.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 
 namespace tolva {
 

@@ -10,7 +10,7 @@
 #include "foundation/UUID.h"
 #include "identity/AppIdentity.h"
 #include "json/JSON.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 
 namespace tolva {
 

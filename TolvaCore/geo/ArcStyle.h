@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 
 // How a connection arc on the globe is coloured.
 namespace tolva::ArcStyle {

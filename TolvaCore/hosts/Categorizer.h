@@ -13,7 +13,7 @@
 #include "foundation/Hashing.h"
 #include "json/JSON.h"
 #include "net/AddressRangeTable.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 #include "traffic/Category.h"
 
 namespace tolva {

@@ -12,7 +12,7 @@
 #include "flow/InspectionNote.h"
 #include "foundation/RawValue.h"
 #include "inspection/InspectionSettings.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 
 namespace tolva {
 

@@ -7,7 +7,7 @@
 
 #include "foundation/RawValue.h"
 #include "json/JSON.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 #include "security/SecurityLevel.h"
 #include "shields/Shield.h"
 

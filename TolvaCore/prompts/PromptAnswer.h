@@ -3,8 +3,8 @@
 #include "flow/FlowEvent.h"
 #include "foundation/Date.h"
 #include "json/JSON.h"
+#include "net/NetworkTypes.h"
 #include "rules/Lifetime.h"
-#include "rules/NetworkTypes.h"
 #include "rules/RemoteMatcher.h"
 #include "rules/Rule.h"
 

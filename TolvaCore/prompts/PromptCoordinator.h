@@ -10,8 +10,8 @@
 #include "flow/FlowEvent.h"
 #include "foundation/Date.h"
 #include "foundation/UUID.h"
+#include "net/NetworkTypes.h"
 #include "prompts/PromptRequest.h"
-#include "rules/NetworkTypes.h"
 
 namespace tolva {
 

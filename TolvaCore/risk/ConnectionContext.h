@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "net/NetworkTypes.h"
 #include "risk/NetworkKind.h"
-#include "rules/NetworkTypes.h"
 #include "threats/ThreatAssessment.h"
 
 namespace tolva {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "net/NetworkTypes.h"
 #include "risk/FrameworkRef.h"
-#include "rules/NetworkTypes.h"
 #include "threats/ThreatCategory.h"
 #include "traffic/Category.h"
 

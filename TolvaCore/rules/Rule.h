@@ -8,8 +8,8 @@
 #include "foundation/UUID.h"
 #include "identity/AppIdentity.h"
 #include "json/JSON.h"
+#include "net/NetworkTypes.h"
 #include "rules/Lifetime.h"
-#include "rules/NetworkTypes.h"
 #include "rules/RemoteMatcher.h"
 #include "rules/RuleSchedule.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "locale/Locale.h"
-#include "rules/NetworkTypes.h"
+#include "net/NetworkTypes.h"
 
 // How an activity row words what is not plain data: the name of a destination without a host
 // name, and the explanation of a decision the autopilot made.
