@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "foundation/Hashing.h"
-#include "traffic/Coord.h"
+#include "geo/Coord.h"
 
 // The cities of the airports whose codes content networks put in their server names, and the
 // airport city nearest to a point.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "traffic/Coord.h"
+#include "geo/Coord.h"
 
 namespace tolva {
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "geo/Coord.h"
 #include "geo/GeoResult.h"
-#include "traffic/Coord.h"
 
 namespace tolva {
 

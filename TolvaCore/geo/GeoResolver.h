@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "foundation/Hashing.h"
+#include "geo/Coord.h"
 #include "geo/GeoResult.h"
-#include "traffic/Coord.h"
 
 namespace tolva {
 

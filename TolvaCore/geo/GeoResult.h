@@ -8,8 +8,8 @@
 
 #include "foundation/Hashing.h"
 #include "foundation/RawValue.h"
+#include "geo/Coord.h"
 #include "json/JSON.h"
-#include "traffic/Coord.h"
 
 namespace tolva {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Date.h"
-#include "traffic/Coord.h"
+#include "geo/Coord.h"
 
 // Where the sun stands overhead, and which side of the globe is night. Degrees throughout.
 namespace tolva::Solar {

@@ -4,8 +4,8 @@
 
 #include "foundation/Date.h"
 #include "foundation/UUID.h"
+#include "geo/Coord.h"
 #include "json/JSONCoding.h"
-#include "traffic/Coord.h"
 
 namespace tolva {
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "geo/Coord.h"
 #include "json/JSONCoding.h"
 #include "rules/Rule.h"
-#include "traffic/Coord.h"
 
 namespace tolva {
 namespace {

@@ -1,4 +1,4 @@
-#include "traffic/Coord.h"
+#include "geo/Coord.h"
 
 #include "json/FieldCoding.h"
 
