@@ -8,9 +8,9 @@
 
 #include "autopilot/HostConcepts.h"
 #include "autopilot/NetworkContext.h"
+#include "hosts/Category.h"
 #include "net/NetworkTypes.h"
 #include "security/SecurityLevel.h"
-#include "traffic/Category.h"
 
 namespace tolva {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "foundation/Hashing.h"
+#include "hosts/Category.h"
 #include "json/JSON.h"
 #include "net/AddressRangeTable.h"
 #include "net/NetworkTypes.h"
-#include "traffic/Category.h"
 
 namespace tolva {
 

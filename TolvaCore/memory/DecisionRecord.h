@@ -10,8 +10,8 @@
 #include "foundation/Date.h"
 #include "foundation/RawValue.h"
 #include "foundation/UUID.h"
+#include "hosts/Category.h"
 #include "json/JSON.h"
-#include "traffic/Category.h"
 
 namespace tolva {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "traffic/Category.h"
+#include "hosts/Category.h"
 
 namespace tolva {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "hosts/Category.h"
 #include "net/NetworkTypes.h"
 #include "risk/FrameworkRef.h"
 #include "threats/ThreatCategory.h"
-#include "traffic/Category.h"
 
 // Which framework entries a threat category, a heuristic signal or a connection cites. Every
 // call returns a new list whose order is part of the answer.

@@ -6,8 +6,8 @@
 #include "autopilot/FlowFeatures.h"
 #include "foundation/Localization.h"
 #include "foundation/Text.h"
+#include "hosts/Category.h"
 #include "locale/LocaleFormat.h"
-#include "traffic/Category.h"
 
 namespace tolva::PromptCopy {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/RawValue.h"
-#include "traffic/Category.h"
+#include "hosts/Category.h"
 
 namespace tolva {
 

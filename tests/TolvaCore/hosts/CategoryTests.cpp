@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "traffic/Category.h"
+#include "hosts/Category.h"
 
 namespace tolva {
 namespace {
