@@ -1,4 +1,4 @@
-#include "geo/CaptureExport.h"
+#include "traffic/CaptureExport.h"
 
 #include <algorithm>
 #include <cmath>

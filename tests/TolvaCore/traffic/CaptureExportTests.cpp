@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "flow/FlowEvent.h"
-#include "geo/CaptureExport.h"
 #include "geo/GeoResolver.h"
 #include "hosts/Categorizer.h"
 #include "json/JSON.h"
+#include "traffic/CaptureExport.h"
 
 namespace tolva {
 namespace {
