@@ -64,9 +64,7 @@ bool RuleEngine::Compiled::matchesRemote(const FlowContext& flow) const {
     const auto& host = flow.normalizedHost();
     switch (rule.remote.kind()) {
         case RemoteMatcher::Kind::host: return host && *host == *lowerHost;
-        case RemoteMatcher::Kind::domain:
-            return host && (*host == *lowerHost || (host->size() > lowerHost->size() && host->ends_with(*lowerHost) &&
-                                                    (*host)[host->size() - lowerHost->size() - 1] == '.'));
+        case RemoteMatcher::Kind::domain: return host && HostSuffixes::includes(*host, *lowerHost);
         case RemoteMatcher::Kind::ip: return flow.address() && *flow.address() == *ip;
         case RemoteMatcher::Kind::cidr: return flow.address() && cidr->contains(*flow.address());
         case RemoteMatcher::Kind::any: return true;

@@ -26,6 +26,13 @@ public:
             start = dot + 1;
         }
     }
+    // Whether `domain` is the host itself or one of its parent domains, a suffix `walk` visits
+    // ("ssl.vendor.example" is under "vendor.example", "notvendor.example" is not). Exact text:
+    // callers normalise both first.
+    static bool includes(std::string_view host, std::string_view domain) {
+        return host.size() >= domain.size() && host.ends_with(domain) &&
+               (host.size() == domain.size() || host[host.size() - domain.size() - 1] == '.');
+    }
     // Made where it is used: copies would only cost (most of the room is left unset).
     HostSuffixes(const HostSuffixes&) = delete;
     HostSuffixes& operator=(const HostSuffixes&) = delete;

@@ -6,6 +6,7 @@
 #include "foundation/ShortTextMap.h"
 #include "foundation/Text.h"
 #include "hosts/HostInput.h"
+#include "hosts/HostSuffixes.h"
 #include "risk/FrameworkRef.h"
 #include "threats/ThreatFeed.h"
 
@@ -53,19 +54,13 @@ const ConceptsByDomain& conceptsByDomain() {
 
 }  // namespace
 
-bool covers(std::string_view domain, std::string_view normalizedHost) {
-    if (normalizedHost == domain) return true;
-    return normalizedHost.size() > domain.size() && normalizedHost.ends_with(domain) &&
-           normalizedHost[normalizedHost.size() - domain.size() - 1] == '.';
-}
-
 std::vector<KnowledgeEntry> entriesForHost(std::string_view host) {
     const std::string normalized = HostInput::normalizedHost(host);
     std::vector<KnowledgeEntry> result;
     std::vector<HostConcept> concepts;
     for (const KnowledgeEntry& vendor : vendors()) {
-        const bool hit =
-            std::ranges::any_of(vendor.domains, [&](const std::string& d) { return covers(d, normalized); });
+        const bool hit = std::ranges::any_of(
+            vendor.domains, [&](const std::string& d) { return HostSuffixes::includes(normalized, d); });
         if (!hit) continue;
         result.push_back(vendor);
         for (const HostConcept c : vendor.concepts) appendUnique(concepts, c);

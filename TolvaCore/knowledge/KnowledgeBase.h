@@ -23,10 +23,6 @@ const std::vector<KnowledgeEntry>& feeds();
 // Concepts, vendors, techniques and feeds, in that order.
 const std::vector<KnowledgeEntry>& all();
 
-// Whether `domain` is the normalised host or one of its parent domains ("ssl.vendor.example" is
-// covered by "vendor.example", "notvendor.example" is not).
-bool covers(std::string_view domain, std::string_view normalizedHost);
-
 // The vendors whose domains cover the host, then the concept entries of those vendors and of
 // the host's name.
 std::vector<KnowledgeEntry> entriesForHost(std::string_view host);

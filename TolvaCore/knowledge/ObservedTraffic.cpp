@@ -6,6 +6,7 @@
 #include "foundation/Saturating.h"
 #include "hosts/DomainName.h"
 #include "hosts/HostInput.h"
+#include "hosts/HostSuffixes.h"
 #include "knowledge/KnowledgeBase.h"
 #include "net/IPAddress.h"
 
@@ -15,7 +16,7 @@ std::string ObservedTraffic::subjectKey(std::string_view host) {
     std::string normalized = HostInput::normalizedHost(host);
     for (const KnowledgeEntry& vendor : KnowledgeBase::vendors()) {
         for (const std::string& domain : vendor.domains) {
-            if (KnowledgeBase::covers(domain, normalized)) return domain;
+            if (HostSuffixes::includes(normalized, domain)) return domain;
         }
     }
     if (IPAddress::parse(normalized)) return normalized;

@@ -3,6 +3,7 @@
 #include "foundation/Text.h"
 #include "foundation/URL.h"
 #include "foundation/Unicode.h"
+#include "hosts/HostSuffixes.h"
 
 namespace tolva::BlockedPageKey {
 namespace {
@@ -95,10 +96,7 @@ bool matches(std::string_view typed, std::string_view pageKey) {
     if (!key) return false;
     const Parts text = split(*key);
     const Parts page = split(pageKey);
-    const bool sameSite =
-        text.host == page.host || (text.host.size() > page.host.size() && text.host.ends_with(page.host) &&
-                                   text.host[text.host.size() - page.host.size() - 1] == '.');
-    if (!sameSite) return false;
+    if (!HostSuffixes::includes(text.host, page.host)) return false;
     if (page.rest.empty() || text.rest == page.rest) return true;
     return text.rest.size() > page.rest.size() && text.rest.starts_with(page.rest) &&
            text.rest[page.rest.size()] == '/';

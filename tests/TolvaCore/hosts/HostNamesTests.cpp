@@ -96,6 +96,25 @@ TEST(HostSuffixes, TheHostAndEachParentLongestFirstWithTheirHashes) {
     }
 }
 
+TEST(HostSuffixes, IncludesExactlyTheSuffixesTheWalkVisits) {
+    const std::tuple<std::string_view, std::string_view, bool> cases[] = {
+        {"ssl.vendor.example", "vendor.example", true},
+        {"vendor.example", "vendor.example", true},
+        {"ssl.vendor.example", "example", true},
+        {"notvendor.example", "vendor.example", false},
+        {"vendor.example", "ssl.vendor.example", false},
+        {"vendor.example.net", "vendor.example", false},
+        {"a..b", ".b", true},
+        {"a.", "", true},
+        {"ab", "", false},
+    };
+    for (const auto& [host, domain, included] : cases) {
+        SCOPED_TRACE(std::string(host) + " under " + std::string(domain));
+        EXPECT_EQ(HostSuffixes::includes(host, domain), included);
+        EXPECT_EQ(HostSuffixes::walk(host, [&](std::string_view suffix) { return suffix == domain; }), included);
+    }
+}
+
 TEST(AgentBaseline, DestinationKeysKeepAddressesAndShrinkNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"API.Example.com.", "example.com"},
