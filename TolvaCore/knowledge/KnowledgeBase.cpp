@@ -76,16 +76,13 @@ std::vector<KnowledgeEntry> entriesForHost(std::string_view host) {
 HostConceptSet vendorConcepts(std::string_view host) {
     std::string storage;
     const std::string_view normalized = HostInput::normalizedHost(host, storage);
-    // A domain covers the host when it is the host or what follows one of the host's dots.
     const ConceptsByDomain& byDomain = conceptsByDomain();
     HostConceptSet concepts;
-    std::string_view suffix = normalized;
-    while (true) {
+    HostSuffixes::walk(normalized, [&](std::string_view suffix) {
         if (const HostConceptSet* found = byDomain.find(suffix)) concepts.insertAll(*found);
-        const std::size_t dot = suffix.find('.');
-        if (dot == std::string_view::npos) return concepts;
-        suffix.remove_prefix(dot + 1);
-    }
+        return false;
+    });
+    return concepts;
 }
 
 std::vector<KnowledgeEntry> match(const std::optional<std::string>& host, const std::vector<FrameworkRef>& references,
