@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "foundation/ByteReader.h"
 #include "foundation/Unicode.h"
-#include "inspection/ByteReader.h"
 #include "net/IPAddress.h"
 
 namespace tolva {

@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "foundation/ByteReader.h"
 #include "foundation/SHA256.h"
 #include "foundation/Unicode.h"
-#include "inspection/ByteReader.h"
 
 namespace tolva {
 namespace {
