@@ -11,6 +11,7 @@
 #include <new>
 
 #include "MappedFile.h"
+#include "foundation/ByteReader.h"
 #include "foundation/Unicode.h"
 
 namespace tolva {
@@ -45,12 +46,8 @@ enum Type : int {
     float32 = 15,
 };
 
-std::uint64_t load24(const std::uint8_t* p) { return (std::uint64_t{p[0]} << 16) | (std::uint64_t{p[1]} << 8) | p[2]; }
-std::uint64_t load32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return std::byteswap(v);
-}
+std::uint64_t load24(const std::uint8_t* p) { return bigEndian<3>(p); }
+std::uint64_t load32(const std::uint8_t* p) { return bigEndian<4>(p); }
 
 // The header of one value: its type and either its size and where its payload starts, or, for
 // a pointer, its target (relative to the section base) and the offset just past it.
@@ -72,9 +69,7 @@ public:
 
     // Big-endian number of `count` bytes (at most 8) at `offset`; the caller checked the range.
     std::uint64_t bigEndian(std::uint64_t offset, std::uint64_t count) const {
-        std::uint64_t result = 0;
-        for (std::uint64_t i = 0; i < count; ++i) result = (result << 8) | data_[offset + i];
-        return result;
+        return tolva::bigEndian(data_.subspan(offset, count));
     }
 
     // Reads the control at `offset` into `c`; false when it runs past the end. Kept inline: map

@@ -58,7 +58,7 @@ std::optional<DNSParser::Name> DNSParser::readName(std::span<const std::uint8_t>
             position += 1u + length;
         } else if ((length & 0xC0) == 0xC0) {
             if (position + 1 >= message.size() || ++jumps > maximumPointerJumps) return std::nullopt;
-            const std::size_t target = (std::size_t{length & 0x3Fu} << 8) | message[position + 1];
+            const std::size_t target = bigEndian(message.subspan(position, 2)) & 0x3FFF;
             if (target >= position) return std::nullopt;  // only backwards, so no loop is possible
             if (!afterFirstPointer) afterFirstPointer = position + 2;
             position = target;

@@ -35,10 +35,11 @@ std::string textOf(std::span<const std::uint8_t> bytes) {
 
 void readServerName(std::span<const std::uint8_t> body, TLSClientHello& hello) {
     // list length (2, not checked), name type (1, 0 = host name), name length (2), name
-    if (body.size() < 5 || body[2] != 0) return;
-    const std::size_t length = (std::size_t{body[3]} << 8) | body[4];
-    if (body.size() - 5 < length) return;
-    hello.serverName = unicode::lowercased(textOf(body.subspan(5, length)));
+    ByteReader reader(body, 2);
+    const auto type = reader.u8();
+    const auto length = reader.u16();
+    if (!type || *type != 0 || !length) return;
+    if (const auto name = reader.take(*length)) hello.serverName = unicode::lowercased(textOf(*name));
 }
 
 void readALPN(std::span<const std::uint8_t> body, TLSClientHello& hello) {

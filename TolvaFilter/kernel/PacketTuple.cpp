@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "foundation/ByteReader.h"
 #include "foundation/Hashing.h"
 
 namespace tolva {
@@ -13,7 +14,7 @@ constexpr std::uint8_t tcp = 6;
 constexpr std::uint8_t udp = 17;
 
 std::uint16_t bigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+    return static_cast<std::uint16_t>(bigEndian(bytes.subspan(at, 2)));
 }
 
 std::string addressText(PacketTuple::Family family, const std::array<std::uint8_t, 16>& address) {

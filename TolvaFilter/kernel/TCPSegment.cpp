@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/ByteReader.h"
+
 namespace tolva {
 namespace {
 
@@ -10,12 +12,6 @@ constexpr std::uint8_t udp = 17;
 constexpr std::size_t ipv6HeaderLength = 40;
 constexpr std::size_t udpHeaderLength = 8;
 
-std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) value = value << 8 | bytes[at + i];
-    return value;
-}
-
 }  // namespace
 
 std::optional<std::span<const std::uint8_t>> udpPayload(std::span<const std::uint8_t> packet) {
@@ -23,7 +19,7 @@ std::optional<std::span<const std::uint8_t>> udpPayload(std::span<const std::uin
     if (!located || located->tuple.protocol != udp) return std::nullopt;
     const std::size_t transport = located->transportOffset;
     if (packet.size() < transport + udpHeaderLength) return std::nullopt;
-    const std::size_t length = bigEndian(packet, transport + 4, 2);
+    const std::size_t length = bigEndian(packet.subspan(transport + 4, 2));
     if (length < udpHeaderLength) return std::nullopt;
     const std::size_t end = std::min(packet.size(), transport + length);
     return packet.subspan(transport + udpHeaderLength, end - transport - udpHeaderLength);
@@ -37,9 +33,9 @@ std::optional<TCPSegment> TCPSegment::parse(std::span<const std::uint8_t> packet
     std::size_t end = packet.size();
     if (tuple.family == PacketTuple::Family::ipv4) {
         // A zero length is a large offloaded packet: the copy is all there is.
-        if (const auto total = bigEndian(packet, 2, 2); total != 0) end = std::min<std::size_t>(end, total);
+        if (const auto total = bigEndian(packet.subspan(2, 2)); total != 0) end = std::min<std::size_t>(end, total);
     } else {
-        if (const auto payload = bigEndian(packet, 4, 2); payload != 0) {
+        if (const auto payload = bigEndian(packet.subspan(4, 2)); payload != 0) {
             end = std::min<std::size_t>(end, ipv6HeaderLength + payload);
         }
     }
@@ -48,7 +44,7 @@ std::optional<TCPSegment> TCPSegment::parse(std::span<const std::uint8_t> packet
     if (headerLength < 20 || end < transport + headerLength) return std::nullopt;
     TCPSegment segment;
     segment.tuple = tuple;
-    segment.sequence = bigEndian(packet, transport + 4, 4);
+    segment.sequence = static_cast<std::uint32_t>(bigEndian(packet.subspan(transport + 4, 4)));
     segment.flags = packet[transport + 13];
     segment.payload = packet.subspan(transport + headerLength, end - transport - headerLength);
     return segment;

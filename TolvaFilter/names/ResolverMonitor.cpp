@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Log.h"
+#include "foundation/ByteReader.h"
 #include "json/JSONCoding.h"
 
 namespace tolva {
@@ -42,10 +43,10 @@ std::uint32_t ttlOf(const std::string& raw) {
     if (length < 0) return 0;
     bytes.resize(static_cast<std::size_t>(length));
     const auto name = DNSParser::readName(bytes, 0);
-    if (!name || name->next + 8 > bytes.size()) return 0;
-    const auto at = name->next + 4;  // after type and class
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-           bytes[at + 3];
+    if (!name) return 0;
+    ByteReader reader(bytes, name->next);
+    if (!reader.skip(4)) return 0;  // type and class
+    return reader.u32().value_or(0);
 }
 
 std::optional<std::string> addressText(const json& bytes) {
