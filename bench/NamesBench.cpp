@@ -14,10 +14,11 @@ void resolverMonitorCatchUp(benchmark::State& state) {
     testing::TemporaryFolder folder;
     const auto path = folder / "io.systemd.Resolve.Monitor";
     testing::ResolverPeer resolver(path);
-    ResolverMonitor monitor(
+    const auto monitor = ResolverMonitor::start(
         path, [](const auto&) {}, 0.01);
+    if (!monitor) return state.SkipWithError(monitor.error().c_str());
     if (!resolver.acceptSubscription()) return state.SkipWithError("the monitor did not subscribe");
-    for (auto _ : state) monitor.catchUp();
+    for (auto _ : state) (*monitor)->catchUp();
 }
 BENCHMARK(resolverMonitorCatchUp);
 

@@ -11,7 +11,6 @@
 #include <linux/netfilter/nfnetlink_conntrack.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,32 +146,29 @@ std::expected<std::unique_ptr<ConnectionReports>, std::string> ConnectionReports
         mnl_socket_close(*events);
         return std::unexpected(queries.error());
     }
-    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0) {
+    auto stop = platform::StopSignal::make();
+    if (!stop) {
         mnl_socket_close(*events);
         mnl_socket_close(*queries);
-        return std::unexpected("cannot make an event descriptor: " + errnoText(errno));
+        return std::unexpected("cannot make an event descriptor: " + stop.error().message());
     }
     return std::unique_ptr<ConnectionReports>(
-        new ConnectionReports(options, std::move(filter), *events, *queries, wakeFd));
+        new ConnectionReports(options, std::move(filter), *events, *queries, std::move(*stop)));
 }
 
 ConnectionReports::ConnectionReports(Options options, FilterLookup filter, mnl_socket* events, mnl_socket* queries,
-                                     int wakeFd)
+                                     platform::StopSignal stop)
     : options_(options),
       filter_(std::move(filter)),
       events_(events),
       queries_(queries),
-      wakeFd_(wakeFd),
+      stop_(std::move(stop)),
       log_(platform::logger("source")),
       reader_([this] { run(); }) {}
 
 ConnectionReports::~ConnectionReports() {
-    stopping_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    stop_.raise();
     reader_.join();
-    ::close(wakeFd_);
     mnl_socket_close(events_);
     mnl_socket_close(queries_);
 }
@@ -196,10 +192,10 @@ std::size_t ConnectionReports::watched() const {
 }
 
 void ConnectionReports::run() {
-    std::array<pollfd, 2> ready{{{mnl_socket_get_fd(events_), POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
+    std::array<pollfd, 2> ready{{{mnl_socket_get_fd(events_), POLLIN, 0}, stop_.pollEntry()}};
     std::vector<char> buffer(1 << 16);
     double nextSweep = steadySeconds() + options_.statisticsInterval;
-    while (!stopping_) {
+    while (!stop_.raised()) {
         const double wait = std::max(0.0, nextSweep - steadySeconds());
         if (::poll(ready.data(), ready.size(), static_cast<int>(wait * 1000) + 1) < 0 && errno != EINTR) {
             log_->critical("cannot wait for connection events: {}", errnoText(errno));

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "StopSignal.h"
 #include "kernel/PacketTuple.h"
 #include "source/FlowSource.h"
 
@@ -75,7 +76,8 @@ private:
     };
     using Table = std::unordered_map<PacketTuple, Entry, PacketTupleHash>;
 
-    ConnectionReports(Options options, FilterLookup filter, mnl_socket* events, mnl_socket* queries, int wakeFd);
+    ConnectionReports(Options options, FilterLookup filter, mnl_socket* events, mnl_socket* queries,
+                      platform::StopSignal stop);
     void run();
     void onEvent(const nlmsghdr* message);
     // Reads the whole table: statistics for open flows, closes for ended or forgotten ones.
@@ -90,9 +92,8 @@ private:
     const FilterLookup filter_;
     mnl_socket* events_;
     mnl_socket* queries_;
-    const int wakeFd_;
+    platform::StopSignal stop_;
     std::uint32_t sequence_ = 1;
-    std::atomic<bool> stopping_ = false;
     std::atomic<std::uint64_t> lostEvents_ = 0;
     mutable std::mutex mutex_;  // guards watched_
     std::unordered_map<PacketTuple, Watched, PacketTupleHash> watched_;

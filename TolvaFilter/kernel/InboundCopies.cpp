@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <spdlog/spdlog.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,24 +24,21 @@ std::expected<std::unique_ptr<InboundCopies>, std::string> InboundCopies::start(
                                                                                 FilterLookup filter) {
     auto log = PacketLog::open(options);
     if (!log) return std::unexpected(log.error());
-    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0) return std::unexpected(std::string("cannot make an event descriptor: ") + std::strerror(errno));
-    return std::unique_ptr<InboundCopies>(new InboundCopies(std::move(*log), std::move(filter), wakeFd));
+    auto stop = platform::StopSignal::make();
+    if (!stop) return std::unexpected("cannot make an event descriptor: " + stop.error().message());
+    return std::unique_ptr<InboundCopies>(new InboundCopies(std::move(*log), std::move(filter), std::move(*stop)));
 }
 
-InboundCopies::InboundCopies(std::unique_ptr<PacketLog> log, FilterLookup filter, int wakeFd)
+InboundCopies::InboundCopies(std::unique_ptr<PacketLog> log, FilterLookup filter, platform::StopSignal stop)
     : log_(std::move(log)),
       filter_(std::move(filter)),
-      wakeFd_(wakeFd),
+      stop_(std::move(stop)),
       logger_(platform::logger("source")),
       reader_([this] { run(); }) {}
 
 InboundCopies::~InboundCopies() {
-    stopping_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    stop_.raise();
     reader_.join();
-    ::close(wakeFd_);
 }
 
 void InboundCopies::watch(const PacketTuple& inbound, std::shared_ptr<SourceFlow> flow) {
@@ -66,8 +62,8 @@ void InboundCopies::drain() {
 }
 
 void InboundCopies::run() {
-    std::array<pollfd, 2> ready{{{log_->fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
-    while (!stopping_) {
+    std::array<pollfd, 2> ready{{{log_->fd(), POLLIN, 0}, stop_.pollEntry()}};
+    while (!stop_.raised()) {
         if (::poll(ready.data(), ready.size(), 1000) < 0 && errno != EINTR) {
             logger_->critical("cannot wait for inbound copies: {}", std::strerror(errno));
             return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "StopSignal.h"
 #include "kernel/InboundStreams.h"
 #include "kernel/PacketLog.h"
 
@@ -41,14 +42,13 @@ public:
     std::size_t watched() const { return streams_.watched(); }
 
 private:
-    InboundCopies(std::unique_ptr<PacketLog> log, FilterLookup filter, int wakeFd);
+    InboundCopies(std::unique_ptr<PacketLog> log, FilterLookup filter, platform::StopSignal stop);
     void run();
 
     std::unique_ptr<PacketLog> log_;
     const FilterLookup filter_;
     InboundStreams streams_;
-    const int wakeFd_;
-    std::atomic<bool> stopping_ = false;
+    platform::StopSignal stop_;
     const std::shared_ptr<spdlog::logger> logger_;
     std::thread reader_;
 };

@@ -4,7 +4,6 @@
 #include <openssl/evp.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -96,25 +95,32 @@ std::vector<DNSParser::Mapping> ResolverMonitor::mappingsOf(std::string_view rep
     return mappings;
 }
 
-ResolverMonitor::ResolverMonitor(std::filesystem::path socket, NamesHandler names, double retryInterval)
+std::expected<std::unique_ptr<ResolverMonitor>, std::string> ResolverMonitor::start(std::filesystem::path socket,
+                                                                                    NamesHandler names,
+                                                                                    double retryInterval) {
+    auto stop = platform::StopSignal::make();
+    if (!stop) return std::unexpected("cannot make an event descriptor: " + stop.error().message());
+    return std::unique_ptr<ResolverMonitor>(
+        new ResolverMonitor(std::move(socket), std::move(names), retryInterval, std::move(*stop)));
+}
+
+ResolverMonitor::ResolverMonitor(std::filesystem::path socket, NamesHandler names, double retryInterval,
+                                 platform::StopSignal stop)
     : socket_(std::move(socket)),
       names_(std::move(names)),
       retryInterval_(retryInterval),
-      wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      stop_(std::move(stop)),
       log_(platform::logger("names")),
       reader_([this] { run(); }) {}
 
 ResolverMonitor::~ResolverMonitor() {
-    stopping_ = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] auto written = ::write(wakeFd_, &one, sizeof one);
+    stop_.raise();
     reader_.join();
-    ::close(wakeFd_);
 }
 
 void ResolverMonitor::run() {
     bool reported = false;
-    while (!stopping_) {
+    while (!stop_.raised()) {
         const bool connected = follow();
         if (!connected && !reported) {
             log_->info("the system resolver's monitor is not there ({}); trying again every {} s", socket_.string(),
@@ -122,7 +128,7 @@ void ResolverMonitor::run() {
             reported = true;
         }
         if (connected) reported = false;
-        pollfd wake{wakeFd_, POLLIN, 0};
+        pollfd wake = stop_.pollEntry();
         ::poll(&wake, 1, static_cast<int>(retryInterval_ * 1000));
     }
 }
@@ -154,8 +160,8 @@ bool ResolverMonitor::follow() {
     const bool subscribed =
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
     if (subscribed) log_->info("reading names from the system resolver's monitor");
-    std::array<pollfd, 2> ready{{{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}}};
-    while (subscribed && !stopping_) {
+    std::array<pollfd, 2> ready{{{fd, POLLIN, 0}, stop_.pollEntry()}};
+    while (subscribed && !stop_.raised()) {
         if (::poll(ready.data(), ready.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "StopSignal.h"
 #include "inspection/DNSParser.h"
 
 namespace spdlog {
@@ -29,8 +31,11 @@ public:
     using NamesHandler = std::function<void(const std::vector<DNSParser::Mapping>& mappings)>;
 
     // Starts listening at once, on a thread of its own; `names` gets each answered query's
-    // addresses with the name that was asked for.
-    ResolverMonitor(std::filesystem::path socket, NamesHandler names, double retryInterval = 5);
+    // addresses with the name that was asked for. Fails only when the system refuses the thread's
+    // stop signal.
+    static std::expected<std::unique_ptr<ResolverMonitor>, std::string> start(std::filesystem::path socket,
+                                                                              NamesHandler names,
+                                                                              double retryInterval = 5);
     ~ResolverMonitor();
 
     ResolverMonitor(const ResolverMonitor&) = delete;
@@ -47,6 +52,7 @@ public:
     static std::vector<DNSParser::Mapping> mappingsOf(std::string_view reply);
 
 private:
+    ResolverMonitor(std::filesystem::path socket, NamesHandler names, double retryInterval, platform::StopSignal stop);
     void run();
     // Subscribes on a new connection and reads until it ends; false when it could not connect.
     bool follow();
@@ -57,8 +63,7 @@ private:
     const std::filesystem::path socket_;
     const NamesHandler names_;
     const double retryInterval_;
-    const int wakeFd_;
-    std::atomic<bool> stopping_ = false;
+    platform::StopSignal stop_;
     std::atomic<bool> connected_ = false;
     std::mutex mutex_;     // the connection, read by the reader and by `catchUp`
     int connection_ = -1;  // under mutex_

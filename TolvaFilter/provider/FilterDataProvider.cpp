@@ -104,10 +104,15 @@ void FilterDataProvider::startFilter(FlowSource::Completion done) {
         });
 
     if (!environment_.systemResolverMonitor.empty()) {
-        resolver_ = std::make_unique<ResolverMonitor>(environment_.systemResolverMonitor,
-                                                      [weak = weak_from_this()](const auto& mappings) {
-                                                          if (auto self = weak.lock()) self->learnSystemNames(mappings);
-                                                      });
+        auto resolver =
+            ResolverMonitor::start(environment_.systemResolverMonitor, [weak = weak_from_this()](const auto& mappings) {
+                if (auto self = weak.lock()) self->learnSystemNames(mappings);
+            });
+        if (resolver) {
+            resolver_ = std::move(*resolver);
+        } else {
+            log_->error("cannot follow the system resolver: {}", resolver.error());
+        }
     }
 
     environment_.source.setStance(stance(currentSettings()));

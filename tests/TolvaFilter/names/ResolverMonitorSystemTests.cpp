@@ -41,13 +41,15 @@ protected:
         dnsmasq_ = std::make_unique<testing::Dnsmasq>(*pair_, folder_, records);
         ASSERT_TRUE(dnsmasq_->answering()) << "dnsmasq did not answer";
         ASSERT_TRUE(resolver_->start()) << resolver_->log();
-        monitor_ = std::make_unique<ResolverMonitor>(
+        auto monitor = ResolverMonitor::start(
             resolver_->monitorSocket(),
             [this](const std::vector<Mapping>& mappings) {
                 std::lock_guard lock(mutex_);
                 names_.insert(names_.end(), mappings.begin(), mappings.end());
             },
             0.1);
+        ASSERT_TRUE(monitor) << monitor.error();
+        monitor_ = std::move(*monitor);
     }
 
     void TearDown() override {

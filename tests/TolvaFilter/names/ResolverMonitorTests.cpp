@@ -127,13 +127,14 @@ TEST(ResolverMonitorTest, SubscribesAndSubscribesAgainWhenTheResolverHangsUp) {
     const auto path = folder / "io.systemd.Resolve.Monitor";
     std::mutex mutex;
     std::vector<Mapping> names;
-    ResolverMonitor monitor(
+    const auto monitor = ResolverMonitor::start(
         path,
         [&](const std::vector<Mapping>& mappings) {
             std::lock_guard lock(mutex);
             names.insert(names.end(), mappings.begin(), mappings.end());
         },
         0.05);
+    ASSERT_TRUE(monitor) << monitor.error();
     // Not there yet: the monitor keeps trying.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     FakeResolver resolver(path, {R"({"parameters":{"ready":true},"continues":true})", std::string(answered)});
@@ -162,20 +163,21 @@ TEST(ResolverMonitorTest, CatchingUpHandsOverEveryReplyAlreadySent) {
     testing::ResolverPeer resolver(path);
     std::mutex mutex;
     std::set<std::string> named;
-    ResolverMonitor monitor(
+    const auto monitor = ResolverMonitor::start(
         path,
         [&](const std::vector<Mapping>& mappings) {
             std::lock_guard lock(mutex);
             for (const auto& mapping : mappings) named.insert(mapping.ip);
         },
         0.05);
+    ASSERT_TRUE(monitor) << monitor.error();
     ASSERT_TRUE(resolver.acceptSubscription());
     for (int i = 0; i < 300; ++i) {
         const auto reply = R"({"parameters":{"state":"success","question":[{"name":"x.test"}],"answer":[)"
                            R"({"rr":{"key":{"type":1},"address":[10,0,)" +
                            std::to_string(i / 256) + "," + std::to_string(i % 256) + "]}}]}}";
         ASSERT_TRUE(resolver.send(reply));
-        monitor.catchUp();
+        (*monitor)->catchUp();
         std::lock_guard lock(mutex);
         ASSERT_TRUE(named.contains("10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256))) << i;
     }
