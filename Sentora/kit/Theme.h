@@ -19,6 +19,7 @@ inline const QColor accent{124, 58, 237};
 inline const QColor accentBright{139, 92, 246};
 inline const QColor accentSoft{167, 139, 250};
 inline const QColor accentPale{196, 181, 253};
+inline const QColor danger{255, 77, 109};
 inline const QColor textPrimary{255, 255, 255};
 inline const QColor textSecondary = white(0.65);
 inline const QColor windowFill{8, 7, 11};
@@ -49,6 +50,7 @@ class ThemeValues : public QObject {
     Q_PROPERTY(QColor accentBright MEMBER accentBright_ CONSTANT)
     Q_PROPERTY(QColor accentSoft MEMBER accentSoft_ CONSTANT)
     Q_PROPERTY(QColor accentPale MEMBER accentPale_ CONSTANT)
+    Q_PROPERTY(QColor danger MEMBER danger_ CONSTANT)
     Q_PROPERTY(QColor textPrimary MEMBER textPrimary_ CONSTANT)
     Q_PROPERTY(QColor textSecondary MEMBER textSecondary_ CONSTANT)
     Q_PROPERTY(QColor windowFill MEMBER windowFill_ CONSTANT)
@@ -71,6 +73,7 @@ private:
     QColor accentBright_ = theme::accentBright;
     QColor accentSoft_ = theme::accentSoft;
     QColor accentPale_ = theme::accentPale;
+    QColor danger_ = theme::danger;
     QColor textPrimary_ = theme::textPrimary;
     QColor textSecondary_ = theme::textSecondary;
     QColor windowFill_ = theme::windowFill;
