@@ -2,11 +2,11 @@
 
 #include <QConicalGradient>
 #include <QPainter>
-#include <QQuickWindow>
 #include <QRadialGradient>
 #include <cmath>
 
 #include "kit/Blur.h"
+#include "kit/Canvas.h"
 #include "kit/OrbGeometry.h"
 #include "kit/Theme.h"
 
@@ -20,27 +20,13 @@ const QColor orbCoral{255, 122, 110};
 
 using theme::withOpacity;
 
-QImage canvas(QSize pixels) {
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 // Draws `draw` into a layer of its own, blurs it and lays it on `out` at `opacity`.
 template <typename Draw>
-void blurredLayer(QPainter& out, QSize pixels, double scale, double radius, double opacity, Draw draw) {
-    QImage layer = canvas(pixels);
-    {
-        QPainter p(&layer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        draw(p);
-    }
-    out.save();
-    out.resetTransform();
-    out.setOpacity(opacity);
-    out.drawImage(0, 0, Blur::blurred(std::move(layer), radius, scale));
-    out.restore();
+void blurredLayer(QPainter& out, const QQuickItem& item, double radius, double opacity, Draw draw) {
+    const double scale = Canvas::scaleOf(item);
+    QImage layer = Canvas::blank(item);
+    draw(*Canvas::painter(layer, scale));
+    Canvas::lay(out, Blur::blurred(std::move(layer), radius, scale), opacity);
 }
 
 // A radial fill whose stops are evenly spaced from `inner` to `outer` around the centre.
@@ -97,18 +83,14 @@ bool OrbDrawing::hits(double x, double y) const { return OrbGeometry{size_}.hits
 
 void OrbDrawing::paint(QPainter* painter) {
     const double s = size_;
-    const double scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
-    if (s <= 0 || pixels.isEmpty()) return;
+    QImage result = Canvas::blank(*this);
+    if (s <= 0 || result.isNull()) return;
     const QPointF centre(width() / 2, height() / 2);
     const QRectF circle(centre.x() - s / 2, centre.y() - s / 2, s, s);
     const auto inset = [&](double by) { return circle.adjusted(by, by, -by, -by); };
 
-    QImage result = canvas(pixels);
-    QPainter out(&result);
-    out.setRenderHint(QPainter::Antialiasing);
-    out.scale(scale, scale);
-    out.setBrush(Qt::NoBrush);
+    const auto drawing = Canvas::painter(result, Canvas::scaleOf(*this));
+    QPainter& out = *drawing;
 
     if (!engaged_) {
         // Halo, scaled by 1.5 about the centre: its gradient spans 0.3 to 0.75 of the size.
@@ -120,7 +102,7 @@ void OrbDrawing::paint(QPainter* painter) {
         out.setBrush(radial(centre, 0, 0.5 * s, {QColor(5, 2, 14), QColor(26, 11, 61)}));
         out.drawEllipse(inset(0.04 * s));
         out.setBrush(Qt::NoBrush);
-        blurredLayer(out, pixels, scale, 0.09 * s, 0.85, [&](QPainter& p) {
+        blurredLayer(out, *this, 0.09 * s, 0.85, [&](QPainter& p) {
             p.setPen(ring(orbViolet, 0.12 * s));
             p.drawEllipse(circle);
         });
@@ -135,7 +117,7 @@ void OrbDrawing::paint(QPainter* painter) {
         for (int index = 0; index < 5; ++index) bevel.setColorAt(1.0 - index / 4.0, bevelStops[index]);
         out.setPen(ring(bevel, 0.035 * s));
         out.drawEllipse(circle);
-        blurredLayer(out, pixels, scale, 0.012 * s, 1.0, [&](QPainter& p) {
+        blurredLayer(out, *this, 0.012 * s, 1.0, [&](QPainter& p) {
             p.setPen(ring(theme::white(0.9), 0.03 * s, Qt::RoundCap));
             arc(p, circle, 0.05, 0.16);
             p.setPen(ring(theme::white(0.7), 0.025 * s, Qt::RoundCap));
@@ -148,7 +130,7 @@ void OrbDrawing::paint(QPainter* painter) {
                             {withOpacity(orbRed, 0.55), withOpacity(orbRed, 0.15), withOpacity(orbRed, 0)}));
         out.drawEllipse(halo);
         out.setBrush(Qt::NoBrush);
-        blurredLayer(out, pixels, scale, 0.08 * s, 0.9, [&](QPainter& p) {
+        blurredLayer(out, *this, 0.08 * s, 0.9, [&](QPainter& p) {
             p.setPen(ring(orbRed, 0.12 * s));
             p.drawEllipse(circle);
         });
@@ -158,7 +140,7 @@ void OrbDrawing::paint(QPainter* painter) {
         out.setBrush(Qt::NoBrush);
         out.setPen(ring(orbCoral, 0.03 * s));
         out.drawEllipse(circle);
-        blurredLayer(out, pixels, scale, 0.005 * s, 1.0, [&](QPainter& p) {
+        blurredLayer(out, *this, 0.005 * s, 1.0, [&](QPainter& p) {
             p.setPen(ring(theme::white(0.35), 0.01 * s));
             p.drawEllipse(circle);
         });

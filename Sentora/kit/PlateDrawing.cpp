@@ -2,10 +2,9 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QQuickWindow>
-#include <cmath>
 
 #include "kit/Blur.h"
+#include "kit/Canvas.h"
 #include "kit/ContinuousCorners.h"
 #include "kit/PlateLook.h"
 
@@ -48,29 +47,19 @@ void PlateDrawing::paint(QPainter* painter) {
         return;
     }
     const auto shape = ContinuousCorners::path(plate, radius_);
-    const double scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QImage coverage(QSize(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale))),
-                    QImage::Format_ARGB32_Premultiplied);
-    coverage.fill(Qt::transparent);
+    const double scale = Canvas::scaleOf(*this);
+    QImage coverage = Canvas::blank(*this);
+    Canvas::painter(coverage, scale)->fillPath(shape, Qt::black);
+    QImage result = Canvas::blank(*this);
     {
-        QPainter p(&coverage);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(scale, scale);
-        p.fillPath(shape, Qt::black);
-    }
-    QImage result(coverage.size(), QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    {
-        QPainter out(&result);
-        out.setRenderHint(QPainter::Antialiasing);
-        out.scale(scale, scale);
-        Blur::drawShadow(out, coverage, QColor::fromRgbF(0, 0, 0, static_cast<float>(look.shadowOpacity)),
+        const auto out = Canvas::painter(result, scale);
+        Blur::drawShadow(*out, coverage, QColor::fromRgbF(0, 0, 0, static_cast<float>(look.shadowOpacity)),
                          PlateLook::shadowRadius, {0, PlateLook::shadowDrop}, scale);
-        out.fillPath(shape, theme::withOpacity(theme::surface, look.fillOpacity));
+        out->fillPath(shape, theme::withOpacity(theme::surface, look.fillOpacity));
         QLinearGradient sheen(plate.topLeft(), QPointF(plate.left(), plate.center().y()));
         sheen.setColorAt(0, theme::white(0.05));
         sheen.setColorAt(1, theme::white(0));
-        out.fillPath(shape, sheen);
+        out->fillPath(shape, sheen);
     }
     painter->drawImage(QRectF(0, 0, width(), height()), result);
 }

@@ -3,12 +3,27 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <cmath>
 
+#include "kit/KitResources.h"
 #include "kit/SymbolTable.h"
 
 namespace sentora {
 
 SymbolArtwork::SymbolArtwork(std::optional<std::filesystem::path> symbolFolder) : folder_(std::move(symbolFolder)) {}
+
+const SymbolArtwork& SymbolArtwork::bundled() {
+    static const SymbolArtwork shared(KitResources::folder("Symbols"));
+    return shared;
+}
+
+void SymbolArtwork::draw(QPainter& painter, std::string_view symbol, QPointF centre, double pointSize, double scale,
+                         const QColor& top, const QColor& bottom) const {
+    const double box = pointSize * boxPerPoint;
+    const QImage glyph = render(symbol, static_cast<int>(std::lround(box * scale)), top, bottom);
+    if (glyph.isNull()) return;
+    painter.drawImage(QRectF(centre.x() - box / 2, centre.y() - box / 2, box, box), glyph);
+}
 
 bool SymbolArtwork::knows(std::string_view symbol) const {
     if (!folder_) return false;

@@ -2,27 +2,18 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QQuickWindow>
 #include <QRadialGradient>
 #include <cmath>
 
 #include "kit/Blur.h"
+#include "kit/Canvas.h"
 #include "kit/ContinuousCorners.h"
-#include "kit/KitResources.h"
 #include "kit/SymbolArtwork.h"
 #include "kit/Theme.h"
 #include "kit/TileMeasures.h"
 
 namespace sentora {
 namespace {
-
-// A glyph set in a font of some size fills a square about this much larger.
-constexpr double glyphBox = 1.2;
-
-const SymbolArtwork& artwork() {
-    static const SymbolArtwork shared(KitResources::folder("Symbols"));
-    return shared;
-}
 
 QPainterPath outline(const QRectF& rect, bool circle, double radius) {
     if (circle) {
@@ -31,12 +22,6 @@ QPainterPath outline(const QRectF& rect, bool circle, double radius) {
         return path;
     }
     return ContinuousCorners::path(rect, radius);
-}
-
-QImage canvas(QSize pixels) {
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
 }
 
 }  // namespace
@@ -85,28 +70,22 @@ void TileDrawing::paint(QPainter* painter) {
     const TileMeasures m{size_};
     const double s = size_;
     if (s <= 0) return;
-    const double scale = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels(static_cast<int>(std::ceil(width() * scale)), static_cast<int>(std::ceil(height() * scale)));
-    if (pixels.isEmpty()) return;
+    const double scale = Canvas::scaleOf(*this);
+    QImage result = Canvas::blank(*this);
+    if (result.isNull()) return;
+    const auto canvas = [&] { return Canvas::blank(*this); };
     const QRectF tile(margin(), margin(), s, s);
     const double radius = m.cornerRadius();
     const auto shape = [&](double inset) {
         return outline(tile.adjusted(inset, inset, -inset, -inset), circle_, radius);
     };
-    const auto begin = [&](QImage& image) {
-        auto* p = new QPainter(&image);
-        p->setRenderHint(QPainter::Antialiasing);
-        p->scale(scale, scale);
-        return std::unique_ptr<QPainter>(p);
-    };
-
-    QImage result = canvas(pixels);
+    const auto begin = [&](QImage& image) { return Canvas::painter(image, scale); };
     auto out = begin(result);
 
     // 1. The rim below the face, and its two shadows.
-    QImage rim = canvas(pixels);
+    QImage rim = canvas();
     begin(rim)->fillPath(shape(0).translated(0, m.rimDepth() * s), palette_.rim);
-    QImage rimWithShadow = canvas(pixels);
+    QImage rimWithShadow = canvas();
     {
         auto p = begin(rimWithShadow);
         Blur::drawShadow(*p, rim, theme::withOpacity(palette_.bottom, 0.45), 0.14 * s, {0, 0.09 * s}, scale);
@@ -114,10 +93,7 @@ void TileDrawing::paint(QPainter* painter) {
         p->drawImage(0, 0, rim);
     }
     Blur::drawShadow(*out, rimWithShadow, QColor::fromRgbF(0, 0, 0, 0.35f), 0.03 * s, {0, 0.03 * s}, scale);
-    out->save();
-    out->resetTransform();
-    out->drawImage(0, 0, rimWithShadow);
-    out->restore();
+    Canvas::lay(*out, rimWithShadow);
 
     // 2-4. Face, highlight and lower shade.
     const auto face = shape(0);
@@ -158,28 +134,17 @@ void TileDrawing::paint(QPainter* painter) {
     out->strokePath(shape(line / 2), QPen(QBrush(rimLine), line));
 
     // 7. The glyph with its shadow, and a light edge above it on large tiles.
-    const double point = symbolScale_ * s;
-    const int glyphPixels = static_cast<int>(std::lround(point * glyphBox * scale));
-    const QImage glyph = artwork().render(symbol_.toStdString(), glyphPixels, Qt::white, theme::white(0.86));
-    if (!glyph.isNull()) {
-        QImage glyphLayer = canvas(pixels);
-        {
-            auto p = begin(glyphLayer);
-            const QPointF at = tile.center() - QPointF(point * glyphBox / 2, point * glyphBox / 2);
-            p->resetTransform();
-            p->drawImage(at * scale, glyph);
-        }
-        QImage glyphWithShadow = canvas(pixels);
-        {
-            auto p = begin(glyphWithShadow);
-            Blur::drawShadow(*p, glyphLayer, theme::withOpacity(palette_.rim, 0.75), 0.025 * s, {0, 0.02 * s}, scale);
-            p->resetTransform();
-            p->drawImage(0, 0, glyphLayer);
-        }
-        Blur::drawShadow(*out, glyphWithShadow, theme::white(m.glyphTopLightOpacity()), 0, {0, -0.008 * s}, scale);
-        out->resetTransform();
-        out->drawImage(0, 0, glyphWithShadow);
+    QImage glyphLayer = canvas();
+    SymbolArtwork::bundled().draw(*begin(glyphLayer), symbol_.toStdString(), tile.center(), symbolScale_ * s, scale,
+                                  Qt::white, theme::white(0.86));
+    QImage glyphWithShadow = canvas();
+    {
+        auto p = begin(glyphWithShadow);
+        Blur::drawShadow(*p, glyphLayer, theme::withOpacity(palette_.rim, 0.75), 0.025 * s, {0, 0.02 * s}, scale);
+        Canvas::lay(*p, glyphLayer);
     }
+    Blur::drawShadow(*out, glyphWithShadow, theme::white(m.glyphTopLightOpacity()), 0, {0, -0.008 * s}, scale);
+    Canvas::lay(*out, glyphWithShadow);
     out.reset();
     painter->drawImage(QRectF(0, 0, width(), height()), result);
 }
