@@ -12,6 +12,8 @@ Button {
 
     property bool primary: true
     property bool compact: false
+    // A destructive action reads in red.
+    property bool destructive: false
     readonly property bool lit: hovered || highlighted
 
     hoverEnabled: true
@@ -27,7 +29,7 @@ Button {
     contentItem: Text {
         text: button.text
         font: button.font
-        color: Theme.textPrimary
+        color: button.destructive ? Theme.danger : Theme.textPrimary
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

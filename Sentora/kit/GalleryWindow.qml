@@ -10,8 +10,11 @@ ApplicationWindow {
     required property AppModel model
     required property AppCommands commands
     property bool snapshot: false
-    // "controls", "tiles" or "cards".
+    // "controls", "tiles", "cards", "glass" or "empty".
     property string page: "controls"
+    // Stand-ins for the caller's state that the controls ask to change.
+    property bool switchOn: true
+    property string pick: "balanced"
 
     title: "Sentora Gallery"
     width: 1280
@@ -38,7 +41,7 @@ ApplicationWindow {
         spacing: 8
         padding: 12
         Repeater {
-            model: ["controls", "tiles", "cards"]
+            model: ["controls", "tiles", "cards", "glass", "empty"]
             delegate: Text {
                 required property string modelData
                 text: modelData
@@ -127,6 +130,47 @@ ApplicationWindow {
                         }
                     }
                 }
+
+                Section {
+                    width: parent.width
+                    title: "Switches: on, off, a green tint, no label, disabled on and off; the bare drawing small and large"
+                    KestSwitch { text: "Block trackers"; checked: window.switchOn; onToggled: on => window.switchOn = on }
+                    KestSwitch { text: "Ask for new apps"; checked: false }
+                    KestSwitch { text: "Healthy"; checked: true; tint: IconPalettes.emerald.bottom }
+                    KestSwitch { text: "Hidden label"; labelHidden: true; checked: true }
+                    KestSwitch { text: "Disabled on"; checked: true; enabled: false }
+                    KestSwitch { text: "Disabled off"; checked: false; enabled: false }
+                    SwitchDrawing { on: true; small: true }
+                    SwitchDrawing { on: false; small: false }
+                    SwitchDrawing { on: true; small: false }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Pill pickers: a choice, nothing chosen, two options of one value chosen, no options"
+                    PillPicker {
+                        selection: window.pick
+                        options: [{ value: "relaxed", title: "Relaxed" }, { value: "balanced", title: "Balanced" },
+                            { value: "strict", title: "Strict" }]
+                        onPicked: value => window.pick = value
+                    }
+                    PillPicker {
+                        selection: "none"
+                        options: [{ value: 1, title: "Day" }, { value: 7, title: "Week" }, { value: 30, title: "Month" }]
+                    }
+                    PillPicker {
+                        selection: "same"
+                        options: [{ value: "same", title: "This" }, { value: "other", title: "Other" },
+                            { value: "same", title: "That" }]
+                    }
+                    PillPicker { options: [] }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Confirmation button"
+                    ConfirmButton { text: "Forget all rules"; question: "Forget all rules?"; message: "Every app will ask again."; confirm: "Forget" }
+                }
             }
             Column {
                 visible: window.page === "tiles"
@@ -167,6 +211,111 @@ ApplicationWindow {
                     FakeIcon { symbol: "globe.europe.africa.fill"; palette: IconPalettes.indigo; size: 96; shape: "circle" }
                     FakeIcon { symbol: "hand.raised.fill"; palette: IconPalettes.rose; size: 44; shape: "circle" }
                     FakeIcon { symbol: "no.such.symbol"; palette: IconPalettes.orchid; size: 96 }
+                }
+            }
+            Column {
+                visible: window.page === "glass"
+                width: parent.width
+                spacing: 24
+
+                Section {
+                    width: parent.width
+                    title: "Glass icons: 20, 32 and 64 points in four tints"
+                    GlassIcon { symbol: "shield.lefthalf.filled"; size: 20 }
+                    GlassIcon { symbol: "shield.lefthalf.filled"; size: 32 }
+                    GlassIcon { symbol: "sparkles"; size: 32; tint: IconPalettes.emerald.bottom }
+                    GlassIcon { symbol: "exclamationmark.triangle.fill"; size: 32; tint: IconPalettes.amber.bottom }
+                    GlassIcon { symbol: "hand.raised.fill"; size: 32; tint: Theme.danger }
+                    GlassIcon { symbol: "brain"; size: 64 }
+                    GlassIcon { symbol: "globe.europe.africa.fill"; size: 64; tint: IconPalettes.periwinkle.bottom }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Glow outlines and buttons: active, quiet; a glow button and a lit one"
+                    GlowOutline {
+                        active: true
+                        Item { width: 180; height: 48; Text { anchors.centerIn: parent; text: "active"; color: Theme.textSecondary; font: AppFont.font(13) } }
+                    }
+                    GlowOutline {
+                        Item { width: 180; height: 48; Text { anchors.centerIn: parent; text: "quiet"; color: Theme.textSecondary; font: AppFont.font(13) } }
+                    }
+                    GlowButton { title: "Ask Vigila"; symbol: "sparkles" }
+                    GlowButton { title: "Ask Vigila"; symbol: "sparkles"; highlighted: true }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Chips: plain, with a symbol, a button, a lit button, a lit chip without action"
+                    Chip { title: "New" }
+                    Chip { title: "Details"; symbol: "chevron.right" }
+                    Chip { title: "Button"; action: () => {} }
+                    Chip { title: "Lit button"; action: () => {}; highlighted: true }
+                    Chip { title: "Not a button"; highlighted: true }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Feature cards: with a tag that acts, with a tag that does not, without a tag"
+                    FeatureCard { width: 260; symbol: "bolt.shield.fill"; title: "Shields"; text: "Blocks trackers, ads and known scams before they load."; tag: "Try it"; action: () => {} }
+                    FeatureCard { width: 260; symbol: "brain"; tint: IconPalettes.emerald.bottom; title: "Autopilot"; text: "Learns what you allow and answers for you."; tag: "Soon" }
+                    FeatureCard { width: 260; symbol: "wifi"; tint: IconPalettes.periwinkle.bottom; title: "Wi-Fi guard"; text: "Warns about networks that pretend to be yours." }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Mascot orb at 118 points; flags and location labels"
+                    MascotOrb { size: 118; image: "qrc:/qt/qml/Sentora/Resources/sentora.svg" }
+                    Column {
+                        spacing: 10
+                        Row {
+                            spacing: 10
+                            FlagView { country: " DE "; flagHeight: 12 }
+                            FlagView { country: "jp"; flagHeight: 24 }
+                            FlagView { country: "br"; flagHeight: 48 }
+                            FlagView { country: "xx"; flagHeight: 48 }
+                            FlagView { country: "q1"; flagHeight: 48 }
+                        }
+                        LocationLabel { city: "Berlin"; country: "de"; unknown: "Unknown" }
+                        LocationLabel { city: "Kyoto"; country: ""; unknown: "Unknown" }
+                        LocationLabel { country: "fr"; unknown: "Unknown" }
+                        LocationLabel { unknown: "Somewhere unknown" }
+                    }
+                }
+            }
+            Item {
+                visible: window.page === "empty"
+                width: parent.width
+                height: 700
+
+                Row {
+                    anchors.fill: parent
+                    spacing: 24
+                    GlassSurface {
+                        width: (parent.width - 24) / 2
+                        height: parent.height
+                        EmptyState {
+                            anchors.fill: parent
+                            symbol: "network"
+                            palette: IconPalettes.indigo
+                            title: "No connections yet"
+                            message: "When an app talks to the internet, it shows up here with where it goes and how much it sends. This line is long enough to wrap."
+                            actionTitle: "Open rules"
+                            action: () => {}
+                        }
+                    }
+                    GlassSurface {
+                        width: (parent.width - 24) / 2
+                        height: parent.height
+                        EmptyState {
+                            anchors.fill: parent
+                            mascot: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+                            symbol: "video.fill"
+                            title: "Nothing yet"
+                            message: "When an app turns on the camera or microphone, it shows up here."
+                            actionTitle: "A title without an action"
+                        }
+                    }
                 }
             }
             Column {
@@ -223,6 +372,39 @@ ApplicationWindow {
                     KillSwitchOrb { size: 96; on: true }
                     KillSwitchOrb { size: 96; enabled: false }
                     KillSwitchOrb { size: 96; on: true; enabled: false }
+                }
+
+                Section {
+                    width: parent.width
+                    title: "Glass cards: header with tile, title and subtitle and a button; title only; tile only; no header"
+                    GlassCard {
+                        width: 300
+                        icon: "lock.shield"
+                        palette: IconPalettes.violet
+                        title: "Firewall"
+                        subtitle: "Every new connection is checked against your rules, and you are asked about the rest."
+                        actionTitle: "Open rules"
+                        action: () => {}
+                        Text { text: "12 rules"; color: Theme.textPrimary; font: AppFont.font(13) }
+                    }
+                    GlassCard {
+                        width: 240
+                        title: "Title only"
+                        Text { text: "Content under a title."; color: Theme.textSecondary; font: AppFont.font(13) }
+                    }
+                    GlassCard {
+                        width: 240
+                        icon: "wifi"
+                        palette: IconPalettes.periwinkle
+                        Text { text: "Tile, no texts."; color: Theme.textSecondary; font: AppFont.font(13) }
+                    }
+                    GlassCard {
+                        width: 240
+                        subtitle: "A subtitle alone is not shown."
+                        actionTitle: "Button"
+                        action: () => {}
+                        Text { text: "No header; a button."; color: Theme.textSecondary; font: AppFont.font(13) }
+                    }
                 }
             }
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/ContinuousCorners.h"
+#include "kit/GlassIconDrawing.h"
 #include "kit/TileMeasures.h"
 
 namespace sentora {
@@ -50,6 +51,11 @@ TEST(TileMeasures, LargeFromFortyPointsWithTheRimLineNeverThinnerThanThreeQuarte
     }
     EXPECT_DOUBLE_EQ(TileMeasures{96}.viewHeight(), 100.32);
     EXPECT_DOUBLE_EQ(TileMeasures{20}.viewHeight(), 20.7);
+}
+
+TEST(GlassIconDrawing, RimNeverThinnerThanFourFifthsOfAPoint) {
+    EXPECT_DOUBLE_EQ(GlassIconDrawing::rimWidth(20), 0.8);
+    EXPECT_DOUBLE_EQ(GlassIconDrawing::rimWidth(32), 1.12);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "kit/Kit.h"
+
+namespace sentora::testing {
+
+inline constexpr int ceilingMs = 30'000;
+
+// Items made by repeaters and popups are no object children of the window: search what is shown.
+inline QQuickItem* findShown(QQuickItem* root, const QString& name) {
+    if (root->objectName() == name) return root;
+    for (auto* child : root->childItems()) {
+        if (auto* found = findShown(child, name)) return found;
+    }
+    return nullptr;
+}
+
+// A window of the application's module holding the given QML, shown on the window's usual
+// fill. The window's `count` and `last` record what the controls in it asked for.
+class QmlScene {
+public:
+    explicit QmlScene(const QByteArray& body) {
+        Kit::prepare(engine_);
+        // Where the application's module keeps its views.
+        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine_);
+        component.setData(
+            "import QtQuick\nimport QtQuick.Controls\nimport Sentora\n"
+            "ApplicationWindow { id: root; width: 480; height: 360; visible: true; color: Theme.windowFill\n"
+            "property int count: 0\nproperty var last\n" +
+                body + "\n}",
+            QUrl("qrc:/scene-under-test.qml"));
+        window_.reset(qobject_cast<QQuickWindow*>(component.create()));
+        if (!window_) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get(), ceilingMs));
+    }
+
+    bool ready() const { return window_ != nullptr; }
+    QQuickWindow& window() const { return *window_; }
+    QQmlEngine& engine() { return engine_; }
+    QQuickItem* item(const char* name) const {
+        auto* found = findShown(
+            window_->contentItem()->parentItem() ? window_->contentItem()->parentItem() : window_->contentItem(),
+            QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Clicks `at`, in the item's own coordinates (its centre when not given).
+    void click(const char* name, std::optional<QPointF> at = std::nullopt) const {
+        auto* target = item(name);
+        if (!target) return;
+        const QPointF local = at.value_or(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window_.get(), Qt::LeftButton, {}, target->mapToScene(local).toPoint());
+    }
+    int count() const { return window_->property("count").toInt(); }
+    QVariant last() const { return window_->property("last"); }
+    QVariant read(const char* name, const char* property) const {
+        auto* target = item(name);
+        return target ? target->property(property) : QVariant();
+    }
+
+private:
+    QQmlEngine engine_;
+    std::unique_ptr<QQuickWindow> window_;
+};
+
+}  // namespace sentora::testing
