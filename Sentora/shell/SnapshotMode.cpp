@@ -25,7 +25,8 @@ constexpr int firstFrameTimeoutMs = 20'000;
 }  // namespace
 
 QStringList ids() {
-    return {"main", "welcome", "help", "about", "settings", "menubar", "gallery", "gallery-tiles", "gallery-cards"};
+    return {"main",    "welcome",       "help",          "about",         "settings",     "menubar",
+            "gallery", "gallery-tiles", "gallery-cards", "gallery-glass", "gallery-empty"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {

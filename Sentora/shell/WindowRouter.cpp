@@ -26,6 +26,8 @@ QString WindowRouter::windowType(const QString& id) {
         {"gallery", "GalleryWindow"},
         {"gallery-tiles", "GalleryTilesSnapshot"},
         {"gallery-cards", "GalleryCardsSnapshot"},
+        {"gallery-glass", "GalleryGlassSnapshot"},
+        {"gallery-empty", "GalleryEmptySnapshot"},
     };
     auto found = types.find(id);
     return found == types.end() ? QString() : found->second;
