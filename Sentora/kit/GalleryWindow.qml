@@ -378,6 +378,7 @@ ApplicationWindow {
                     width: parent.width
                     title: "Glass cards: header with tile, title and subtitle and a button; title only; tile only; no header"
                     GlassCard {
+                        objectName: "movingCard"
                         width: 300
                         icon: "lock.shield"
                         palette: IconPalettes.violet

@@ -10,27 +10,15 @@
 #include <QQuickWindow>
 #include <algorithm>
 
+#include "BenchShell.h"
 #include "flow/FlowEvent.h"
-#include "menubar/MenuTracking.h"
-#include "scheduling/ManualScheduler.h"
 #include "shell/AppCommands.h"
-#include "shell/AppModel.h"
-#include "shell/FixedAppActivity.h"
-#include "shell/StandInServices.h"
 #include "shell/WindowRouter.h"
 
 void qml_register_types_Sentora();
 
 namespace sentora {
 namespace {
-
-struct Shell {
-    ManualScheduler scheduler;
-    FixedAppActivity activity;
-    MenuTracking menuTracking;
-    StandInServices services;
-    AppModel model{services, {scheduler, activity, menuTracking}};
-};
 
 // From nothing to the main window's first frame on screen: the model, the QML engine, the
 // window and its first rendering (goal: 1.0 s on 2 cores under Xvfb, for the whole program).
