@@ -74,7 +74,7 @@ std::expected<int, std::error_code> lockedTemporary(const std::filesystem::path&
 }  // namespace
 
 std::expected<void, std::error_code> AtomicFile::write(const std::filesystem::path& file,
-                                                       std::span<const std::uint8_t> bytes) {
+                                                       std::span<const std::uint8_t> bytes, mode_t mode) {
     const auto folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
     removeStaleTemporaries(folder, file);
     std::string temporary;
@@ -84,7 +84,7 @@ std::expected<void, std::error_code> AtomicFile::write(const std::filesystem::pa
 
     // The temporary file stays locked until it has taken the file's place.
     auto written = writeAll(fd, bytes);
-    if (written && fchmod(fd, 0644) != 0) written = std::unexpected(lastError());
+    if (written && fchmod(fd, mode) != 0) written = std::unexpected(lastError());
     if (written && fsync(fd) != 0) written = std::unexpected(lastError());
     if (written && rename(temporary.c_str(), file.c_str()) != 0) written = std::unexpected(lastError());
     if (!written) unlink(temporary.c_str());

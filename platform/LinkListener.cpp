@@ -53,12 +53,15 @@ std::optional<gid_t> groupNamed(const std::string& name) {
     return found->gr_gid;
 }
 
-// Makes the socket's folder when it is missing and closes it to everyone but its owner and the
-// group `groupName`. Gives the group's id, or nothing when only the owner may reach the link.
+// Makes the socket's folder when it is missing, closed to everyone but its owner and the group
+// `groupName`; a folder that exists already keeps the modes its maker gave it, but must belong to
+// this process's user and be closed to other users' writes. Gives the group's id for the socket
+// file, or nothing when only the owner may reach the link.
 std::expected<std::optional<gid_t>, LinkError> prepareFolder(std::filesystem::path folder, const std::string& groupName,
                                                              spdlog::logger& log) {
     if (folder.empty()) folder = ".";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    bool made = mkdir(folder.c_str(), 0700) == 0;
+    if (!made && errno != EEXIST) {
         return listenFailed("cannot make " + folder.string() + ": " + std::strerror(errno));
     }
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -77,12 +80,12 @@ std::expected<std::optional<gid_t>, LinkError> prepareFolder(std::filesystem::pa
         if (!group) {
             log.warn("the group \"{}\" does not exist: only uid {} can reach the link in {}", groupName, geteuid(),
                      folder.string());
-        } else if (fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
+        } else if (made && fchown(fd, static_cast<uid_t>(-1), *group) != 0) {
             log.warn("cannot give {} to the group \"{}\" ({}): only uid {} can reach the link", folder.string(),
                      groupName, std::strerror(errno), geteuid());
             group.reset();
         }
-        if (fchmod(fd, group ? 0750 : 0700) != 0) {
+        if (made && fchmod(fd, group ? 0750 : 0700) != 0) {
             refusal = "cannot close " + folder.string() + " to other users: " + std::strerror(errno);
         }
     }

@@ -37,13 +37,14 @@ public:
     void setAcceptHandler(AcceptHandler handler);
 
     // Starts listening: makes the socket's folder when it is missing, replaces a stale socket
-    // file that nobody listens on, binds and accepts. The folder (mode 0750) and the socket file
-    // (0660) belong to the listener's user and the group, and are closed to everyone else; the
-    // peer requirement then decides who of them is served. Where the group does not exist or
-    // cannot be given the files, only the listener's user can reach them (0700 and 0600), and a
-    // warning says so. Fails when another process listens there already, the path is some other
-    // kind of file, the folder belongs to another user or others may write to it (a shared
-    // folder such as /tmp), or the socket cannot be made.
+    // file that nobody listens on, binds and accepts. The socket file (0660) belongs to the
+    // listener's user and the group and is closed to everyone else; the peer requirement then
+    // decides who of them is served. A folder it makes gets the same owners (0750); a folder that
+    // exists keeps the modes its maker gave it (the service manager's, or the user's own). Where
+    // the group does not exist or cannot be given the files, only the listener's user can reach
+    // them (0700 and 0600), and a warning says so. Fails when another process listens there
+    // already, the path is some other kind of file, the folder belongs to another user or others
+    // may write to it (a shared folder such as /tmp), or the socket cannot be made.
     std::expected<void, LinkError> resume();
     // Stops listening and removes the socket file. Safe from any thread.
     void invalidate();

@@ -1,12 +1,16 @@
 #include "PeerRequirement.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 // The peer's pidfd, taken by the kernel when the peer connected (Linux 6.5); older headers lack
@@ -20,6 +24,45 @@ namespace {
 
 std::unexpected<LinkError> refused(std::string why) {
     return std::unexpected(LinkError{LinkError::Code::peerRefused, std::move(why)});
+}
+
+// The whole of a small /proc file, or nothing (with errno) when it cannot be read.
+std::optional<std::string> procFile(std::int32_t pid, const char* name) {
+    const auto path = std::filesystem::path("/proc") / std::to_string(pid) / name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string contents;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) contents.append(buffer, static_cast<std::size_t>(got));
+    const int error = errno;
+    ::close(fd);
+    if (got < 0) {
+        errno = error;
+        return std::nullopt;
+    }
+    return contents;
+}
+
+// The process that traces `status`'s process, or 0.
+long tracerOf(std::string_view status) {
+    constexpr std::string_view key = "\nTracerPid:";
+    const auto at = status.find(key);
+    if (at == std::string_view::npos) return 0;
+    return std::strtol(status.data() + at + key.size(), nullptr, 10);
+}
+
+// The first variable of a process's starting environment that steers the dynamic loader
+// (LD_PRELOAD, LD_LIBRARY_PATH, LD_AUDIT, ...): through it foreign code runs in the program.
+std::optional<std::string> loaderVariable(std::string_view environment) {
+    while (!environment.empty()) {
+        const auto end = environment.find('\0');
+        const auto entry = environment.substr(0, end);
+        if (entry.starts_with("LD_")) return std::string(entry.substr(0, entry.find('=')));
+        if (end == std::string_view::npos) break;
+        environment.remove_prefix(end + 1);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -79,6 +122,7 @@ std::expected<void, LinkError> PeerRequirement::check(const PeerCredentials& pee
     const auto gone = [&] { return refused("pid " + std::to_string(peer.pid) + " has exited"); };
     if (!pin || !pin->isAlive()) return gone();
     if (auto program = checkProgram(peer.pid, peer.uid); !program) return program;
+    if (auto untouched = checkUntouched(peer.pid, peer.uid); !untouched) return untouched;
     // Alive after its program was read: the pid named the peer throughout.
     if (!pin->isAlive()) return gone();
     return {};
@@ -101,6 +145,25 @@ std::expected<void, LinkError> PeerRequirement::checkProgram(std::int32_t pid, s
         const auto path = std::filesystem::read_symlink(peerProgram, ignored);
         return refused("pid " + std::to_string(pid) + " runs " + (path.empty() ? "another program" : path.string()) +
                        ", not " + executable_.string());
+    }
+    return {};
+}
+
+std::expected<void, LinkError> PeerRequirement::checkUntouched(std::int32_t pid, std::uint32_t uid) const {
+    const auto who = "pid " + std::to_string(pid);
+    const auto status = procFile(pid, "status");
+    if (!status) return refused("cannot read the status of " + who + ": " + std::strerror(errno));
+    if (const auto tracer = tracerOf(*status); tracer != 0) {
+        return refused(who + " is being traced by pid " + std::to_string(tracer));
+    }
+    const auto environment = procFile(pid, "environ");
+    if (!environment) {
+        const int error = errno;
+        if ((error == EACCES || error == EPERM) && uid_ == 0u && uid == 0) return {};
+        return refused("cannot read the environment of " + who + ": " + std::strerror(error));
+    }
+    if (const auto variable = loaderVariable(*environment)) {
+        return refused(who + " was started with " + *variable + ", which loads code into it");
     }
     return {};
 }

@@ -53,7 +53,9 @@ struct PeerCredentials {
 // What the process at the other end of the link must be: our stand-in for a code-signing
 // requirement. The peer must run the program file `executable` (the same file, compared by
 // device and inode, so links and renamed paths cannot pass for it) and, when `uid` is given,
-// run as that user.
+// run as that user. Like a hardened signature it also admits only the program's own code: a
+// peer that another process traces, or whose loader was given LD_* variables (a preloaded
+// library, another library path), is refused.
 class PeerRequirement {
 public:
     explicit PeerRequirement(std::filesystem::path executable, std::optional<std::uint32_t> uid = std::nullopt);
@@ -71,6 +73,7 @@ public:
 
 private:
     std::expected<void, LinkError> checkProgram(std::int32_t pid, std::uint32_t uid) const;
+    std::expected<void, LinkError> checkUntouched(std::int32_t pid, std::uint32_t uid) const;
 
     std::filesystem::path executable_;
     std::optional<std::uint32_t> uid_;

@@ -451,11 +451,13 @@ TEST(LinkListener, TheSocketAndItsFolderBelongToTheOwnerAndTheGroupAlone) {
     const struct {
         const char* name;
         std::string group;
-        bool folderExists;         // as an older listener left it, open to everyone
+        bool folderExists;         // made by someone else, who chose its modes
         std::optional<gid_t> gid;  // the group given the files, if any
+        mode_t folderMode;
     } cases[] = {
-        {"a group that exists", *group, false, gid},
-        {"a group that does not exist", "tolva-missing-" + std::to_string(getpid()), true, std::nullopt},
+        {"a group that exists", *group, false, gid, 0750},
+        {"a group that does not exist", "tolva-missing-" + std::to_string(getpid()), false, std::nullopt, 0700},
+        {"a folder it did not make", *group, true, gid, 0755},
     };
     for (const auto& c : cases) {
         SocketFolder folder;
@@ -470,12 +472,14 @@ TEST(LinkListener, TheSocketAndItsFolderBelongToTheOwnerAndTheGroupAlone) {
         struct stat socketInfo {};
         ASSERT_EQ(stat(run.c_str(), &folderInfo), 0);
         ASSERT_EQ(lstat((run / "filter.sock").c_str(), &socketInfo), 0);
-        EXPECT_EQ(folderInfo.st_mode & 07777, c.gid ? 0750u : 0700u) << c.name;
+        EXPECT_EQ(folderInfo.st_mode & 07777, c.folderMode) << c.name;
         EXPECT_EQ(socketInfo.st_mode & 07777, c.gid ? 0660u : 0600u) << c.name;
         EXPECT_EQ(folderInfo.st_uid, geteuid()) << c.name;
         EXPECT_EQ(socketInfo.st_uid, geteuid()) << c.name;
         if (c.gid) {
-            EXPECT_EQ(folderInfo.st_gid, *c.gid) << c.name;
+            if (!c.folderExists) {
+                EXPECT_EQ(folderInfo.st_gid, *c.gid) << c.name;
+            }
             EXPECT_EQ(socketInfo.st_gid, *c.gid) << c.name;
         }
     }
@@ -514,11 +518,14 @@ TEST(LinkListener, UsersOutsideTheGroupCannotConnect) {
     if (geteuid() != 0) GTEST_SKIP() << "connecting as other users needs root";
     const auto group = testing::groupName(testing::otherGroup);
     if (!group) GTEST_SKIP() << "group " << testing::otherGroup << " has no name";
+    // Like /run for /run/tolva: others may pass through to the folder the listener makes.
     SocketFolder folder;
-    LinkListener listener(folder.socket(), *group);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
+    const auto socket = folder.path() / "run" / "filter.sock";
+    LinkListener listener(socket, *group);
     listener.setAcceptHandler([](const std::shared_ptr<LinkConnection>&) { return false; });
     ASSERT_TRUE(listener.resume());
-    const auto address = addressOf(folder.socket());
+    const auto address = addressOf(socket);
     const auto connects = [&] { return canConnect(address) ? 0 : 1; };
 
     EXPECT_EQ(testing::exitStatusAs(testing::otherUser, testing::otherGroup, connects), 0);

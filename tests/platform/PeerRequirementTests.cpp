@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "LinkAddress.h"
 #include "PeerRequirement.h"
@@ -110,6 +116,40 @@ TEST(LinkAddress, ServiceNamesBecomeSocketFilesInTheirFolder) {
         EXPECT_EQ(path.error().code, LinkError::Code::invalidAddress);
     }
     EXPECT_FALSE(LinkAddress::forService(std::string(100, 'a'), "/run/tolva"));
+}
+
+TEST(PeerRequirement, APeerWithForeignCodeInItIsRefused) {
+    const struct {
+        const char* name;
+        std::string variable;  // in its environment at start
+        bool traced;           // by this process
+        bool accepted;
+    } cases[] = {
+        {"the program as it is", "TOLVA_TEST=1", false, true},
+        {"a preloaded library", "LD_PRELOAD=libm.so.6", false, false},
+        {"another library path", "LD_LIBRARY_PATH=/nonexistent", false, false},
+        {"a traced program", "TOLVA_TEST=1", true, false},
+    };
+    for (const auto& c : cases) {
+        std::string program = "/bin/sleep", seconds = "30", variable = c.variable;
+        char* arguments[] = {program.data(), seconds.data(), nullptr};
+        char* environment[] = {variable.data(), nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environment), 0) << c.name;
+        const bool traced = c.traced && ptrace(PTRACE_SEIZE, child, nullptr, nullptr) == 0;
+        ASSERT_EQ(traced, c.traced) << c.name;
+        // posix_spawn may return before the new program's environment is in place.
+        const auto started = "/proc/" + std::to_string(child) + "/environ";
+        for (int tries = 0; tries < 5000; ++tries) {
+            std::ifstream in(started);
+            if (in.peek() != std::ifstream::traits_type::eof()) break;
+            usleep(1000);
+        }
+        const auto verdict = PeerRequirement(program).check({child, getuid(), getgid()});
+        EXPECT_EQ(verdict.has_value(), c.accepted) << c.name << ": " << (verdict ? "" : verdict.error().message);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
 }
 
 }  // namespace

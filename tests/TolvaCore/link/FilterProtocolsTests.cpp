@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <set>
@@ -217,8 +218,11 @@ TEST(FilterProtocols, ARootFilterServesAnAppOfAnotherUser) {
         void shieldsDidChange(Bytes) override {}
     };
 
+    // Like /run for /run/tolva: others may pass through to the folder the listener makes.
     SocketFolder folder;
-    platform::LinkListener listener(folder.socket(), *group);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0711), 0);
+    const auto socket = folder.path() / "run" / "filter.sock";
+    platform::LinkListener listener(socket, *group);
     Collected<std::shared_ptr<LinkConnection>> accepted;
     listener.setAcceptHandler([&](const std::shared_ptr<LinkConnection>& connection) {
         connection->setPeerRequirement(platform::PeerRequirement(peerProgram, testing::otherUser));
@@ -229,7 +233,7 @@ TEST(FilterProtocols, ARootFilterServesAnAppOfAnotherUser) {
     ASSERT_TRUE(listener.resume());
 
     // The app cannot read this root process's program: it trusts it for being root.
-    PeerProcess appProcess({"app", folder.socket().string(), thisProgram().string(), "--root-server"},
+    PeerProcess appProcess({"app", socket.string(), thisProgram().string(), "--root-server"},
                            [] { return testing::becomeUser(testing::otherUser, testing::otherGroup); });
     EXPECT_EQ(appProcess.nextLine(), "registered 1");
     EXPECT_EQ(appProcess.nextLine(), "snapshot " + hex(bytes("state")));

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "LinkConnection.h"
+#include "NonDumpable.h"
 #include "link/FilterClientProtocol.h"
 #include "link/FilterServiceProtocol.h"
 
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: filter-test-app <socket> <filter program>\n", stderr);
         return 2;
     }
+    // As the application does: the filter must still see who it is.
+    if (!tolva::platform::makeNonDumpable()) return 2;
     auto app = std::make_shared<App>();
     auto connection = tolva::platform::LinkConnection::toSocket(argv[1]);
     connection->setPeerRequirement(tolva::platform::PeerRequirement(argv[2], getuid()));
