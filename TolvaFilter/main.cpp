@@ -1,5 +1,7 @@
 // tolva-filter: the daemon that decides every new network flow of the machine.
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <span>
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
         std::fputs(FilterOptions::usage(), stdout);
         return 0;
     }
+    // What it makes (the shared folder's database, shield file and stance) is for root and the
+    // product group alone, whoever started it.
+    umask(0007);
     // Before any thread starts: every thread then keeps these signals blocked for the loop.
     SignalWaiter signals({SIGTERM, SIGINT});
     platform::configureLogging(platform::logOutputFromEnvironment(), TolvaIDs::logSubsystem);

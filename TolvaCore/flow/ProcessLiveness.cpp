@@ -21,4 +21,17 @@ bool ProcessLiveness::isAlive(std::int32_t pid, Date seenAt) {
     return alive;
 }
 
+std::vector<ProcessLiveness::KnownStart> ProcessLiveness::knownStarts() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<KnownStart> starts;
+    starts.reserve(knownStarts_.size());
+    for (const auto& [key, ticks] : knownStarts_) starts.push_back({key.first, Date{key.second}, ticks});
+    return starts;
+}
+
+void ProcessLiveness::remember(std::span<const KnownStart> starts) {
+    const std::lock_guard lock(mutex_);
+    for (const auto& start : starts) knownStarts_[{start.pid, start.seenAt.secondsSince1970}] = start.startTicks;
+}
+
 }  // namespace tolva

@@ -11,7 +11,8 @@
 #include "ServiceManager.h"
 #include "attribution/IdentityResolver.h"
 #include "attribution/ProcessAgentResolver.h"
-#include "daemon/WorkQueueWatchdog.h"
+#include "daemon/FilterWatchdog.h"
+#include "daemon/FolderLock.h"
 #include "json/JSON.h"
 #include "kernel/ConnectRecords.h"
 #include "kernel/KernelFlowSource.h"
@@ -54,6 +55,7 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
     }
     return std::make_unique<KernelFlowSource>(KernelFlowSource::Configuration{
         .queueNumber = options.queueNumber,
+        .peekQueueNumber = options.peekQueueNumber,
         .marks = *MarkBits::fromMask(options.markMask),
         .owners = std::make_shared<SocketOwners>(std::move(records)),
     });
@@ -97,6 +99,17 @@ int FilterDaemon::run(SignalWaiter& signals) {
         platform::ServiceManager::notifyStatus(configuration.error());
         return 1;
     }
+    // Before anything of the folder's is read or written: a second filter on it changes nothing.
+    std::optional<FolderLock> folderLock;
+    if (const auto database = TolvaDatabase::defaultURL()) {
+        auto taken = FolderLock::take(database->parent_path());
+        if (!taken) {
+            log->critical("{}", taken.error());
+            platform::ServiceManager::notifyStatus(taken.error());
+            return 1;
+        }
+        folderLock.emplace(std::move(*taken));
+    }
 
     if (!source_) source_ = kernelSource(options_, *log);
     // Simulated flows name fictional processes; real ones are judged by what they run and by
@@ -137,7 +150,8 @@ int FilterDaemon::run(SignalWaiter& signals) {
     platform::ServiceManager::notifyReady();
     platform::ServiceManager::notifyStatus(simulated_ ? "filtering the simulated source" : "filtering new flows");
 
-    WorkQueueWatchdog watchdog(work_, platform::ServiceManager::notifyWatchdog);
+    FilterWatchdog watchdog(
+        work_, [source = source_.get()] { return source->readerRounds(); }, platform::ServiceManager::notifyWatchdog);
     const auto timeout = platform::ServiceManager::watchdogTimeout();
     const auto tick = timeout ? std::optional<double>(*timeout / 2) : std::nullopt;
     std::optional<int> signal;

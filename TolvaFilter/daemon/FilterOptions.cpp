@@ -30,10 +30,11 @@ std::expected<FilterOptions, std::string> FilterOptions::parse(std::span<char* c
             if (!file) return std::unexpected(file.error());
             options.scenario = *file;
             options.simulated = true;
-        } else if (argument == "--queue") {
+        } else if (argument == "--queue" || argument == "--peek-queue") {
             auto text = value();
             if (!text) return std::unexpected(text.error());
-            const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), options.queueNumber);
+            auto& number = argument == "--queue" ? options.queueNumber : options.peekQueueNumber;
+            const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
             if (text->empty() || error != std::errc() || end != text->data() + text->size()) {
                 return std::unexpected("not a queue number: " + *text);
             }
@@ -49,16 +50,21 @@ std::expected<FilterOptions, std::string> FilterOptions::parse(std::span<char* c
             return std::unexpected("unknown argument " + std::string(argument));
         }
     }
+    if (options.queueNumber == options.peekQueueNumber) {
+        return std::unexpected("--queue and --peek-queue name the same queue " + std::to_string(options.queueNumber));
+    }
     return options;
 }
 
 const char* FilterOptions::usage() {
     return "usage: tolva-filter [--application <program>] [--simulated] [--scenario <file>]\n"
-           "                    [--queue <number>] [--mark-mask <mask>] [--no-bpf]\n"
+           "                    [--queue <number>] [--peek-queue <number>] [--mark-mask <mask>]\n"
+           "                    [--no-bpf]\n"
            "  --application  the program allowed to connect as the application\n"
            "  --simulated    decide simulated flows instead of the machine's own\n"
            "  --scenario     a file of simulated flows to play (implies --simulated)\n"
-           "  --queue        the kernel packet queue to use (default 7047)\n"
+           "  --queue        the kernel packet queue of new flows (default 7047)\n"
+           "  --peek-queue   the kernel packet queue of connections' first bytes (default 7048)\n"
            "  --mark-mask    the packet-mark bits the verdicts may use (default 0x700000; a third\n"
            "                 bit lets the filter read connections' first bytes)\n"
            "  --no-bpf       find the process behind a flow without BPF programs\n";

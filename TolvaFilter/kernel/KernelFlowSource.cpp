@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "kernel/ConnectionReports.h"
 #include "kernel/DecisionMemory.h"
 #include "kernel/InboundCopies.h"
+#include "kernel/NamespaceClaim.h"
 #include "kernel/OutboundPeeker.h"
 #include "kernel/PacketQueue.h"
 #include "kernel/SocketOwners.h"
@@ -115,6 +117,10 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     KernelRules rules;
     std::thread reader;
     std::atomic<bool> stopping = false;
+    // The reader's rounds, for the watchdog, while it reads: read without `mutex`, which a stuck
+    // reader may hold.
+    std::atomic<bool> reading = false;
+    std::atomic<std::uint64_t> rounds = 0;
     // Set before the reader starts; the reader uses it freely, other threads under `mutex`.
     std::shared_ptr<InboundCopies> copies;
     std::shared_ptr<ConnectionReports> reports;
@@ -128,6 +134,7 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     DecisionMemory memory;
     FlowStance stance;
     std::optional<FlowStance> pendingStance;  // applied by the reader
+    std::optional<NamespaceClaim> claim;      // while running: the rules here are ours
     std::unique_ptr<PacketQueue> queue;       // while running
     std::unique_ptr<VerdictSender> sender;    // the queue's, while the reader runs
     std::unique_ptr<OutboundPeeker> peeker;   // while running, when the kernel lets us read
@@ -181,6 +188,11 @@ void KernelFlowSource::setStance(const FlowStance& stance) {
     state_->queue->wake();
 }
 
+std::optional<std::uint64_t> KernelFlowSource::readerRounds() const {
+    if (!state_->reading) return std::nullopt;
+    return state_->rounds.load(std::memory_order_relaxed);
+}
+
 KernelFlowSource::Counters KernelFlowSource::counters() const {
     std::lock_guard lock(state_->mutex);
     auto counters = state_->counters;
@@ -209,10 +221,24 @@ void KernelFlowSource::applySettings(Completion done) {
         done(std::nullopt);
         return;
     }
+    const auto& configuration = state.configuration;
+    if (configuration.marks.peek() && configuration.queueNumber == configuration.peekQueueNumber) {
+        lock.unlock();
+        done(FlowSourceError{"the decision queue and the reading queue are both " +
+                             std::to_string(configuration.queueNumber)});
+        return;
+    }
+    // Before anything is touched: the rules of a filter that runs here are not ours to change.
+    auto claim = NamespaceClaim::take();
+    if (!claim) {
+        lock.unlock();
+        done(FlowSourceError{claim.error()});
+        return;
+    }
     const auto stance = state.stance;
     auto queue = PacketQueue::open({.number = state.configuration.queueNumber,
                                     .maxLength = state.configuration.queueLength,
-                                    .failOpen = stance.defaultAllow,
+                                    .failOpen = stance.releasesUnanswered(),
                                     .copyRange = firstPacketCopy});
     if (!queue) {
         // Rules that a crashed run left would send flows to a queue no one reads.
@@ -268,6 +294,7 @@ void KernelFlowSource::applySettings(Completion done) {
         done(FlowSourceError{"cannot install the filter's rules: " + installed.error()});
         return;
     }
+    state.claim.emplace(std::move(*claim));
     state.queue = std::move(*queue);
     state.sender = std::make_unique<VerdictSender>([queue = state.queue.get()](const VerdictSender::Verdict& verdict) {
         if (verdict.mark) {
@@ -278,11 +305,14 @@ void KernelFlowSource::applySettings(Completion done) {
     });
     state.peeker = std::move(peeker);
     state.stopping = false;
+    state.reading = true;
     state.reader = std::thread([weak = std::weak_ptr(state_)] {
         if (auto running = weak.lock()) running->run();
     });
     state.log->info("filtering new flows through queue {} ({}, {})", state.configuration.queueNumber,
-                    stance.defaultAllow ? "passing when the filter is gone" : "waiting for the filter",
+                    stance.killSwitch     ? "refusing when the filter is gone"
+                    : stance.defaultAllow ? "passing when the filter is gone"
+                                          : "waiting for the filter",
                     state.configuration.owners ? "with process attribution" : "without process attribution");
     lock.unlock();
     done(std::nullopt);
@@ -297,6 +327,7 @@ void KernelFlowSource::stop() {
         state.queue->wake();
     }
     if (state.reader.joinable()) state.reader.join();
+    state.reading = false;
     {
         // What the reader left to send goes first; from here on verdicts are sent directly.
         std::lock_guard lock(state.mutex);
@@ -323,11 +354,13 @@ void KernelFlowSource::stop() {
     state.queue->receive(std::chrono::milliseconds(0),
                          [&state](const QueuedPacket& packet) { state.queue->accept(packet.id, packet.mark); });
     state.queue.reset();
+    state.claim.reset();
 }
 
 void KernelFlowSource::State::run() {
     const auto handler = [this](const QueuedPacket& packet) { handlePacket(packet); };
     while (!stopping) {
+        rounds.fetch_add(1, std::memory_order_relaxed);
         if (auto received = queue->receive(std::chrono::milliseconds(500), handler); !received) {
             log->critical("{}", received.error());
             return;
@@ -349,7 +382,7 @@ void KernelFlowSource::State::applyPendingStance() {
         return;
     }
     const auto handler = [this](const QueuedPacket& packet) { handlePacket(packet); };
-    if (auto changed = queue->setFailOpen(next->defaultAllow, handler); !changed) {
+    if (auto changed = queue->setFailOpen(next->releasesUnanswered(), handler); !changed) {
         log->error("{}", changed.error());
     }
     std::lock_guard lock(mutex);

@@ -52,11 +52,14 @@ public:
 
     // FlowSource
     void setDelegate(std::weak_ptr<Delegate> delegate) override;
-    // Binds the queue (an error, and no rules left, when the kernel refuses any of its settings),
-    // installs the rules (after removing any that a crashed run left) and starts reading.
+    // Claims the network namespace (an error, and nothing touched, when another filter runs in
+    // it), binds the queue (an error, and no rules left, when the kernel refuses any of its
+    // settings), installs the rules (after removing any that a crashed run left) and starts
+    // reading.
     void applySettings(Completion done) override;
     void stop() override;
     void setStance(const FlowStance& stance) override;
+    std::optional<std::uint64_t> readerRounds() const override;
 
     struct Counters {
         std::uint64_t lostPackets = 0;   // the kernel could not hand them over

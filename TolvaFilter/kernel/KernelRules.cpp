@@ -86,7 +86,7 @@ std::string chainRules(const Chain& chain, Family family, const FlowStance& stan
                 chain.name, marks.peek(), carriesData(family), configuration.peekQueueNumber);
         }
         const auto target = fmt::format("NFQUEUE --queue-num {}{}", configuration.queueNumber,
-                                        stance.defaultAllow ? " --queue-bypass" : "");
+                                        stance.releasesUnanswered() ? " --queue-bypass" : "");
         rules += fmt::format("-A {} {} -j {}\n", chain.name, newTcp, target);
         rules += fmt::format("-A {} {} -j {}\n", chain.name, newUdp, target);
         return rules;

@@ -1,6 +1,9 @@
 #include "provider/FilterDataProvider.h"
 
+#include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -13,6 +16,8 @@
 #include "foundation/Calendar.h"
 #include "hosts/Categorizer.h"
 #include "names/ResolverMonitor.h"
+#include "provider/KnownStartsFile.h"
+#include "provider/StoredStance.h"
 
 namespace tolva {
 namespace {
@@ -46,6 +51,15 @@ ShieldSet readShieldFile(const std::filesystem::path& file) {
     return ShieldSet::decode(bytes).value_or(ShieldSet{});
 }
 
+// Makes the database file when it is missing, so that it is the group's to read and write (SQLite
+// would make it 0644); its journal files take its modes. An existing file is left as it is.
+void makeSharedFile(const std::filesystem::path& file, mode_t mode) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return;  // there already, or it cannot be made: opening it says why
+    ::fchmod(fd, mode);
+    ::close(fd);
+}
+
 }  // namespace
 
 std::shared_ptr<const Categorizer> FilterDataProvider::sharedCategorizer() {
@@ -62,9 +76,8 @@ FilterDataProvider::FilterDataProvider(Environment environment)
       log_(platform::logger("filter")),
       identities_(environment_.identities ? environment_.identities : std::make_shared<UnknownIdentityResolver>()),
       agents_(environment_.agents ? environment_.agents : std::make_shared<NoAgentResolver>()),
-      lifetimes_{[&processes = environment_.processes](std::int32_t pid, Date seenAt) {
-          return ProcessInfoProbe::isProcessAlive(pid, seenAt, processes);
-      }},
+      liveness_(std::make_shared<ProcessLiveness>(environment_.processes)),
+      lifetimes_{[liveness = liveness_](std::int32_t pid, Date seenAt) { return liveness->isAlive(pid, seenAt); }},
       dns_(dnsCapacity, dnsMinimumLifetime, environment_.systemResolvers),
       batcher_(eventCapacity, eventFlushesPerSecond, environment_.batcherQueue, environment_.clock),
       work_(environment_.work),
@@ -125,27 +138,33 @@ void FilterDataProvider::startFilter(FlowSource::Completion done) {
 
 void FilterDataProvider::loadState() {
     auto location = environment_.databaseLocation();
-    if (!location) return failLoading(location.error());
+    if (!location) return failLoading(location.error(), std::nullopt);
+    makeSharedFile(*location, sharedFileMode);
     auto opened = TolvaDatabase::open(*location);
-    if (!opened) return failLoading(opened.error());
+    if (!opened) return failLoading(opened.error(), *location);
     auto db = std::move(*opened);
     const TolvaDatabase::Boot boot{ProcessInfoProbe::bootTime(environment_.processes), environment_.processes.bootID()};
+    if (boot.id) {
+        liveness_->remember(KnownStartsFile::read(location->parent_path() / KnownStartsFile::fileName, *boot.id));
+    }
     if (auto expired = db->expireRules(boot, lifetimes_); !expired) {
-        return failLoading(expired.error());
+        return failLoading(expired.error(), *location);
     }
     auto rules = db->rules();
-    if (!rules) return failLoading(rules.error());
+    if (!rules) return failLoading(rules.error(), *location);
 
     // Stored settings that cannot be read are not replaced by the defaults: those would turn
-    // off the user's kill switch and mode unseen. The defaults apply until the application
-    // pushes its settings, and the filter reports itself unhealthy meanwhile.
+    // off the user's kill switch and mode unseen. The defaults with the stored stance apply until
+    // the application pushes its settings, and the filter reports itself unhealthy meanwhile.
     FilterSettings settings;
     bool settingsRead = true;
     if (auto stored = db->filterSettings()) {
         settings = std::move(*stored);
+        writeStance(settings, *location);
     } else {
         log_->error("settings load failed: {}", stored.error().message);
         settingsRead = false;
+        restoreStance(settings, *location);
     }
 
     std::erase_if(*rules, [](const Rule& rule) { return rule.lifetime.kind() == Lifetime::Kind::once; });
@@ -160,16 +179,66 @@ void FilterDataProvider::loadState() {
         healthy_ = settingsRead;
     }
     rebuildEngine();
+    keepProcessStarts();
     log_->info("loaded {} rules", count);
 }
 
-void FilterDataProvider::failLoading(const DatabaseError& error) {
+void FilterDataProvider::failLoading(const DatabaseError& error, const std::optional<std::filesystem::path>& location) {
     log_->error("rule load failed: {}", error.message);
-    std::lock_guard lock(mutex_);
-    healthy_ = false;
-    settings_.defaultAllow = true;
-    settings_.promptsEnabled = false;
-    publishInputs(inputs_.load()->engine);
+    // Nobody is asked; the stance the user last set holds (allowing everything when none was kept).
+    FilterSettings settings;
+    if (location) restoreStance(settings, *location);
+    settings.promptsEnabled = false;
+    {
+        std::lock_guard lock(mutex_);
+        healthy_ = false;
+        settings_ = std::move(settings);
+    }
+    rebuildEngine();
+}
+
+void FilterDataProvider::restoreStance(FilterSettings& settings, const std::filesystem::path& database) {
+    const auto stance = StoredStance::read(database.parent_path() / StoredStance::fileName);
+    if (!stance) return;
+    stance->applyTo(settings);
+    log_->warn("keeping the stored stance: {}, default {}, kill switch {}",
+               stance->enforcing ? "enforcing" : "not enforcing", stance->defaultAllow ? "allow" : "deny",
+               stance->killSwitch ? "on" : "off");
+}
+
+void FilterDataProvider::keepProcessStarts() {
+    std::vector<Rule> tied;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto* rules : {&persistedRules_, &provisionalRules_}) {
+            std::ranges::copy_if(*rules, std::back_inserter(tied),
+                                 [](const Rule& rule) { return rule.lifetime.pid().has_value(); });
+        }
+    }
+    const auto bootID = environment_.processes.bootID();
+    auto location = environment_.databaseLocation();
+    if (!bootID || !location) return;
+    // Judged now, close to their making, while the wall clock still agrees with their creation.
+    std::erase_if(tied, [this](const Rule& rule) { return isExpired(rule, lifetimes_); });
+    std::vector<ProcessLiveness::KnownStart> kept;
+    const auto known = liveness_->knownStarts();
+    for (const auto& rule : tied) {
+        const auto start = std::ranges::find_if(known, [&](const ProcessLiveness::KnownStart& candidate) {
+            return candidate.pid == *rule.lifetime.pid() && candidate.seenAt == rule.createdAt;
+        });
+        if (start != known.end()) kept.push_back(*start);
+    }
+    const auto file = location->parent_path() / KnownStartsFile::fileName;
+    if (auto written = KnownStartsFile::write(file, *bootID, kept, sharedFileMode); !written) {
+        log_->error("persist process starts: {}", written.error().message());
+    }
+}
+
+void FilterDataProvider::writeStance(const FilterSettings& settings, const std::filesystem::path& database) {
+    const auto file = database.parent_path() / StoredStance::fileName;
+    if (auto written = StoredStance::of(settings).write(file, sharedFileMode); !written) {
+        log_->error("persist stance: {}", written.error().message());
+    }
 }
 
 void FilterDataProvider::stopFilter(int reason, std::move_only_function<void()> done) {

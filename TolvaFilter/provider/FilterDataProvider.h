@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -19,6 +21,7 @@
 #include "engine/RuleEngine.h"
 #include "flow/Decision.h"
 #include "flow/LifetimeContext.h"
+#include "flow/ProcessLiveness.h"
 #include "foundation/Clock.h"
 #include "foundation/RepeatingTimer.h"
 #include "foundation/SerialQueue.h"
@@ -98,6 +101,8 @@ public:
     static constexpr std::uint64_t inboundReadLimit = 0xFFFFF;
     static constexpr std::uint32_t inboundPeekSize = 4096;
     static constexpr std::string_view shieldFileName = "shields.fsh";
+    // The files the filter keeps in the shared folder: root's and the product group's alone.
+    static constexpr mode_t sharedFileMode = 0660;
 
     static std::shared_ptr<FilterDataProvider> make(Environment environment);
     // The process's own categorizer, loaded from the module's resources on first use.
@@ -159,7 +164,13 @@ private:
 
     // Start-up.
     void loadState();
-    void failLoading(const DatabaseError& error);
+    // `location`: the database file, when it is known; the stance file lies beside it.
+    void failLoading(const DatabaseError& error, const std::optional<std::filesystem::path>& location);
+    void restoreStance(FilterSettings& settings, const std::filesystem::path& database);
+    void writeStance(const FilterSettings& settings, const std::filesystem::path& database);
+    // Judges the process of every rule until its app quits and keeps the starts of those that
+    // run; on `work` (or while loading).
+    void keepProcessStarts();
 
     // The engine from the current inputs; on `work` only (or while loading).
     void rebuildEngine();
@@ -197,6 +208,9 @@ private:
     const std::shared_ptr<spdlog::logger> log_;
     const std::shared_ptr<IdentityResolving> identities_;
     const std::shared_ptr<AgentResolving> agents_;
+    // Rules until their app quits follow their process by its start since boot, also across a
+    // restart of the filter (KnownStartsFile), so that no step of the wall clock ends them.
+    const std::shared_ptr<ProcessLiveness> liveness_;
     const LifetimeContext lifetimes_;
     FlowTracker tracker_;
     ScopedDNSCache dns_;

@@ -47,11 +47,13 @@ void FilterDataProvider::answer(const PromptKey& key, const PromptRequest& reque
     // Made even when the prompt has expired meanwhile: later flows to the destination follow it.
     auto rule = reply->rule(request.flow, environment_.clock.now());
     const auto ruleID = rule.id;
+    const bool tiedToProcess = rule.lifetime.pid().has_value();
     {
         std::lock_guard lock(mutex_);
         provisionalRules_.push_back(std::move(rule));
     }
     rebuildEngine();
+    if (tiedToProcess) keepProcessStarts();
     resumeFlows(std::move(flows), outcome, ruleID);
 }
 

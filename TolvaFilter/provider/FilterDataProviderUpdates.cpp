@@ -46,6 +46,7 @@ void FilterDataProvider::applyRules(std::vector<Rule> rules) {
         provisionalRules_.clear();
     }
     rebuildEngine();
+    keepProcessStarts();
     log_->info("rules updated: {}", received);
 }
 
@@ -55,6 +56,8 @@ void FilterDataProvider::applySettings(FilterSettings settings) {
             log_->error("persist settings: {}", stored.error().message);
         }
     }
+    // Also when the database is not there: the stance is what a broken database would lose.
+    if (auto location = environment_.databaseLocation()) writeStance(settings, *location);
     const auto kernelStance = stance(settings);
     {
         std::lock_guard lock(mutex_);
@@ -68,7 +71,7 @@ void FilterDataProvider::applyShields(ShieldSet shields) {
     // Written even when the database could not be opened: the file does not depend on it.
     if (auto location = environment_.databaseLocation()) {
         const auto file = location->parent_path() / shieldFileName;
-        if (auto written = platform::AtomicFile::write(file, shields.encode()); !written) {
+        if (auto written = platform::AtomicFile::write(file, shields.encode(), sharedFileMode); !written) {
             log_->error("persist shields: {}", written.error().message());
         }
     }

@@ -27,11 +27,15 @@ struct FlowSourceError {
 };
 
 // What the machine does with new flows while the filter cannot answer them (not running, or
-// stalled): with the default action allow they pass, else they wait; with the kill switch on
-// they are refused. A source that keeps acting without the filter follows it.
+// stalled): with the kill switch on they are refused at once; otherwise with the default action
+// allow they pass, else they wait. A source that keeps acting without the filter follows it.
 struct FlowStance {
     bool defaultAllow = true;
     bool killSwitch = false;
+
+    // Whether a flow nobody answered leaves the queue (to pass, or to be refused by the kill
+    // switch) rather than waiting in it.
+    bool releasesUnanswered() const { return defaultAllow || killSwitch; }
 
     friend bool operator==(const FlowStance&, const FlowStance&) = default;
 };
@@ -74,6 +78,10 @@ public:
     // The stance from the filter's settings; the provider sets it before applySettings and on
     // every change. Sources that do nothing without the filter ignore it.
     virtual void setStance(const FlowStance& stance) { static_cast<void>(stance); }
+    // How often the thread that hands new flows over has come round to wait for more: a count
+    // that stands still while that thread is stuck. Nothing for a source without such a thread,
+    // or while it does not run.
+    virtual std::optional<std::uint64_t> readerRounds() const { return std::nullopt; }
 };
 
 }  // namespace tolva

@@ -273,5 +273,20 @@ TEST(FilterServiceUnit, PassesTheServiceManagersVerification) {
     EXPECT_EQ(report.find("tolva-filter"), std::string::npos) << report;
 }
 
+TEST(FilterServiceUnit, ConfinesTheDaemonToAnExposureOfAtMostThree) {
+    const std::string analyze = TOLVA_SYSTEMD_ANALYZE;
+    if (analyze.empty() || analyze.ends_with("NOTFOUND")) GTEST_SKIP() << "systemd-analyze is not installed";
+    TemporaryFolder folder;
+    testing::writeText(folder / "tolva-filter.service", JSON::textOf(testing::readBytes(TOLVA_FILTER_UNIT)));
+    // Scored from the file alone, as the service manager would run it: no running manager needed.
+    ChildProcess score(analyze, {"security", "--offline=true", (folder / "tolva-filter.service").string()},
+                       {"SYSTEMD_LOG_LEVEL=warning", "SYSTEMD_COLORS=0"});
+    const auto overall = score.waitForOutput("Overall exposure level");
+    score.wait();
+    ASSERT_TRUE(overall) << score.errorText();
+    const auto number = overall->substr(overall->rfind(':') + 1);
+    EXPECT_LE(std::stod(number), 3.0) << *overall;
+}
+
 }  // namespace
 }  // namespace tolva

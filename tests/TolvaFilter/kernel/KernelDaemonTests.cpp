@@ -3,10 +3,14 @@
 // killed, and what it does when it starts again.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include "LinkAddress.h"
 #include "kernel/KernelTestSupport.h"
 #include "prompts/PromptAnswer.h"
+#include "rules/Rule.h"
 #include "service/ExtensionXPCServer.h"
 #include "settings/FilterSettings.h"
 #include "support/FilterTestSupport.h"
@@ -18,53 +22,121 @@ namespace {
 using namespace std::chrono_literals;
 using testing::NamespacePair;
 
-// The daemon run by `ip netns exec` in the client namespace of `pair`, its files in `folder`,
-// and the application connected to it.
+// How a daemon is started: its shared folder and socket folder, options beyond the test's own,
+// and programs that start it (a confinement, a mount namespace of its own).
+struct DaemonRun {
+    std::filesystem::path groupDir;
+    std::filesystem::path linkDir;
+    std::vector<std::string> options;
+    std::vector<std::string> launcher;
+};
+
+// The daemon run by `ip netns exec` in the client namespace of `pair`, and the application
+// connected to it.
 class RunningDaemon {
 public:
-    RunningDaemon(NamespacePair& pair, const testing::TemporaryFolder& folder) : folder_(folder) {
+    enum class Start { filtering, refused };
+
+    RunningDaemon(NamespacePair& pair, const testing::TemporaryFolder& folder)
+        : RunningDaemon(pair, {.groupDir = folder.path(), .linkDir = folder.path()}) {}
+
+    // With `Start::refused` it does not wait for the daemon to filter: wait() gives its exit.
+    RunningDaemon(NamespacePair& pair, DaemonRun run, Start start = Start::filtering) : run_(std::move(run)) {
+        auto arguments = run_.launcher;
+        for (const auto* argument : {"/usr/bin/ip", "netns", "exec"}) arguments.emplace_back(argument);
+        arguments.push_back(pair.clientName());
+        if (confined()) {
+            // As the service manager would run it (as far as that can be had without one).
+            for (const auto* argument : {TOLVA_FILTER_CONFINED, TOLVA_FILTER_UNIT}) arguments.emplace_back(argument);
+            arguments.push_back(run_.groupDir.string());
+            arguments.push_back(run_.linkDir.string());
+            arguments.emplace_back("--");
+        }
+        for (const auto* argument : {TOLVA_FILTER_PROGRAM, "--application", TOLVA_FILTER_TEST_APP, "--no-bpf"}) {
+            arguments.emplace_back(argument);
+        }
+        arguments.insert(arguments.end(), run_.options.begin(), run_.options.end());
+        const auto program = arguments.front();
+        arguments.erase(arguments.begin());
         daemon_ = std::make_unique<testing::ChildProcess>(
-            "/usr/bin/ip",
-            std::vector<std::string>{"netns", "exec", pair.clientName(), TOLVA_FILTER_PROGRAM, "--application",
-                                     TOLVA_FILTER_TEST_APP, "--no-bpf"},
-            std::vector<std::string>{"TOLVA_GROUP_DIR=" + folder.path().string(),
-                                     "TOLVA_LINK_DIR=" + folder.path().string()});
-        EXPECT_TRUE(daemon_->waitForError("filtering new flows")) << daemon_->errorText();
+            program, std::move(arguments),
+            std::vector<std::string>{"TOLVA_GROUP_DIR=" + run_.groupDir.string(),
+                                     "TOLVA_LINK_DIR=" + run_.linkDir.string()});
+        if (start == Start::filtering) {
+            EXPECT_TRUE(daemon_->waitForError("filtering new flows")) << daemon_->errorText();
+        }
+    }
+
+    // Whether the daemons run under the unit's confinement (TOLVA_TEST_CONFINED set).
+    static bool confined() {
+        const char* value = std::getenv("TOLVA_TEST_CONFINED");
+        return value && *value;
     }
 
     testing::ChildProcess& daemon() { return *daemon_; }
     testing::ChildProcess& app() { return *app_; }
 
-    // Starts the application and registers it; false when the daemon does not take it.
-    bool connectApplication() {
-        const auto socket = platform::LinkAddress::forService(ExtensionXPCServer::serviceName(), folder_.path());
-        app_ = std::make_unique<testing::ChildProcess>(
-            TOLVA_FILTER_TEST_APP, std::vector<std::string>{socket->string(), TOLVA_FILTER_PROGRAM});
+    // Starts the application (with `environment` added to the test's) and registers it; false
+    // when the daemon does not take it.
+    bool connectApplication(std::vector<std::string> environment = {}) {
+        return registration(std::move(environment)) == "registered 1";
+    }
+    // The same, with what the registration got: "registered 1" (healthy), "registered 0"
+    // (unhealthy), or "invalidated" (refused).
+    std::optional<std::string> registration(std::vector<std::string> environment = {}) {
+        const auto socket = platform::LinkAddress::forService(ExtensionXPCServer::serviceName(), run_.linkDir);
+        app_ = std::make_unique<testing::ChildProcess>(TOLVA_FILTER_TEST_APP,
+                                                       std::vector<std::string>{socket->string(), TOLVA_FILTER_PROGRAM},
+                                                       std::move(environment));
+        appSeen_ = 0;
         app_->send("register");
-        return app_->waitForOutput("registered", &appSeen_) == "registered 1";
+        return app_->waitForOutput({"registered", "invalidated"}, &appSeen_);
     }
     // Sends a command and waits for the application's reply to it.
     std::optional<std::string> command(const std::string& line, std::string_view reply) {
         app_->send(line);
         return app_->waitForOutput(reply, &appSeen_);
     }
+    // Pushes `value` as JSON with the `call` ("rules", "settings"); false unless it was sent.
+    template <class T>
+    bool push(const std::string& call, const T& value) {
+        const auto file = run_.groupDir / (call + "-" + std::to_string(pushes_++) + ".json");
+        testing::writeJSON(file, value);
+        return command(call + " " + file.string(), "sent " + call).has_value();
+    }
     // Answers the prompts asked so far with `answer`; false unless exactly `asks` were waiting.
     bool release(const PromptAnswer& answer, std::size_t asks) {
-        const auto file = folder_ / "answer.json";
+        const auto file = run_.groupDir / ("answer-" + std::to_string(pushes_++) + ".json");
         testing::writeBytes(file, JSON::encode(answer));
         return command("release " + file.string(), "released") == "released " + std::to_string(asks);
     }
 
 private:
-    const testing::TemporaryFolder& folder_;
+    DaemonRun run_;
     std::unique_ptr<testing::ChildProcess> daemon_;
     std::unique_ptr<testing::ChildProcess> app_;
     std::size_t appSeen_ = 0;
+    int pushes_ = 0;
 };
+
+// A rule that refuses every outbound connection to `port`.
+Rule refusing(std::uint16_t port, Lifetime lifetime = Lifetime::forever(), Date createdAt = Date::now()) {
+    Rule rule;
+    rule.id = UUID::random();
+    rule.port = PortRange{port, port};
+    rule.action = Action::deny;
+    rule.lifetime = lifetime;
+    rule.createdAt = createdAt;
+    return rule;
+}
 
 struct KernelDaemonFixture : ::testing::Test {
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
+        if (RunningDaemon::confined()) {
+            const auto seccomp = platform::runCommand({"/usr/bin/python3", "-c", "import seccomp"});
+            if (!seccomp || seccomp->status != 0) GTEST_SKIP() << "confining the daemon needs python3-seccomp";
+        }
         auto made = NamespacePair::make();
         if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
         pair = std::move(*made);
@@ -132,25 +204,24 @@ TEST_F(KernelDaemonFixture, APromptHoldsTheFlowUntilTheApplicationAnswers) {
 TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
     struct Case {
         std::string name;
-        std::function<void(RunningDaemon&)> push;
-        std::string ruleText;  // in our rules once the stance is in force
+        std::optional<FilterSettings> settings;  // pushed, else the default action is set to deny
+        std::string ruleText;                    // in our rules once the stance is in force
         int ruleLines;
-        int connect;  // what a connect gets once the daemon is killed
+        int bypasses;  // queue rules that let flows leave the queue without the daemon
+        int connect;   // what a connect gets once the daemon is killed
     };
     FilterSettings killSwitch;
     killSwitch.killSwitch = true;
-    testing::writeJSON(folder / "kill-switch.json", killSwitch);
+    FilterSettings killSwitchDenying = killSwitch;
+    killSwitchDenying.defaultAllow = false;
     const Case cases[] = {
         // The decision queue loses its bypass: new flows wait for a daemon that does not come.
         // (The reading queue keeps its own: an allowed connection goes on unread.)
-        {"deny default", [](RunningDaemon& running) { running.command("default deny", "sent default"); },
-         "--queue-bypass", 2, ETIMEDOUT},
-        // Two protocols in two chains in each family refuse flows that no daemon decided.
-        {"kill switch",
-         [&](RunningDaemon& running) {
-             running.command("settings " + (folder / "kill-switch.json").string(), "sent settings");
-         },
-         "! --mark", 8, ECONNREFUSED},
+        {"deny default", std::nullopt, "--queue-bypass", 2, 2, ETIMEDOUT},
+        // Two protocols in two chains in each family refuse flows that no daemon decided; the
+        // queue lets them on to that refusal, whatever the default action.
+        {"kill switch", killSwitch, "! --mark", 8, 10, ECONNREFUSED},
+        {"kill switch and deny default", killSwitchDenying, "! --mark", 8, 10, ECONNREFUSED},
     };
     testing::CountingServer server(*pair, {8080});
     for (const auto& c : cases) {
@@ -161,8 +232,13 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
         // Five queue rules in each family (four deciding, one reading), bypassed while the
         // default action is allow.
         EXPECT_EQ(testing::ruleLinesNaming("--queue-bypass"), 10);
-        c.push(running);
+        if (c.settings) {
+            ASSERT_TRUE(running.push("settings", *c.settings));
+        } else {
+            ASSERT_TRUE(running.command("default deny", "sent default"));
+        }
         ASSERT_TRUE(testing::eventually([&] { return testing::ruleLinesNaming(c.ruleText) == c.ruleLines; }));
+        EXPECT_EQ(testing::ruleLinesNaming("--queue-bypass"), c.bypasses);
         EXPECT_EQ(testing::ruleLinesNaming("-j NFQUEUE"), 10);
 
         running.daemon().kill(SIGKILL);
@@ -194,6 +270,176 @@ TEST_F(KernelDaemonFixture, KilledItKeepsTheStanceAndRestartedItCleansUpAndEnfor
     // Stopped: nothing of ours is left.
     running->daemon().kill(SIGTERM);
     EXPECT_EQ(testing::ruleLinesNaming("TOLVA_"), 0);
+}
+
+TEST_F(KernelDaemonFixture, ItsFilesAreTheGroupsAloneAndFoldersItDidNotMakeKeepTheirModes) {
+    // The socket folder is the test's own, open for reading; the shared folder is the daemon's.
+    const auto socketFolder = folder / "run";
+    std::filesystem::create_directory(socketFolder);
+    ASSERT_EQ(::chmod(socketFolder.c_str(), 0755), 0);
+    const auto shared = folder / "state";
+    RunningDaemon running(*pair, {.groupDir = shared, .linkDir = socketFolder});
+    ASSERT_TRUE(running.connectApplication());
+    testing::writeText(folder / "no-shields", "");
+    ASSERT_TRUE(running.command("shields " + (folder / "no-shields").string(), "sent shields"));
+    ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(shared / "shields.fsh"); }));
+
+    const auto modeOf = [](const std::filesystem::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+    };
+    EXPECT_EQ(modeOf(shared) & 0007, 0u) << "the shared folder is open to other users";
+    EXPECT_EQ(modeOf(shared / "tolva.sqlite"), 0660u);
+    EXPECT_EQ(modeOf(shared / "shields.fsh"), 0660u);
+    EXPECT_EQ(modeOf(socketFolder), 0755u);
+}
+
+TEST_F(KernelDaemonFixture, TheApplicationProgramIsRefusedWithAPreloadedLibrary) {
+    RunningDaemon running(*pair, folder);
+    // Any library will do: the loader maps it into the genuine program before its code runs.
+    EXPECT_FALSE(running.connectApplication({"LD_PRELOAD=libm.so.6"}));
+    EXPECT_TRUE(running.daemon().waitForError("LD_PRELOAD")) << running.daemon().errorText();
+    EXPECT_TRUE(running.connectApplication());
+}
+
+TEST_F(KernelDaemonFixture, TheTwoQueuesComeFromTheOptionsAndMustDiffer) {
+    // The reading queue's number as the decision queue: segments being read would be taken for
+    // new flows. The start is refused before anything is installed.
+    RunningDaemon same(*pair, {.groupDir = folder.path(), .linkDir = folder.path(), .options = {"--queue", "7048"}},
+                       RunningDaemon::Start::refused);
+    EXPECT_EQ(same.daemon().wait(), 2);
+    EXPECT_TRUE(same.daemon().waitForError("same queue")) << same.daemon().errorText();
+    EXPECT_EQ(testing::ruleLinesNaming("TOLVA_"), 0);
+
+    RunningDaemon running(
+        *pair,
+        {.groupDir = folder.path(), .linkDir = folder.path(), .options = {"--queue", "7100", "--peek-queue", "7101"}});
+    // Four deciding rules and one reading rule in each family.
+    EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7100 "), 8);
+    EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7101 "), 2);
+}
+
+TEST_F(KernelDaemonFixture, ASecondDaemonChangesNothingOfTheRunningOnes) {
+    testing::CountingServer server(*pair, {8080});
+    RunningDaemon running(*pair, folder);
+    ASSERT_TRUE(running.connectApplication());
+    ASSERT_TRUE(running.push("rules", std::vector<Rule>{refusing(8080)}));
+    ASSERT_TRUE(
+        testing::eventually([] { return testing::connectWithin(NamespacePair::serverV4, 8080, 1s) == ECONNREFUSED; }));
+
+    auto elsewhere = NamespacePair::make();
+    ASSERT_TRUE(elsewhere) << elsewhere.error();
+    testing::TemporaryFolder otherFolder;
+    const DaemonRun otherFolders{.groupDir = otherFolder.path(), .linkDir = otherFolder.path()};
+    struct Case {
+        std::string name;
+        NamespacePair& where;
+        DaemonRun run;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"same namespace, same queue", *pair, otherFolders, "owns the rules of this network namespace"},
+        {"same namespace, other queues",
+         *pair,
+         {.groupDir = otherFolder.path(),
+          .linkDir = otherFolder.path(),
+          .options = {"--queue", "7100", "--peek-queue", "7101"}},
+         "owns the rules of this network namespace"},
+        {"same folders, other namespace",
+         **elsewhere,
+         {.groupDir = folder.path(), .linkDir = folder.path()},
+         "another filter uses"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningDaemon second(c.where, c.run, RunningDaemon::Start::refused);
+        EXPECT_EQ(second.daemon().wait(), 1);
+        EXPECT_TRUE(second.daemon().waitForError(c.refusal)) << second.daemon().errorText();
+        // The running daemon's rules are all there and it still decides.
+        EXPECT_EQ(testing::ruleLinesNaming("-j TOLVA_OUT\n"), 2);
+        EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7047 "), 8);
+        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), ECONNREFUSED);
+    }
+    EXPECT_EQ(server.accepted(8080), 0);
+}
+
+TEST_F(KernelDaemonFixture, ADatabaseThatCannotBeReadKeepsTheStance) {
+    testing::CountingServer server(*pair, {8080});
+    FilterSettings killSwitch;
+    killSwitch.killSwitch = true;
+    FilterSettings denying;
+    denying.defaultAllow = false;
+    struct Case {
+        std::string name;
+        FilterSettings settings;
+        std::string ruleText;  // in our rules while the stance is in force
+        int ruleLines;
+        int connect;  // what a connect gets from the restarted daemon
+    };
+    const Case cases[] = {
+        // The test's server has a private address, which the kill switch leaves to the rules.
+        {"kill switch", killSwitch, "! --mark", 8, 0},
+        {"deny default", denying, "--queue-bypass", 2, ECONNREFUSED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TemporaryFolder files;
+        {
+            RunningDaemon running(*pair, files);
+            ASSERT_TRUE(running.connectApplication());
+            ASSERT_TRUE(running.push("settings", c.settings));
+            ASSERT_TRUE(testing::eventually([&] { return testing::ruleLinesNaming(c.ruleText) == c.ruleLines; }));
+            EXPECT_EQ(running.daemon().kill(SIGTERM), 0);
+        }
+        for (const auto* journal : {"tolva.sqlite-wal", "tolva.sqlite-shm"}) std::filesystem::remove(files / journal);
+        testing::writeText(files / "tolva.sqlite", "not a database, and never was one");
+
+        RunningDaemon restarted(*pair, files);
+        EXPECT_EQ(restarted.registration(), "registered 0");
+        EXPECT_EQ(testing::ruleLinesNaming(c.ruleText), c.ruleLines);
+        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), c.connect);
+        EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, 8080, 5s), c.connect);
+    }
+}
+
+// /proc/stat as the machine gives it, with its boot time moved by `step` seconds: what a step of
+// the wall clock does to every start time the kernel reports.
+std::string procStatStepped(std::int64_t step) {
+    auto text = JSON::textOf(testing::readBytes("/proc/stat"));
+    const auto at = text.find("\nbtime ") + 7;
+    const auto end = text.find('\n', at);
+    return text.replace(at, end - at, std::to_string(std::stoll(text.substr(at, end - at)) + step));
+}
+
+TEST_F(KernelDaemonFixture, ARuleUntilItsProgramQuitsHoldsWhateverTheWallClockDoes) {
+    testing::CountingServer server(*pair, {8080});
+    // The daemons see /proc/stat through a copy bound over it in a mount namespace of their own.
+    const auto stat = folder / "proc-stat";
+    testing::writeText(stat, procStatStepped(0));
+    const DaemonRun run{.groupDir = folder / "state",
+                        .linkDir = folder / "run",
+                        .launcher = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                     "mount --bind \"$0\" /proc/stat && exec \"$@\"", stat.string()}};
+    testing::ChildProcess program("/bin/sleep", {"60"});
+    const auto refused = [] { return testing::connectWithin(NamespacePair::serverV4, 8080, 5s) == ECONNREFUSED; };
+
+    auto running = std::make_unique<RunningDaemon>(*pair, run);
+    ASSERT_TRUE(running->connectApplication());
+    ASSERT_TRUE(running->push("rules", std::vector<Rule>{refusing(8080, Lifetime::untilAppQuits(program.pid()))}));
+    ASSERT_TRUE(testing::eventually(refused));
+
+    // The wall clock steps an hour ahead: the program now seems to have started after its rule.
+    testing::writeText(stat, procStatStepped(3600));
+    EXPECT_TRUE(refused()) << "a clock step ended the rule of a running program";
+
+    // A new run of the filter judges the rule first after the step.
+    running->daemon().kill(SIGTERM);
+    running = std::make_unique<RunningDaemon>(*pair, run);
+    EXPECT_TRUE(refused()) << "a clock step before a restart ended the rule of a running program";
+
+    // The program quits: its rule is over.
+    program.kill(SIGKILL);
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), 0);
 }
 
 }  // namespace

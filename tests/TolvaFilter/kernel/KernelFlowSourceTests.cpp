@@ -261,6 +261,7 @@ TEST_F(KernelFlowSourceTest, WithoutTheDaemonTheRulesKeepTheStance) {
         {{.defaultAllow = true}, 0},
         {{.defaultAllow = false}, ETIMEDOUT},
         {{.defaultAllow = true, .killSwitch = true}, ECONNREFUSED},
+        {{.defaultAllow = false, .killSwitch = true}, ECONNREFUSED},
     };
     KernelRules rules({.queueNumber = 7047});
     for (const auto& [stance, expected] : cases) {

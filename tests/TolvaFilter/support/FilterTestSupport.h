@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -173,10 +175,19 @@ public:
     // The first line of standard output (or error) from `from` on that contains `text`; the
     // position after it goes to `from`.
     std::optional<std::string> waitForOutput(std::string_view text, std::size_t* from = nullptr) {
-        return waitFor(output_, text, from);
+        return waitFor(output_, {text}, from);
     }
     std::optional<std::string> waitForError(std::string_view text, std::size_t* from = nullptr) {
-        return waitFor(errors_, text, from);
+        return waitFor(errors_, {text}, from);
+    }
+    // The same for the first line that contains any of `texts`.
+    std::optional<std::string> waitForOutput(std::initializer_list<std::string_view> texts,
+                                             std::size_t* from = nullptr) {
+        return waitFor(output_, texts, from);
+    }
+    std::optional<std::string> waitForError(std::initializer_list<std::string_view> texts,
+                                            std::size_t* from = nullptr) {
+        return waitFor(errors_, texts, from);
     }
     std::vector<std::string> outputLines() const {
         std::lock_guard lock(mutex_);
@@ -247,13 +258,16 @@ private:
         }
     }
 
-    std::optional<std::string> waitFor(const std::vector<std::string>& lines, std::string_view text,
-                                       std::size_t* from) {
+    std::optional<std::string> waitFor(const std::vector<std::string>& lines,
+                                       std::initializer_list<std::string_view> texts, std::size_t* from) {
         std::unique_lock lock(mutex_);
         std::optional<std::string> found;
+        const auto matches = [&](const std::string& line) {
+            return std::ranges::any_of(texts, [&](std::string_view text) { return line.find(text) != line.npos; });
+        };
         changed_.wait_for(lock, patience, [&] {
             for (std::size_t i = from ? *from : 0; i < lines.size(); ++i) {
-                if (lines[i].find(text) == std::string::npos) continue;
+                if (!matches(lines[i])) continue;
                 found = lines[i];
                 if (from) *from = i + 1;
                 return true;
