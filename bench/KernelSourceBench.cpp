@@ -1,8 +1,9 @@
 // The filter on the kernel's queue against no filter, in the same run: connect latency (IPv4 and
-// IPv6), a new UDP flow, a DNS look-up, the first connect of an old process among many and a burst
-// of parallel connects, each decided by a rule among 10,000; and a DNS answer read from its copy.
-// Each runs in namespaces of its own (root only; skipped otherwise) and reports the added median,
-// p90 and p99 in microseconds as counters.
+// IPv6, back to back and 100 ms apart), a new UDP flow, a DNS look-up, the first connect of an
+// old process among many and a burst of parallel connects (also on a loaded machine), each
+// decided by a rule among 10,000; and a DNS answer read from its copy. Each runs in namespaces of
+// its own (root only; skipped otherwise) and reports the added median, p90 and p99 in
+// microseconds as counters.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -228,6 +229,22 @@ void kernelConnect(benchmark::State& state) {
 }
 BENCHMARK(kernelConnect)->Arg(4)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One process that connects every 100 ms, as real programs do: between connects every thread on
+// the path from packet to verdict has gone back to sleep, and each one it hands over to must be
+// woken again.
+void kernelSparseConnect(benchmark::State& state) {
+    const char* server = state.range(0) == 4 ? NamespacePair::serverV4 : NamespacePair::serverV6;
+    for (auto _ : state) {
+        auto bench = Bench::make(state);
+        if (!bench) return;
+        compare(state, *bench, 150, [&] {
+            std::this_thread::sleep_for(100ms);
+            return timedConnect(server);
+        });
+    }
+}
+BENCHMARK(kernelSparseConnect)->Arg(4)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // A new UDP flow: a fresh socket's first datagram, until the server has it.
 void kernelUdpFlow(benchmark::State& state) {
     for (auto _ : state) {
@@ -294,12 +311,37 @@ double burst(int connects) {
     return spent;
 }
 
+// Threads that keep half of the machine's cores busy while they live, the way a moderately loaded
+// desktop does (a build, a browser): the filter's threads then compete for a core to wake on.
+class BackgroundLoad {
+public:
+    BackgroundLoad() {
+        const auto threads = std::max(1u, std::thread::hardware_concurrency() / 2);
+        for (unsigned i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] {
+                std::uint64_t spins = 0;
+                while (!stop_.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++spins);
+            });
+        }
+    }
+    ~BackgroundLoad() {
+        stop_ = true;
+        for (auto& thread : threads_) thread.join();
+    }
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 // Arg 0: the filter (its allow asks for reports: connection tracking events, table reads); arg 1:
-// a stand-in that allows every flow and asks for the same reports and the DNS copies.
+// a stand-in that allows every flow and asks for the same reports and the DNS copies; arg 2: the
+// filter on a moderately loaded machine, both sides measured under the same load.
 void kernelConnectBurst(benchmark::State& state) {
     for (auto _ : state) {
-        auto bench = state.range(0) ? Bench::make(state, std::make_shared<ReadingFilter>()) : Bench::make(state);
+        auto bench = state.range(0) == 1 ? Bench::make(state, std::make_shared<ReadingFilter>()) : Bench::make(state);
         if (!bench) return;
+        const auto load = state.range(0) == 2 ? std::make_unique<BackgroundLoad>() : nullptr;
         std::vector<double> without, with;
         for (int round = 0; round < 10; ++round) without.push_back(burst(200));
         if (!bench->startFilter()) return state.SkipWithError("cannot start the kernel source");
@@ -309,7 +351,7 @@ void kernelConnectBurst(benchmark::State& state) {
         state.counters["ratio"] = percentile(with, 0.5) / percentile(without, 0.5);
     }
 }
-BENCHMARK(kernelConnectBurst)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(kernelConnectBurst)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A DNS exchange on one socket after its first: the answer crosses the copy rule and its copy is
 // read for names, while the program waits for the answer itself.
