@@ -1,5 +1,6 @@
 // The application's entry: the live application, or one still drawing in snapshot mode.
 
+#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <cstdio>
 
 #include "Log.h"
+#include "NonDumpable.h"
 #include "link/TolvaIDs.h"
 #include "shell/SentoraApp.h"
 #include "shell/SnapshotMode.h"
@@ -70,6 +72,14 @@ int main(int argc, char** argv) {
     }
 
     tolva::platform::configureLogging(tolva::platform::logOutputFromEnvironment(), tolva::TolvaIDs::logSubsystem);
+    // Other processes of this user may not attach to the process that steers the firewall. A
+    // filter running as this same user (a developer's run) must still be able to check it.
+    if (!parser.isSet(unprivileged)) {
+        if (const auto closed = tolva::platform::makeNonDumpable(); !closed) {
+            tolva::platform::logger("app")->warn("cannot close the application to debuggers: {}",
+                                                 closed.error().message());
+        }
+    }
     const auto filterProgram =
         parser.isSet(filter) ? std::filesystem::path(parser.value(filter).toStdString()) : defaultFilterProgram();
     const std::optional<std::uint32_t> filterUser = parser.isSet(unprivileged) ? getuid() : 0u;
