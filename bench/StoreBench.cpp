@@ -1,7 +1,11 @@
 // The database's hot paths: traffic batches, the hourly roll-up and vector search.
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -161,5 +165,89 @@ void vectorSearchK200Of10000(benchmark::State& state) {
     }
 }
 BENCHMARK(vectorSearchK200Of10000)->Unit(benchmark::kMillisecond);
+
+// What one busy process does to the database: a writer adding traffic and logging flows, and
+// two readers that keep reading them, for `seconds`. Gives the write transactions made.
+std::int64_t keepBusy(const std::filesystem::path& file, double seconds, int seed) {
+    auto database = open(file);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto busy = [&] { return std::chrono::steady_clock::now() < until; };
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 2; ++reader) {
+        readers.emplace_back([&, reader] {
+            while (busy()) {
+                if (reader == 0) {
+                    (void)database->traffic(Date{0}, Date{4e9});
+                } else {
+                    (void)database->flowLogCount();
+                    (void)database->rules();
+                }
+            }
+        });
+    }
+    tolva::FlowEvent event;
+    event.app = tolva::AppIdentity{"com.example.Browser", "ABCDE12345", "/usr/bin/browser", false, false};
+    event.remoteHost = "www.example.com";
+    event.remoteIP = "93.184.216.34";
+    event.remotePort = 443;
+    std::vector<tolva::FlowEvent> events(20, event);
+    std::int64_t minute = 28'000'000 + seed * 1'000'000;
+    std::int64_t writes = 0;
+    while (busy()) {
+        std::vector<TrafficSample> batch;
+        for (int i = 0; i < 50; ++i) {
+            batch.push_back({.bucket = Date{60.0 * minute},
+                             .appKey = appKey(seed * 100 + i),
+                             .bytesIn = 1500,
+                             .bytesOut = 700,
+                             .flows = 1});
+        }
+        ++minute;
+        (void)database->addTraffic(batch);
+        for (auto& logged : events) {
+            logged.id = tolva::UUID::random();
+            logged.timestamp = Date{static_cast<double>(minute)};
+        }
+        (void)database->logFlow(events);
+        writes += 2;
+    }
+    for (auto& reader : readers) reader.join();
+    return writes;
+}
+
+// Two processes, each writing and reading without pause for the argument's seconds; the
+// counters are the largest the write-ahead log grew, sampled ten times a second, and the write
+// transactions per second of one of the processes.
+void writeAheadLogOfTwoBusyProcesses(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    for (auto _ : state) {
+        TemporaryFolder folder;
+        const auto file = folder / "tolva.sqlite";
+        open(file).reset();  // made and migrated before either starts
+        const pid_t other = fork();
+        if (other == 0) {
+            keepBusy(file, seconds, 1);
+            _exit(0);
+        }
+        std::atomic<bool> done = false;
+        std::uintmax_t largest = 0;
+        std::thread sampler([&] {
+            while (!done) {
+                std::error_code error;
+                const auto size = std::filesystem::file_size(file.string() + "-wal", error);
+                if (!error) largest = std::max(largest, size);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        const auto writes = keepBusy(file, seconds, 2);
+        int status = 0;
+        waitpid(other, &status, 0);
+        done = true;
+        sampler.join();
+        state.counters["walMaxMiB"] = static_cast<double>(largest) / (1024.0 * 1024.0);
+        state.counters["writesPerSecond"] = static_cast<double>(writes) / seconds;
+    }
+}
+BENCHMARK(writeAheadLogOfTwoBusyProcesses)->Arg(20)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -39,6 +40,24 @@ std::expected<void, DatabaseError> switchToWAL(Connection& writer, std::chrono::
     }
 }
 
+// SQLite checkpoints the log by itself once it holds this many pages (its own default).
+constexpr int autoCheckpointPages = 1000;
+
+// Runs after each commit of the writer, with the pages the log now holds. SQLite's own passive
+// checkpoints copy the log into the file but start the log over only at a moment when no reader
+// uses it; with the readers of two busy processes always overlapping, that moment never comes and
+// the log grows without bound. Past the size limit the checkpoint therefore waits (as long as the
+// busy time-out) for the readers that use the log to finish, and empties it.
+int keepLogBounded(void* logLimitPages, sqlite3* database, const char* name, int pages) {
+    const int limit = *static_cast<const int*>(logLimitPages);
+    if (pages >= limit) {
+        sqlite3_wal_checkpoint_v2(database, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    } else if (pages >= autoCheckpointPages) {
+        sqlite3_wal_checkpoint_v2(database, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
 }  // namespace
 
 DatabasePool::DatabasePool(std::string path, Configuration configuration, bool inMemory)
@@ -55,6 +74,10 @@ std::expected<std::unique_ptr<DatabasePool>, DatabaseError> DatabasePool::open(c
     TOLVA_TRY(switchToWAL(writer, pool->configuration_.busyTimeout));
     // Without a limit the log keeps the size of the largest transaction it ever held.
     TOLVA_TRY(writer.execute("PRAGMA journal_size_limit = " + std::to_string(walSizeLimit)));
+    auto pageSize = TOLVA_TRY(writer.prepare("PRAGMA page_size"));
+    const auto bytesPerPage = TOLVA_TRY(pageSize.firstRow([](const Statement& row) { return row.int64(0); }));
+    pool->logLimitPages_ = static_cast<int>(walSizeLimit / std::max<std::int64_t>(bytesPerPage.value_or(4096), 512));
+    sqlite3_wal_hook(writer.handle(), keepLogBounded, &pool->logLimitPages_);
     pool->writer_ = std::make_unique<Connection>(std::move(writer));
     return pool;
 }

@@ -41,7 +41,8 @@ public:
         std::chrono::milliseconds busyTimeout{10'000};
     };
 
-    // The bytes the write-ahead log is cut back to once its content is in the database file.
+    // The bytes the write-ahead log is cut back to once its content is in the database file; a
+    // log that grows past them while readers use it is emptied as soon as they have left it.
     static constexpr std::int64_t walSizeLimit = 4 * 1024 * 1024;
 
     // Opens (and creates when missing) the file and its writer connection.
@@ -103,6 +104,7 @@ private:
 
     std::mutex writerMutex_;
     std::unique_ptr<Connection> writer_;
+    int logLimitPages_ = 0;  // walSizeLimit in pages, read by the writer's commit hook
 
     std::mutex readersMutex_;
     std::condition_variable readerReturned_;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <future>
 #include <latch>
@@ -110,10 +112,41 @@ TEST(DatabasePool, TheWriteAheadLogIsCutBackAfterALargeTransaction) {
             "CREATE TABLE t (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1600) "
             "INSERT INTO t SELECT randomblob(4000) FROM n");
     }));
-    ASSERT_GT(walSize(file), static_cast<std::uintmax_t>(DatabasePool::walSizeLimit));
-    // The next write starts the log over once the large one is in the database file.
+    // Once the large one is in the database file, the log is emptied.
+    EXPECT_LE(walSize(file), static_cast<std::uintmax_t>(DatabasePool::walSizeLimit));
     ASSERT_TRUE(pool->write([](Connection& c) { return c.execute("DELETE FROM t WHERE rowid = 1"); }));
     EXPECT_LE(walSize(file), static_cast<std::uintmax_t>(DatabasePool::walSizeLimit));
+}
+
+TEST(DatabasePool, TheWriteAheadLogStaysBoundedWhileReadersOverlap) {
+    TemporaryFolder folder;
+    const auto file = folder / "db.sqlite";
+    auto pool = openPool(file);
+    ASSERT_TRUE(pool);
+    ASSERT_TRUE(pool->write([](Connection& c) { return c.execute("CREATE TABLE t (x)"); }));
+    // Commits need not wait for the disk here: the log is written the same way.
+    ASSERT_TRUE(pool->writeWithoutTransaction([](Connection& c) { return c.execute("PRAGMA synchronous = NORMAL"); }));
+
+    // Two readers that always overlap: one of them holds a snapshot at every commit.
+    std::atomic<bool> writing = true;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i) {
+        readers.emplace_back([&] {
+            while (writing) (void)countRows(*pool);
+        });
+    }
+    std::uintmax_t largest = 0;
+    for (int transaction = 0; transaction < 400; ++transaction) {  // some 16 MB in all
+        ASSERT_TRUE(pool->write([](Connection& c) {
+            return c.execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                "INSERT INTO t SELECT randomblob(1000) FROM n");
+        }));
+        largest = std::max(largest, walSize(file));
+    }
+    writing = false;
+    for (auto& reader : readers) reader.join();
+    EXPECT_LE(largest, static_cast<std::uintmax_t>(2 * DatabasePool::walSizeLimit));
 }
 
 // Runs `body` in a child process that has its own mount namespace with a small file system
