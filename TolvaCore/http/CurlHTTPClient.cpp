@@ -37,6 +37,12 @@ struct Transfer {
     bool silent = false;
     bool overran = false;
 
+    // Whether the exchange has run past its deadline (and so must stop).
+    bool isOverDeadline(Date now) {
+        if (deadline && now.secondsSince(started) > *deadline) overran = true;
+        return overran;
+    }
+
     bool deliverStatus() {
         statusDelivered = true;
         long status = 0;
@@ -45,9 +51,13 @@ struct Transfer {
     }
 };
 
+// Bytes are activity as they arrive, whenever curl next reports its progress.
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const std::size_t length = size * count;
+    const Date now = transfer.clock.now();
+    if (transfer.isOverDeadline(now)) return 0;  // makes curl stop with a write error
+    transfer.lastActivity = now;
     const bool goOn = (transfer.statusDelivered || transfer.deliverStatus()) &&
                       transfer.receiver->receiveBytes({reinterpret_cast<const std::uint8_t*>(data), length});
     if (goOn) return length;
@@ -59,10 +69,7 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* conte
 int watchTime(void* context, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     auto& transfer = *static_cast<Transfer*>(context);
     const Date now = transfer.clock.now();
-    if (transfer.deadline && now.secondsSince(transfer.started) > *transfer.deadline) {
-        transfer.overran = true;
-        return 1;  // makes curl stop
-    }
+    if (transfer.isOverDeadline(now)) return 1;  // makes curl stop
     if (downloaded + uploaded != transfer.bytesMoved) {
         transfer.bytesMoved = downloaded + uploaded;
         transfer.lastActivity = now;
