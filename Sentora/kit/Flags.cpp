@@ -1,5 +1,8 @@
 #include "kit/Flags.h"
 
+#include <QPainter>
+#include <QSvgRenderer>
+
 #include "geo/CountryFlag.h"
 #include "kit/KitResources.h"
 #include "locale/Locale.h"
@@ -12,10 +15,20 @@ std::optional<std::string_view> given(const QByteArray& text) {
     return std::string_view(text.constData(), static_cast<std::size_t>(text.size()));
 }
 
+// Flags are drawn from their 4:3 vector files once, large enough for every size a page shows.
+constexpr QSize flagPixels(160, 120);
+
 FlagCache::Loader folderLoader() {
     return [folder = KitResources::folder("Flags")](const std::string& key) {
         if (!folder) return QImage();
-        return QImage(QString::fromStdString((*folder / (key + ".png")).string()));
+        QSvgRenderer file(QString::fromStdString((*folder / (key + ".svg")).string()));
+        if (!file.isValid()) return QImage();
+        QImage flag(flagPixels, QImage::Format_ARGB32_Premultiplied);
+        flag.fill(Qt::transparent);
+        QPainter painter(&flag);
+        painter.setRenderHint(QPainter::Antialiasing);
+        file.render(&painter, QRectF(QPointF(0, 0), flagPixels));
+        return flag;
     };
 }
 

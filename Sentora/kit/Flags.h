@@ -16,7 +16,7 @@ class Flags : public QObject {
     QML_SINGLETON
 
 public:
-    // The flags of the application's "Flags" folder, one "<code>.png" a country.
+    // The flags of the application's "Flags" folder, one "<code>.svg" a country.
     explicit Flags(QObject* parent = nullptr);
     Flags(FlagCache::Loader load, QObject* parent = nullptr);
 
