@@ -18,7 +18,11 @@ ActionButton {
     primary: false
     destructive: true
     Accessible.description: qsTr("Asks before it acts")
-    onClicked: dialog.open()
+    onClicked: ask()
+
+    function ask() {
+        dialog.open()
+    }
 
     Popup {
         id: dialog

@@ -12,6 +12,8 @@ ApplicationWindow {
     property bool snapshot: false
     // "controls", "tiles", "cards", "glass" or "empty".
     property string page: "controls"
+    // Opens the confirmation button's dialog, to show it.
+    property bool asking: false
     // Stand-ins for the caller's state that the controls ask to change.
     property bool switchOn: true
     property string pick: "balanced"
@@ -169,7 +171,14 @@ ApplicationWindow {
                 Section {
                     width: parent.width
                     title: "Confirmation button"
-                    ConfirmButton { text: "Forget all rules"; question: "Forget all rules?"; message: "Every app will ask again."; confirm: "Forget" }
+                    ConfirmButton {
+                        text: "Forget all rules"
+                        question: "Forget all rules?"
+                        message: "Every app will ask again."
+                        confirm: "Forget"
+                        Component.onCompleted: if (window.asking) ask()
+                    }
+                    ConfirmButton { text: "No message"; question: "Remove this rule?"; confirm: "Remove" }
                 }
             }
             Column {

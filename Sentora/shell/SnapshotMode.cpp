@@ -25,8 +25,8 @@ constexpr int firstFrameTimeoutMs = 20'000;
 }  // namespace
 
 QStringList ids() {
-    return {"main",    "welcome",       "help",          "about",         "settings",     "menubar",
-            "gallery", "gallery-tiles", "gallery-cards", "gallery-glass", "gallery-empty"};
+    return {"main",    "welcome",       "help",          "about",         "settings",      "menubar",
+            "gallery", "gallery-tiles", "gallery-cards", "gallery-glass", "gallery-empty", "gallery-confirm"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {

@@ -28,6 +28,7 @@ QString WindowRouter::windowType(const QString& id) {
         {"gallery-cards", "GalleryCardsSnapshot"},
         {"gallery-glass", "GalleryGlassSnapshot"},
         {"gallery-empty", "GalleryEmptySnapshot"},
+        {"gallery-confirm", "GalleryConfirmSnapshot"},
     };
     auto found = types.find(id);
     return found == types.end() ? QString() : found->second;

@@ -1,0 +1,4 @@
+GalleryWindow {
+    page: "controls"
+    asking: true
+}
