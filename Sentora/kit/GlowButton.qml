@@ -23,7 +23,8 @@ Item {
     GlowOutline {
         id: face
         active: true
-        layer.enabled: button.lit
+        // The software renderer draws no effects: there the lit look is the plain one.
+        layer.enabled: button.lit && !KitEnvironment.plainGlass
         layer.effect: BrightnessContrast {
             brightness: 0.06
         }

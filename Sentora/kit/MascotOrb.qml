@@ -17,36 +17,41 @@ Item {
     implicitHeight: 1.3 * size
     Accessible.ignored: true
 
-    Image {
-        id: picture
-        anchors.centerIn: parent
-        width: 1.3 * orb.size
-        height: 1.25 * orb.size
-        source: orb.image
-        fillMode: Image.PreserveAspectFit
-        smooth: true
-        mipmap: true
-        visible: false
-    }
-    // Draws the picture and its glow.
-    DropShadow {
-        id: glowing
-        anchors.fill: picture
-        source: picture
-        color: Qt.rgba(orb.color.r, orb.color.g, orb.color.b, 0.45)
-        radius: 22
-        samples: 45
-        verticalOffset: 6
+    Item {
+        id: breathing
+        anchors.fill: parent
+
+        // Drawn by its glow; the software renderer draws no effects, so there it shows itself.
+        Image {
+            id: picture
+            anchors.centerIn: parent
+            width: 1.3 * orb.size
+            height: 1.25 * orb.size
+            source: orb.image
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+            visible: KitEnvironment.plainGlass
+        }
+        DropShadow {
+            visible: !KitEnvironment.plainGlass
+            anchors.fill: picture
+            source: picture
+            color: Qt.rgba(orb.color.r, orb.color.g, orb.color.b, 0.45)
+            radius: 22
+            samples: 45
+            verticalOffset: 6
+        }
     }
 
     SequentialAnimation {
         id: breath
-        NumberAnimation { target: glowing; property: "scale"; to: 1.035; duration: 800; easing.type: Easing.InOutQuad }
-        NumberAnimation { target: glowing; property: "scale"; to: 1.0; duration: 800; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: breathing; property: "scale"; to: 1.035; duration: 800; easing.type: Easing.InOutQuad }
+        NumberAnimation { target: breathing; property: "scale"; to: 1.0; duration: 800; easing.type: Easing.InOutQuad }
     }
     function breathe() {
         breath.stop()
-        glowing.scale = 1.0
+        breathing.scale = 1.0
         if (!KitEnvironment.reduceMotion && !KitEnvironment.snapshotMode && orb.visible) breath.start()
     }
     onImageChanged: breathe()

@@ -52,6 +52,7 @@ const Component components[] = {
     {"GlowOutline active", "GlowOutline { active: true; Item { width: 120; height: 40 } }"},
     {"GlowOutline quiet", "GlowOutline { Item { width: 120; height: 40 } }"},
     {"GlowButton", "GlowButton { title: 'Ask'; symbol: 'sparkles' }"},
+    {"GlowButton lit", "GlowButton { title: 'Ask'; symbol: 'sparkles'; highlighted: true }"},
     {"Chip", "Chip { title: 'New'; symbol: 'chevron.right' }"},
     {"FeatureCard", "FeatureCard { width: 260; symbol: 'brain'; title: 'Autopilot'; text: 'Learns.'; tag: 'Soon' }"},
     {"MascotOrb", "MascotOrb { size: 80; image: 'qrc:/qt/qml/Sentora/Resources/sentora.svg' }"},
@@ -61,7 +62,8 @@ const Component components[] = {
 };
 
 // A component that draws nothing (a missing file, a broken binding, an effect that failed) leaves
-// its area the window's fill; in every look the kit offers, each draws something.
+// its area the window's fill; in every look the kit offers, each draws something. CTest runs this
+// once more on Qt's software renderer, which draws no effects.
 TEST(KitComponentsOnDesktop, EveryComponentDrawsInEachLook) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
     // Symbols and flags draw from files that scripts/setup fetches; without them those
