@@ -30,6 +30,7 @@
 
 #include "Log.h"
 #include "json/JSON.h"
+#include "support/PipedProcess.h"
 #include "support/TemporaryFolder.h"
 
 extern char** environ;
@@ -125,52 +126,24 @@ class ChildProcess {
 public:
     ChildProcess(const std::filesystem::path& program, std::vector<std::string> arguments,
                  std::vector<std::string> environment = {}) {
-        int input[2], output[2], errors[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
         arguments.insert(arguments.begin(), program.string());
-        std::vector<char*> argv;
-        for (auto& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        for (char** variable = environ; *variable; ++variable) environment.emplace_back(*variable);
-        std::vector<char*> envp;
-        for (auto& variable : environment) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(input[0]);
-        close(output[1]);
-        close(errors[1]);
-        toChild_ = input[1];
-        if (spawned != 0) {
-            close(output[0]);
-            close(errors[0]);
-            throw std::runtime_error("cannot start " + program.string());
-        }
-        reader_ = std::thread([this, out = output[0], err = errors[0]] { read(out, err); });
+        process_ = std::make_unique<PipedProcess>(std::move(arguments), environment);
+        reader_ = std::thread([this, outputs = process_->takeOutputs()] { read(outputs.first, outputs.second); });
     }
 
     ~ChildProcess() {
-        closeInput();
-        kill(SIGKILL);
+        process_->kill(SIGKILL);
         if (reader_.joinable()) reader_.join();
     }
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_->pid(); }
 
     void send(const std::string& line) {
         const std::string data = line + "\n";
-        if (toChild_ >= 0 && ::write(toChild_, data.data(), data.size()) < 0) ADD_FAILURE() << "cannot write to child";
+        if (!process_->write({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}))
+            ADD_FAILURE() << "cannot write to child";
     }
-    void closeInput() {
-        if (toChild_ >= 0) close(std::exchange(toChild_, -1));
-    }
+    void closeInput() { process_->closeInput(); }
 
     // The first line of standard output (or error) from `from` on that contains `text`; the
     // position after it goes to `from`.
@@ -205,29 +178,9 @@ public:
     }
 
     // Sends `signal` and waits for the exit; the exit status (-1 when killed by a signal).
-    int kill(int signal) {
-        if (pid_ <= 0) return status_;
-        ::kill(pid_, signal);
-        return wait();
-    }
-    // Waits for the exit, at most `patience`; the exit status, or -1.
-    int wait() {
-        if (pid_ <= 0) return status_;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                ADD_FAILURE() << "child " << pid_ << " did not exit in time";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pid_ = -1;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return status_;
-    }
+    int kill(int signal) { return process_->kill(signal); }
+    // Waits for the exit, at most `PipedProcess::patience`; the exit status, or -1.
+    int wait() { return process_->wait(); }
 
 private:
     void read(int out, int err) {
@@ -277,9 +230,7 @@ private:
         return found;
     }
 
-    pid_t pid_ = -1;
-    int status_ = -1;
-    int toChild_ = -1;
+    std::unique_ptr<PipedProcess> process_;
     std::thread reader_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
