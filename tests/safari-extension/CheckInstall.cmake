@@ -1,0 +1,35 @@
+# Installs the browser host into a scratch root (as `cmake --install` would into /) and checks
+# that each browser finds a manifest naming the host and an installed program it may start.
+# Called with BUILD, ROOT, NAME, FIREFOX_DIR, CHROMIUM_DIR, FIREFOX_ID and CHROMIUM_ID.
+file(REMOVE_RECURSE ${ROOT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${ROOT} ${CMAKE_COMMAND} --install ${BUILD} --component browser-host
+  RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "installing the browser host failed: ${result}")
+endif()
+
+function(check_manifest file allowedKey allowed)
+  if(NOT EXISTS ${ROOT}${file})
+    message(FATAL_ERROR "no manifest at ${file}")
+  endif()
+  file(READ ${ROOT}${file} manifest)
+  string(JSON name GET "${manifest}" name)
+  string(JSON type GET "${manifest}" type)
+  string(JSON program GET "${manifest}" path)
+  string(JSON first GET "${manifest}" ${allowedKey} 0)
+  string(JSON count LENGTH "${manifest}" ${allowedKey})
+  if(NOT name STREQUAL NAME OR NOT type STREQUAL "stdio" OR NOT first STREQUAL allowed OR NOT count EQUAL 1)
+    message(FATAL_ERROR "${file} names ${name}, ${type}, ${count} callers, the first ${first}")
+  endif()
+  if(NOT IS_ABSOLUTE ${program} OR NOT EXISTS ${ROOT}${program} OR IS_DIRECTORY ${ROOT}${program})
+    message(FATAL_ERROR "${file} names the program ${program}, which was not installed")
+  endif()
+  execute_process(COMMAND test -x ${ROOT}${program} RESULT_VARIABLE executable)
+  if(NOT executable EQUAL 0)
+    message(FATAL_ERROR "${program} is not executable")
+  endif()
+endfunction()
+
+check_manifest(${FIREFOX_DIR}/${NAME}.json allowed_extensions ${FIREFOX_ID})
+check_manifest(${CHROMIUM_DIR}/${NAME}.json allowed_origins "chrome-extension://${CHROMIUM_ID}/")
+file(REMOVE_RECURSE ${ROOT})
