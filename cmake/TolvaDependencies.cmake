@@ -12,6 +12,8 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(spdlog 1.10 REQUIRED)
 # The journal and the service manager's readiness and watchdog protocol.
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+# apt keeps its package lists compressed with lz4 where told to (Debian's container images do).
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 # The kernel flow source: the packet queue over libmnl with libnetfilter_queue's message helpers,
 # and connection tracking's events and table read with libnetfilter_conntrack's.
 pkg_check_modules(NFQUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue libnetfilter_conntrack libmnl)
