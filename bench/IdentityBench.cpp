@@ -32,11 +32,12 @@ std::vector<std::uint8_t> tokenOf(pid_t pid) {
     return AuditToken{.pid = pid, .pidVersion = version.value_or(0)}.bytes();
 }
 
-IdentityResolver::Platform systemPlatform(std::shared_ptr<platform::DpkgDatabase> packages,
-                                          std::shared_ptr<platform::ImageDigests> digests) {
+IdentityResolver::Platform systemPlatform(
+    std::shared_ptr<platform::DpkgDatabase> packages, std::shared_ptr<platform::ImageDigests> digests,
+    std::shared_ptr<platform::DistributionPackages> distribution = std::make_shared<platform::DistributionPackages>()) {
     return {std::make_shared<platform::LinuxProcessCode>(),
-            std::make_shared<platform::PackageProvenance>(std::move(packages), std::move(digests),
-                                                          platform::PackageProvenance::Locations{}),
+            std::make_shared<platform::PackageProvenance>(std::move(packages), std::move(distribution),
+                                                          std::move(digests), platform::PackageProvenance::Locations{}),
             std::make_shared<platform::LinuxVolumes>()};
 }
 
@@ -62,14 +63,15 @@ void BM_IdentityResolveMissPackaged(benchmark::State& state) {
     const bool checksumKnown = state.range(0) == 1;
     SpawnedProcess python({"/usr/bin/python3", "-c", "import time; time.sleep(600)"});
     const auto packages = std::make_shared<platform::DpkgDatabase>();
+    const auto distribution = std::make_shared<platform::DistributionPackages>();
     auto digests = std::make_shared<platform::ImageDigests>();
     const auto token = tokenOf(python.pid());
     const std::span<const std::uint8_t> bytes(token);
-    IdentityResolver(systemPlatform(packages, digests), silentLog()).resolve(bytes);
+    IdentityResolver(systemPlatform(packages, digests, distribution), silentLog()).resolve(bytes);
     const auto log = silentLog();
     for (auto _ : state) {
         if (!checksumKnown) digests = std::make_shared<platform::ImageDigests>();
-        IdentityResolver resolver(systemPlatform(packages, digests), log);
+        IdentityResolver resolver(systemPlatform(packages, digests, distribution), log);
         benchmark::DoNotOptimize(resolver.resolve(bytes));
     }
     state.counters["hashed"] = static_cast<double>(digests->filesHashed());
@@ -84,6 +86,16 @@ void BM_DpkgIndexBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DpkgIndexBuild)->Unit(benchmark::kMillisecond);
+
+// Reading dpkg's status and apt's lists to learn which packages the distribution ships: done
+// ahead, in the background, at start and after each change.
+void BM_DistributionPackagesRead(benchmark::State& state) {
+    for (auto _ : state) {
+        platform::DistributionPackages distribution;
+        benchmark::DoNotOptimize(distribution.ships("coreutils"));
+    }
+}
+BENCHMARK(BM_DistributionPackagesRead)->Unit(benchmark::kMillisecond);
 
 // The external-drive question asked for every flow context, its volume already judged.
 void BM_IsOnExternalDriveHit(benchmark::State& state) {

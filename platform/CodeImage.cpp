@@ -10,15 +10,21 @@ namespace tolva::platform {
 namespace {
 
 FileIdentity identityOf(const struct stat& status) {
-    return {status.st_dev, status.st_ino, status.st_size,
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    };
+    return {status.st_dev, status.st_ino, status.st_size, nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
 }
 
 }  // namespace
 
 std::optional<FileIdentity> FileIdentity::ofPath(const std::filesystem::path& path) {
+    return ofPathAt(AT_FDCWD, path.c_str());
+}
+
+std::optional<FileIdentity> FileIdentity::ofPathAt(int directory, const char* name) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    if (::fstatat(directory, name, &status, 0) != 0) return std::nullopt;
     return identityOf(status);
 }
 
@@ -43,14 +49,17 @@ std::expected<CodeImage, int> CodeImage::adopt(int fd) {
         ::close(fd);
         return std::unexpected(EINVAL);
     }
-    return CodeImage(fd, identityOf(status), status.st_nlink);
+    return CodeImage(fd, identityOf(status), status.st_nlink, status.st_uid);
 }
 
-CodeImage::CodeImage(int fd, const FileIdentity& identity, nlink_t linkCount)
-    : fd_(fd), identity_(identity), linkCount_(linkCount) {}
+CodeImage::CodeImage(int fd, const FileIdentity& identity, nlink_t linkCount, uid_t owner)
+    : fd_(fd), identity_(identity), linkCount_(linkCount), owner_(owner) {}
 
 CodeImage::CodeImage(CodeImage&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), identity_(other.identity_), linkCount_(other.linkCount_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      identity_(other.identity_),
+      linkCount_(other.linkCount_),
+      owner_(other.owner_) {}
 
 CodeImage& CodeImage::operator=(CodeImage&& other) noexcept {
     if (this != &other) {
@@ -58,6 +67,7 @@ CodeImage& CodeImage::operator=(CodeImage&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         identity_ = other.identity_;
         linkCount_ = other.linkCount_;
+        owner_ = other.owner_;
     }
     return *this;
 }
@@ -83,5 +93,6 @@ std::size_t std::hash<tolva::platform::FileIdentity>::operator()(
     mix(identity.device);
     mix(static_cast<std::uint64_t>(identity.size));
     mix(static_cast<std::uint64_t>(identity.modifiedNanoseconds));
+    mix(static_cast<std::uint64_t>(identity.changedNanoseconds));
     return seed;
 }

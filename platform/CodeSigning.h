@@ -43,6 +43,8 @@ public:
     virtual SigningInformation signingInformation(const Code& code) = 0;
     // Whether the code's bytes (the running ones, for a process) meet the requirement.
     virtual bool satisfies(const Code& code, const CodeRequirement& requirement) = 0;
+    // Reads ahead, in the background, what answering will need, and keeps it current.
+    virtual void prepare() {}
 };
 
 }  // namespace tolva::platform

@@ -1,9 +1,13 @@
 #include "DpkgDatabase.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -100,7 +104,57 @@ DpkgDatabase::DpkgDatabase(std::filesystem::path adminDirectory, std::filesystem
     }
 }
 
-DpkgDatabase::~DpkgDatabase() = default;
+DpkgDatabase::~DpkgDatabase() {
+    if (!keeper_.joinable()) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+    keeper_.join();
+    ::close(wake_);
+}
+
+void DpkgDatabase::keepCurrent(std::function<void()> alongside) {
+    std::call_once(keeping_, [this, &alongside] {
+        wake_ = ::eventfd(0, EFD_CLOEXEC);
+        if (wake_ < 0) return;
+        // Without change notices the index is still read ahead, once.
+        const int changes = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (changes >= 0 &&
+            ::inotify_add_watch(changes, infoDirectory_.c_str(),
+                                IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE) < 0) {
+            ::close(changes);
+        }
+        keeper_ = std::thread([this, changes, alongside = std::move(alongside)] { watch(changes, alongside); });
+    });
+}
+
+// Builds the index whenever it is out of date, waiting for each burst of changes to end first:
+// an install renames dozens of files into the folder within a second or two.
+void DpkgDatabase::watch(int changes, const std::function<void()>& alongside) {
+    const auto drain = [changes] {
+        alignas(inotify_event) char events[4096];
+        while (::read(changes, events, sizeof events) > 0) {
+        }
+    };
+    // Waits up to `milliseconds` (-1: for ever) for a change; false once asked to stop.
+    const auto wait = [this, changes](int milliseconds, bool& changed) {
+        pollfd ready[2] = {{wake_, POLLIN, 0}, {changes, POLLIN, 0}};
+        const int result = ::poll(ready, changes >= 0 ? 2 : 1, milliseconds);
+        changed = result > 0 && (ready[1].revents & POLLIN);
+        return !(result < 0 && errno != EINTR) && !(ready[0].revents & POLLIN);
+    };
+    const int quiet = static_cast<int>(std::chrono::milliseconds(settleTime).count());
+    bool changed = false;
+    for (bool running = true; running;) {
+        const bool settled = currentIndex()->settled;
+        if (alongside) alongside();
+        running = wait(settled ? -1 : quiet, changed);
+        while (running && changed) {
+            drain();
+            running = wait(quiet, changed);
+        }
+    }
+    if (changes >= 0) ::close(changes);
+}
 
 std::string DpkgDatabase::canonical(std::string_view path) const {
     for (const auto& [alias, usrFolder] : usrAliases_) {

@@ -3,12 +3,14 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -17,8 +19,9 @@
 namespace tolva::platform {
 
 // What dpkg installed: which package owns a file (its "info/<package>.list") and the checksum it
-// recorded for the file ("info/<package>.md5sums"). The lists are indexed on first use and read
-// again, only those that changed, when the database changes. Safe to use from many threads.
+// recorded for the file ("info/<package>.md5sums"). The lists are indexed on first use (or ahead,
+// see keepCurrent) and read again, only those that changed, when the database changes. Safe to
+// use from many threads.
 class DpkgDatabase {
 public:
     // `root` is the file system whose top-level links into /usr (/bin → usr/bin on a merged-/usr
@@ -31,6 +34,11 @@ public:
     std::vector<std::string> owners(std::string_view path);
     // The checksum `package` recorded for `path`; nothing when it recorded none.
     std::optional<MD5Digest> recordedDigest(std::string_view package, std::string_view path);
+
+    // Indexes the lists now on a thread of its own, and again whenever dpkg changes them (once it
+    // has been quiet for a moment), so that no look-up has to wait for the index; `alongside`
+    // runs there after each check, for what else an install changes. The first call counts.
+    void keepCurrent(std::function<void()> alongside = {});
 
     // How many times the lists were indexed, the first time included.
     std::uint64_t indexBuilds() const { return indexBuilds_.load(std::memory_order_relaxed); }
@@ -56,6 +64,11 @@ private:
     std::map<std::string, std::shared_ptr<const Checksums>, std::less<>> checksums_;
 
     std::atomic<std::uint64_t> indexBuilds_{0};
+
+    void watch(int changes, const std::function<void()>& alongside);
+    std::once_flag keeping_;
+    int wake_ = -1;  // ends the keeper's thread
+    std::thread keeper_;
 };
 
 }  // namespace tolva::platform

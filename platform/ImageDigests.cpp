@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,9 @@ struct DigestContextDeleter {
 
 }  // namespace
 
-ImageDigests::ImageDigests(std::size_t capacity) : capacity_(capacity) {}
+ImageDigests::ImageDigests() : ImageDigests(Limits{}) {}
+
+ImageDigests::ImageDigests(Limits limits) : limits_(limits) {}
 
 std::optional<MD5Digest> ImageDigests::digest(const CodeImage& image) {
     const FileIdentity identity = image.identity();
@@ -28,7 +31,7 @@ std::optional<MD5Digest> ImageDigests::digest(const CodeImage& image) {
         if (const auto found = digests_.find(identity); found != digests_.end()) {
             underway = found->second;
         } else {
-            if (digests_.size() >= capacity_) digests_.clear();
+            if (digests_.size() >= limits_.capacity) digests_.clear();
             digests_.emplace(identity, promise.get_future().share());
         }
     }
@@ -37,7 +40,8 @@ std::optional<MD5Digest> ImageDigests::digest(const CodeImage& image) {
 
     const auto answer = compute(image);
     promise.set_value(answer);
-    if (!answer) {
+    const bool tooLarge = static_cast<std::uint64_t>(identity.size) > limits_.maximumBytes;
+    if (!answer && !tooLarge) {
         std::lock_guard lock(lock_);
         digests_.erase(identity);
     }
@@ -45,7 +49,14 @@ std::optional<MD5Digest> ImageDigests::digest(const CodeImage& image) {
 }
 
 std::optional<MD5Digest> ImageDigests::compute(const CodeImage& image) {
+    if (static_cast<std::uint64_t>(image.identity().size) > limits_.maximumBytes) {
+        filesRefused_.fetch_add(1, std::memory_order_relaxed);
+        return std::nullopt;
+    }
     filesHashed_.fetch_add(1, std::memory_order_relaxed);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(limits_.timeBudget));
     const std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) return std::nullopt;
     std::vector<unsigned char> buffer(readChunk);
@@ -57,6 +68,10 @@ std::optional<MD5Digest> ImageDigests::compute(const CodeImage& image) {
         if (n == 0) break;
         if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(n)) != 1) return std::nullopt;
         offset += n;
+        if (std::chrono::steady_clock::now() > deadline) {
+            filesRefused_.fetch_add(1, std::memory_order_relaxed);
+            return std::nullopt;
+        }
     }
     MD5Digest digest{};
     unsigned int length = 0;

@@ -99,11 +99,4 @@ const Mount* MountTable::mountAt(std::string_view mountPoint) const {
     return visible;
 }
 
-bool MountTable::hasMountOfDeviceUnder(dev_t device, std::string_view folder) const {
-    for (const auto& mount : mounts_) {
-        if (mount.device() == device && mount.mountPoint.starts_with(folder)) return true;
-    }
-    return false;
-}
-
 }  // namespace tolva::platform

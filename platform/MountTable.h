@@ -31,8 +31,6 @@ public:
     const Mount* mountHolding(std::string_view path, dev_t device) const;
     // The mount visible at exactly this mount point.
     const Mount* mountAt(std::string_view mountPoint) const;
-    // Whether a mount of `device` sits under `folder` ("/snap/").
-    bool hasMountOfDeviceUnder(dev_t device, std::string_view folder) const;
 
     const std::vector<Mount>& mounts() const { return mounts_; }
 

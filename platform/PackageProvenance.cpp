@@ -1,6 +1,6 @@
 #include "PackageProvenance.h"
 
-#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view flatpakTeam = "flatpak";
 constexpr std::string_view snapTeam = "snap";
-constexpr std::string_view userFlatpakInstallation = ".local/share/flatpak";
 
 // dpkg names the lists of multi-arch packages "libc6:amd64"; the package is "libc6".
 std::string_view packageName(std::string_view listed) { return listed.substr(0, listed.find(':')); }
@@ -25,24 +24,19 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
     return normalPath.starts_with(normalFolder);
 }
 
-std::optional<std::filesystem::path> homeOf(std::uint32_t uid) {
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16 * 1024);
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir) {
-        return std::nullopt;
-    }
-    return std::filesystem::path(found->pw_dir);
-}
-
 }  // namespace
 
-PackageProvenance::PackageProvenance(std::shared_ptr<DpkgDatabase> packages, std::shared_ptr<ImageDigests> digests,
-                                     Locations locations)
-    : packages_(std::move(packages)), digests_(std::move(digests)), locations_(std::move(locations)) {}
+PackageProvenance::PackageProvenance(std::shared_ptr<DpkgDatabase> packages,
+                                     std::shared_ptr<DistributionPackages> distribution,
+                                     std::shared_ptr<ImageDigests> digests, Locations locations)
+    : packages_(std::move(packages)),
+      distribution_(std::move(distribution)),
+      digests_(std::move(digests)),
+      locations_(std::move(locations)) {}
 
 PackageProvenance::PackageProvenance()
-    : PackageProvenance(std::make_shared<DpkgDatabase>(), std::make_shared<ImageDigests>(), Locations{}) {}
+    : PackageProvenance(std::make_shared<DpkgDatabase>(), std::make_shared<DistributionPackages>(),
+                        std::make_shared<ImageDigests>(), Locations{}) {}
 
 std::optional<Code> PackageProvenance::staticCode(const std::string& path) {
     auto image = CodeImage::open(path);
@@ -54,9 +48,9 @@ std::optional<Code> PackageProvenance::staticCode(const std::string& path) {
 }
 
 SigningInformation PackageProvenance::signingInformation(const Code& code) {
-    if (code.sandbox) {
-        const bool flatpak = code.sandbox->kind == SandboxClaim::Kind::flatpak;
-        return {code.sandbox->appID, std::string(flatpak ? flatpakTeam : snapTeam), false};
+    if (const auto* sandbox = provenSandbox(code)) {
+        const bool flatpak = sandbox->kind == SandboxClaim::Kind::flatpak;
+        return {sandbox->appID, std::string(flatpak ? flatpakTeam : snapTeam), false};
     }
     if (code.path.empty()) return {};
     const auto owners = packages_->owners(code.path);
@@ -70,20 +64,42 @@ SigningInformation PackageProvenance::signingInformation(const Code& code) {
             }
         }
     }
-    return {std::string(packageName(owner)), std::nullopt, isSystemPath(code.path)};
+    auto name = std::string(packageName(owner));
+    if (isDistributions(code.path, name)) return {std::move(name), std::nullopt, true};
+    return {std::move(name), std::string(packageTeam), false};
+}
+
+bool PackageProvenance::isDistributions(const std::string& path, std::string_view package) {
+    return isSystemPath(path) && distribution_->ships(package);
 }
 
 bool PackageProvenance::satisfies(const Code& code, const CodeRequirement& requirement) {
+    const auto* sandbox = provenSandbox(code);
     if (!requirement.teamIdentifier) {
-        return !code.sandbox && isSystemPath(code.path) && isPackagedFile(code, requirement.identifier);
+        return !sandbox && isDistributions(code.path, requirement.identifier) &&
+               isPackagedFile(code, requirement.identifier);
     }
-    if (!code.sandbox || code.sandbox->appID != requirement.identifier) return false;
-    const auto kind = code.sandbox->kind;
-    if (*requirement.teamIdentifier == flatpakTeam && kind == SandboxClaim::Kind::flatpak) {
-        return isFlatpakFile(code, *code.sandbox);
+    const auto& team = *requirement.teamIdentifier;
+    if (team == packageTeam) {
+        return !sandbox && !isDistributions(code.path, requirement.identifier) &&
+               isPackagedFile(code, requirement.identifier);
     }
-    if (*requirement.teamIdentifier == snapTeam && kind == SandboxClaim::Kind::snap) return isSnapFile(code);
-    return false;
+    if (!sandbox || sandbox->appID != requirement.identifier) return false;
+    const auto kind = sandbox->kind;
+    return (team == flatpakTeam && kind == SandboxClaim::Kind::flatpak) ||
+           (team == snapTeam && kind == SandboxClaim::Kind::snap);
+}
+
+const SandboxClaim* PackageProvenance::provenSandbox(const Code& code) const {
+    if (!code.sandbox) return nullptr;
+    const auto& claim = *code.sandbox;
+    const bool proven =
+        claim.kind == SandboxClaim::Kind::flatpak ? isFlatpakFile(code, claim) : isSnapFile(code, claim);
+    return proven ? &claim : nullptr;
+}
+
+void PackageProvenance::prepare() {
+    packages_->keepCurrent([distribution = distribution_] { distribution->refresh(); });
 }
 
 // The running bytes match the checksum that `package` recorded for the path.
@@ -99,45 +115,39 @@ bool PackageProvenance::isPackagedFile(const Code& code, const std::string& pack
     return false;
 }
 
-// The program is the very file that an installation of the app (for /app) or of a runtime (for
-// /usr) deployed. The sandbox's description alone proves nothing: a process can write one into
-// a namespace of its own.
+// The program is the very file that the system installation deployed for the app (under /app).
+// The sandbox's description alone proves nothing: a process can write one into a namespace of
+// its own, naming any folder. The runtime's files (under /usr) serve every app alike, so running
+// one proves no app; such a program is judged as the file it is.
 bool PackageProvenance::isFlatpakFile(const Code& code, const SandboxClaim& claim) const {
-    if (!code.image) return false;
-    struct Deployment {
-        std::string_view insidePrefix;
-        const std::string& hostFolder;
-        std::filesystem::path installationFolder;
-    };
-    const Deployment deployments[] = {
-        {"/app/", claim.appPath, std::filesystem::path("app") / claim.appID},
-        {"/usr/", claim.runtimePath, "runtime"},
-    };
-    std::vector<std::filesystem::path> installations = {locations_.flatpakSystemInstallation};
-    if (code.ownerUID) {
-        if (const auto home = homeOf(*code.ownerUID)) installations.push_back(*home / userFlatpakInstallation);
-    }
-    for (const auto& deployment : deployments) {
-        if (!code.path.starts_with(deployment.insidePrefix) || deployment.hostFolder.empty()) continue;
-        bool installed = false;
-        for (const auto& installation : installations) {
-            installed = installed || isInside(deployment.hostFolder, installation / deployment.installationFolder);
-        }
-        if (!installed) return false;
-        const auto hostFile = std::filesystem::path(deployment.hostFolder) /
-                              std::string_view(code.path).substr(deployment.insidePrefix.size());
-        const auto deployed = FileIdentity::ofPath(hostFile.lexically_normal());
-        return deployed && *deployed == code.image->identity();
-    }
-    return false;
+    constexpr std::string_view appFolder = "/app/";
+    if (!code.image || claim.appPath.empty() || !code.path.starts_with(appFolder)) return false;
+    const auto deployment = locations_.flatpakSystemInstallation / "app" / claim.appID;
+    if (!isInside(claim.appPath, deployment)) return false;
+    const auto hostFile = (std::filesystem::path(claim.appPath) / std::string_view(code.path).substr(appFolder.size()))
+                              .lexically_normal();
+    if (!isInside(hostFile, deployment)) return false;
+    struct stat deployed {};
+    if (::stat(hostFile.c_str(), &deployed) != 0 || deployed.st_uid != 0) return false;
+    const auto& running = code.image->identity();
+    return deployed.st_dev == running.device && deployed.st_ino == running.inode && code.image->owner() == 0;
 }
 
-// The program lies on one of the read-only images that only snapd mounts under /snap.
-bool PackageProvenance::isSnapFile(const Code& code) const {
-    if (!code.image) return false;
+// The program is a root-owned file on the read-only image snapd mounted for that very snap, at
+// /snap/<name>/<revision>.
+bool PackageProvenance::isSnapFile(const Code& code, const SandboxClaim& claim) const {
+    if (!code.image || code.image->owner() != 0) return false;
     const auto mountInfo = readKernelFile(locations_.mountInfo);
     if (!mountInfo) return false;
-    return MountTable::parse(*mountInfo).hasMountOfDeviceUnder(code.image->identity().device, locations_.snapMounts);
+    const auto snapFolder = locations_.snapMounts + claim.appID + "/";
+    const auto device = code.image->identity().device;
+    const auto table = MountTable::parse(*mountInfo);
+    for (const auto& mount : table.mounts()) {
+        if (mount.device() != device || !mount.mountPoint.starts_with(snapFolder)) continue;
+        const auto revision = std::string_view(mount.mountPoint).substr(snapFolder.size());
+        if (!revision.empty() && revision.find('/') == std::string_view::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace tolva::platform

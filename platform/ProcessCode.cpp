@@ -86,10 +86,7 @@ std::optional<SandboxClaim> sandboxOf(int directory) {
     }
     auto label = readKernelFileAt(directory, "attr/apparmor/current");
     if (!label) label = readKernelFileAt(directory, "attr/current");
-    if (label) {
-        if (auto claim = snapClaimFromLabel(*label)) return claim;
-    }
-    if (const auto groups = readKernelFileAt(directory, "cgroup")) return snapClaimFromControlGroup(*groups);
+    if (label) return snapClaimFromLabel(*label);
     return std::nullopt;
 }
 
@@ -119,6 +116,12 @@ std::optional<std::string> LinuxProcessCode::executablePath(std::int32_t pid, st
     const auto process = openProcess(procRoot_, pid, version);
     if (!process) return std::nullopt;
     return programPath(process->directory.get());
+}
+
+std::optional<FileIdentity> LinuxProcessCode::executableIdentity(std::int32_t pid, std::int32_t version) const {
+    const auto process = openProcess(procRoot_, pid, version);
+    if (!process) return std::nullopt;
+    return FileIdentity::ofPathAt(process->directory.get(), "exe");
 }
 
 std::optional<ProcessParentage> LinuxProcessCode::parentage(std::int32_t pid) const {

@@ -36,10 +36,13 @@ public:
     virtual std::expected<Code, int> guestCode(std::int32_t pid, std::int32_t version) const = 0;
     // Only the executable's path of that process; nothing when it cannot be read.
     virtual std::optional<std::string> executablePath(std::int32_t pid, std::int32_t version) const = 0;
+    // The file the process runs now, as cheaply as it can be read; it changes when the process
+    // executes another program. Nothing when it cannot be read.
+    virtual std::optional<FileIdentity> executableIdentity(std::int32_t pid, std::int32_t version) const = 0;
 };
 
 // Reads "<root>/<pid>/": "stat" for the version, "exe" for the program (opened, so what is judged
-// is what runs), ".flatpak-info" in the process's root, its AppArmor label and control group.
+// is what runs), ".flatpak-info" in the process's root and its AppArmor label.
 // Every read goes through one descriptor of the process's folder, so all answers are about the
 // same process.
 class LinuxProcessCode final : public ProcessCode {
@@ -48,6 +51,7 @@ public:
 
     std::expected<Code, int> guestCode(std::int32_t pid, std::int32_t version) const override;
     std::optional<std::string> executablePath(std::int32_t pid, std::int32_t version) const override;
+    std::optional<FileIdentity> executableIdentity(std::int32_t pid, std::int32_t version) const override;
 
     // The version of the process that now holds `pid`, as a flow source writes it into the
     // process's audit token; nothing when no process holds it.

@@ -72,18 +72,4 @@ std::optional<SandboxClaim> snapClaimFromLabel(std::string_view label) {
     return snapClaimFromUnit(label);
 }
 
-std::optional<SandboxClaim> snapClaimFromControlGroup(std::string_view cgroupFile) {
-    // Lines "hierarchy:controllers:/path"; the unified hierarchy's line starts "0::".
-    while (!cgroupFile.empty()) {
-        const auto end = std::min(cgroupFile.find('\n'), cgroupFile.size());
-        const auto line = cgroupFile.substr(0, end);
-        cgroupFile.remove_prefix(std::min(end + 1, cgroupFile.size()));
-        if (!line.starts_with("0::")) continue;
-        const auto unit = line.substr(line.rfind('/') + 1);
-        if (!unit.ends_with(".scope") && !unit.ends_with(".service")) return std::nullopt;
-        return snapClaimFromUnit(unit);
-    }
-    return std::nullopt;
-}
-
 }  // namespace tolva::platform

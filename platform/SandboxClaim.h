@@ -14,10 +14,9 @@ namespace tolva::platform {
 // "runtime-path" of [Instance]). Nothing without an application id.
 std::optional<SandboxClaim> flatpakClaim(std::string_view flatpakInfo);
 
-// The snap a process belongs to, from its AppArmor label ("snap.<name>.<app> (enforce)") or,
-// without one, from its control group ("…/snap.<name>.<app>-<id>.scope"). Nothing for other
-// processes.
+// The snap a process belongs to, from its AppArmor label ("snap.<name>.<app> (enforce)"), which
+// the kernel sets from the profile snapd loaded for it. Nothing for other processes. (A control
+// group's name says nothing: any user can name one after a snap.)
 std::optional<SandboxClaim> snapClaimFromLabel(std::string_view label);
-std::optional<SandboxClaim> snapClaimFromControlGroup(std::string_view cgroupFile);
 
 }  // namespace tolva::platform

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "DpkgDatabase.h"
 #include "platform/IdentityTestSupport.h"
@@ -66,6 +67,34 @@ TEST(DpkgDatabase, ReadsTheListsAgainAfterTheDatabaseChanges) {
     database.owners("/usr/bin/curl");
     database.recordedDigest("curl", "/usr/bin/curl");
     EXPECT_EQ(database.indexBuilds(), builds);
+}
+
+// Kept current, the index is read ahead and again after each change, before anyone asks.
+TEST(DpkgDatabase, KeptCurrentItIndexesAheadOfTheLookUps) {
+    TemporaryFolder folder;
+    FakeDpkgDatabase dpkg(folder / "admin");
+    dpkg.install("curl", "/usr/bin/curl", curlMD5);
+    // Changed long ago as far as the index can tell, so that each build counts as settled.
+    const auto info = dpkg.admin() / "info";
+    const auto settle = [&] {
+        std::filesystem::last_write_time(info, std::filesystem::last_write_time(info) - std::chrono::minutes(1));
+    };
+    settle();
+    DpkgDatabase database(dpkg.admin(), folder / "root");
+    const auto builtAtLeast = [&](std::uint64_t builds) {
+        for (int i = 0; i < 1500 && database.indexBuilds() < builds; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return database.indexBuilds() >= builds;
+    };
+    database.keepCurrent();
+    ASSERT_TRUE(builtAtLeast(1));
+
+    dpkg.install("wget", "/usr/bin/wget", curlMD5);
+    settle();
+    ASSERT_TRUE(builtAtLeast(2));
+    EXPECT_EQ(database.owners("/usr/bin/wget"), std::vector<std::string>{"wget"});
+    EXPECT_EQ(database.indexBuilds(), 2u);
 }
 
 TEST(DpkgDatabase, WithoutADatabaseNothingIsOwned) {

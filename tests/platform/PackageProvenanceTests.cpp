@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <cstdio>
 #include <thread>
 
@@ -19,6 +21,20 @@ using testing::writeFile;
 
 // A packaged program of this machine, small enough to hash quickly.
 const std::string program = "/usr/bin/sleep";
+
+// Provenance from a fake database and the lists beside it.
+PackageProvenance provenanceFrom(const FakeDpkgDatabase& dpkg,
+                                 std::shared_ptr<ImageDigests> digests = std::make_shared<ImageDigests>(),
+                                 PackageProvenance::Locations locations = {}) {
+    return PackageProvenance(std::make_shared<DpkgDatabase>(dpkg.admin()),
+                             std::make_shared<DistributionPackages>(dpkg.distribution()), std::move(digests),
+                             std::move(locations));
+}
+
+// Provenance with no packages at all.
+PackageProvenance noPackages(const TemporaryFolder& folder, PackageProvenance::Locations locations = {}) {
+    return provenanceFrom(FakeDpkgDatabase(folder / "no-dpkg"), std::make_shared<ImageDigests>(), std::move(locations));
+}
 
 Code codeOf(const std::filesystem::path& file, std::string path, std::optional<SandboxClaim> sandbox = {}) {
     auto image = CodeImage::open(file);
@@ -61,6 +77,30 @@ TEST(ImageDigests, HashesEachStateOfAFileOnceHoweverManyAsk) {
     EXPECT_EQ(digests.filesHashed(), 2u);
 }
 
+// Any user can run a file of any size: past the size limit it is not read at all (and stays
+// refused), and a read that outlasts its budget is given up (and tried again later).
+TEST(ImageDigests, ReadsNoFileBeyondItsLimits) {
+    TemporaryFolder folder;
+    const auto sparse = folder / "sparse";
+    writeFile(sparse, "#!");
+    std::filesystem::resize_file(sparse, 2 << 20);
+    const auto image = CodeImage::open(sparse);
+    ASSERT_TRUE(image);
+
+    ImageDigests small({.maximumBytes = 1 << 20});
+    EXPECT_EQ(small.digest(*image), std::nullopt);
+    EXPECT_EQ(small.digest(*image), std::nullopt);
+    EXPECT_EQ(small.filesRefused(), 1u);
+    EXPECT_EQ(small.filesHashed(), 0u);
+
+    ImageDigests spent({.timeBudget = -1});
+    EXPECT_EQ(spent.digest(*image), std::nullopt);
+    EXPECT_EQ(spent.digest(*image), std::nullopt);
+    EXPECT_EQ(spent.filesRefused(), 2u);
+
+    EXPECT_TRUE(ImageDigests().digest(*image));
+}
+
 // The distribution's program, with the checksum its package recorded or another one.
 TEST(PackageProvenance, ProvesAPackagedProgramByTheChecksumItsPackageRecorded) {
     TemporaryFolder folder;
@@ -69,8 +109,8 @@ TEST(PackageProvenance, ProvesAPackagedProgramByTheChecksumItsPackageRecorded) {
     FakeDpkgDatabase patched(folder / "patched");
     patched.install("coreutils", program, "00000000000000000000000000000000");
     const auto digests = std::make_shared<ImageDigests>();
-    PackageProvenance good(std::make_shared<DpkgDatabase>(intact.admin()), digests, {});
-    PackageProvenance bad(std::make_shared<DpkgDatabase>(patched.admin()), digests, {});
+    auto good = provenanceFrom(intact, digests);
+    auto bad = provenanceFrom(patched, digests);
 
     const auto code = good.staticCode(program);
     ASSERT_TRUE(code);
@@ -85,18 +125,45 @@ TEST(PackageProvenance, ProvesAPackagedProgramByTheChecksumItsPackageRecorded) {
     EXPECT_FALSE(good.staticCode(folder.path() / "missing"));
 }
 
-TEST(PackageProvenance, APackagedFileOutsideTheSystemFoldersIsNotTheDistributions) {
+// "System" is what the distribution itself ships, at a system path; any other packaged file is
+// its package's, from a package.
+TEST(PackageProvenance, OnlyTheDistributionsOwnPackagesAreTheSystem) {
     TemporaryFolder folder;
-    const auto file = folder / "opt/tool";
-    writeFile(file, "tool");
-    FakeDpkgDatabase dpkg(folder / "admin");
-    dpkg.install("tool", file.string(), md5sumOf(file));
-    PackageProvenance provenance(std::make_shared<DpkgDatabase>(dpkg.admin()), std::make_shared<ImageDigests>(), {});
+    using Source = FakeDpkgDatabase::Source;
+    struct Case {
+        const char* what;
+        std::string path;
+        Source source;
+        std::string version;
+        std::optional<std::string> distributionOffers;  // a version the distribution has too
+        bool system;
+    };
+    const auto elsewhere = (folder / "opt/tool").string();
+    const Case cases[] = {
+        {"the distribution's, at its version", program, Source::distribution, "1.0-1", std::nullopt, true},
+        {"the distribution's, updated since", program, Source::local, "0.9-1", "1.0-1", true},
+        {"a vendor's build of a program the distribution has", program, Source::vendor, "2.0-1", "1.0-1", false},
+        {"a vendor's own package", program, Source::vendor, "1.0-1", std::nullopt, false},
+        {"installed from a file, newer than the distribution's", program, Source::local, "3.0-1", "1.0-1", false},
+        {"the distribution's, outside the system folders", elsewhere, Source::distribution, "1.0-1", std::nullopt,
+         false},
+    };
+    writeFile(elsewhere, "tool");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDpkgDatabase dpkg(folder / c.what);
+        dpkg.install("tool", c.path, md5sumOf(c.path), c.source, c.version);
+        if (c.distributionOffers) dpkg.offer("tool", *c.distributionOffers);
+        auto provenance = provenanceFrom(dpkg);
 
-    const auto code = codeOf(file, file.string());
-    EXPECT_EQ(provenance.signingInformation(code), (SigningInformation{"tool", std::nullopt, false}));
-    EXPECT_FALSE(provenance.satisfies(code, CodeRequirement::platform("tool")));
-    EXPECT_EQ(provenance.signingInformation(codeOf(file, "/usr/bin/unowned")), SigningInformation{});
+        const auto code = codeOf(c.path, c.path);
+        const std::string packageTeam(PackageProvenance::packageTeam);
+        const auto team = c.system ? std::nullopt : std::optional(packageTeam);
+        EXPECT_EQ(provenance.signingInformation(code), (SigningInformation{"tool", team, c.system}));
+        EXPECT_EQ(provenance.satisfies(code, CodeRequirement::platform("tool")), c.system);
+        EXPECT_EQ(provenance.satisfies(code, CodeRequirement::developer("tool", packageTeam)), !c.system);
+    }
+    EXPECT_EQ(noPackages(folder).signingInformation(codeOf(elsewhere, "/usr/bin/unowned")), SigningInformation{});
 }
 
 TEST(PackageProvenance, KnowsThisMachinesPackagedPrograms) {
@@ -107,23 +174,31 @@ TEST(PackageProvenance, KnowsThisMachinesPackagedPrograms) {
     EXPECT_TRUE(provenance.satisfies(*code, CodeRequirement::platform("coreutils")));
 }
 
-// A Flatpak app is believed only when the program is a file its installation deployed.
-TEST(PackageProvenance, ProvesAFlatpakAppByTheFileItsInstallationDeployed) {
+// A Flatpak app is believed only when the program is a root-owned file that the system
+// installation deployed for that very app; any other claim is passed over and the program is
+// judged as the file it runs.
+TEST(PackageProvenance, ProvesAFlatpakAppByTheFileTheSystemInstallationDeployedForIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own the deployed files as an installation does";
     TemporaryFolder folder;
     const auto installation = folder / "flatpak";
     const auto appFiles = installation / "app/org.example.App/x86_64/stable/abc/files";
     const auto runtimeFiles = installation / "runtime/org.example.Platform/x86_64/1/def/files";
+    const auto otherFiles = installation / "app/org.other.App/x86_64/stable/fed/files";
     writeFile(appFiles / "bin/app", "app");
+    writeFile(appFiles / "bin/user-owned", "app");
+    ASSERT_EQ(::chown((appFiles / "bin/user-owned").c_str(), 1234, 1234), 0);
     writeFile(runtimeFiles / "bin/python3", "python");
-    writeFile(folder / "elsewhere/files/bin/app", "app");
+    writeFile(otherFiles / "bin/other", "other");
+    writeFile(folder / "home/u/.local/share/flatpak/app/org.example.App/x86_64/stable/abc/files/bin/app", "app");
     const SandboxClaim claim{SandboxClaim::Kind::flatpak, "org.example.App", appFiles.string(), runtimeFiles.string()};
-    SandboxClaim outside = claim;
-    outside.appPath = (folder / "elsewhere/files").string();
-    SandboxClaim otherApp = claim;
-    otherApp.appID = "org.other.App";
+    const auto claiming = [&](std::string appPath) {
+        SandboxClaim changed = claim;
+        changed.appPath = std::move(appPath);
+        return changed;
+    };
+    const auto userFiles = folder / "home/u/.local/share/flatpak/app/org.example.App/x86_64/stable/abc/files";
 
-    PackageProvenance provenance(std::make_shared<DpkgDatabase>(folder / "no-dpkg"), std::make_shared<ImageDigests>(),
-                                 {.flatpakSystemInstallation = installation});
+    auto provenance = noPackages(folder, {.flatpakSystemInstallation = installation});
     const auto requirement = CodeRequirement::developer("org.example.App", "flatpak");
     struct Case {
         const char* what;
@@ -132,40 +207,67 @@ TEST(PackageProvenance, ProvesAFlatpakAppByTheFileItsInstallationDeployed) {
     };
     Case cases[] = {
         {"the app's program", codeOf(appFiles / "bin/app", "/app/bin/app", claim), true},
-        {"the runtime's interpreter", codeOf(runtimeFiles / "bin/python3", "/usr/bin/python3", claim), true},
+        {"a file of the app that a user owns", codeOf(appFiles / "bin/user-owned", "/app/bin/user-owned", claim),
+         false},
+        {"the runtime's interpreter", codeOf(runtimeFiles / "bin/python3", "/usr/bin/python3", claim), false},
         {"another file at that path", codeOf(runtimeFiles / "bin/python3", "/app/bin/app", claim), false},
-        {"files outside any installation", codeOf(folder / "elsewhere/files/bin/app", "/app/bin/app", outside), false},
-        {"another app's claim", codeOf(appFiles / "bin/app", "/app/bin/app", otherApp), false},
+        {"a user's own installation", codeOf(userFiles / "bin/app", "/app/bin/app", claiming(userFiles.string())),
+         false},
+        {"another app's deployment", codeOf(otherFiles / "bin/other", "/app/bin/other", claiming(otherFiles.string())),
+         false},
+        {"out of the deployment",
+         codeOf(otherFiles / "bin/other", "/app/../../../../../org.other.App/x86_64/stable/fed/files/bin/other", claim),
+         false},
         {"no sandbox", codeOf(appFiles / "bin/app", "/app/bin/app"), false},
     };
-    for (const auto& c : cases) EXPECT_EQ(provenance.satisfies(c.code, requirement), c.proven) << c.what;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(provenance.satisfies(c.code, requirement), c.proven);
+        const auto information = provenance.signingInformation(c.code);
+        EXPECT_EQ(information.teamIdentifier == std::optional<std::string>("flatpak"), c.proven);
+    }
     EXPECT_EQ(provenance.signingInformation(cases[0].code), (SigningInformation{"org.example.App", "flatpak", false}));
     EXPECT_FALSE(provenance.satisfies(cases[0].code, CodeRequirement::platform("org.example.App")));
 }
 
-// A snap is believed only when its program lies on an image mounted under /snap.
-TEST(PackageProvenance, ProvesASnapByTheImageItsProgramLiesOn) {
+// A snap is believed only when its program is a root-owned file on the image mounted for that
+// very snap at /snap/<name>/<revision>.
+TEST(PackageProvenance, ProvesASnapByItsOwnImage) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own the program as an image does";
     TemporaryFolder folder;
     const auto file = folder / "firefox";
     writeFile(file, "firefox");
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     const auto device = std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
-    writeFile(folder / "snap-mounted", "40 27 " + device + " / /snap/firefox/1234 ro - squashfs /dev/loop3 ro\n");
-    writeFile(folder / "elsewhere", "40 27 " + device + " / /mnt/firefox ro - squashfs /dev/loop3 ro\n");
-
+    const auto mountedAt = [&](const std::string& name, const std::string& mountPoint) {
+        writeFile(folder / name, "40 27 " + device + " / " + mountPoint + " ro - squashfs /dev/loop3 ro\n");
+        return name;
+    };
     const SandboxClaim claim{SandboxClaim::Kind::snap, "firefox", "", ""};
     const auto code = codeOf(file, "/snap/firefox/1234/usr/lib/firefox/firefox", claim);
     const auto requirement = CodeRequirement::developer("firefox", "snap");
-    const auto provenanceWith = [&](const std::string& mountInfo) {
-        return PackageProvenance(std::make_shared<DpkgDatabase>(folder / "no-dpkg"), std::make_shared<ImageDigests>(),
-                                 {.mountInfo = folder / mountInfo});
+    struct Case {
+        const char* what;
+        std::string mountInfo;
+        bool proven;
     };
-    auto mounted = provenanceWith("snap-mounted");
-    EXPECT_EQ(mounted.signingInformation(code), (SigningInformation{"firefox", "snap", false}));
-    EXPECT_TRUE(mounted.satisfies(code, requirement));
-    EXPECT_FALSE(mounted.satisfies(code, CodeRequirement::developer("firefox", "flatpak")));
-    EXPECT_FALSE(provenanceWith("elsewhere").satisfies(code, requirement));
+    const Case cases[] = {
+        {"its own image", mountedAt("own", "/snap/firefox/1234"), true},
+        {"another snap's image", mountedAt("other", "/snap/evil/1"), false},
+        {"a mount deeper under its folder", mountedAt("deeper", "/snap/firefox/1234/home"), false},
+        {"a mount elsewhere", mountedAt("elsewhere", "/mnt/firefox"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto provenance = noPackages(folder, {.mountInfo = folder / c.mountInfo});
+        EXPECT_EQ(provenance.satisfies(code, requirement), c.proven);
+        EXPECT_EQ(provenance.signingInformation(code) == (SigningInformation{"firefox", "snap", false}), c.proven);
+    }
+    auto own = noPackages(folder, {.mountInfo = folder / "own"});
+    EXPECT_FALSE(own.satisfies(code, CodeRequirement::developer("firefox", "flatpak")));
+    ASSERT_EQ(::chown(file.c_str(), 1234, 1234), 0);
+    EXPECT_FALSE(own.satisfies(codeOf(file, code.path, claim), requirement));
 }
 
 }  // namespace

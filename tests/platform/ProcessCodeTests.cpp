@@ -97,7 +97,9 @@ TEST(LinuxProcessCode, JudgesAReplacedProgramByWhatRuns) {
     EXPECT_EQ(code->path, program.string());
     ASSERT_TRUE(code->image);
     EXPECT_TRUE(code->image->isUnlinked());
-    EXPECT_EQ(code->image->identity(), started);
+    // The same file (its change time moved when it lost its name).
+    EXPECT_EQ(code->image->identity().inode, started->inode);
+    EXPECT_EQ(code->image->identity().modifiedNanoseconds, started->modifiedNanoseconds);
     EXPECT_NE(code->image->identity(), FileIdentity::ofPath(program));
     EXPECT_EQ(processes.executablePath(process.pid(), *version), program.string());
 }
@@ -123,10 +125,11 @@ TEST(LinuxProcessCode, ReadsWhatTheSandboxSays) {
     EXPECT_EQ(LinuxProcessCode(tree.folder / "proc").version(4242), 123456);
     EXPECT_FALSE(tree.guestCode()->sandbox);
 
+    // A control group named after a snap claims nothing: any user can name one so.
     writeFile(tree.process / "cgroup",
               "0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
               "snap.firefox.firefox-1b2c.scope\n");
-    EXPECT_EQ(tree.guestCode()->sandbox, (SandboxClaim{SandboxClaim::Kind::snap, "firefox", "", ""}));
+    EXPECT_FALSE(tree.guestCode()->sandbox);
     writeFile(tree.process / "attr/current", "snap.chromium.chromium (enforce)\n");
     EXPECT_EQ(tree.guestCode()->sandbox, (SandboxClaim{SandboxClaim::Kind::snap, "chromium", "", ""}));
 

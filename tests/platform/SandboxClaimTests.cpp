@@ -16,7 +16,7 @@ TEST(SandboxClaim, ReadsTheFlatpakApplicationAndWhereItsFilesLive) {
     }
 }
 
-TEST(SandboxClaim, ReadsTheSnapFromItsLabelOrControlGroup) {
+TEST(SandboxClaim, ReadsTheSnapFromItsLabel) {
     struct Case {
         const char* text;
         std::optional<std::string> snap;
@@ -31,16 +31,6 @@ TEST(SandboxClaim, ReadsTheSnapFromItsLabelOrControlGroup) {
     };
     for (const auto& [text, snap] : labels) {
         const auto claim = snapClaimFromLabel(text);
-        EXPECT_EQ(claim ? std::optional(claim->appID) : std::nullopt, snap) << text;
-    }
-    const Case groups[] = {
-        {"0::/user.slice/user-1000.slice/user@1000.service/app.slice/snap.code.code-4f2a.scope\n", "code"},
-        {"12:pids:/x\n0::/system.slice/snap.lxd.daemon.service\n", "lxd"},
-        {"0::/user.slice/user-1000.slice/session-2.scope\n", std::nullopt},
-        {"0::/\n", std::nullopt},
-    };
-    for (const auto& [text, snap] : groups) {
-        const auto claim = snapClaimFromControlGroup(text);
         EXPECT_EQ(claim ? std::optional(claim->appID) : std::nullopt, snap) << text;
     }
 }

@@ -38,8 +38,6 @@ TEST(MountTable, ReadsMountPointsAndFindsTheOneHoldingAFile) {
     EXPECT_EQ(holding("/mnt/a/app", 8, 1), "/mnt/a");
     EXPECT_EQ(table.mountAt("/mnt/a")->minor, 49u);
     EXPECT_EQ(table.mountAt("/mnt"), nullptr);
-    EXPECT_TRUE(table.hasMountOfDeviceUnder(makedev(8, 17), "/media/"));
-    EXPECT_FALSE(table.hasMountOfDeviceUnder(makedev(8, 17), "/snap/"));
 }
 
 // A prepared sysfs: a USB stick, an internal disk, a DVD drive, an encrypted volume on the stick.
