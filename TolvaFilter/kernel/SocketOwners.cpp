@@ -174,11 +174,28 @@ std::optional<pid_t> SocketOwners::holder(std::uint64_t inode, std::uint32_t uid
     }
     // Newest first: the process behind a new flow has most likely just started.
     std::sort(candidates.begin(), candidates.end(), std::greater<>());
+    // The user's processes, split by whether their descriptors changed since last read (the
+    // kernel gives a descriptor folder's count as its size).
+    std::vector<pid_t> changed, quiet;
+    std::unordered_map<pid_t, off_t> counts;
     for (const auto pid : candidates) {
+        struct stat descriptors {};
+        const auto folder = procRoot_ / std::to_string(pid) / "fd";
+        if (::stat(folder.c_str(), &descriptors) != 0 || descriptors.st_uid != uid) continue;
+        counts[pid] = descriptors.st_size;
         if (std::find(looked.begin(), looked.end(), pid) != looked.end()) continue;
-        struct stat process {};
-        if (::stat((procRoot_ / std::to_string(pid)).c_str(), &process) != 0 || process.st_uid != uid) continue;
-        if (socketFd(pid, inode)) {
+        const auto before = descriptorCounts_.find(pid);
+        (before == descriptorCounts_.end() || before->second != descriptors.st_size ? changed : quiet).push_back(pid);
+    }
+    // Forgets processes that are gone; those of other users keep what they had.
+    std::erase_if(descriptorCounts_, [&](const auto& entry) {
+        return !std::binary_search(candidates.begin(), candidates.end(), entry.first, std::greater<>());
+    });
+    for (const auto& group : {changed, quiet}) {
+        for (const auto pid : group) {
+            const auto found = socketFd(pid, inode);
+            descriptorCounts_[pid] = counts[pid];
+            if (!found) continue;
             recent_.push_front(pid);
             if (recent_.size() > recentOwners) recent_.pop_back();
             return pid;

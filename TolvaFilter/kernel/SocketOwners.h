@@ -40,9 +40,11 @@ bool abortSocket(const PacketTuple& tuple);
 // connect records name it; when they do not (no BPF, an inbound flow to a listener, a socket that
 // connected before the records began), the process holding that socket found in /proc — first
 // where it was last seen (processes that opened sockets lately), then the other processes of the
-// socket's user, newest first, stopping at the first holder. A socket found once is remembered,
-// checked again by one link read. The socket tables are asked in the network namespace of the
-// first thread that asks for an owner.
+// socket's user: those whose number of open descriptors changed since they were last read before
+// those that did not (a new socket is a new descriptor, and an old process with many quiet
+// neighbours is found without reading theirs), newest first within each, stopping at the first
+// holder. A socket found once is remembered, checked again by one link read. The socket tables
+// are asked in the network namespace of the first thread that asks for an owner.
 class SocketOwners final : public FlowOwners {
 public:
     explicit SocketOwners(std::unique_ptr<ConnectRecords> records = nullptr, std::filesystem::path procRoot = "/proc");
@@ -78,8 +80,9 @@ private:
     ProcessVersions versions_;
     mutable std::mutex mutex_;
     Counters counters_;
-    std::unordered_map<std::uint64_t, Place> places_;  // socket inode → where it was found
-    std::deque<pid_t> recent_;                         // owners of recent flows, newest first
+    std::unordered_map<std::uint64_t, Place> places_;    // socket inode → where it was found
+    std::deque<pid_t> recent_;                           // owners of recent flows, newest first
+    std::unordered_map<pid_t, off_t> descriptorCounts_;  // as each process's were last read
 };
 
 }  // namespace tolva
