@@ -16,6 +16,15 @@ namespace {
 
 constexpr std::string_view noIdentityMessage = "no signing identity for pid {}; using path {}";
 
+// Whether a process runs the program it ran when its identity was made. A running program's file
+// cannot be rewritten (the kernel refuses writes to it), so the same file in the same state is
+// the same program; its change time is left out, since it moves when an upgrade takes the file's
+// name away from under a program that keeps running.
+bool sameProgram(const platform::FileIdentity& left, const platform::FileIdentity& right) {
+    return left.device == right.device && left.inode == right.inode && left.size == right.size &&
+           left.modifiedNanoseconds == right.modifiedNanoseconds;
+}
+
 AppIdentity unsignedIdentity(std::string path, bool isPlatformBinary = false, bool signatureInvalid = false) {
     return {std::nullopt, std::nullopt, std::move(path), isPlatformBinary, signatureInvalid};
 }
@@ -41,18 +50,38 @@ ResolvedIdentity IdentityResolver::resolve(std::optional<std::span<const std::ui
     const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
     if (!token) return {AppIdentity::unknown, 0};
     const Key key{token->pid, token->pidVersion};
-    {
-        std::lock_guard lock(lock_);
-        if (const auto found = cache_.find(key); found != cache_.end()) return {found->second, key.pid};
-    }
+    // Read before the identity is made: a program executed after this read fails the check of
+    // the next flow rather than inheriting this identity.
+    const auto executable = platform_.processes->executableIdentity(key.pid, key.pidVersion);
+    if (auto found = cached(key, *token, executable)) return std::move(*found);
 
     // Two threads may both resolve a new process here; they store equal identities.
     AppIdentity identity = resolveUncached(key);
+    // A process whose program cannot be read is not cached: nothing could tell its next program.
+    if (!executable) return {std::move(identity), key.pid, token->uid, std::nullopt};
     std::lock_guard lock(lock_);
     if (cache_.size() > identityCacheLimit) cache_.clear();
-    cache_.insert_or_assign(key, identity);
-    return {std::move(identity), key.pid};
+    cache_.insert_or_assign(key, Cached{identity, *executable});
+    return {std::move(identity), key.pid, token->uid, executable};
 }
+
+std::optional<ResolvedIdentity> IdentityResolver::known(std::optional<std::span<const std::uint8_t>> auditToken) {
+    const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
+    if (!token) return ResolvedIdentity{AppIdentity::unknown, 0};
+    const Key key{token->pid, token->pidVersion};
+    return cached(key, *token, platform_.processes->executableIdentity(key.pid, key.pidVersion));
+}
+
+std::optional<ResolvedIdentity> IdentityResolver::cached(const Key& key, const AuditToken& token,
+                                                         const std::optional<platform::FileIdentity>& executable) {
+    if (!executable) return std::nullopt;
+    std::lock_guard lock(lock_);
+    const auto found = cache_.find(key);
+    if (found == cache_.end() || !sameProgram(found->second.executable, *executable)) return std::nullopt;
+    return ResolvedIdentity{found->second.identity, key.pid, token.uid, executable};
+}
+
+void IdentityResolver::prepare() { platform_.signing->prepare(); }
 
 AppIdentity IdentityResolver::resolveUncached(const Key& key) {
     AppIdentity identity = signingInfo(key);

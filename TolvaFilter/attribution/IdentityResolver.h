@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "CodeImage.h"
 #include "attribution/IdentityResolving.h"
 #include "foundation/Hashing.h"
 #include "identity/AppIdentity.h"
@@ -30,7 +31,9 @@ struct AuditToken;
 
 // Charges flows to programs: turns a flow's audit token into the signing identity of the program
 // the process runs, proven where its provenance can be (see platform::CodeSigning), else what its
-// path says, and caches it per process incarnation. Also tells whether a program lives on an
+// path says, and caches it per process incarnation and the file it runs: a process that executes
+// another program keeps its id and start time, so the file is checked again before a cached
+// identity is given out. Also tells whether a program lives on an
 // external drive, cached per volume. Safe to call from many threads; neither lock is held while
 // the system is asked.
 class IdentityResolver final : public IdentityResolving {
@@ -63,13 +66,23 @@ public:
 
     // IdentityResolving
     ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken) override;
+    std::optional<ResolvedIdentity> known(std::optional<std::span<const std::uint8_t>> auditToken) override;
+    void prepare() override;
     bool isOnExternalDrive(std::string_view executablePath) override;
 
 private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const noexcept { return hashValues(key.pid, key.pidVersion); }
     };
+    // An identity and the file it was made from.
+    struct Cached {
+        AppIdentity identity;
+        platform::FileIdentity executable;
+    };
 
+    // The cached identity of `key` made from `executable`, with its process's user.
+    std::optional<ResolvedIdentity> cached(const Key& key, const AuditToken& token,
+                                           const std::optional<platform::FileIdentity>& executable);
     AppIdentity resolveUncached(const Key& key);
     AppIdentity signingInfo(const Key& key);
     AppIdentity identityFromPath(const Key& key);
@@ -79,7 +92,7 @@ private:
     const std::shared_ptr<spdlog::logger> log_;
 
     std::mutex lock_;  // guards cache_
-    std::unordered_map<Key, AppIdentity, KeyHash> cache_;
+    std::unordered_map<Key, Cached, KeyHash> cache_;
 
     std::mutex volumeLock_;  // guards externalVolumes_
     std::unordered_map<std::string, bool> externalVolumes_;

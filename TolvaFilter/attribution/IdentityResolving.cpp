@@ -6,7 +6,8 @@ namespace tolva {
 
 ResolvedIdentity UnknownIdentityResolver::resolve(std::optional<std::span<const std::uint8_t>> auditToken) {
     const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
-    return {AppIdentity::unknown, token ? token->pid : 0};
+    if (!token) return {AppIdentity::unknown, 0};
+    return {AppIdentity::unknown, token->pid, token->uid};
 }
 
 }  // namespace tolva

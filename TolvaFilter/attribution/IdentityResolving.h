@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "CodeImage.h"
 #include "identity/AppIdentity.h"
 
 namespace tolva {
@@ -13,6 +14,10 @@ namespace tolva {
 struct ResolvedIdentity {
     AppIdentity app;
     std::int32_t pid = 0;
+    // The user the process runs as, as its token says; nothing without a token.
+    std::optional<std::uint32_t> uid;
+    // The file the process ran when it was resolved; nothing when it could not be read.
+    std::optional<platform::FileIdentity> executable;
 
     friend bool operator==(const ResolvedIdentity&, const ResolvedIdentity&) = default;
 };
@@ -24,8 +29,15 @@ public:
     virtual ~IdentityResolving() = default;
 
     // The identity of the process an audit token names (AuditToken); the unknown app with
-    // process id 0 for no token or a malformed one.
+    // process id 0 for no token or a malformed one. Working out a program seen for the first
+    // time can take a while (its file is read and checked).
     virtual ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken) = 0;
+    // The same when it is known already, at little cost; nothing when only `resolve` can tell.
+    virtual std::optional<ResolvedIdentity> known(std::optional<std::span<const std::uint8_t>> auditToken) {
+        return resolve(auditToken);
+    }
+    // Reads ahead, in the background, what resolving programs will need.
+    virtual void prepare() {}
     // Whether the executable lives on a removable, non-internal drive.
     virtual bool isOnExternalDrive(std::string_view executablePath) = 0;
 };

@@ -193,6 +193,8 @@ std::optional<std::uint64_t> KernelFlowSource::readerRounds() const {
     return state_->rounds.load(std::memory_order_relaxed);
 }
 
+std::optional<double> KernelFlowSource::holdLimit() const { return state_->configuration.maximumHold; }
+
 KernelFlowSource::Counters KernelFlowSource::counters() const {
     std::lock_guard lock(state_->mutex);
     auto counters = state_->counters;
@@ -511,6 +513,10 @@ void KernelFlowSource::State::expireHolds(double now) {
         if (pending.deadline <= now) expired.emplace_back(tuple, pending);
     }
     for (const auto& [tuple, pending] : expired) {
+        // The filter is told by the flow, so that what it reports is what happened here; a flow it
+        // is resuming this very moment is left to that resume.
+        const auto flow = pending.handle.lock();
+        if (flow && !flow->releaseBySource()) continue;
         log->warn("flow {} held for {} s without an answer: {}", pending.identifier.uuidString(),
                   configuration.maximumHold, stance.defaultAllow ? "allowed" : "denied");
         releaseLocked(tuple, pending.flow, stance.defaultAllow ? NewFlowVerdict::allow() : NewFlowVerdict::drop());

@@ -60,6 +60,7 @@ public:
     void stop() override;
     void setStance(const FlowStance& stance) override;
     std::optional<std::uint64_t> readerRounds() const override;
+    std::optional<double> holdLimit() const override;
 
     struct Counters {
         std::uint64_t lostPackets = 0;   // the kernel could not hand them over

@@ -18,7 +18,11 @@ ScopedDNSCache::ScopedDNSCache(std::size_t capacity, double minTTL, std::vector<
       shared_(capacity, minTTL),
       scoped_(capacity, minTTL) {}
 
-bool ScopedDNSCache::isSystemResolver(const AppIdentity& app) const { return systemResolvers_.contains(app.path); }
+bool ScopedDNSCache::isSystemResolver(const AppIdentity& app, std::optional<std::uint32_t> uid) const {
+    const bool packaged = app.signingID && !app.teamID && app.isPlatformBinary && !app.signatureInvalid;
+    const bool systemUser = uid && (*uid < firstOrdinaryUser || *uid == nobody);
+    return packaged && systemUser && systemResolvers_.contains(app.path);
+}
 
 std::string_view ScopedDNSCache::scopedKey(std::string_view appKey, std::string_view ip, KeyBuffer& buffer) {
     const std::size_t size = appKey.size() + 1 + ip.size();
@@ -34,9 +38,10 @@ std::string_view ScopedDNSCache::scopedKey(std::string_view appKey, std::string_
     return {buffer.bytes.data(), size};
 }
 
-void ScopedDNSCache::insert(const AppIdentity& learner, const std::vector<DNSParser::Mapping>& mappings, Date now) {
+void ScopedDNSCache::insert(const AppIdentity& learner, std::optional<std::uint32_t> uid,
+                            const std::vector<DNSParser::Mapping>& mappings, Date now) {
     if (mappings.empty()) return;
-    if (isSystemResolver(learner)) return insertShared(mappings, now);
+    if (isSystemResolver(learner, uid)) return insertShared(mappings, now);
     const auto appKey = learner.appKey();
     std::vector<DNSParser::Mapping> scoped = mappings;
     for (auto& mapping : scoped) {

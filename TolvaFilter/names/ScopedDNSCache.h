@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,19 +19,28 @@ namespace tolva {
 // only an address. A name is only as trustworthy as the program that looked it up: any program
 // can ask a DNS server of its own for "allowed.example" and be told its own address. So the
 // names that the system's resolvers learn serve every program, and the names any other program
-// learns serve only that program's later flows.
+// learns serve only that program's later flows. A system resolver is one an ordinary user cannot
+// start: its packaged program, unmodified, run by root or a system user; any user can run the
+// same program with a server of their choosing.
 class ScopedDNSCache {
 public:
+    // Users from this id on are people's accounts (Debian's first ordinary user).
+    static constexpr std::uint32_t firstOrdinaryUser = 1000;
+    static constexpr std::uint32_t nobody = 65534;
+
     // The system's resolvers on a Debian machine, by executable path.
     static std::vector<std::string> defaultSystemResolvers();
 
     // `capacity` and `minTTL` hold for the shared names and for the programs' own names each.
     ScopedDNSCache(std::size_t capacity, double minTTL, std::vector<std::string> systemResolvers);
 
-    bool isSystemResolver(const AppIdentity& app) const;
+    // Whether `app`, run as `uid`, is one of the system's resolvers.
+    bool isSystemResolver(const AppIdentity& app, std::optional<std::uint32_t> uid) const;
 
-    // Names `learner` was told: for everyone when it is a system resolver, else for it alone.
-    void insert(const AppIdentity& learner, const std::vector<DNSParser::Mapping>& mappings, Date now);
+    // Names `learner` (run as `uid`) was told: for everyone when it is a system resolver, else
+    // for it alone.
+    void insert(const AppIdentity& learner, std::optional<std::uint32_t> uid,
+                const std::vector<DNSParser::Mapping>& mappings, Date now);
     // Names the system's resolver reported itself: for everyone.
     void insertShared(const std::vector<DNSParser::Mapping>& mappings, Date now);
     // The name of `ip` for a flow of `asker`: what it learned itself, else what the system's

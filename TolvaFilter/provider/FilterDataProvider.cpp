@@ -81,6 +81,7 @@ FilterDataProvider::FilterDataProvider(Environment environment)
       dns_(dnsCapacity, dnsMinimumLifetime, environment_.systemResolvers),
       batcher_(eventCapacity, eventFlushesPerSecond, environment_.batcherQueue, environment_.clock),
       work_(environment_.work),
+      identityWork_(environment_.identityWorkers),
       inputs_(nullptr),
       shields_(std::make_shared<const ShieldSet>()) {
     std::lock_guard lock(mutex_);
@@ -92,6 +93,7 @@ FilterDataProvider::~FilterDataProvider() = default;
 // ---- Start and stop ----
 
 void FilterDataProvider::startFilter(FlowSource::Completion done) {
+    identities_->prepare();
     loadState();
 
     auto server = ExtensionXPCServer::make(weak_from_this(), environment_.listenerQueue, environment_.server);
@@ -303,17 +305,23 @@ void FilterDataProvider::appDisconnected() {
 void FilterDataProvider::resumeFlows(std::vector<PausedFlow> flows, Outcome outcome, std::optional<UUID> ruleID) {
     if (flows.empty()) return;
     bool allow = outcome == Outcome::allow;
+    bool defaultAllow = true;
     InspectionSettings switches;
     {
         std::lock_guard lock(mutex_);
-        if (outcome == Outcome::defaultAction) allow = settings_.defaultAllow;
+        defaultAllow = settings_.defaultAllow;
+        if (outcome == Outcome::defaultAction) allow = defaultAllow;
         switches = settings_.inspection;
     }
     for (auto& paused : flows) {
         FlowEvent event = paused.event;
-        event.verdict = allow ? Action::allow : Action::deny;
-        event.matchedRuleID = ruleID;
-        if (allow) {
+        // A source that could hold the flow no longer has let it go with the default action:
+        // that is what happened, whatever the answer.
+        const bool released = paused.flow->releasedBySource();
+        const bool allowed = released ? defaultAllow : allow;
+        event.verdict = allowed ? Action::allow : Action::deny;
+        event.matchedRuleID = released ? std::nullopt : ruleID;
+        if (allowed) {
             paused.flow->resume(allowFlow(std::move(event), switches));
         } else {
             event.kind = FlowEvent::Kind::blocked;

@@ -26,6 +26,7 @@
 #include "foundation/RepeatingTimer.h"
 #include "foundation/SerialQueue.h"
 #include "foundation/SnapshotCell.h"
+#include "foundation/WorkerPool.h"
 #include "inspection/FlowInspectionTracker.h"
 #include "link/EventBatcher.h"
 #include "names/ScopedDNSCache.h"
@@ -84,6 +85,9 @@ public:
         // The system resolver's monitor socket (ResolverMonitor): the names it reports name
         // addresses for every program. None when empty.
         std::filesystem::path systemResolverMonitor;
+        // Threads that work out programs seen for the first time, so that a flow waits only for
+        // its own program.
+        std::size_t identityWorkers = 4;
         // Sees every batch of events as it leaves, whether or not an application takes it; a
         // batch it has seen counts as delivered. Lets the filter be watched without an
         // application.
@@ -97,6 +101,9 @@ public:
     static constexpr double promptTick = 1;
     // A paused UDP flow waits no longer than this, whatever the prompt's deadline.
     static constexpr double udpPauseLimit = 9;
+    // A paused flow gets its answer at least this long before its source would let it go (the
+    // prompt timer's tick, and the time its program took to be worked out, fit within it).
+    static constexpr double holdMargin = 5;
     // Offsets from which inbound data is no longer read for DNS answers.
     static constexpr std::uint64_t inboundReadLimit = 0xFFFFF;
     static constexpr std::uint32_t inboundPeekSize = 4096;
@@ -192,6 +199,11 @@ private:
     // Under `mutex_`: puts the engine and the current settings' switches in force.
     void publishInputs(std::shared_ptr<const RuleEngine> engine);
 
+    // The verdict on a flow whose program is known; pause when it waits for a prompt.
+    NewFlowVerdict decideNewFlow(const std::shared_ptr<SourceFlow>& flow, const ResolvedIdentity& identity);
+    // On an identity worker: works out the flow's program, then decides and resumes it.
+    void resolveAndResume(const std::shared_ptr<SourceFlow>& flow);
+
     // Shared by every path that decides a flow.
     Decision decide(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     // Tracks the allowed flow, reports its event and asks for the bytes its inspection reads.
@@ -199,7 +211,8 @@ private:
     NewFlowVerdict defaultVerdict(FlowEvent&& event, const DecisionInputs& inputs);
     std::optional<std::string> agentID(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     // The flow's event as it arrives: identity, endpoint, protocol, direction, host names.
-    std::optional<FlowEvent> eventFor(const SourceFlow& flow, Date now);
+    std::optional<FlowEvent> eventFor(const SourceFlow& flow, const ResolvedIdentity& identity, Date now);
+    bool isProductApplication(const ResolvedIdentity& identity) const;
 
     std::shared_ptr<ExtensionXPCServer> server() const;
     std::shared_ptr<TolvaDatabase> database() const;
@@ -218,6 +231,7 @@ private:
     SerialQueue& work_;
     std::unique_ptr<RepeatingTimer> timer_;      // touched by start and stop only
     std::unique_ptr<ResolverMonitor> resolver_;  // made at start, before any flow comes
+    WorkerPool identityWork_;
 
     mutable std::mutex mutex_;
     std::shared_ptr<ExtensionXPCServer> server_;

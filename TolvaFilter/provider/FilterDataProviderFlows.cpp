@@ -4,7 +4,6 @@
 #include <spdlog/spdlog.h>
 
 #include "hosts/HostInput.h"
-#include "link/TolvaIDs.h"
 #include "names/ResolverMonitor.h"
 #include "naming/ConnectionFilter.h"
 #include "naming/PassiveDNSPolicy.h"
@@ -19,10 +18,6 @@ bool isLoopback(const std::string& remoteIP) {
     if (!address) return false;
     if (address->family() == IPAddress::Family::v4) return address->bytes()[0] == 127;
     return address->description() == "::1";
-}
-
-bool isProductApplication(const AppIdentity& app) {
-    return app.teamID == TolvaIDs::teamID && app.signingID == TolvaIDs::appBundleID;
 }
 
 NetProto protocolOf(int socketProtocol) {
@@ -41,9 +36,18 @@ std::optional<std::span<const std::uint8_t>> auditTokenOf(const FlowDescription&
 
 }  // namespace
 
-std::optional<FlowEvent> FilterDataProvider::eventFor(const SourceFlow& flow, Date now) {
+// The application is the program the link admits as the application: the same file (device and
+// inode, as the peer check compares them), run by the user it names.
+bool FilterDataProvider::isProductApplication(const ResolvedIdentity& identity) const {
+    const auto& requirement = environment_.server.applicationRequirement;
+    if (!identity.executable || (requirement.uid() && identity.uid != requirement.uid())) return false;
+    const auto program = platform::FileIdentity::ofPath(requirement.executable());
+    return program && program->device == identity.executable->device && program->inode == identity.executable->inode;
+}
+
+std::optional<FlowEvent> FilterDataProvider::eventFor(const SourceFlow& flow, const ResolvedIdentity& identity,
+                                                      Date now) {
     const auto& description = flow.description();
-    const auto identity = identities_->resolve(auditTokenOf(description));
     if (!description.remoteEndpoint) return std::nullopt;
     const auto& endpoint = *description.remoteEndpoint;
 
@@ -65,15 +69,34 @@ std::optional<FlowEvent> FilterDataProvider::eventFor(const SourceFlow& flow, Da
 
 NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlow>& flow) {
     if (!flow->description().isSocketFlow) return NewFlowVerdict::allow();
+    if (const auto identity = identities_->known(auditTokenOf(flow->description()))) {
+        return decideNewFlow(flow, *identity);
+    }
+    // A program seen for the first time is read and checked on a worker: this flow waits for
+    // it, the flows of every other program go on.
+    identityWork_.async([weak = weak_from_this(), flow] {
+        if (auto self = weak.lock()) self->resolveAndResume(flow);
+    });
+    return NewFlowVerdict::pause();
+}
+
+void FilterDataProvider::resolveAndResume(const std::shared_ptr<SourceFlow>& flow) {
+    const auto verdict = decideNewFlow(flow, identities_->resolve(auditTokenOf(flow->description())));
+    if (verdict.kind != NewFlowVerdict::Kind::pause) flow->resume(verdict);
+}
+
+NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlow>& flow,
+                                                 const ResolvedIdentity& identity) {
     const Date now = environment_.clock.now();
-    auto found = eventFor(*flow, now);
+    auto found = eventFor(*flow, identity, now);
     if (!found) return NewFlowVerdict::allow();
     FlowEvent& event = *found;
     tracker_.prefetch(event.id);
 
     if (event.remoteHost) {
         if (PassiveDNSPolicy::shouldKeep(*event.remoteHost, event.remotePort)) {
-            dns_.insert(event.app, {{event.remoteIP, HostInput::normalizedHost(*event.remoteHost), 600}}, now);
+            dns_.insert(event.app, identity.uid, {{event.remoteIP, HostInput::normalizedHost(*event.remoteHost), 600}},
+                        now);
         }
     } else if (!ConnectionFilter::isDNSPort(event.remotePort)) {
         event.resolvedHost = dns_.name(event.remoteIP, event.app, now);
@@ -84,7 +107,7 @@ NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlo
         }
     }
 
-    if (isLoopback(event.remoteIP) || isProductApplication(event.app)) return NewFlowVerdict::allow();
+    if (isLoopback(event.remoteIP) || isProductApplication(identity)) return NewFlowVerdict::allow();
 
     const auto snapshot = inputs_.load();
     const DecisionInputs& inputs = *snapshot;
@@ -150,7 +173,7 @@ DataVerdict FilterDataProvider::handleInboundData(const SourceFlow& flow, std::u
     if (!mappings.empty()) {
         // Who was told: the answers serve that program, or everyone when it is the system's resolver.
         const auto learner = identities_->resolve(auditTokenOf(description));
-        dns_.insert(learner.app, mappings, environment_.clock.now());
+        dns_.insert(learner.app, learner.uid, mappings, environment_.clock.now());
     }
     return DataVerdict::passAndPeek(bytes.size(), inboundPeekSize);
 }

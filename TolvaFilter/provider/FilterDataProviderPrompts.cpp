@@ -1,6 +1,8 @@
 // Paused flows: decided again on the work queue, joined to the prompt of their app and
 // destination, and resumed exactly once with the answer, a later decision or the default action.
 
+#include <algorithm>
+
 #include "provider/FilterDataProvider.h"
 
 namespace tolva {
@@ -12,7 +14,12 @@ void FilterDataProvider::prompt(PausedFlow paused) {
     const Date now = environment_.clock.now();
     const auto snapshot = inputs_.load();
     const DecisionInputs& inputs = *snapshot;
-    const auto deadlines = PromptDeadlines::starting(now, inputs.promptDeadline, paused.event.proto, udpPauseLimit);
+    auto deadlines = PromptDeadlines::starting(now, inputs.promptDeadline, paused.event.proto, udpPauseLimit);
+    // The flow gets its answer (or the default) while the source still holds it, so that what
+    // the filter reports is what the flow did.
+    if (const auto hold = environment_.source.holdLimit()) {
+        deadlines.flow = std::min(deadlines.flow, now.addingSeconds(std::max(0.0, *hold - holdMargin)));
+    }
     const auto decision = decide(paused.event, inputs, now);
     if (decision.kind() != Decision::Kind::ask) {
         const auto outcome = decision.kind() == Decision::Kind::allow ? Outcome::allow : Outcome::deny;

@@ -82,6 +82,9 @@ public:
     // that stands still while that thread is stuck. Nothing for a source without such a thread,
     // or while it does not run.
     virtual std::optional<std::uint64_t> readerRounds() const { return std::nullopt; }
+    // How long the source can hold a paused flow, in seconds, before it lets it go by itself
+    // with the stance's default action (SourceFlow::releaseBySource); none: as long as it takes.
+    virtual std::optional<double> holdLimit() const { return std::nullopt; }
 };
 
 }  // namespace tolva

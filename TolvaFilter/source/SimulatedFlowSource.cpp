@@ -14,6 +14,7 @@ struct SimulatedFlowSource::State {
     std::unordered_map<UUID, std::shared_ptr<SourceFlow>> flows;
     std::unordered_map<UUID, NewFlowVerdict> resumed;
     std::optional<std::string> applyFailure;
+    std::optional<double> holdLimit;
     bool applied = false;
     bool stopped = false;
     FaultHandler onFault = [](const std::string& fault) {
@@ -147,6 +148,21 @@ void SimulatedFlowSource::report(const UUID& id, FlowReport::Event event, std::u
         std::lock_guard lock(state_->mutex);
         state_->flows.erase(id);
     }
+}
+
+std::optional<double> SimulatedFlowSource::holdLimit() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->holdLimit;
+}
+
+void SimulatedFlowSource::setHoldLimit(std::optional<double> seconds) {
+    std::lock_guard lock(state_->mutex);
+    state_->holdLimit = seconds;
+}
+
+bool SimulatedFlowSource::releaseBySource(const UUID& id) {
+    const auto found = flow(id);
+    return found && found->releaseBySource();
 }
 
 std::optional<NewFlowVerdict> SimulatedFlowSource::resumedVerdict(const UUID& id) const {

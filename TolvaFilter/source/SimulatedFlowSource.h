@@ -30,6 +30,13 @@ public:
     void setDelegate(std::weak_ptr<Delegate> delegate) override;
     void applySettings(Completion done) override;
     void stop() override;
+    std::optional<double> holdLimit() const override;
+
+    // How long this source says it can hold a paused flow (by default, as long as it takes).
+    void setHoldLimit(std::optional<double> seconds);
+    // Lets a paused flow go as a source does that can hold it no longer; false when it was
+    // resumed already.
+    bool releaseBySource(const UUID& id);
 
     // Makes the next applySettings fail with `message`.
     void failApplyingSettings(std::string message);

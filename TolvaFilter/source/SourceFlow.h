@@ -51,22 +51,35 @@ public:
     const FlowDescription& description() const { return description_; }
     const UUID& identifier() const { return description_.identifier; }
 
-    // Lets a paused flow go on with `verdict`. Safe from any thread.
+    // Lets a paused flow go on with `verdict`. Safe from any thread. After the source has let
+    // the flow go by itself it does nothing.
     void resume(const NewFlowVerdict& verdict) {
-        if (resumed_.exchange(true)) {
-            resumedAgain(verdict);
-        } else {
+        auto expected = Progress::paused;
+        if (progress_.compare_exchange_strong(expected, Progress::resumed)) {
             applyResume(verdict);
+        } else if (expected == Progress::resumed) {
+            resumedAgain(verdict);
         }
     }
+
+    // For the source: it lets the paused flow go by itself (it can hold it no longer), with the
+    // action the filter's stance gives. False when the flow was resumed already.
+    bool releaseBySource() {
+        auto expected = Progress::paused;
+        return progress_.compare_exchange_strong(expected, Progress::releasedBySource);
+    }
+    // Whether the source let the flow go by itself, so that resuming it changes nothing.
+    bool releasedBySource() const { return progress_ == Progress::releasedBySource; }
 
 protected:
     virtual void applyResume(const NewFlowVerdict& verdict) = 0;
     virtual void resumedAgain(const NewFlowVerdict& verdict) = 0;
 
 private:
+    enum class Progress { paused, resumed, releasedBySource };
+
     const FlowDescription description_;
-    std::atomic<bool> resumed_ = false;
+    std::atomic<Progress> progress_ = Progress::paused;
 };
 
 }  // namespace tolva

@@ -26,7 +26,7 @@ TEST(AuditToken, CarriesTheProcessIncarnationInItsWordsAndReadsOnlyThirtyTwoByte
 TEST(UnknownIdentityResolver, ChargesEveryFlowToTheUnknownAppWithItsTokensProcess) {
     UnknownIdentityResolver resolver;
     const auto token = AuditToken{.pid = 99}.bytes();
-    EXPECT_EQ(resolver.resolve(token), (ResolvedIdentity{AppIdentity::unknown, 99}));
+    EXPECT_EQ(resolver.resolve(token), (ResolvedIdentity{AppIdentity::unknown, 99, 0u}));
     EXPECT_EQ(resolver.resolve(std::nullopt), (ResolvedIdentity{AppIdentity::unknown, 0}));
     EXPECT_EQ(resolver.resolve(std::vector<std::uint8_t>(31)), (ResolvedIdentity{AppIdentity::unknown, 0}));
 }

@@ -43,6 +43,12 @@ public:
         if (const auto found = inspectable.find({pid, version}); found != inspectable.end()) return found->second.path;
         return std::nullopt;
     }
+    // Each path stands for a file of its own.
+    std::optional<platform::FileIdentity> executableIdentity(std::int32_t pid, std::int32_t version) const override {
+        const auto path = executablePath(pid, version);
+        if (!path) return std::nullopt;
+        return platform::FileIdentity{.inode = static_cast<ino_t>(std::hash<std::string>{}(*path))};
+    }
 };
 
 // Signing information by path, the requirements each path meets, and the paths whose files

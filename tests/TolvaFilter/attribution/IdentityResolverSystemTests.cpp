@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <barrier>
 #include <fstream>
@@ -40,11 +41,14 @@ struct SystemResolver {
     std::shared_ptr<platform::ImageDigests> digests = std::make_shared<platform::ImageDigests>();
     IdentityResolver resolver;
 
-    explicit SystemResolver(std::filesystem::path dpkgAdmin = "/var/lib/dpkg")
+    // This machine's packages, or those of `fake`.
+    explicit SystemResolver(const FakeDpkgDatabase* fake = nullptr)
         : resolver({processes,
                     std::make_shared<platform::PackageProvenance>(
-                        std::make_shared<platform::DpkgDatabase>(std::move(dpkgAdmin)), digests,
-                        platform::PackageProvenance::Locations{}),
+                        std::make_shared<platform::DpkgDatabase>(fake ? fake->admin() : "/var/lib/dpkg"),
+                        std::make_shared<platform::DistributionPackages>(
+                            fake ? fake->distribution() : platform::DistributionPackages::Locations{}),
+                        digests, platform::PackageProvenance::Locations{}),
                     std::make_shared<platform::LinuxVolumes>()},
                    std::make_shared<spdlog::logger>("identity-system-test",
                                                     std::make_shared<spdlog::sinks::null_sink_mt>())) {}
@@ -88,7 +92,9 @@ TEST(IdentityResolverOnThisSystem, APackagedProgramIsItsPackageAndTheSystems) {
     SpawnedProcess process(arguments);
 
     const auto resolved = system.resolve(process.pid());
-    EXPECT_EQ(resolved, (ResolvedIdentity{{package, std::nullopt, pythonProgram, true, false}, process.pid()}));
+    EXPECT_EQ(resolved.app, (AppIdentity{package, std::nullopt, pythonProgram, true, false}));
+    EXPECT_EQ(resolved.pid, process.pid());
+    EXPECT_EQ(resolved.executable, platform::FileIdentity::ofPath(pythonProgram));
     EXPECT_EQ(resolved.app.appKey(), "system:" + package);
 }
 
@@ -123,7 +129,7 @@ TEST(IdentityResolverOnThisSystem, APackagedProgramThatDiffersFromItsChecksumIsI
     const auto copy = modifiedCopy(folder.path());
     FakeDpkgDatabase dpkg(folder / "admin");
     dpkg.install(pythonPackage(), pythonProgram, md5sumOf(copy));
-    SystemResolver system(dpkg.admin());
+    SystemResolver system(&dpkg);
     std::vector<std::string> arguments = {python};
     arguments.insert(arguments.end(), waitForever.begin(), waitForever.end());
     SpawnedProcess process(arguments);
@@ -160,6 +166,29 @@ TEST(IdentityResolverOnThisSystem, APatchedPackagedFileIsInvalid) {
     EXPECT_EQ(system.resolve(process.pid()).app, (AppIdentity{std::nullopt, std::nullopt, pythonProgram, false, true}));
 }
 
+// A shell that has connected and then executes a copied program: the flows of the copy are the
+// copy's, not the shell's.
+TEST(IdentityResolverOnThisSystem, AProgramExecutedByAResolvedProcessIsNotItsShell) {
+    TemporaryFolder folder;
+    const auto copy = modifiedCopy(folder.path());
+    const auto go = folder / "go";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    SystemResolver system;
+    SpawnedProcess process(
+        {"/usr/bin/bash", "-c",
+         "read line < '" + go.string() + "'; exec '" + copy.string() + "' -c 'import time; time.sleep(60)'"});
+    EXPECT_EQ(system.resolve(process.pid()).app.path, "/usr/bin/bash");
+
+    { std::ofstream(go) << "go\n"; }
+    const auto exe = "/proc/" + std::to_string(process.pid()) + "/exe";
+    std::error_code unread;
+    for (int i = 0; i < 500 && std::filesystem::read_symlink(exe, unread) != copy; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(system.resolve(process.pid()).app,
+              (AppIdentity{std::nullopt, std::nullopt, copy.string(), false, false}));
+}
+
 TEST(IdentityResolverOnThisSystem, AProcessThatExitedBeforeResolutionIsItsPid) {
     SystemResolver system;
     SpawnedProcess process({"/usr/bin/sleep", "60"});
@@ -168,8 +197,8 @@ TEST(IdentityResolverOnThisSystem, AProcessThatExitedBeforeResolutionIsItsPid) {
     process.stop();
 
     const auto resolved = system.resolver.resolve(std::span<const std::uint8_t>(token));
-    EXPECT_EQ(resolved,
-              (ResolvedIdentity{{std::nullopt, std::nullopt, "pid " + std::to_string(pid), false, false}, pid}));
+    EXPECT_EQ(resolved.app, (AppIdentity{std::nullopt, std::nullopt, "pid " + std::to_string(pid), false, false}));
+    EXPECT_EQ(resolved.pid, pid);
 }
 
 TEST(IdentityResolverOnThisSystem, AnotherIncarnationsTokenNeverGetsThisProcesssIdentity) {

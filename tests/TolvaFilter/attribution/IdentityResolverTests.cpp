@@ -70,14 +70,29 @@ TEST(IdentityResolver, ResolvesEachProcessIncarnationOnce) {
     bench.signing->proven.insert({"/usr/bin/curl", CodeRequirement::platform("curl")});
 
     const AppIdentity curl{"curl", std::nullopt, "/usr/bin/curl", true, false};
-    EXPECT_EQ(bench.resolve(77, 1), (ResolvedIdentity{curl, 77}));
-    EXPECT_EQ(bench.resolve(77, 1), (ResolvedIdentity{curl, 77}));
+    EXPECT_EQ(bench.resolve(77, 1).app, curl);
+    EXPECT_EQ(bench.resolve(77, 1).app, curl);
     EXPECT_EQ(bench.processes->guestLookups, 1);
 
     // The same id with a new version is another process.
-    EXPECT_EQ(bench.resolve(77, 2), (ResolvedIdentity{unsignedApp("/usr/bin/wget"), 77}));
+    EXPECT_EQ(bench.resolve(77, 2).app, unsignedApp("/usr/bin/wget"));
     EXPECT_EQ(bench.processes->guestLookups, 2);
     EXPECT_EQ(bench.logged.str(), "");
+}
+
+// A process that executes another program keeps its id and start time; it is not the program it
+// was when it was first resolved.
+TEST(IdentityResolver, AProcessThatExecutesAnotherProgramIsResolvedAgain) {
+    ResolverBench bench;
+    bench.processes->inspectable[{77, 1}] = {"/usr/bin/bash"};
+    bench.signing->information["/usr/bin/bash"] = {"bash", std::nullopt, true};
+    bench.signing->proven.insert({"/usr/bin/bash", CodeRequirement::platform("bash")});
+    EXPECT_EQ(bench.resolve(77, 1).app, (AppIdentity{"bash", std::nullopt, "/usr/bin/bash", true, false}));
+
+    bench.processes->inspectable[{77, 1}] = {"/home/u/copy-of-curl"};
+    EXPECT_EQ(bench.resolve(77, 1).app, unsignedApp("/home/u/copy-of-curl"));
+    EXPECT_EQ(bench.resolve(77, 1).app, unsignedApp("/home/u/copy-of-curl"));
+    EXPECT_EQ(bench.processes->guestLookups, 2);
 }
 
 // What the code claims and proves, and the identity that results.
@@ -144,11 +159,11 @@ TEST(IdentityResolver, FallsBackToThePathWhenTheProcessCannotBeInspected) {
     bench.signing->proven.insert({"/usr/bin/curl", CodeRequirement::platform("curl")});
 
     // Under /usr with no readable signature: the system's own, quietly.
-    EXPECT_EQ(bench.resolve(10, 1), (ResolvedIdentity{unsignedApp("/usr/libexec/helper", true), 10}));
+    EXPECT_EQ(bench.resolve(10, 1).app, unsignedApp("/usr/libexec/helper", true));
     EXPECT_EQ(bench.logged.str(), "error: guest code lookup failed: 3\n");
     bench.logged.str("");
     // Under /usr/local: nobody's, and said so.
-    EXPECT_EQ(bench.resolve(11, 1), (ResolvedIdentity{unsignedApp("/usr/local/bin/tool"), 11}));
+    EXPECT_EQ(bench.resolve(11, 1).app, unsignedApp("/usr/local/bin/tool"));
     EXPECT_EQ(bench.logged.str(),
               "error: guest code lookup failed: 3\n"
               "error: no signing identity for pid 11; using path /usr/local/bin/tool\n");
@@ -157,7 +172,7 @@ TEST(IdentityResolver, FallsBackToThePathWhenTheProcessCannotBeInspected) {
 
     // Exited: nothing but its id, and that identity stays with this incarnation only.
     bench.logged.str("");
-    EXPECT_EQ(bench.resolve(13, 5), (ResolvedIdentity{unsignedApp("pid 13"), 13}));
+    EXPECT_EQ(bench.resolve(13, 5).app, unsignedApp("pid 13"));
     EXPECT_EQ(bench.logged.str(),
               "error: guest code lookup failed: 3\n"
               "error: no signing identity for pid 13; using path pid 13\n");

@@ -220,6 +220,11 @@ TEST_F(KernelFlowSourceTest, HoldsPastTheCapsAndTheTimeLimitFollowTheStance) {
     const auto counters = source_->counters();
     EXPECT_EQ(counters.droppedHeld, 1u);
     EXPECT_EQ(counters.expiredHolds, 1u);
+    // The flow says so: a resume from the filter now changes nothing, and the filter can report
+    // what happened.
+    const auto flow = delegate_->flowsTo(udpPausedPort).front();
+    EXPECT_TRUE(flow->releasedBySource());
+    EXPECT_EQ(source_->holdLimit(), 1);
     ::close(client);
     ::close(serverSocket);
 }

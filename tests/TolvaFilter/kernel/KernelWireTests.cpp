@@ -7,6 +7,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <sstream>
 
@@ -270,6 +271,72 @@ socket.create_connection(('10.77.0.2', 8080), timeout=3).recv(64)
         SCOPED_TRACE(event.app.path);
         EXPECT_EQ(event.resolvedHost, attackers ? std::optional<std::string>("bank.test") : std::nullopt);
     }
+}
+
+// Seconds curl took to connect to the server, or a negative number when it did not.
+double curlConnectSeconds() {
+    const auto done = platform::runCommand(
+        {"/usr/bin/curl", "-s", "-o", "/dev/null", "-m", "20", "-w", "%{time_connect}",
+         std::string("http://") + NamespacePair::serverV4 + ":" + std::to_string(serverPort) + "/"});
+    if (!done || done->status != 0) return -1;
+    return std::stod(done->output);
+}
+
+// Working out a new program reads and checks its file. A user can make that file as large as it
+// likes (a sparse copy of a packaged program, bound over its path in a mount namespace of its
+// own): its checksum is not read past a limit, so it is not the package's program, and the
+// flows of other programs never wait for it. Also the first flow after start, whose program is
+// checked against a package index read in the background since the start. Prints both figures.
+TEST_F(KernelWireTest, AHugeProgramHoldsUpNoOtherProgramsFlows) {
+    ASSERT_NO_FATAL_FAILURE(startFilter({}));
+    const double first = curlConnectSeconds();
+    EXPECT_GE(first, 0);
+
+    const std::filesystem::path python = std::filesystem::canonical("/usr/bin/python3");
+    const auto huge = folder_ / "python-huge";
+    std::filesystem::copy_file(python, huge);
+    std::filesystem::resize_file(huge, 2ull << 30);
+    const auto script = std::string("import socket; socket.create_connection(('") + NamespacePair::serverV4 + "', " +
+                        std::to_string(serverPort) + "), timeout=20).recv(64)";
+    testing::SpawnedProcess bound({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                                   "mount --bind '" + huge.string() + "' '" + python.string() + "' && exec '" +
+                                       python.string() + "' -c \"" + script + "\""});
+    const double other = curlConnectSeconds();
+    EXPECT_GE(other, 0);
+    ::testing::Test::RecordProperty("first_connect_after_start_ms", std::to_string(first * 1000));
+    ::testing::Test::RecordProperty("connect_beside_huge_program_ms", std::to_string(other * 1000));
+    std::printf("first connect after start: %.1f ms; another program's connect beside a 2 GB program: %.1f ms\n",
+                first * 1000, other * 1000);
+
+    const auto events = eventsTo(serverPort, [&](const auto& found) {
+        return std::ranges::any_of(found, [&](const FlowEvent& e) { return e.app.path == python.string(); });
+    });
+    const auto hugeFlow =
+        std::ranges::find_if(events, [&](const FlowEvent& e) { return e.app.path == python.string(); });
+    ASSERT_NE(hugeFlow, events.end());
+    EXPECT_FALSE(hugeFlow->app.signingID);
+    EXPECT_TRUE(hugeFlow->app.signatureInvalid);
+}
+
+// Any user can run the system's resolver program with a server of their choosing: its answers
+// name addresses for its own flows only.
+TEST_F(KernelWireTest, AResolverAnOrdinaryUserStartsCannotNameAddressesForOtherPrograms) {
+    ASSERT_NO_FATAL_FAILURE(startDNSServer({"--host-record=allowed.test,10.77.0.2"}));
+    ASSERT_NO_FATAL_FAILURE(startFilter(ScopedDNSCache::defaultSystemResolvers()));
+    testing::SpawnedProcess rogue({"/usr/bin/setpriv", "--reuid=1234", "--regid=1234", "--clear-groups",
+                                   "/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
+                                   "--no-hosts", "--port=5353", "--listen-address=127.0.0.1", "--bind-interfaces",
+                                   "--server=10.77.0.2", "--pid-file="});
+    EXPECT_TRUE(testing::eventually([] {
+        const auto answer = platform::runCommand(
+            {"/usr/bin/dig", "+time=1", "+tries=1", "+short", "-p", "5353", "@127.0.0.1", "allowed.test"});
+        return answer && answer->output.find("10.77.0.2") != std::string::npos;
+    }));
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s), 0);
+
+    const auto events = openedTo(serverPort, 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].resolvedHost, std::nullopt);
 }
 
 // The byte counts conntrack lists for the one entry of `protocol` to `port` (original direction,

@@ -17,8 +17,11 @@ NewFlowVerdict reported(NewFlowVerdict verdict) {
 // Flows that pass before any rule is read: no event, no tracking, not even with a rule that
 // denies everything.
 TEST_F(VerdictFixture, SomeFlowsPassWithoutADecisionOrAnEvent) {
-    AppIdentity product{std::string(TolvaIDs::appBundleID), std::string(TolvaIDs::teamID), "/usr/bin/sentora"};
-    identities->apps[7] = product;
+    // The application is the program the link admits, whatever it claims.
+    const auto application = platform::FileIdentity::ofPath(TOLVA_FILTER_TEST_APP);
+    ASSERT_TRUE(application);
+    identities->apps[7] = testing::program(TOLVA_FILTER_TEST_APP);
+    identities->executables[7] = *application;
     apply({testing::everything(Action::deny)});
 
     auto notSocket = flow("192.0.2.1", 443);
@@ -39,9 +42,32 @@ TEST_F(VerdictFixture, SomeFlowsPassWithoutADecisionOrAnEvent) {
         EXPECT_FALSE(isOpen(description.identifier));
     }
 
-    // The product's team alone is not the product's application.
-    identities->apps[8] = AppIdentity{"com.brenmoor.tolva.helper", std::string(TolvaIDs::teamID), "/usr/bin/helper"};
+    // Claims of the product's signature are not the application, nor is another file at its path.
+    identities->apps[8] = AppIdentity{std::string(TolvaIDs::appBundleID), std::string(TolvaIDs::teamID), "/opt/app"};
+    identities->executables[8] = platform::FileIdentity{.device = application->device, .inode = application->inode + 1};
+    identities->apps[9] = testing::program(TOLVA_FILTER_TEST_APP);
     EXPECT_EQ(source.open(flow("192.0.2.1", 443, 8)), NewFlowVerdict::drop());
+    EXPECT_EQ(source.open(flow("192.0.2.1", 443, 9)), NewFlowVerdict::drop());
+}
+
+// Working out a program seen for the first time reads and checks its file: its flow waits for
+// that, and the flows of programs already known are decided meanwhile.
+TEST_F(VerdictFixture, AProgramBeingWorkedOutHoldsUpOnlyItsOwnFlow) {
+    apply({testing::everything(Action::deny)});
+    identities->unknownYet.insert(testing::otherPid);
+    const auto waiting = flow("192.0.2.1", 443, testing::otherPid);
+    EXPECT_EQ(source.open(waiting), NewFlowVerdict::pause());
+    const auto known = flow("192.0.2.2", 443, testing::curlPid);
+    EXPECT_EQ(source.open(known), NewFlowVerdict::drop());
+    EXPECT_EQ(eventsOf(known.identifier).size(), 1u);
+    EXPECT_FALSE(source.resumedVerdict(waiting.identifier));
+
+    identities->resolved.open();
+    EXPECT_TRUE(testing::eventually([&] { return source.resumedVerdict(waiting.identifier).has_value(); }));
+    EXPECT_EQ(source.resumedVerdict(waiting.identifier), NewFlowVerdict::drop());
+    const auto events = eventsOf(waiting.identifier);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].app, testing::program("/usr/bin/wget"));
 }
 
 TEST_F(VerdictFixture, EachDecisionBecomesItsVerdictAndEvents) {

@@ -7,6 +7,7 @@
 #include "attribution/AuditToken.h"
 #include "provider/ProviderTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/Gate.h"
 
 namespace tolva::testing {
 
@@ -14,13 +15,25 @@ namespace tolva::testing {
 class FakeIdentities final : public IdentityResolving {
 public:
     std::map<std::int32_t, AppIdentity> apps;
+    std::map<std::int32_t, platform::FileIdentity> executables;
     std::set<std::string> externalPaths;
+    // Programs not known yet, whose resolution waits until `resolved` opens.
+    std::set<std::int32_t> unknownYet;
+    Gate resolved;
 
+    std::optional<ResolvedIdentity> known(std::optional<std::span<const std::uint8_t>> auditToken) override {
+        const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
+        if (token && unknownYet.contains(token->pid)) return std::nullopt;
+        return resolve(auditToken);
+    }
     ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken) override {
         const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
         if (!token) return {AppIdentity::unknown, 0};
+        if (unknownYet.contains(token->pid)) resolved.wait();
         const auto app = apps.find(token->pid);
-        return {app == apps.end() ? AppIdentity::unknown : app->second, token->pid};
+        const auto executable = executables.find(token->pid);
+        return {app == apps.end() ? AppIdentity::unknown : app->second, token->pid, token->uid,
+                executable == executables.end() ? std::nullopt : std::optional(executable->second)};
     }
     bool isOnExternalDrive(std::string_view path) override { return externalPaths.contains(std::string(path)); }
 };
@@ -66,7 +79,7 @@ struct VerdictFixture : ProviderFixture {
     void SetUp() override {
         identities->apps[curlPid] = program("/usr/bin/curl");
         identities->apps[otherPid] = program("/usr/bin/wget");
-        identities->apps[resolverPid] = program("/usr/lib/systemd/systemd-resolved");
+        identities->apps[resolverPid] = {"systemd-resolved", std::nullopt, "/usr/lib/systemd/systemd-resolved", true};
         auto settings = environment();
         settings.identities = identities;
         settings.agents = agents;
