@@ -131,9 +131,18 @@ public:
         tshark_ = std::make_unique<testing::SpawnedProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
     }
 
+    // tshark says it is capturing a moment before it is: it is ready once it has seen the answer
+    // to a probe, which is not counted.
     bool started() const {
-        return testing::eventually(
-            [&] { return testing::readText(errors_).find("Capturing on") != std::string::npos; });
+        if (!testing::eventually(
+                [&] { return testing::readText(errors_).find("Capturing on") != std::string::npos; })) {
+            return false;
+        }
+        return testing::eventually([&] {
+            platform::runCommand({"/usr/bin/dig", "+time=1", "+tries=1", std::string("@") + NamespacePair::serverV4,
+                                  std::string(probe)});
+            return testing::readText(output_).find(probe) != std::string::npos;
+        });
     }
 
     // Address → the name tshark read for it.
@@ -145,6 +154,7 @@ public:
             std::string line;
             std::size_t answers = 0;
             while (std::getline(lines, line)) {
+                if (line.starts_with(probe)) continue;
                 ++answers;
                 std::istringstream fields(line);
                 std::string name, field;
@@ -163,6 +173,8 @@ public:
     }
 
 private:
+    static constexpr std::string_view probe = "probe.test";
+
     std::filesystem::path output_, errors_;
     std::size_t count_;
     std::unique_ptr<testing::SpawnedProcess> tshark_;
