@@ -42,6 +42,7 @@ std::expected<ExtensionXPCServer::Configuration, std::string> serverConfiguratio
 // takes them, else from the socket tables and /proc.
 std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::logger& log) {
     std::unique_ptr<ConnectRecords> records;
+    std::shared_ptr<UndecidedSockets> undecided;
     if (options.bpf) {
         auto loaded = ConnectRecords::load();
         if (loaded) {
@@ -49,6 +50,12 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
             log.info("process attribution: BPF connect records");
         } else {
             log.warn("process attribution: socket tables and /proc ({})", loaded.error());
+        }
+        if (auto sockets = UndecidedSockets::load()) {
+            undecided = std::move(*sockets);
+            log.info("datagrams are decided by socket");
+        } else {
+            log.warn("datagrams are decided when connection tracking calls them new ({})", sockets.error());
         }
     } else {
         log.info("process attribution: socket tables and /proc (BPF turned off)");
@@ -58,6 +65,7 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
         .peekQueueNumber = options.peekQueueNumber,
         .marks = *MarkBits::fromMask(options.markMask),
         .owners = std::make_shared<SocketOwners>(std::move(records)),
+        .undecidedSockets = std::move(undecided),
     });
 }
 

@@ -14,6 +14,7 @@ struct FlowOwner {
     std::int32_t pidVersion = 0;  // low 32 bits of its start time, as the audit token carries it
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
+    std::uint64_t socketCookie = 0;  // the kernel's id of the socket; 0 when unknown
 
     friend bool operator==(const FlowOwner&, const FlowOwner&) = default;
 };

@@ -86,15 +86,27 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
         UUID identifier;
         std::weak_ptr<SourceFlow> handle;
         std::optional<std::uint32_t> synSequence;  // an outbound connection's, for reading its bytes
+        std::uint64_t socketCookie;                // the sending socket's, where it is decided by socket
     };
 
     explicit State(Configuration given)
-        : configuration(std::move(given)),
+        : configuration(withSockets(std::move(given))),
           rules({.queueNumber = this->configuration.queueNumber,
                  .peekQueueNumber = this->configuration.peekQueueNumber,
-                 .marks = this->configuration.marks}),
+                 .marks = this->configuration.marks,
+                 .undecidedSockets = this->configuration.undecidedSockets}),
           memory(this->configuration.memoryLifetime),
           log(platform::logger("source")) {}
+
+    // Datagrams are decided by socket only where the owners give each flow's socket.
+    static Configuration withSockets(Configuration configuration) {
+        if (!configuration.owners) configuration.undecidedSockets = nullptr;
+        return configuration;
+    }
+    // Whether a packet's flow is decided by its socket: an outbound datagram.
+    bool bySocket(const PacketTuple& tuple, QueuedPacket::Hook hook) const {
+        return configuration.undecidedSockets && tuple.protocol == IPPROTO_UDP && hook == QueuedPacket::Hook::output;
+    }
 
     void run();
     void handlePacket(const QueuedPacket& packet);
@@ -413,7 +425,9 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
             }
             return;
         }
-        if (const auto denied = memory.recall(*tuple, now)) {
+        // A datagram decided by socket comes here only from a socket not decided yet: an allow
+        // remembered for its addresses was another socket's.
+        if (const auto denied = memory.recall(*tuple, now); denied && (*denied || !bySocket(*tuple, packet.hook))) {
             answer(packet.id, marks.verdictMark(packet.mark, *denied), later);
             return;
         }
@@ -438,7 +452,8 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
                             flow.get(),
                             flow->identifier(),
                             flow,
-                            synSequence};
+                            synSequence,
+                            owner && bySocket(*tuple, packet.hook) ? owner->socketCookie : 0};
         ++heldPackets;
     }
     // Answers copied before this flow's first packet name its address: read them first.
@@ -497,6 +512,10 @@ void KernelFlowSource::State::releaseLocked(const PacketTuple& tuple, const Sour
     const auto pending = held.find(tuple);
     if (pending == held.end() || pending->second.flow != flow || !queue) return;
     const bool denied = denies(verdict);
+    // Before the datagrams leave: those that follow must not come back as undecided.
+    if (!denied && pending->second.socketCookie != 0) {
+        configuration.undecidedSockets->decide(pending->second.socketCookie, tuple);
+    }
     const bool read = !denied && watchLocked(tuple, pending->second, verdict);
     for (const auto& packet : pending->second.packets) {
         answer(packet.id, configuration.marks.verdictMark(packet.mark, denied, read), later);

@@ -8,6 +8,7 @@
 #include "kernel/FlowOwners.h"
 #include "kernel/KernelRules.h"
 #include "kernel/MarkBits.h"
+#include "kernel/UndecidedSockets.h"
 #include "source/FlowSource.h"
 
 namespace tolva {
@@ -45,6 +46,9 @@ public:
         // A data segment waits no longer than this for the bytes that complete what it starts.
         double peekHold = 1;
         std::shared_ptr<FlowOwners> owners;  // none: flows carry no process
+        // Decides outbound datagrams by socket rather than by connection tracking's state; needs
+        // `owners`, which give each flow's socket. None: those that connection tracking calls new.
+        std::shared_ptr<UndecidedSockets> undecidedSockets;
     };
 
     explicit KernelFlowSource(Configuration configuration);

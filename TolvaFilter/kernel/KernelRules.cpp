@@ -67,7 +67,7 @@ std::string rememberRules(const Chain& chain, const MarkBits& marks) {
 }
 
 std::string chainRules(const Chain& chain, Family family, const FlowStance& stance,
-                       const KernelRules::Configuration& configuration) {
+                       const KernelRules::Configuration& configuration, const UndecidedSockets::Pins* pins) {
     const auto& marks = configuration.marks;
     std::string rules = fmt::format("-A {} {} -j RETURN\n", chain.name, chain.loopback);
     if (chain.role == Chain::Role::remember) return marks.peek() ? rules + rememberRules(chain, marks) : rules;
@@ -88,7 +88,16 @@ std::string chainRules(const Chain& chain, Family family, const FlowStance& stan
         const auto target = fmt::format("NFQUEUE --queue-num {}{}", configuration.queueNumber,
                                         stance.releasesUnanswered() ? " --queue-bypass" : "");
         rules += fmt::format("-A {} {} -j {}\n", chain.name, newTcp, target);
-        rules += fmt::format("-A {} {} -j {}\n", chain.name, newUdp, target);
+        if (pins && chain.builtIn == "OUTPUT") {
+            // A datagram goes to the queue until its socket was decided for its remote end, new
+            // or not: a new socket can reuse the ports of an entry that is still alive.
+            rules += fmt::format("-A {} {} -m bpf --object-pinned {} -j {}\n", chain.name, newUdp, pins->newOrOrphan,
+                                 target);
+            rules += fmt::format("-A {} -p udp -m conntrack ! --ctstate NEW -m bpf --object-pinned {} -j {}\n",
+                                 chain.name, pins->established, target);
+        } else {
+            rules += fmt::format("-A {} {} -j {}\n", chain.name, newUdp, target);
+        }
         return rules;
     }
     const auto denied = fmt::format("-m mark --mark {0:#x}/{0:#x}", marks.deny());
@@ -108,7 +117,8 @@ std::string chainRules(const Chain& chain, Family family, const FlowStance& stan
 
 KernelRules::KernelRules(Configuration configuration) : configuration_(configuration) {}
 
-std::string KernelRules::restoreScript(Family family, const FlowStance& stance, bool jumps) const {
+std::string KernelRules::restoreScript(Family family, const FlowStance& stance, bool jumps,
+                                       const UndecidedSockets::Pins* pins) const {
     std::string script;
     for (std::string_view table : {"mangle", "filter"}) {
         script += fmt::format("*{}\n", table);
@@ -118,7 +128,7 @@ std::string KernelRules::restoreScript(Family family, const FlowStance& stance, 
         for (const auto& chain : chains) {
             if (chain.table != table) continue;
             if (jumps) script += fmt::format("-I {} 1 -j {}\n", chain.builtIn, chain.name);
-            script += chainRules(chain, family, stance, configuration_);
+            script += chainRules(chain, family, stance, configuration_, pins);
         }
         script += "COMMIT\n";
     }
@@ -135,8 +145,15 @@ std::expected<void, std::string> KernelRules::install(const FlowStance& stance) 
 std::expected<void, std::string> KernelRules::update(const FlowStance& stance) { return restore(stance, false); }
 
 std::expected<void, std::string> KernelRules::restore(const FlowStance& stance, bool jumps) {
+    if (!configuration_.undecidedSockets) return restoreWith(stance, jumps, nullptr);
+    return configuration_.undecidedSockets->whilePinned(
+        [&](const UndecidedSockets::Pins& pins) { return restoreWith(stance, jumps, &pins); });
+}
+
+std::expected<void, std::string> KernelRules::restoreWith(const FlowStance& stance, bool jumps,
+                                                          const UndecidedSockets::Pins* pins) {
     for (const auto family : {Family::ipv4, Family::ipv6}) {
-        const auto script = restoreScript(family, stance, jumps);
+        const auto script = restoreScript(family, stance, jumps, pins);
         auto result = platform::runCommand({restoreTool(family), "--noflush"}, {.input = script});
         if (!result) return std::unexpected(fmt::format("{}: {}", restoreTool(family), result.error().message()));
         if (result->status != 0) {

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "kernel/MarkBits.h"
 #include "kernel/PacketTuple.h"
+#include "kernel/UndecidedSockets.h"
 #include "source/FlowSource.h"
 
 namespace tolva {
@@ -29,6 +31,9 @@ public:
         // The log group that gets a copy of every inbound DNS packet (UDP and TCP from port 53),
         // so names are read before the program that asked connects; none: no copies.
         std::optional<std::uint16_t> answerGroup;
+        // Outbound datagrams go to the queue by their socket rather than by connection tracking's
+        // state (UndecidedSockets); none: those that connection tracking calls new.
+        std::shared_ptr<const UndecidedSockets> undecidedSockets;
     };
 
     explicit KernelRules(Configuration configuration);
@@ -45,11 +50,15 @@ public:
     void remove();
 
     // The iptables-restore text for one family: our chains and their rules, and (when `jumps`)
-    // the jumps from the built-in chains into them.
-    std::string restoreScript(PacketTuple::Family family, const FlowStance& stance, bool jumps) const;
+    // the jumps from the built-in chains into them; datagrams matched by socket where the match
+    // programs are pinned at `pins`.
+    std::string restoreScript(PacketTuple::Family family, const FlowStance& stance, bool jumps,
+                              const UndecidedSockets::Pins* pins = nullptr) const;
 
 private:
     std::expected<void, std::string> restore(const FlowStance& stance, bool jumps);
+    std::expected<void, std::string> restoreWith(const FlowStance& stance, bool jumps,
+                                                 const UndecidedSockets::Pins* pins);
 
     Configuration configuration_;
 };

@@ -135,7 +135,11 @@ std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPac
         if (const auto version = versions_.version(recorded->tgid)) {
             std::lock_guard lock(mutex_);
             ++counters_.fromRecords;
-            return FlowOwner{.pid = recorded->tgid, .pidVersion = *version, .uid = recorded->uid, .gid = recorded->gid};
+            return FlowOwner{.pid = recorded->tgid,
+                             .pidVersion = *version,
+                             .uid = recorded->uid,
+                             .gid = recorded->gid,
+                             .socketCookie = socket->cookie};
         }
     }
     lookUp.unlock();
@@ -146,7 +150,8 @@ std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPac
     if (!version || ::stat((procRoot_ / std::to_string(*pid)).c_str(), &process) != 0) return std::nullopt;
     std::lock_guard lock(mutex_);
     ++counters_.fromProc;
-    return FlowOwner{.pid = *pid, .pidVersion = *version, .uid = socket->uid, .gid = process.st_gid};
+    return FlowOwner{
+        .pid = *pid, .pidVersion = *version, .uid = socket->uid, .gid = process.st_gid, .socketCookie = socket->cookie};
 }
 
 SocketOwners::Counters SocketOwners::counters() const {

@@ -29,6 +29,7 @@ struct DaemonRun {
     std::filesystem::path linkDir;
     std::vector<std::string> options;
     std::vector<std::string> launcher;
+    bool bpf = false;  // attribution and datagram matching by BPF programs
 };
 
 // The daemon run by `ip netns exec` in the client namespace of `pair`, and the application
@@ -52,9 +53,10 @@ public:
             arguments.push_back(run_.linkDir.string());
             arguments.emplace_back("--");
         }
-        for (const auto* argument : {TOLVA_FILTER_PROGRAM, "--application", TOLVA_FILTER_TEST_APP, "--no-bpf"}) {
+        for (const auto* argument : {TOLVA_FILTER_PROGRAM, "--application", TOLVA_FILTER_TEST_APP}) {
             arguments.emplace_back(argument);
         }
+        if (!run_.bpf) arguments.emplace_back("--no-bpf");
         arguments.insert(arguments.end(), run_.options.begin(), run_.options.end());
         const auto program = arguments.front();
         arguments.erase(arguments.begin());
@@ -246,6 +248,24 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
         EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, 8080, 1s), c.connect);
     }
     EXPECT_EQ(server.accepted(8080), 0);
+}
+
+// With BPF, outbound datagrams go to the queue by socket: two rules in each family write it, and
+// a socket's exchange goes on once it is decided.
+TEST_F(KernelDaemonFixture, WithBPFDatagramsAreDecidedBySocket) {
+    const int server = testing::boundServerSocket(*pair, SOCK_DGRAM, 5300);
+    RunningDaemon running(*pair, {.groupDir = folder.path(), .linkDir = folder.path(), .bpf = true});
+    if (running.daemon().errorText().find("datagrams are decided by socket") == std::string::npos) {
+        GTEST_SKIP() << "the daemon could not load its BPF programs: " << running.daemon().errorText();
+    }
+    EXPECT_EQ(testing::ruleLinesNaming("--object-pinned"), 4);
+    const int client = testing::udpClient(NamespacePair::serverV4, 5300);
+    for (const std::string datagram : {"one", "two", "three"}) {
+        ASSERT_EQ(::send(client, datagram.data(), datagram.size(), 0), static_cast<ssize_t>(datagram.size()));
+    }
+    EXPECT_EQ(testing::receiveDatagrams(server, 3, 5s), (std::vector<std::string>{"one", "two", "three"}));
+    ::close(client);
+    ::close(server);
 }
 
 TEST_F(KernelDaemonFixture, KilledItKeepsTheStanceAndRestartedItCleansUpAndEnforces) {

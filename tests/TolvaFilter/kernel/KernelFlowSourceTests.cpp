@@ -229,6 +229,48 @@ TEST_F(KernelFlowSourceTest, HoldsPastTheCapsAndTheTimeLimitFollowTheStance) {
     ::close(serverSocket);
 }
 
+// A UDP socket bound to a port that a closed socket used, sending to the same server while the
+// connection tracking entry of that exchange lives: its datagrams are a new flow to decide.
+TEST_F(KernelFlowSourceTest, ADatagramOfANewSocketOnAReusedPortIsDecided) {
+    auto sockets = UndecidedSockets::load();
+    if (!sockets) GTEST_SKIP() << "BPF socket programs unavailable: " << sockets.error();
+    ASSERT_EQ(start({}, {.owners = std::make_shared<SocketOwners>(), .undecidedSockets = std::move(*sockets)}), "");
+    const int server = testing::boundServerSocket(*pair_, SOCK_DGRAM, udpAllowedPort);
+    const auto to = testing::socketAddress(NamespacePair::serverV4, udpAllowedPort);
+    const auto sendFrom = [&](std::uint16_t localPort, const char* datagram) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        auto local = testing::socketAddress(NamespacePair::clientV4, localPort);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(sockaddr_in)), 0);
+        EXPECT_GT(::sendto(fd, datagram, std::strlen(datagram), 0, reinterpret_cast<const sockaddr*>(&to),
+                           sizeof(sockaddr_in)),
+                  0);
+        return fd;
+    };
+    // The first socket's exchange: a datagram and its answer, so the entry is established.
+    const int first = sendFrom(40123, "first");
+    sockaddr_storage from{};
+    socklen_t length = sizeof from;
+    char buffer[16];
+    pollfd ready{server, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+    ASSERT_GT(::recvfrom(server, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &length), 0);
+    ASSERT_GT(::sendto(server, "answer", 6, 0, reinterpret_cast<sockaddr*>(&from), length), 0);
+    ready = {first, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+    // The first socket's later datagrams were decided with it: they pass without a question.
+    ASSERT_GT(::sendto(first, "again", 5, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(sockaddr_in)), 0);
+    ::close(first);
+    EXPECT_EQ(testing::receiveDatagrams(server, 1, 5s), std::vector<std::string>{"again"});
+    EXPECT_EQ(delegate_->flowsTo(udpAllowedPort).size(), 1u);
+
+    const int second = sendFrom(40123, "second");
+    EXPECT_EQ(delegate_->flowsTo(udpAllowedPort, 2).size(), 2u);
+    ::close(second);
+    ::close(server);
+}
+
 TEST_F(KernelFlowSourceTest, StopRemovesEveryRuleAndAStartCleansUpAfterACrash) {
     // What a killed daemon leaves: its rules, with the IPv4 jumps twice over.
     KernelRules leftover({.queueNumber = 7047});

@@ -1,0 +1,74 @@
+#include "kernel/UndecidedSockets.h"
+
+#include <arpa/inet.h>
+#include <bpf/bpf.h>
+#include <bpf/libbpf.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "UndecidedSockets.skel.h"
+
+namespace tolva {
+namespace {
+
+// Must match the map's key in the BPF program.
+struct DecidedKey {
+    std::uint64_t cookie;
+    std::array<std::uint8_t, 16> remote;
+    std::uint16_t port;  // network byte order
+    std::uint16_t unused1;
+    std::uint32_t unused2;
+};
+
+std::string failure(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+
+}  // namespace
+
+std::expected<std::unique_ptr<UndecidedSockets>, std::string> UndecidedSockets::load() {
+    libbpf_set_print(nullptr);  // its own diagnostics would go to stderr; the error says enough
+    auto* programs = undecided_sockets__open_and_load();
+    if (!programs) return std::unexpected(failure("cannot load the socket match programs", errno));
+    return std::unique_ptr<UndecidedSockets>(new UndecidedSockets(programs));
+}
+
+UndecidedSockets::~UndecidedSockets() { undecided_sockets__destroy(programs_); }
+
+void UndecidedSockets::decide(std::uint64_t cookie, const PacketTuple& tuple) {
+    DecidedKey key{};
+    key.cookie = cookie;
+    const std::size_t length = tuple.family == PacketTuple::Family::ipv4 ? 4 : 16;
+    std::memcpy(key.remote.data(), tuple.destination.data(), length);
+    key.port = htons(tuple.destinationPort);
+    const std::uint8_t decided = 1;
+    bpf_map__update_elem(programs_->maps.decided, &key, sizeof key, &decided, sizeof decided, BPF_ANY);
+}
+
+std::expected<void, std::string> UndecidedSockets::whilePinned(
+    const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const {
+    char folder[] = "/tmp/tolva-bpf-XXXXXX";
+    if (!::mkdtemp(folder)) return std::unexpected(failure("cannot make a folder for the match programs", errno));
+    const std::filesystem::path root(folder);
+    const Pins pins{(root / "new").string(), (root / "established").string()};
+    std::expected<void, std::string> written;
+    if (::mount("bpf", folder, "bpf", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0700") != 0) {
+        written = std::unexpected(failure("cannot mount a file system for the match programs", errno));
+    } else {
+        if (bpf_program__pin(programs_->progs.undecided_or_orphan, pins.newOrOrphan.c_str()) != 0 ||
+            bpf_program__pin(programs_->progs.undecided_socket, pins.established.c_str()) != 0) {
+            written = std::unexpected(failure("cannot pin the match programs", errno));
+        } else {
+            written = write(pins);
+        }
+        // The rules hold the programs themselves: the pins and their file system can go.
+        ::umount2(folder, MNT_DETACH);
+    }
+    ::rmdir(folder);
+    return written;
+}
+
+}  // namespace tolva

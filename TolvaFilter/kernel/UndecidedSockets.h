@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kernel/PacketTuple.h"
+
+struct undecided_sockets;
+
+namespace tolva {
+
+// The sockets whose outbound datagrams the filter has decided, each for one remote end, kept in
+// the kernel where the rules' match programs read them (bpf/UndecidedSockets.bpf.c): a datagram
+// of any other socket goes to the queue, whatever connection tracking says of it. So a new
+// socket that reuses the addresses and ports of a live entry is decided as the new flow it is,
+// and a decided flow's later datagrams never come back to the queue.
+class UndecidedSockets {
+public:
+    // Where the rule tool finds the two match programs while the rules are written: one for
+    // datagrams that connection tracking calls new (those of no socket match too), one for the
+    // others.
+    struct Pins {
+        std::string newOrOrphan;
+        std::string established;
+    };
+
+    // An error when the kernel refuses the programs (no BPF, no privileges).
+    static std::expected<std::unique_ptr<UndecidedSockets>, std::string> load();
+    ~UndecidedSockets();
+
+    UndecidedSockets(const UndecidedSockets&) = delete;
+    UndecidedSockets& operator=(const UndecidedSockets&) = delete;
+
+    // The datagrams of socket `cookie` to the remote end of the outbound `tuple` are decided.
+    void decide(std::uint64_t cookie, const PacketTuple& tuple);
+
+    // Runs `write` (which writes the rules) while the programs are pinned in a file system of
+    // their own, mounted for that moment and gone again after it.
+    std::expected<void, std::string> whilePinned(
+        const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const;
+
+private:
+    explicit UndecidedSockets(undecided_sockets* programs) : programs_(programs) {}
+
+    undecided_sockets* programs_;
+};
+
+}  // namespace tolva
