@@ -179,32 +179,34 @@ std::optional<pid_t> SocketOwners::holder(std::uint64_t inode, std::uint32_t uid
     }
     // Newest first: the process behind a new flow has most likely just started.
     std::sort(candidates.begin(), candidates.end(), std::greater<>());
-    // The user's processes, split by whether their descriptors changed since last read (the
-    // kernel gives a descriptor folder's count as its size).
-    std::vector<pid_t> changed, quiet;
-    std::unordered_map<pid_t, off_t> counts;
-    for (const auto pid : candidates) {
-        struct stat descriptors {};
-        const auto folder = procRoot_ / std::to_string(pid) / "fd";
-        if (::stat(folder.c_str(), &descriptors) != 0 || descriptors.st_uid != uid) continue;
-        counts[pid] = descriptors.st_size;
-        if (std::find(looked.begin(), looked.end(), pid) != looked.end()) continue;
-        const auto before = descriptorCounts_.find(pid);
-        (before == descriptorCounts_.end() || before->second != descriptors.st_size ? changed : quiet).push_back(pid);
-    }
-    // Forgets processes that are gone; those of other users keep what they had.
+    // A process whose descriptors changed since they were last read (the kernel gives a
+    // descriptor folder's count as its size) is read at once; the others only when none of those
+    // holds the socket.
     std::erase_if(descriptorCounts_, [&](const auto& entry) {
         return !std::binary_search(candidates.begin(), candidates.end(), entry.first, std::greater<>());
     });
-    for (const auto& group : {changed, quiet}) {
-        for (const auto pid : group) {
-            const auto found = socketFd(pid, inode);
-            descriptorCounts_[pid] = counts[pid];
-            if (!found) continue;
-            recent_.push_front(pid);
-            if (recent_.size() > recentOwners) recent_.pop_back();
+    std::vector<std::pair<pid_t, off_t>> quiet;
+    const auto read = [&](pid_t pid, off_t count) {
+        descriptorCounts_[pid] = count;
+        if (!socketFd(pid, inode)) return false;
+        recent_.push_front(pid);
+        if (recent_.size() > recentOwners) recent_.pop_back();
+        return true;
+    };
+    for (const auto pid : candidates) {
+        if (std::find(looked.begin(), looked.end(), pid) != looked.end()) continue;
+        struct stat descriptors {};
+        const auto folder = procRoot_ / std::to_string(pid) / "fd";
+        if (::stat(folder.c_str(), &descriptors) != 0 || descriptors.st_uid != uid) continue;
+        const auto before = descriptorCounts_.find(pid);
+        if (before != descriptorCounts_.end() && before->second == descriptors.st_size) {
+            quiet.emplace_back(pid, descriptors.st_size);
+        } else if (read(pid, descriptors.st_size)) {
             return pid;
         }
+    }
+    for (const auto& [pid, count] : quiet) {
+        if (read(pid, count)) return pid;
     }
     return std::nullopt;
 }
