@@ -76,6 +76,12 @@ CodeImage::~CodeImage() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+std::expected<CodeImage, int> CodeImage::copy() const {
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(errno);
+    return CodeImage(fd, identity_, linkCount_, owner_);
+}
+
 std::expected<FileIdentity, int> CodeImage::currentIdentity() const {
     struct stat status {};
     if (::fstat(fd_, &status) != 0) return std::unexpected(errno);

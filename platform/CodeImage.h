@@ -53,6 +53,8 @@ public:
     uid_t owner() const { return owner_; }
     // The file no longer has a name: it was deleted or replaced after it was opened or started.
     bool isUnlinked() const { return linkCount_ == 0; }
+    // Another hold on the same open file; the errno when none can be had.
+    std::expected<CodeImage, int> copy() const;
     // The identity as the file is now; nothing when it cannot be read.
     std::expected<FileIdentity, int> currentIdentity() const;
 

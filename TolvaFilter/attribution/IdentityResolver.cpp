@@ -2,7 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cerrno>
+
 #include "CodeSigning.h"
+#include "ExecutedPrograms.h"
 #include "Log.h"
 #include "PackageProvenance.h"
 #include "ProcessCode.h"
@@ -92,6 +95,10 @@ AppIdentity IdentityResolver::resolveUncached(const Key& key) {
 // The identity of the code the process runs, judged by the bytes that run.
 AppIdentity IdentityResolver::signingInfo(const Key& key) {
     const auto code = platform_.processes->guestCode(key.pid, key.pidVersion);
+    if (!code && code.error() == ESRCH && platform_.executed) {
+        // Exited already: judged by what it executed, as the exec was captured.
+        if (const auto executed = platform_.executed->code(key.pid, key.pidVersion)) return identityFromCode(*executed);
+    }
     if (!code) {
         log_->error("guest code lookup failed: {}", code.error());
         return AppIdentity::unknown;

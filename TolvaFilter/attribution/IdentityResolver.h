@@ -20,6 +20,7 @@ class logger;
 
 namespace tolva::platform {
 class CodeSigning;
+class ExecutedPrograms;
 class ProcessCode;
 class Volumes;
 struct Code;
@@ -55,6 +56,8 @@ public:
         std::shared_ptr<const platform::ProcessCode> processes;
         std::shared_ptr<platform::CodeSigning> signing;
         std::shared_ptr<platform::Volumes> volumes;
+        // What processes that have exited since ran, where execs are captured; none: nothing.
+        std::shared_ptr<const platform::ExecutedPrograms> executed;
 
         // The running system: /proc, the package database, sysfs and the mount table.
         static Platform system();

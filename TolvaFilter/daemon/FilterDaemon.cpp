@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 
+#include "ExecutedPrograms.h"
 #include "LinkAddress.h"
 #include "Log.h"
 #include "ServiceManager.h"
@@ -39,8 +40,10 @@ std::expected<ExtensionXPCServer::Configuration, std::string> serverConfiguratio
 }
 
 // The machine's real flows; the process behind each from the BPF connect records when the kernel
-// takes them, else from the socket tables and /proc.
-std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::logger& log) {
+// takes them, else from the socket tables and /proc. With BPF, `executed` captures the programs
+// processes execute, so that one that sent a datagram and exited is still named.
+std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::logger& log,
+                                         std::shared_ptr<platform::ExecutedPrograms>& executed) {
     std::unique_ptr<ConnectRecords> records;
     std::shared_ptr<UndecidedSockets> undecided;
     if (options.bpf) {
@@ -57,6 +60,11 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
         } else {
             log.warn("datagrams are decided when connection tracking calls them new ({})", sockets.error());
         }
+        if (auto started = platform::ExecutedPrograms::start()) {
+            executed = std::move(*started);
+        } else {
+            log.warn("programs that exit at once after sending are not named ({})", started.error());
+        }
     } else {
         log.info("process attribution: socket tables and /proc (BPF turned off)");
     }
@@ -64,8 +72,8 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
         .queueNumber = options.queueNumber,
         .peekQueueNumber = options.peekQueueNumber,
         .marks = *MarkBits::fromMask(options.markMask),
-        .owners = std::make_shared<SocketOwners>(std::move(records)),
-        .undecidedSockets = std::move(undecided),
+        .owners = std::make_shared<SocketOwners>(std::move(records), "/proc", undecided, executed),
+        .undecidedSockets = undecided,
     });
 }
 
@@ -119,7 +127,8 @@ int FilterDaemon::run(SignalWaiter& signals) {
         folderLock.emplace(std::move(*taken));
     }
 
-    if (!source_) source_ = kernelSource(options_, *log);
+    std::shared_ptr<platform::ExecutedPrograms> executed;
+    if (!source_) source_ = kernelSource(options_, *log, executed);
     // Simulated flows name fictional processes; real ones are judged by what they run and by
     // the processes that started them.
     std::shared_ptr<IdentityResolving> identities;
@@ -128,7 +137,9 @@ int FilterDaemon::run(SignalWaiter& signals) {
         identities = std::make_shared<UnknownIdentityResolver>();
         agents = std::make_shared<NoAgentResolver>();
     } else {
-        identities = std::make_shared<IdentityResolver>();
+        auto platform = IdentityResolver::Platform::system();
+        platform.executed = executed;
+        identities = std::make_shared<IdentityResolver>(std::move(platform));
         agents = std::make_shared<ProcessAgentResolver>();
     }
     provider_ = FilterDataProvider::make({

@@ -118,8 +118,14 @@ bool abortSocket(const PacketTuple& tuple) {
     return answer->nlmsg_type == NLMSG_ERROR && static_cast<const nlmsgerr*>(NLMSG_DATA(answer))->error == 0;
 }
 
-SocketOwners::SocketOwners(std::unique_ptr<ConnectRecords> records, std::filesystem::path procRoot)
-    : records_(std::move(records)), procRoot_(procRoot), processes_(std::move(procRoot)) {}
+SocketOwners::SocketOwners(std::unique_ptr<ConnectRecords> records, std::filesystem::path procRoot,
+                           std::shared_ptr<const UndecidedSockets> sockets,
+                           std::shared_ptr<const platform::ExecutedPrograms> executed)
+    : records_(std::move(records)),
+      sockets_(std::move(sockets)),
+      executed_(std::move(executed)),
+      procRoot_(procRoot),
+      processes_(std::move(procRoot)) {}
 
 SocketOwners::~SocketOwners() {
     if (diagSocket_ >= 0) ::close(diagSocket_);
@@ -130,18 +136,13 @@ std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPac
     if (diagSocket_ < 0) diagSocket_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
     if (diagSocket_ < 0) return std::nullopt;
     const auto socket = lookUpSocket(diagSocket_, ++diagSequence_, tuple, hook);
-    if (!socket || socket->inode == 0) return std::nullopt;
-    if (const auto recorded = records_ ? records_->owner(socket->cookie) : std::nullopt) {
-        if (const auto version = versions_.version(recorded->tgid)) {
-            std::lock_guard lock(mutex_);
-            ++counters_.fromRecords;
-            return FlowOwner{.pid = recorded->tgid,
-                             .pidVersion = *version,
-                             .uid = recorded->uid,
-                             .gid = recorded->gid,
-                             .socketCookie = socket->cookie};
-        }
+    if (!socket || socket->inode == 0) {
+        // Gone already: a datagram's socket can be closed, and its program exited, before the
+        // datagram is looked at. What the kernel noted when it was sent still names them.
+        const auto cookie = sockets_ && hook == QueuedPacket::Hook::output ? sockets_->sender(tuple) : std::nullopt;
+        return cookie ? recordedOwner(*cookie) : std::nullopt;
     }
+    if (auto recorded = recordedOwner(socket->cookie)) return recorded;
     lookUp.unlock();
     const auto pid = holder(socket->inode, socket->uid);
     if (!pid) return std::nullopt;
@@ -152,6 +153,23 @@ std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPac
     ++counters_.fromProc;
     return FlowOwner{
         .pid = *pid, .pidVersion = *version, .uid = socket->uid, .gid = process.st_gid, .socketCookie = socket->cookie};
+}
+
+// The process the connect records name for the socket, with its version: from the process that
+// holds its id now, else from the exec of a process that has exited since. Under `lookUpMutex_`.
+std::optional<FlowOwner> SocketOwners::recordedOwner(std::uint64_t cookie) {
+    const auto recorded = records_ ? records_->owner(cookie) : std::nullopt;
+    if (!recorded) return std::nullopt;
+    auto version = versions_.version(recorded->tgid);
+    if (!version && executed_) version = executed_->latestVersion(recorded->tgid);
+    if (!version) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    ++counters_.fromRecords;
+    return FlowOwner{.pid = recorded->tgid,
+                     .pidVersion = *version,
+                     .uid = recorded->uid,
+                     .gid = recorded->gid,
+                     .socketCookie = cookie};
 }
 
 SocketOwners::Counters SocketOwners::counters() const {

@@ -10,10 +10,12 @@
 #include <optional>
 #include <unordered_map>
 
+#include "ExecutedPrograms.h"
 #include "ProcessCode.h"
 #include "kernel/ConnectRecords.h"
 #include "kernel/FlowOwners.h"
 #include "kernel/ProcessVersions.h"
+#include "kernel/UndecidedSockets.h"
 
 namespace tolva {
 
@@ -47,7 +49,12 @@ bool abortSocket(const PacketTuple& tuple);
 // are asked in the network namespace of the first thread that asks for an owner.
 class SocketOwners final : public FlowOwners {
 public:
-    explicit SocketOwners(std::unique_ptr<ConnectRecords> records = nullptr, std::filesystem::path procRoot = "/proc");
+    // With `sockets` and `executed`, an outbound datagram whose socket is gone (its program sent
+    // it and exited) is charged to the process that sent it, as the kernel noted it at the send
+    // and at that process's exec.
+    explicit SocketOwners(std::unique_ptr<ConnectRecords> records = nullptr, std::filesystem::path procRoot = "/proc",
+                          std::shared_ptr<const UndecidedSockets> sockets = nullptr,
+                          std::shared_ptr<const platform::ExecutedPrograms> executed = nullptr);
     ~SocketOwners() override;
 
     std::optional<FlowOwner> owner(const PacketTuple& tuple, QueuedPacket::Hook hook) override;
@@ -67,11 +74,14 @@ private:
         int fd;
     };
 
+    std::optional<FlowOwner> recordedOwner(std::uint64_t cookie);
     bool holds(const Place& place, std::uint64_t inode) const;
     std::optional<int> socketFd(pid_t pid, std::uint64_t inode);
     void remember(std::uint64_t inode, Place place);
 
     const std::unique_ptr<ConnectRecords> records_;
+    const std::shared_ptr<const UndecidedSockets> sockets_;
+    const std::shared_ptr<const platform::ExecutedPrograms> executed_;
     std::filesystem::path procRoot_;
     platform::LinuxProcessCode processes_;
     std::mutex lookUpMutex_;  // guards the three below

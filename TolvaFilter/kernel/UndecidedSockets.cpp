@@ -25,6 +25,16 @@ struct DecidedKey {
     std::uint32_t unused2;
 };
 
+// Must match the senders map's key in the BPF program.
+struct SenderKey {
+    std::uint8_t family;
+    std::array<std::uint8_t, 3> unused;
+    std::array<std::uint8_t, 16> source;
+    std::array<std::uint8_t, 16> destination;
+    std::uint16_t sourcePort;  // network byte order
+    std::uint16_t destinationPort;
+};
+
 std::string failure(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
 }  // namespace
@@ -46,6 +56,21 @@ void UndecidedSockets::decide(std::uint64_t cookie, const PacketTuple& tuple) {
     key.port = htons(tuple.destinationPort);
     const std::uint8_t decided = 1;
     bpf_map__update_elem(programs_->maps.decided, &key, sizeof key, &decided, sizeof decided, BPF_ANY);
+}
+
+std::optional<std::uint64_t> UndecidedSockets::sender(const PacketTuple& tuple) const {
+    SenderKey key{};
+    const bool v4 = tuple.family == PacketTuple::Family::ipv4;
+    key.family = v4 ? 4 : 6;
+    std::memcpy(key.source.data(), tuple.source.data(), v4 ? 4 : 16);
+    std::memcpy(key.destination.data(), tuple.destination.data(), v4 ? 4 : 16);
+    key.sourcePort = htons(tuple.sourcePort);
+    key.destinationPort = htons(tuple.destinationPort);
+    std::uint64_t cookie = 0;
+    if (bpf_map__lookup_elem(programs_->maps.senders, &key, sizeof key, &cookie, sizeof cookie, 0) != 0) {
+        return std::nullopt;
+    }
+    return cookie;
 }
 
 std::expected<void, std::string> UndecidedSockets::whilePinned(

@@ -4,6 +4,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kernel/PacketTuple.h"
@@ -36,6 +37,9 @@ public:
 
     // The datagrams of socket `cookie` to the remote end of the outbound `tuple` are decided.
     void decide(std::uint64_t cookie, const PacketTuple& tuple);
+    // The cookie of the socket that sent the outbound datagram that started `tuple`'s flow, also
+    // when that socket is gone.
+    std::optional<std::uint64_t> sender(const PacketTuple& tuple) const;
 
     // Runs `write` (which writes the rules) while the programs are pinned in a file system of
     // their own, mounted for that moment and gone again after it.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 
 #include <algorithm>
@@ -11,14 +13,18 @@
 #include <future>
 #include <sstream>
 
+#include "ExecutedPrograms.h"
 #include "attribution/IdentityResolver.h"
 #include "foundation/ThreadSerialQueue.h"
+#include "kernel/ConnectRecords.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
 #include "provider/ProviderTestSupport.h"
 #include "support/DNSOverTLSRelay.h"
 #include "support/Dnsmasq.h"
+#include "support/Gate.h"
+#include "support/QuietDelegate.h"
 #include "support/SpawnedProcess.h"
 #include "support/SystemResolver.h"
 
@@ -56,11 +62,14 @@ protected:
     }
 
     void startFilter(std::vector<std::string> systemResolvers, KernelFlowSource::Configuration configuration = {},
-                     std::filesystem::path resolverMonitor = {}) {
-        configuration.owners = std::make_shared<SocketOwners>();
+                     std::filesystem::path resolverMonitor = {},
+                     std::shared_ptr<const platform::ExecutedPrograms> executed = nullptr) {
+        if (!configuration.owners) configuration.owners = std::make_shared<SocketOwners>();
         source_ = std::make_unique<KernelFlowSource>(std::move(configuration));
         auto environment = testing::environmentIn(folder_, clock_, work_, listener_, batcher_, *source_);
-        environment.identities = std::make_shared<IdentityResolver>();
+        auto platform = IdentityResolver::Platform::system();
+        platform.executed = std::move(executed);
+        environment.identities = std::make_shared<IdentityResolver>(std::move(platform));
         environment.systemResolvers = std::move(systemResolvers);
         environment.systemResolverMonitor = std::move(resolverMonitor);
         environment.eventTap = [this](std::span<const FlowEvent> events) {
@@ -328,6 +337,60 @@ TEST_F(KernelWireTest, AHugeProgramHoldsUpNoOtherProgramsFlows) {
     ASSERT_NE(hugeFlow, events.end());
     EXPECT_FALSE(hugeFlow->app.signingID);
     EXPECT_TRUE(hugeFlow->app.signatureInvalid);
+}
+
+// The filter, reached only once `gate` opens: the flows queued meanwhile wait in the kernel.
+class HeldFilter final : public testing::QuietDelegate {
+public:
+    explicit HeldFilter(std::shared_ptr<FilterDataProvider> filter) : filter_(std::move(filter)) {}
+    NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>& flow) override {
+        gate.wait();
+        return filter_->handleNewFlow(flow);
+    }
+    testing::Gate gate;
+
+private:
+    std::shared_ptr<FilterDataProvider> filter_;
+};
+
+// Programs that send one datagram and exit at once, all gone before the filter looks at their
+// datagrams: each flow is still its program's, as the kernel noted the sender at the send and
+// its program at the exec.
+TEST_F(KernelWireTest, AShortLivedSendersDatagramIsItsProgramsFlow) {
+    auto records = ConnectRecords::load();
+    if (!records) GTEST_SKIP() << "BPF connect records unavailable: " << records.error();
+    auto sockets = UndecidedSockets::load();
+    if (!sockets) GTEST_SKIP() << "BPF socket programs unavailable: " << sockets.error();
+    // The kernel reports process events only in the first network namespace.
+    pair_->leaveClient();
+    auto executed = platform::ExecutedPrograms::start();
+    ASSERT_TRUE(pair_->enterClient());
+    if (!executed) GTEST_SKIP() << "process events unavailable: " << executed.error();
+    std::shared_ptr<UndecidedSockets> undecided = std::move(*sockets);
+    ASSERT_NO_FATAL_FAILURE(
+        startFilter({},
+                    {.owners = std::make_shared<SocketOwners>(std::move(*records), "/proc", undecided, *executed),
+                     .undecidedSockets = undecided},
+                    {}, *executed));
+    const auto held = std::make_shared<HeldFilter>(provider_);
+    source_->setDelegate(held);
+    const std::filesystem::path python = std::filesystem::canonical("/usr/bin/python3");
+    constexpr std::uint16_t firstPort = 5400;
+    constexpr int senders = 10;
+    for (int i = 0; i < senders; ++i) {
+        const auto sent = platform::runCommand(
+            {python.string(), "-c",
+             fmt::format("import socket\nsocket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(b'x', ('{}', {}))",
+                         NamespacePair::serverV4, firstPort + i)});
+        ASSERT_TRUE(sent && sent->status == 0);
+    }
+    held->gate.open();
+    for (int i = 0; i < senders; ++i) {
+        SCOPED_TRACE(i);
+        const auto events = openedTo(static_cast<std::uint16_t>(firstPort + i), 1);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].app.path, python.string());
+    }
 }
 
 // Any user can run the system's resolver program with a server of their choosing: its answers
