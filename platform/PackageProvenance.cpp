@@ -98,8 +98,16 @@ const SandboxClaim* PackageProvenance::provenSandbox(const Code& code) const {
     return proven ? &claim : nullptr;
 }
 
+PackageProvenance::~PackageProvenance() {
+    if (reading_.joinable()) reading_.join();
+}
+
 void PackageProvenance::prepare() {
-    packages_->keepCurrent([distribution = distribution_] { distribution->refresh(); });
+    std::call_once(preparing_, [this] {
+        // Both read side by side: the first program resolved waits for the longer, not for both.
+        reading_ = std::thread([distribution = distribution_] { distribution->refresh(); });
+        packages_->keepCurrent([distribution = distribution_] { distribution->refresh(); });
+    });
 }
 
 // The running bytes match the checksum that `package` recorded for the path.

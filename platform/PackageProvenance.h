@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "CodeSigning.h"
 #include "DistributionPackages.h"
@@ -37,6 +39,7 @@ public:
                       std::shared_ptr<ImageDigests> digests, Locations locations);
     // The machine's own package database, Flatpak installation and mounts.
     PackageProvenance();
+    ~PackageProvenance() override;
 
     // CodeSigning
     std::optional<Code> staticCode(const std::string& path) override;
@@ -57,6 +60,8 @@ private:
     std::shared_ptr<DistributionPackages> distribution_;
     std::shared_ptr<ImageDigests> digests_;
     Locations locations_;
+    std::once_flag preparing_;
+    std::thread reading_;  // the first read of the distribution's packages
 };
 
 }  // namespace tolva::platform
