@@ -1,8 +1,8 @@
-// Which datagrams the filter must still decide, and which socket sent each new one: a match program for the netfilter rules (xt_bpf),
-// run on each outbound UDP packet. A socket's datagrams to one remote end are decided once the
-// filter has written that socket (by its cookie) and end into `decided`; until then they go to the
-// queue, whatever state connection tracking gives them, so a new socket that reuses a live entry's
-// addresses and ports is decided too. Packets of no socket match only where the rule allows it.
+// Which datagrams the filter must still decide, and which socket sent each new one: a match program for the netfilter
+// rules (xt_bpf), run on each outbound UDP packet. A socket's datagrams to one remote end are decided once the filter
+// has written that socket (by its cookie) and end into `decided`; until then they go to the queue, whatever state
+// connection tracking gives them, so a new socket that reuses a live entry's addresses and ports is decided too.
+// Packets of no socket match only where the rule allows it.
 
 #include <linux/bpf.h>
 
