@@ -3,7 +3,9 @@
 #include <arpa/inet.h>
 #include <bpf/bpf.h>
 #include <bpf/libbpf.h>
+#include <linux/magic.h>
 #include <sys/mount.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -73,23 +75,44 @@ std::optional<std::uint64_t> UndecidedSockets::sender(const PacketTuple& tuple) 
     return cookie;
 }
 
-std::expected<void, std::string> UndecidedSockets::whilePinned(
-    const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const {
-    char folder[] = "/tmp/tolva-bpf-XXXXXX";
-    if (!::mkdtemp(folder)) return std::unexpected(failure("cannot make a folder for the match programs", errno));
+std::expected<void, std::string> UndecidedSockets::pinnedIn(
+    const std::string& folder, const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const {
     const std::filesystem::path root(folder);
     const Pins pins{(root / "new").string(), (root / "established").string()};
+    std::expected<void, std::string> written;
+    if (bpf_program__pin(programs_->progs.undecided_or_orphan, pins.newOrOrphan.c_str()) != 0 ||
+        bpf_program__pin(programs_->progs.undecided_socket, pins.established.c_str()) != 0) {
+        written = std::unexpected(failure("cannot pin the match programs", errno));
+    } else {
+        written = write(pins);
+    }
+    // The rules hold the programs themselves: the pins can go.
+    ::unlink(pins.newOrOrphan.c_str());
+    ::unlink(pins.established.c_str());
+    return written;
+}
+
+std::expected<void, std::string> UndecidedSockets::whilePinned(
+    const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const {
+    // The machine's own BPF file system, when the service manager mounted one: a confined
+    // service may not mount one of its own.
+    struct statfs mounted {};
+    if (::statfs(machineFileSystem, &mounted) == 0 && mounted.f_type == BPF_FS_MAGIC) {
+        std::string folder = std::string(machineFileSystem) + "/tolva-XXXXXX";
+        if (!::mkdtemp(folder.data())) {
+            return std::unexpected(failure("cannot make a folder for the match programs", errno));
+        }
+        auto written = pinnedIn(folder, write);
+        ::rmdir(folder.c_str());
+        return written;
+    }
+    char folder[] = "/tmp/tolva-bpf-XXXXXX";
+    if (!::mkdtemp(folder)) return std::unexpected(failure("cannot make a folder for the match programs", errno));
     std::expected<void, std::string> written;
     if (::mount("bpf", folder, "bpf", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0700") != 0) {
         written = std::unexpected(failure("cannot mount a file system for the match programs", errno));
     } else {
-        if (bpf_program__pin(programs_->progs.undecided_or_orphan, pins.newOrOrphan.c_str()) != 0 ||
-            bpf_program__pin(programs_->progs.undecided_socket, pins.established.c_str()) != 0) {
-            written = std::unexpected(failure("cannot pin the match programs", errno));
-        } else {
-            written = write(pins);
-        }
-        // The rules hold the programs themselves: the pins and their file system can go.
+        written = pinnedIn(folder, write);
         ::umount2(folder, MNT_DETACH);
     }
     ::rmdir(folder);

@@ -41,12 +41,20 @@ public:
     // when that socket is gone.
     std::optional<std::uint64_t> sender(const PacketTuple& tuple) const;
 
-    // Runs `write` (which writes the rules) while the programs are pinned in a file system of
-    // their own, mounted for that moment and gone again after it.
+    // Where the service manager mounts the machine's BPF file system.
+    static constexpr const char* machineFileSystem = "/sys/fs/bpf";
+
+    // Runs `write` (which writes the rules) while the programs are pinned: in a folder of their
+    // own in the machine's BPF file system, else in a file system mounted for that moment; both
+    // are gone again after it.
     std::expected<void, std::string> whilePinned(
         const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const;
 
 private:
+    std::expected<void, std::string> pinnedIn(
+        const std::string& folder,
+        const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const;
+
     explicit UndecidedSockets(undecided_sockets* programs) : programs_(programs) {}
 
     undecided_sockets* programs_;
