@@ -2,20 +2,22 @@
 
 #include <spdlog/spdlog.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include <mutex>
 
 #include "LinkAddress.h"
 #include "LinkConnection.h"
 #include "Log.h"
 #include "flow/FlowEvent.h"
 #include "json/JSON.h"
+#include "link/EventInbox.h"
 #include "link/FilterClientProtocol.h"
 #include "link/FilterServiceProtocol.h"
 #include "link/TolvaIDs.h"
 #include "prompts/PromptAnswer.h"
 #include "prompts/PromptRequest.h"
 #include "rules/Rule.h"
+#include "scheduling/GuiQueue.h"
+#include "scheduling/Scheduler.h"
 #include "settings/FilterSettings.h"
 
 namespace sentora {
@@ -29,71 +31,101 @@ namespace {
 
 auto log() { return tolva::platform::logger("ext-client"); }
 
-// Runs `work` on the GUI thread. Only the GUI thread ever holds the client's state strongly,
-// so it ends there too.
-template <class Work>
-void onGuiThread(Work work) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-}
+// The answer owed for one ask: given at most once, from any thread. Never given, it answers the
+// filter with an error when the last holder lets go, and the filter applies its own default.
+class ReplyOnce {
+public:
+    explicit ReplyOnce(FilterClientProtocol::Reply<FilterClientProtocol::Bytes> reply) : reply_(std::move(reply)) {}
+
+    void answer(const tolva::PromptAnswer& answer) {
+        FilterClientProtocol::Reply<FilterClientProtocol::Bytes> reply;
+        {
+            std::lock_guard lock(mutex_);
+            reply = std::move(reply_);
+            reply_ = nullptr;
+        }
+        if (reply) reply(tolva::JSON::encode(answer));
+    }
+
+private:
+    std::mutex mutex_;
+    FilterClientProtocol::Reply<FilterClientProtocol::Bytes> reply_;
+};
 
 }  // namespace
 
-// The client's state, on the GUI thread; the connection's thread reaches it only weakly,
-// through work posted to the GUI thread.
+// The client's state, on the GUI thread. The link's thread reaches it only weakly, through work
+// posted to the GUI thread, and shares with it the inbox alone.
 struct LinkExtensionClient::Core : std::enable_shared_from_this<Core> {
-    Core(LinkExtensionClient& client, Configuration linkConfiguration, Scheduler& linkScheduler)
-        : owner(client), configuration(std::move(linkConfiguration)), scheduler(linkScheduler) {}
+    Core(LinkExtensionClient& client, Configuration linkConfiguration, Scheduler& linkScheduler,
+         std::shared_ptr<GuiQueue> guiQueue)
+        : owner(client),
+          configuration(std::move(linkConfiguration)),
+          scheduler(linkScheduler),
+          gui(std::move(guiQueue)),
+          inbox(std::make_shared<EventInbox>(configuration.maxWaitingBatches)) {}
 
     void connect();
-    void lost(const std::shared_ptr<LinkConnection>& which);
-    void registered(const std::shared_ptr<LinkConnection>& which, bool healthy);
+    void dropped(std::uint64_t number);
+    void registered(std::uint64_t number, bool healthy);
+    void deliverEvents();
     void setState(LinkState next);
     void send(std::string_view method, tolva::JSON::Bytes payload);
+    // Posts `work` for the core to the GUI thread; it does nothing once the core is gone.
+    template <class Work>
+    static void post(const std::weak_ptr<Core>& weak, GuiQueue& gui, Work work) {
+        gui.post([weak, work = std::move(work)]() mutable {
+            if (auto core = weak.lock()) work(*core);
+        });
+    }
 
     LinkExtensionClient& owner;
-    Configuration configuration;
+    const Configuration configuration;
     Scheduler& scheduler;
+    const std::shared_ptr<GuiQueue> gui;
+    const std::shared_ptr<EventInbox> inbox;
     std::shared_ptr<LinkConnection> connection;
+    // Numbers each connection, so that a late signal of an older one changes nothing.
+    std::uint64_t generation = 0;
     LinkState state;
     ScheduledTask reconnect;
 };
 
-// What the filter calls on this end, moved to the GUI thread.
+// What the filter calls on this end: decoded here, on the link's thread, and moved to the GUI
+// thread.
 class LinkExtensionClient::Inbox final : public FilterClientProtocol {
 public:
-    explicit Inbox(std::weak_ptr<LinkExtensionClient::Core> core) : core_(std::move(core)) {}
+    Inbox(std::weak_ptr<Core> core, std::shared_ptr<GuiQueue> gui, std::shared_ptr<EventInbox> events)
+        : core_(std::move(core)), gui_(std::move(gui)), events_(std::move(events)) {}
 
     void flowEvents(Bytes payload) override {
         auto events = tolva::JSON::decode<std::vector<tolva::FlowEvent>>(payload);
         if (!events) {
-            log()->error("flow events that do not decode ({} bytes) dropped", payload.size());
+            log()->debug("flow events that do not decode ({} bytes) dropped", payload.size());
             return;
         }
-        onGuiThread([core = core_, events = std::move(*events)]() mutable {
-            auto client = core.lock();
-            if (client && client->owner.onEvents) client->owner.onEvents(std::move(events));
-        });
+        if (events_->put(std::move(*events))) Core::post(core_, *gui_, [](Core& core) { core.deliverEvents(); });
     }
 
     void ask(Bytes payload, Reply<Bytes> reply) override {
+        // A request that does not decode, or that nobody takes, is left unanswered: the filter
+        // then gets an error and applies its own default action.
         auto request = tolva::JSON::decode<tolva::PromptRequest>(payload);
-        // Dropping the reply answers the filter with an error: it then applies its default.
         if (!request) {
             log()->error("a prompt request that does not decode ({} bytes) goes unanswered", payload.size());
             return;
         }
-        auto shared = std::make_shared<Reply<Bytes>>(std::move(reply));
-        onGuiThread([core = core_, request = std::move(*request), shared] {
-            auto client = core.lock();
-            if (!client || !client->owner.onAsk) return;
-            client->owner.onAsk(request, [shared](const tolva::PromptAnswer& answer) {
-                if (*shared) std::exchange(*shared, nullptr)(tolva::JSON::encode(answer));
-            });
+        auto once = std::make_shared<ReplyOnce>(std::move(reply));
+        Core::post(core_, *gui_, [request = std::move(*request), once](Core& core) {
+            if (!core.owner.onAsk) return;
+            core.owner.onAsk(request, [once](const tolva::PromptAnswer& answer) { once->answer(answer); });
         });
     }
 
 private:
-    std::weak_ptr<LinkExtensionClient::Core> core_;
+    std::weak_ptr<Core> core_;
+    std::shared_ptr<GuiQueue> gui_;
+    std::shared_ptr<EventInbox> events_;
 };
 
 std::filesystem::path LinkExtensionClient::defaultSocketPath() {
@@ -101,8 +133,9 @@ std::filesystem::path LinkExtensionClient::defaultSocketPath() {
     return path ? *path : std::filesystem::path();
 }
 
-LinkExtensionClient::LinkExtensionClient(Configuration configuration, Scheduler& scheduler)
-    : core_(std::make_shared<Core>(*this, std::move(configuration), scheduler)) {}
+LinkExtensionClient::LinkExtensionClient(Configuration configuration, Scheduler& scheduler,
+                                         std::shared_ptr<GuiQueue> gui)
+    : core_(std::make_shared<Core>(*this, std::move(configuration), scheduler, std::move(gui))) {}
 
 LinkExtensionClient::~LinkExtensionClient() {
     core_->reconnect.cancel();
@@ -111,47 +144,61 @@ LinkExtensionClient::~LinkExtensionClient() {
 
 LinkState LinkExtensionClient::state() const { return core_->state; }
 
+bool LinkExtensionClient::hasConnection() const { return core_->connection != nullptr; }
+
+std::uint64_t LinkExtensionClient::droppedEventBatches() const { return core_->inbox->dropped(); }
+
 void LinkExtensionClient::connect() { core_->connect(); }
 
 void LinkExtensionClient::Core::connect() {
     if (connection) return;
     reconnect.cancel();
+    log()->info("connecting to {}", configuration.socketPath.string());
+    const auto number = ++generation;
+    const std::weak_ptr<Core> weak = weak_from_this();
     auto opened = LinkConnection::toSocket(configuration.socketPath);
     opened->setPeerRequirement(configuration.filter);
-    std::weak_ptr<Core> weak = weak_from_this();
-    FilterClientProtocol::exportObject(*opened, std::make_shared<Inbox>(weak));
-    std::weak_ptr<LinkConnection> weakConnection = opened;
-    opened->setInvalidationHandler([weak, weakConnection] {
-        onGuiThread([weak, weakConnection] {
-            if (auto core = weak.lock()) core->lost(weakConnection.lock());
-        });
-    });
+    FilterClientProtocol::exportObject(*opened, std::make_shared<Inbox>(weak, gui, inbox));
+    opened->setInvalidationHandler(
+        [weak, gui = gui, number] { post(weak, *gui, [number](Core& core) { core.dropped(number); }); });
     connection = opened;
     opened->resume();
-    FilterServiceProtocol::Proxy(opened, [](const LinkError& error) {
-        log()->debug("registration failed: {}", error.message);
-    }).registerWithReply([weak, weakConnection](bool healthy) {
-        onGuiThread([weak, weakConnection, healthy] {
-            if (auto core = weak.lock()) core->registered(weakConnection.lock(), healthy);
-        });
+    FilterServiceProtocol::Proxy(opened, [weak, gui = gui, number](const LinkError& error) {
+        log()->debug("register failed: {}", error.message);
+        post(weak, *gui, [number](Core& core) { core.dropped(number); });
+    }).registerWithReply([weak, gui = gui, number](bool healthy) {
+        post(weak, *gui, [number, healthy](Core& core) { core.registered(number, healthy); });
     });
 }
 
-void LinkExtensionClient::Core::registered(const std::shared_ptr<LinkConnection>& which, bool healthy) {
-    if (!which || which != connection) return;
+void LinkExtensionClient::Core::registered(std::uint64_t number, bool healthy) {
+    // A reply that crossed the loss of its connection: the next connection registers anew.
+    if (number != generation || !connection) return;
+    log()->info("registered with filter (healthy: {})", healthy);
     setState(LinkState::connectedWith(healthy));
     if (owner.onRegistered) owner.onRegistered();
 }
 
-void LinkExtensionClient::Core::lost(const std::shared_ptr<LinkConnection>& which) {
-    // A connection that already ended may be gone by now; anything else is an older one.
-    if (which && which != connection) return;
-    connection.reset();
+void LinkExtensionClient::Core::dropped(std::uint64_t number) {
+    if (number != generation) return;
+    // One loss may be signalled more than once (the registration's error and the end of the
+    // connection): the later signals find no connection and only restart the wait.
+    if (connection) {
+        connection->invalidate();
+        connection.reset();
+    }
     setState(LinkState::disconnected());
-    std::weak_ptr<Core> weak = weak_from_this();
+    reconnect.cancel();
+    const std::weak_ptr<Core> weak = weak_from_this();
     reconnect = scheduler.after(configuration.reconnectDelay, [weak] {
         if (auto core = weak.lock()) core->connect();
     });
+}
+
+void LinkExtensionClient::Core::deliverEvents() {
+    for (auto& batch : inbox->takeAll()) {
+        if (owner.onEvents) owner.onEvents(std::move(batch));
+    }
 }
 
 void LinkExtensionClient::Core::setState(LinkState next) {
@@ -161,9 +208,10 @@ void LinkExtensionClient::Core::setState(LinkState next) {
 }
 
 void LinkExtensionClient::Core::send(std::string_view method, tolva::JSON::Bytes payload) {
-    if (!connection || !state.connected) return;
+    // Nothing is kept for later: the next registration makes the owner send everything again.
+    if (!connection) return;
     if (auto sent = connection->send(std::string(method), std::move(payload)); !sent) {
-        log()->error("{} not sent: {}", method, sent.error().message);
+        log()->debug("{} not sent: {}", method, sent.error().message);
     }
 }
 

@@ -7,7 +7,7 @@
 namespace sentora {
 
 std::unique_ptr<ExtensionClient> LiveServices::makeExtensionClient() {
-    return std::make_unique<LinkExtensionClient>(link_, scheduler_);
+    return std::make_unique<LinkExtensionClient>(link_, scheduler_, gui_);
 }
 
 std::unique_ptr<RuleStore> LiveServices::makeRuleStore() { return DatabaseRuleStore::openDefault(); }

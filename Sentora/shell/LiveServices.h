@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "link/LinkExtensionClient.h"
+#include "scheduling/GuiQueue.h"
 #include "shell/StandInServices.h"
 
 namespace sentora {
@@ -23,6 +26,7 @@ public:
 private:
     LinkExtensionClient::Configuration link_;
     Scheduler& scheduler_;
+    std::shared_ptr<GuiQueue> gui_ = std::make_shared<QtGuiQueue>();
 };
 
 }  // namespace sentora

@@ -10,6 +10,7 @@
 #include "link/TolvaIDs.h"
 #include "menubar/MenuTracking.h"
 #include "scheduling/BootClockScheduler.h"
+#include "scheduling/GuiQueue.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
 #include "support/FakeServices.h"
@@ -49,7 +50,7 @@ TEST(LinkToFilter, TheModelRegistersAndReceivesTheFiltersEvents) {
                 .socketPath = socket,
                 .filter = tolva::platform::PeerRequirement(TOLVA_FILTER_PROGRAM, getuid()),
                 .reconnectDelay = 0.2},
-            scheduler);
+            scheduler, std::make_shared<QtGuiQueue>());
     };
     AppModel model(services, {scheduler, activity, menuTracking});
     services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
