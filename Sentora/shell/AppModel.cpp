@@ -13,6 +13,7 @@
 #include "globe/GeoUpdater.h"
 #include "kit/LogoStore.h"
 #include "link/ExtensionClient.h"
+#include "link/FilterPreferences.h"
 #include "menubar/MenuTracking.h"
 #include "parental/ActivityManager.h"
 #include "parental/BlockedPagesService.h"
@@ -56,6 +57,7 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
     logos_ = services.makeLogoStore();
     extensionClient_ = services.makeExtensionClient();
     activator_ = services.makeActivator();
+    filterPreferences_ = std::make_unique<FilterPreferences>(services.makeFilterConfigurationStore());
     rules_ = services.makeRuleStore();
 
     const auto folders = services.geoDatabaseFolders();

@@ -38,6 +38,7 @@ class CaptureWatch;
 class ClipboardWatch;
 class CommandCenter;
 class ExtensionClient;
+class FilterPreferences;
 class GeoUpdater;
 class HabitMemory;
 class HelpIndex;
@@ -124,6 +125,7 @@ public:
     LogoStore& logos() { return *logos_; }
     ExtensionClient& extensionClient() { return *extensionClient_; }
     SystemExtensionActivator& activator() { return *activator_; }
+    FilterPreferences& filterPreferences() { return *filterPreferences_; }
     MenuTracking& menuTracking() { return context_.menuTracking; }
 
     // ---- Services made on first use ----
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<LogoStore> logos_;
     std::unique_ptr<ExtensionClient> extensionClient_;
     std::unique_ptr<SystemExtensionActivator> activator_;
+    std::unique_ptr<FilterPreferences> filterPreferences_;
     std::unique_ptr<RuleStore> rules_;
     std::unique_ptr<tolva::MMDBGeoResolver> geoResolver_;
     std::unique_ptr<ConnectionStore> connections_;

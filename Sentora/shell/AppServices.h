@@ -24,6 +24,7 @@ class ClipboardWatch;
 class CommandCenter;
 class ConnectionStore;
 class ExtensionClient;
+class FilterConfigurationStore;
 class GeoUpdater;
 class HabitMemory;
 class HelpIndex;
@@ -61,6 +62,8 @@ public:
     virtual std::unique_ptr<LogoStore> makeLogoStore() = 0;
     virtual std::unique_ptr<ExtensionClient> makeExtensionClient() = 0;
     virtual std::unique_ptr<SystemExtensionActivator> makeActivator() = 0;
+    // Where the content filter's on/off configuration is kept.
+    virtual std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() = 0;
     virtual std::unique_ptr<RuleStore> makeRuleStore() = 0;
     virtual GeoDatabaseFolders geoDatabaseFolders() = 0;
     virtual std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo) = 0;

@@ -13,6 +13,7 @@
 #include "kit/IdleLogoStore.h"
 #include "link/AssumedActivator.h"
 #include "link/StillExtensionClient.h"
+#include "link/StillFilterConfigurationStore.h"
 #include "parental/IdleActivityManager.h"
 #include "parental/IdleBlockedPagesService.h"
 #include "parental/IdleShieldService.h"
@@ -46,6 +47,10 @@ std::unique_ptr<ExtensionClient> StandInServices::makeExtensionClient() {
 
 std::unique_ptr<SystemExtensionActivator> StandInServices::makeActivator() {
     return std::make_unique<AssumedActivator>();
+}
+
+std::unique_ptr<FilterConfigurationStore> StandInServices::makeFilterConfigurationStore() {
+    return std::make_unique<StillFilterConfigurationStore>();
 }
 
 std::unique_ptr<RuleStore> StandInServices::makeRuleStore() {

@@ -17,6 +17,7 @@ public:
     std::unique_ptr<LogoStore> makeLogoStore() override;
     std::unique_ptr<ExtensionClient> makeExtensionClient() override;
     std::unique_ptr<SystemExtensionActivator> makeActivator() override;
+    std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() override;
     std::unique_ptr<RuleStore> makeRuleStore() override;
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo) override;

@@ -15,8 +15,8 @@ TEST(AppModelCreation, MakesItsServicesInOrderAndLeavesTheLazyOnesUnmade) {
     auto& model = fixture.make();
     EXPECT_EQ(fixture.services.made,
               (std::vector<std::string>{"clipboard", "prompts", "ai", "appUpdater", "logos", "extensionClient",
-                                        "activator", "rules", "geoResolver", "connections", "capture", "habitMemory",
-                                        "autopilot", "agentWatch"}));
+                                        "activator", "filterPreferences", "rules", "geoResolver", "connections",
+                                        "capture", "habitMemory", "autopilot", "agentWatch"}));
     EXPECT_EQ(fixture.services.autopilot->memory(), fixture.services.memory);
     EXPECT_EQ(model.extensionCheck(), Check::unknown());
     EXPECT_EQ(model.filterCheck(), Check::unknown());

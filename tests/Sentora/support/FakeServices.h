@@ -16,6 +16,7 @@
 #include "globe/GeoUpdater.h"
 #include "kit/LogoStore.h"
 #include "link/ExtensionClient.h"
+#include "link/FilterConfigurationStore.h"
 #include "link/SystemExtensionActivator.h"
 #include "parental/ActivityManager.h"
 #include "parental/BlockedPagesService.h"
@@ -50,6 +51,30 @@ struct FakeExtensionClient final : ExtensionClient {
 
     Journal& journal;
     LinkState current;
+};
+
+// The content filter's configuration in memory. A failure set here answers every later load or
+// save with it (`enableFailure`: only the saves that turn the filter on).
+struct FakeFilterConfigurationStore final : FilterConfigurationStore {
+    explicit FakeFilterConfigurationStore(Journal& into) : journal(into) {}
+    void load(Loaded done) override {
+        journal.push_back("filter.load");
+        if (loadFailure) return done(std::unexpected(*loadFailure));
+        done(configuration);
+    }
+    void save(tolva::ContentFilterConfiguration next, Saved done) override {
+        journal.push_back(std::string("filter.save ") + (next.isEnabled ? "on" : "off"));
+        if (saveFailure) return done(std::unexpected(*saveFailure));
+        if (enableFailure && next.isEnabled) return done(std::unexpected(*enableFailure));
+        configuration = std::move(next);
+        done({});
+    }
+
+    Journal& journal;
+    tolva::ContentFilterConfiguration configuration = tolva::ContentFilterConfiguration::installed();
+    std::optional<std::string> loadFailure;
+    std::optional<std::string> saveFailure;
+    std::optional<std::string> enableFailure;
 };
 
 struct FakeActivator final : SystemExtensionActivator {
@@ -281,6 +306,7 @@ public:
     // The fakes, once made.
     FakeExtensionClient* link = nullptr;
     FakeActivator* activator = nullptr;
+    FakeFilterConfigurationStore* filterConfiguration = nullptr;
     FakeRuleStore* rules = nullptr;
     FakeConnectionStore* connections = nullptr;
     FakeAIEngine* ai = nullptr;
@@ -313,6 +339,10 @@ public:
     }
     std::unique_ptr<SystemExtensionActivator> makeActivator() override {
         return keep("activator", remember(activator, std::make_unique<FakeActivator>(journal)));
+    }
+    std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() override {
+        return keep("filterPreferences",
+                    remember(filterConfiguration, std::make_unique<FakeFilterConfigurationStore>(journal)));
     }
     std::unique_ptr<RuleStore> makeRuleStore() override {
         return keep("rules", remember(rules, std::make_unique<FakeRuleStore>(journal, database)));
