@@ -80,6 +80,8 @@ private:
         void setDefaultAction(bool) override {}
         void snapshotWithReply(Reply<Bytes> reply) override { reply({}); }
         void shieldsDidChange(Bytes) override {}
+        void filterConfigurationWithReply(Reply<Bytes> reply) override { reply({}); }
+        void saveFilterConfiguration(Bytes, Reply<Bytes> reply) override { reply({}); }
     };
     class CountingApp final : public FilterClientProtocol {
     public:

@@ -30,6 +30,13 @@ void FilterServiceProtocol::exportObject(platform::LinkConnection& connection,
     });
     connection.setMessageHandler(std::string(shieldsDidChangeMethod),
                                  [object](Bytes shieldFile) { object->shieldsDidChange(std::move(shieldFile)); });
+    connection.setCallHandler(std::string(filterConfigurationWithReplyMethod), [object](Bytes, LinkReply reply) {
+        object->filterConfigurationWithReply(RemotePeer::bytesReply(std::move(reply)));
+    });
+    connection.setCallHandler(
+        std::string(saveFilterConfigurationMethod), [object](Bytes configuration, LinkReply reply) {
+            object->saveFilterConfiguration(std::move(configuration), RemotePeer::bytesReply(std::move(reply)));
+        });
 }
 
 FilterServiceProtocol::Proxy::Proxy(std::shared_ptr<platform::LinkConnection> connection,
@@ -56,6 +63,14 @@ void FilterServiceProtocol::Proxy::snapshotWithReply(Reply<Bytes> reply) {
 
 void FilterServiceProtocol::Proxy::shieldsDidChange(Bytes shieldFile) {
     peer_.send(shieldsDidChangeMethod, std::move(shieldFile));
+}
+
+void FilterServiceProtocol::Proxy::filterConfigurationWithReply(Reply<Bytes> reply) {
+    peer_.call(filterConfigurationWithReplyMethod, {}, std::move(reply));
+}
+
+void FilterServiceProtocol::Proxy::saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) {
+    peer_.call(saveFilterConfigurationMethod, std::move(configuration), std::move(reply));
 }
 
 }  // namespace tolva

@@ -26,6 +26,8 @@ public:
     static constexpr std::string_view setDefaultActionMethod = "setDefaultAction:";
     static constexpr std::string_view snapshotWithReplyMethod = "snapshotWithReply:";
     static constexpr std::string_view shieldsDidChangeMethod = "shieldsDidChange:";
+    static constexpr std::string_view filterConfigurationWithReplyMethod = "filterConfigurationWithReply:";
+    static constexpr std::string_view saveFilterConfigurationMethod = "saveFilterConfiguration:reply:";
 
     virtual ~FilterServiceProtocol() = default;
 
@@ -41,6 +43,11 @@ public:
     virtual void snapshotWithReply(Reply<Bytes> reply) = 0;
     // The bytes of the shield file: the whole shield set.
     virtual void shieldsDidChange(Bytes shieldFile) = 0;
+    // The reply is a JSON ContentFilterConfiguration: whether the filter takes the machine's flows.
+    virtual void filterConfigurationWithReply(Reply<Bytes> reply) = 0;
+    // A JSON ContentFilterConfiguration to keep and put in force. The reply is empty once it is
+    // in force, else the text of the failure (the configuration before it then stays).
+    virtual void saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) = 0;
 
     // Serves `object` on `connection` (before it is resumed): each incoming message becomes a
     // call of it. The connection holds the object until it ends. A flag payload that is not
@@ -62,6 +69,8 @@ public:
     void setDefaultAction(bool allow) override;
     void snapshotWithReply(Reply<Bytes> reply) override;
     void shieldsDidChange(Bytes shieldFile) override;
+    void filterConfigurationWithReply(Reply<Bytes> reply) override;
+    void saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) override;
 
 private:
     RemotePeer peer_;

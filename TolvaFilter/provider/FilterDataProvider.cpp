@@ -130,12 +130,8 @@ void FilterDataProvider::startFilter(FlowSource::Completion done) {
         }
     }
 
-    environment_.source.setStance(stance(currentSettings()));
-    environment_.source.applySettings(
-        [log = log_, done = std::move(done)](std::optional<FlowSourceError> error) mutable {
-            if (error) log->error("apply settings: {}", error->message);
-            done(std::move(error));
-        });
+    loadContentFilter();
+    startSource(std::move(done));
 }
 
 void FilterDataProvider::loadState() {

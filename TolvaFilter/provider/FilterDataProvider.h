@@ -108,6 +108,8 @@ public:
     static constexpr std::uint64_t inboundReadLimit = 0xFFFFF;
     static constexpr std::uint32_t inboundPeekSize = 4096;
     static constexpr std::string_view shieldFileName = "shields.fsh";
+    // Whether the filter takes flows at all, as the application last set it.
+    static constexpr std::string_view contentFilterFileName = "content-filter.json";
     // The files the filter keeps in the shared folder: root's and the product group's alone.
     static constexpr mode_t sharedFileMode = 0660;
 
@@ -117,8 +119,8 @@ public:
     ~FilterDataProvider() override;
 
     // Loads the stored state, starts listening for the application and the prompt timer, and
-    // has the source hand over every flow. `done` gets the source's error, if any; the loaded
-    // state is in force either way.
+    // has the source hand over every flow unless the content filter was turned off. `done` gets
+    // the source's error, if any; the loaded state is in force either way.
     void startFilter(FlowSource::Completion done);
     // Stops the timer, resumes every paused flow with the default action, stops the server and
     // then calls `done`. `reason` is only logged.
@@ -148,6 +150,9 @@ public:
     void settingsDidChange(FilterSettings settings) override;
     void defaultActionDidChange(bool allow) override;
     void shieldsDidChange(ShieldSet shields) override;
+    ContentFilterConfiguration filterConfiguration() const override;
+    void filterConfigurationDidChange(ContentFilterConfiguration configuration,
+                                      std::move_only_function<void(std::optional<std::string>)> done) override;
     void appDisconnected() override;
 
 private:
@@ -181,6 +186,16 @@ private:
 
     // The engine from the current inputs; on `work` only (or while loading).
     void rebuildEngine();
+
+    // The content filter: the kept configuration, and the source started or stopped by it.
+    std::optional<std::filesystem::path> contentFilterFile() const;
+    void loadContentFilter();
+    // The failure's text when the configuration could not be written.
+    std::optional<std::string> keepContentFilter(const ContentFilterConfiguration& configuration);
+    void startSource(FlowSource::Completion done);
+    // On `work`.
+    void applyContentFilter(ContentFilterConfiguration configuration,
+                            std::move_only_function<void(std::optional<std::string>)> done);
 
     // On `work`.
     void expirePrompts();
@@ -243,6 +258,7 @@ private:
     std::vector<Rule> provisionalRules_;
     FilterSettings settings_;
     bool healthy_ = true;
+    ContentFilterConfiguration contentFilter_ = ContentFilterConfiguration::installed();
 
     // Touched only on `work`.
     PromptCoordinator<PausedFlow> prompts_;

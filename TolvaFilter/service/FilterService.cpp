@@ -1,8 +1,11 @@
 #include "service/FilterService.h"
 
+#include <string>
+
 #include "json/JSON.h"
 #include "rules/Rule.h"
 #include "service/ExtensionXPCServer.h"
+#include "settings/ContentFilterConfiguration.h"
 #include "settings/FilterSettings.h"
 #include "shields/ShieldSet.h"
 
@@ -48,6 +51,23 @@ void FilterService::shieldsDidChange(Bytes shieldFile) {
     auto decoded = ShieldSet::decode(shieldFile);
     if (!decoded) return;
     if (auto provider = delegate()) provider->shieldsDidChange(std::move(*decoded));
+}
+
+void FilterService::filterConfigurationWithReply(Reply<Bytes> reply) {
+    // Without a provider nothing is known: the reply is dropped and the caller gets an error.
+    if (auto provider = delegate()) reply(JSON::encode(provider->filterConfiguration()));
+}
+
+void FilterService::saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) {
+    const auto failure = [&reply](std::string_view why) { reply(Bytes(why.begin(), why.end())); };
+    auto decoded = JSON::decode<ContentFilterConfiguration>(configuration);
+    if (!decoded) return failure("the filter configuration does not decode");
+    auto provider = delegate();
+    if (!provider) return failure("the filter is stopping");
+    provider->filterConfigurationDidChange(std::move(*decoded),
+                                           [reply = std::move(reply)](std::optional<std::string> why) mutable {
+                                               reply(why ? Bytes(why->begin(), why->end()) : Bytes{});
+                                           });
 }
 
 }  // namespace tolva

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "flow/FlowEvent.h"
 #include "rules/Rule.h"
+#include "settings/ContentFilterConfiguration.h"
 #include "settings/FilterSettings.h"
 #include "shields/ShieldSet.h"
 
 namespace tolva {
 
 // What the link layer asks of the filter's provider: its health, the settings in force, the
-// open flows, the application's pushes, and the news that the application went away. The
-// pushes only queue their work and return.
+// open flows, the application's pushes, whether it takes flows at all, and the news that the
+// application went away. The pushes only queue their work and return.
 class FilterServiceDelegate {
 public:
     virtual ~FilterServiceDelegate() = default;
@@ -26,6 +30,14 @@ public:
     // then stored and applied like a settings push.
     virtual void defaultActionDidChange(bool allow) = 0;
     virtual void shieldsDidChange(ShieldSet shields) = 0;
+
+    // Whether the filter takes the machine's flows, as last kept.
+    virtual ContentFilterConfiguration filterConfiguration() const = 0;
+    // Keeps the configuration and puts it in force (the source starts or stops handing flows
+    // over); `done` runs once, with the failure's text when it could not (the configuration
+    // before it then stays in force).
+    virtual void filterConfigurationDidChange(ContentFilterConfiguration configuration,
+                                              std::move_only_function<void(std::optional<std::string>)> done) = 0;
 
     virtual void appDisconnected() = 0;
 };

@@ -3,8 +3,9 @@
 //
 //   link-peer filter <socket> <client program> [--die-on-snapshot]
 //     Serves the filter's protocol to clients running <client program>. It records every
-//     one-way message as "<method> <payload in hex>" and answers snapshotWithReply with that
-//     record (or dies at once, with --die-on-snapshot). On registration it replies true, sends
+//     one-way message (and saved filter configuration) as "<method> <payload in hex>" and answers
+//     snapshotWithReply with that record (or dies at once, with --die-on-snapshot);
+//     filterConfigurationWithReply gets "configuration". On registration it replies true, sends
 //     flowEvents "events-1" and asks "question"; the answer comes back as flowEvents
 //     "answer:<answer>".
 //   link-peer app <socket> <server program> [--root-server]
@@ -90,6 +91,11 @@ public:
         reply(bytes(record_));
     }
     void shieldsDidChange(Bytes shieldFile) override { record(shieldsDidChangeMethod, shieldFile); }
+    void filterConfigurationWithReply(Reply<Bytes> reply) override { reply(bytes("configuration")); }
+    void saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) override {
+        record(saveFilterConfigurationMethod, configuration);
+        reply({});
+    }
 
 private:
     void record(std::string_view method, const Bytes& payload) {

@@ -17,8 +17,9 @@ namespace sentora {
 
 // The filter's end of the link, in this process: it serves the filter's protocol to clients
 // running this program, answers each registration with `healthy` (or keeps the answer while
-// `holdRegistrations` is set), records every push as "<method> <payload>", and sends events and
-// asks to the client that connected last.
+// `holdRegistrations` is set), records every push and saved configuration as "<method>
+// <payload>", and sends events and asks to the client that connected last. Configuration asks
+// get `configuration`; saves get `saveReply` (empty: saved).
 class FakeFilterServer {
 public:
     using Bytes = std::vector<std::uint8_t>;
@@ -62,6 +63,8 @@ public:
     }
 
     std::atomic<bool> healthy = true;
+    std::string configuration = "{}";
+    std::string saveReply;
     std::atomic<bool> holdRegistrations = false;
     tolva::testing::Collected<std::string> pushes;
     tolva::testing::Collected<std::shared_ptr<tolva::platform::LinkConnection>> connections;
@@ -83,6 +86,13 @@ private:
         void setDefaultAction(bool) override {}
         void snapshotWithReply(Reply<Bytes> reply) override { reply({}); }
         void shieldsDidChange(Bytes shieldFile) override { record(shieldsDidChangeMethod, shieldFile); }
+        void filterConfigurationWithReply(Reply<Bytes> reply) override {
+            reply(tolva::testing::bytes(server_.configuration));
+        }
+        void saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) override {
+            record(saveFilterConfigurationMethod, configuration);
+            reply(tolva::testing::bytes(server_.saveReply));
+        }
 
     private:
         void record(std::string_view method, const Bytes& payload) {

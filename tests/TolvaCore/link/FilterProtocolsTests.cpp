@@ -91,12 +91,17 @@ TEST(FilterProtocols, EveryMethodCarriesItsPayloadBetweenTwoProcesses) {
     link.filter->setDefaultAction(false);
     link.filter->shieldsDidChange(shieldFile);
     link.filter->shieldsDidChange({});
+    Awaited<std::string> configuration, saved;
+    link.filter->filterConfigurationWithReply([&](Bytes reply) { configuration.set(text(reply)); });
+    link.filter->saveFilterConfiguration(settings, [&](Bytes reply) { saved.set(text(reply)); });
+    EXPECT_EQ(configuration.wait(), "configuration");
+    EXPECT_EQ(saved.wait(), "");
     Awaited<std::string> snapshot;
     link.filter->snapshotWithReply([&](Bytes reply) { snapshot.set(text(reply)); });
 
     EXPECT_EQ(snapshot.wait(), "rulesDidChange: " + hex(rules) + "\nsettingsDidChange: " + hex(settings) +
                                    "\nsetDefaultAction: 00\nshieldsDidChange: " + hex(shieldFile) +
-                                   "\nshieldsDidChange: \n");
+                                   "\nshieldsDidChange: \nsaveFilterConfiguration:reply: " + hex(settings) + "\n");
     EXPECT_EQ(link.app->questions.waitFor(1), std::vector<std::string>{"question"});
     EXPECT_EQ(link.app->batches.waitFor(2), (std::vector<std::string>{"events-1", "answer:allow-answer"}));
     EXPECT_TRUE(link.errors.values().empty());
@@ -156,6 +161,8 @@ TEST(FilterProtocols, AClientLeavingMidCallReleasesTheServersPendingReply) {
             held_.append(std::make_shared<Reply<Bytes>>(std::move(reply)));
         }
         void shieldsDidChange(Bytes) override {}
+        void filterConfigurationWithReply(Reply<Bytes> reply) override { reply({}); }
+        void saveFilterConfiguration(Bytes, Reply<Bytes> reply) override { reply({}); }
 
     private:
         Collected<std::shared_ptr<Reply<Bytes>>>& held_;
@@ -216,6 +223,8 @@ TEST(FilterProtocols, ARootFilterServesAnAppOfAnotherUser) {
         void setDefaultAction(bool) override {}
         void snapshotWithReply(Reply<Bytes> reply) override { reply(bytes("state")); }
         void shieldsDidChange(Bytes) override {}
+        void filterConfigurationWithReply(Reply<Bytes> reply) override { reply({}); }
+        void saveFilterConfiguration(Bytes, Reply<Bytes> reply) override { reply({}); }
     };
 
     // Like /run for /run/tolva: others may pass through to the folder the listener makes.

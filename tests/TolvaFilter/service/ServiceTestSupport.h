@@ -36,6 +36,12 @@ public:
     }
     void defaultActionDidChange(bool allow) override { note(allow ? "default allow" : "default deny"); }
     void shieldsDidChange(ShieldSet shields) override { note("shields " + std::to_string(shields.lists().size())); }
+    ContentFilterConfiguration filterConfiguration() const override { return ContentFilterConfiguration::installed(); }
+    void filterConfigurationDidChange(ContentFilterConfiguration configuration,
+                                      std::move_only_function<void(std::optional<std::string>)> done) override {
+        note(std::string("filter ") + (configuration.takesFlows() ? "on" : "off"));
+        done(std::nullopt);
+    }
     void appDisconnected() override { note("app disconnected"); }
 
     std::vector<std::string> calls() const {
