@@ -1,6 +1,7 @@
 #include "shell/LiveServices.h"
 
 #include "UserFolders.h"
+#include "link/LinkFilterConfigurationStore.h"
 #include "rules/DatabaseRuleStore.h"
 #include "system/SystemdServiceRegistry.h"
 
@@ -8,6 +9,10 @@ namespace sentora {
 
 std::unique_ptr<ExtensionClient> LiveServices::makeExtensionClient() {
     return std::make_unique<LinkExtensionClient>(link_, scheduler_, gui_);
+}
+
+std::unique_ptr<FilterConfigurationStore> LiveServices::makeFilterConfigurationStore() {
+    return std::make_unique<LinkFilterConfigurationStore>(link_.socketPath, link_.filter, gui_);
 }
 
 std::unique_ptr<RuleStore> LiveServices::makeRuleStore() { return DatabaseRuleStore::openDefault(); }

@@ -19,6 +19,7 @@ public:
 
     // AppServices
     std::unique_ptr<ExtensionClient> makeExtensionClient() override;
+    std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() override;
     std::unique_ptr<RuleStore> makeRuleStore() override;
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<ServiceRegistry> makeServiceRegistry() override;
