@@ -25,6 +25,17 @@ std::chrono::nanoseconds threadTime() {
 
 }  // namespace
 
+// Every pattern compiled and every table built before any input is timed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    constexpr std::string_view everyKind =
+        "card=4111 1111 1111 1111&iban=DE89 3704 0044 0532 0130 00&password=hunter22&mail=ann@example.org"
+        "&key=AKIAABCDEFGHIJKLMNOP";
+    const auto bytes = tolva::fuzz::bytes(reinterpret_cast<const std::uint8_t*>(everyKind.data()), everyKind.size());
+    (void)tolva::PayloadInspector::scan(bytes, tolva::PayloadInspector::standardLimit);
+    (void)tolva::PayloadInspector::redacted(everyKind);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolva;
     const auto start = threadTime();
