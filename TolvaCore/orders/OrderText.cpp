@@ -111,12 +111,13 @@ std::string brokenIntoWords(std::string_view text) {
     return written;
 }
 
-// Hyphens join nothing but version-like words; full stops at a word's end go.
+// Full stops at a word's end go; hyphens then join nothing but version-like words. In this order
+// a word reads the same when it is tidied again: "e-mail." gives "e mail", as "e-mail" does.
 std::string tidiedWords(std::string_view text) {
     std::string tidied;
     for (std::string word : text::splitDroppingEmpty(text, " ")) {
-        if (word.find('.') == std::string::npos) std::ranges::replace(word, '-', ' ');
         while (word.ends_with('.')) word.pop_back();
+        if (word.find('.') == std::string::npos) std::ranges::replace(word, '-', ' ');
         tidied.append(word).push_back(' ');
     }
     return text::joined(text::splitDroppingEmpty(tidied, " "), " ");

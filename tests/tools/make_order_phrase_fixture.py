@@ -66,9 +66,10 @@ def normalized(text):
     for word in "".join(out).split(" "):
         if not word:
             continue
+        word = word.rstrip(".")
         if "." not in word:
             word = word.replace("-", " ")
-        words.append(word.rstrip("."))
+        words.append(word)
     return " ".join(" ".join(words).split())
 
 

@@ -42,6 +42,18 @@ TEST(OrderText, NormalizeFoldsCaseMarksWidthPunctuationAndScriptChanges) {
     for (const auto& [text, normal] : cases) EXPECT_EQ(normalize(text), normal) << text;
 }
 
+TEST(OrderText, NormalizingNormalTextChangesNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"block e-mail.", "block e mail"},
+        {"u -----acznd. ..k..q .jer a", "u acznd ..k..q .jer a"},
+        {"a-. -. x.-", "a x.-"},
+    };
+    for (const auto& [text, normal] : cases) {
+        EXPECT_EQ(normalize(text), normal) << text;
+        EXPECT_EQ(normalize(normal), normal) << text;
+    }
+}
+
 TEST(OrderText, UnspacedTextIsHanOrKana) {
     EXPECT_TRUE(isUnspaced("屏蔽"));
     EXPECT_TRUE(isUnspaced("abc カタカナ"));
