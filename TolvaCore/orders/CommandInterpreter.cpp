@@ -6,6 +6,7 @@
 #include "foundation/Unicode.h"
 #include "orders/OrderText.h"
 #include "orders/OrderVocabulary.h"
+#include "orders/TimePhrases.h"
 #include "shields/BlockedPageKey.h"
 #include "shields/BrandCatalog.h"
 
@@ -73,15 +74,68 @@ std::vector<std::string_view> whitespaceSeparated(std::string_view text) {
     return pieces;
 }
 
-bool turnsOff(std::string_view normalized) { return mentionsAny(normalized, vocabulary().offWords); }
+// Where one order of a sentence ends and the next begins, in the typed text.
+constexpr std::string_view clausePunctuation[] = {",",  ";",  "!",  "?", "，", "、", "；",
+                                                  "！", "？", "。", "،", "؛",  "؟"};
+
+// The clauses of an order, each normalised: the typed text cut at clause punctuation and at a
+// full stop before white space, then at the words that join clauses.
+std::vector<std::string> clauses(std::string_view normalized, std::string_view typed) {
+    std::vector<std::string> pieces;
+    if (typed.empty()) {
+        pieces.emplace_back(normalized);
+    } else {
+        std::string marked(typed);
+        for (const std::string_view mark : clausePunctuation) text::replaceAll(marked, mark, "\n");
+        text::replaceAll(marked, ". ", "\n");
+        for (const std::string& piece : text::splitDroppingEmpty(marked, "\n")) pieces.push_back(normalize(piece));
+    }
+    const auto& joiners = vocabulary().clauseWords;
+    std::vector<std::string> result;
+    for (const std::string& piece : pieces) {
+        result.emplace_back();
+        for (const std::string& word : words(piece)) {
+            if (std::ranges::find(joiners, word) != joiners.end()) {
+                result.emplace_back();
+            } else {
+                if (!result.back().empty()) result.back().push_back(' ');
+                result.back().append(word);
+            }
+        }
+    }
+    return result;
+}
+
+// Whether the order asks to leave what `phrases` name: a clause that names it holds an off word
+// and no on word. An off word in another clause is about something else ("enable autopilot, stop
+// the prompts").
+class Leaving {
+public:
+    Leaving(std::string_view normalized, std::string_view typed) : normalized_(normalized), typed_(typed) {}
+
+    bool leaves(std::span<const std::string> phrases) {
+        const Vocabulary& v = vocabulary();
+        if (!mentionsAny(normalized_, v.offWords)) return false;
+        if (!clauses_) clauses_ = clauses(normalized_, typed_);
+        return std::ranges::any_of(*clauses_, [&](const std::string& clause) {
+            return mentionsAny(clause, phrases) && mentionsAny(clause, v.offWords) && !mentionsAny(clause, v.onWords);
+        });
+    }
+
+private:
+    std::string_view normalized_;
+    std::string_view typed_;
+    std::optional<std::vector<std::string>> clauses_;  // worked out only for an order with an off word
+};
 
 // An order to leave a mode must not switch it on: leaving autopilot or silent answering goes back
 // to asking; leaving the alert mode says nothing of what should follow, so nothing is read.
-std::optional<FirewallCommand> operatingMode(std::string_view n) {
+std::optional<FirewallCommand> operatingMode(std::string_view n, Leaving& leaving) {
     const Vocabulary& v = vocabulary();
-    if (mentionsAny(n, v.autopilotPhrases)) return FirewallCommand::mode(turnsOff(n) ? Mode::alert : Mode::autopilot);
+    if (mentionsAny(n, v.autopilotPhrases))
+        return FirewallCommand::mode(leaving.leaves(v.autopilotPhrases) ? Mode::alert : Mode::autopilot);
     if (mentionsAny(n, v.silentWords)) {
-        if (turnsOff(n)) return FirewallCommand::mode(Mode::alert);
+        if (leaving.leaves(v.silentWords)) return FirewallCommand::mode(Mode::alert);
         return FirewallCommand::mode(mentionsAny(n, v.blockVerbs) ? Mode::silentDeny : Mode::silentAllow);
     }
     return std::nullopt;
@@ -97,17 +151,19 @@ std::optional<bool> switchedOnOrOff(std::string_view n, std::span<const std::str
 
 }  // namespace
 
-std::optional<FirewallCommand> parse(std::string_view order) {
-    const std::string n = normalize(order);
+std::optional<FirewallCommand> parse(std::string_view order) { return parseNormalized(normalize(order), order); }
+
+std::optional<FirewallCommand> parseNormalized(std::string_view n, std::string_view order) {
     if (n.empty()) return std::nullopt;
     const Vocabulary& v = vocabulary();
+    Leaving leaving(n, order);
 
     const bool unblocks = mentionsAny(n, v.unblockPhrases);
     const bool allows = mentionsAny(n, v.allowVerbs);
     const bool blocks = mentionsAny(n, v.blockVerbs);
     const bool forbids = mentionsAny(n, v.neverAllowPhrases);
     const bool hasVerb = blocks || allows || unblocks;
-    if (hasVerb) {
+    if (hasVerb && !order.empty()) {
         if (auto page = blockedPage(order))
             return FirewallCommand::blockPage(std::move(*page), forbids || !(unblocks || allows));
     }
@@ -117,13 +173,13 @@ std::optional<FirewallCommand> parse(std::string_view order) {
         for (const auto& [level, phrases] : v.securityLevels) {
             if (!mentionsAny(n, phrases)) continue;
             // Leaving a security mode names no mode to go to.
-            if (turnsOff(n)) return std::nullopt;
+            if (leaving.leaves(phrases)) return std::nullopt;
             return FirewallCommand::securityLevel(level);
         }
     }
-    if (auto mode = operatingMode(n)) return mode;
+    if (auto mode = operatingMode(n, leaving)) return mode;
     if (mentionsAny(n, v.alertPhrases)) {
-        if (turnsOff(n)) return std::nullopt;
+        if (leaving.leaves(v.alertPhrases)) return std::nullopt;
         return FirewallCommand::mode(Mode::alert);
     }
     if (mentionsAny(n, v.killSwitchPhrases)) {
@@ -181,7 +237,7 @@ std::optional<FirewallCommand> parseToggle(std::string_view n, bool hasVerb) {
 
 AppAndTarget appAndTarget(std::string_view n) {
     const Vocabulary& v = vocabulary();
-    const std::string p = removingPhrases(v.commandWords, n);
+    const std::string p = " " + withoutUnscheduledTimes(removingPhrases(v.commandWords, n)).rest + " ";
     if (const auto separator = firstMentioned(p, v.targetSeparators)) {
         const std::string needle = asWords(v.targetSeparators[*separator]);
         const auto at = p.find(needle);

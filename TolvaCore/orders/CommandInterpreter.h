@@ -17,6 +17,10 @@ namespace tolva::CommandInterpreter {
 
 // The command a typed order means, or nothing when no recogniser understands it.
 std::optional<FirewallCommand> parse(std::string_view order);
+// `parse` of an order already normalised. `typed` is the order as typed, where its page address
+// and its punctuation still stand; without it there is no page, and only clause words divide
+// the order.
+std::optional<FirewallCommand> parseNormalized(std::string_view normalized, std::string_view typed = {});
 
 // The page key of the first web address in the order as typed that has a path or a query part.
 std::optional<std::string> blockedPage(std::string_view typed);
@@ -29,7 +33,8 @@ struct AppAndTarget {
     std::optional<std::string> target;
     friend bool operator==(const AppAndTarget&, const AppAndTarget&) = default;
 };
-// The app and the target named by a normalised order once its command words are taken out.
+// The app and the target named by a normalised order once its command words, negations and
+// times without a schedule are taken out.
 AppAndTarget appAndTarget(std::string_view normalized);
 
 // A name without its articles, prepositions and generic nouns ("the teams app" gives "teams").

@@ -237,25 +237,13 @@ inline constexpr std::string_view politeWords[] = {
     "ver"};
 
 // Between an app and its target (slack to google).
-inline constexpr std::string_view targetSeparators[] = {" to ",
-                                                        " vers ",
-                                                        " from reaching ",
-                                                        " reaching ",
-                                                        " de joindre ",
-                                                        " d acceder a ",
-                                                        " acceder a ",
-                                                        " talking to ",
-                                                        " de parler a ",
-                                                        "nach",
-                                                        "zu",
-                                                        "hacia",
-                                                        "verso",
-                                                        "к",
-                                                        "till",
-                                                        "til",
-                                                        "访问",
-                                                        "من الوصول إلى",
-                                                        "إلى"};
+inline constexpr std::string_view targetSeparators[] = {" to ",        " vers ",        " from reaching ",
+                                                        " reaching ",  " de joindre ",  " d acceder a ",
+                                                        " acceder a ", " talking to ",  " talk to ",
+                                                        " talks to ",  " de parler a ", "nach",
+                                                        "zu",          "hacia",         "verso",
+                                                        "к",           "till",          "til",
+                                                        "访问",        "من الوصول إلى", "إلى"};
 
 // An app's connections as a whole.
 inline constexpr std::string_view connectionWords[] = {
@@ -301,6 +289,21 @@ inline constexpr std::string_view neverAllowPhrases[] = {"never let",
                                                          "永远不要允许",
                                                          "不要允许",
                                                          "لا تسمح"};
+
+// Negations left in an order once its command phrases are out ("dont" of "dont unblock x"):
+// never part of an app or a target.
+inline constexpr std::string_view negationWords[] = {
+    "dont",    "do not", "not",   "never",  "no",   "ne",    "pas",  "jamais", "nicht",   "nie",
+    "niemals", "kein",   "keine", "nunca",  "nao",  "non",   "mai",  "не",     "никогда", "ніколи",
+    "nigdy",   "asla",   "inte",  "aldrig", "ikke", "aldri", "不要", "لا"};
+
+// Words that join two orders in one sentence: an off word in one of them says nothing of a mode
+// named in the other ("switch to paranoid mode and remove my old rules").
+inline constexpr std::string_view clauseWords[] = {
+    "and",   "then", "but",   "also",   "et",   "puis",  "mais", "und", "dann",  "aber",  "y",
+    "luego", "pero", "e",     "depois", "mas",  "poi",   "ma",   "и",   "потом", "затем", "но",
+    "і",     "та",   "потім", "але",    "oraz", "potem", "ale",  "ve",  "sonra", "ama",   "och",
+    "sedan", "men",  "og",    "然后",   "并且", "但是",  "ثم",   "لكن", "i",     "й"};
 
 // Names of the content shields, in shield order.
 inline constexpr std::string_view nsfw[] = {"porn",
@@ -520,5 +523,109 @@ inline constexpr std::string_view officeHours[] = {"during work hours",
                                                    "工作时间",
                                                    "خلال ساعات العمل",
                                                    "في ساعات العمل"};
+
+// Times that no schedule stands for ("until 6pm", "tomorrow", "for 2 hours"): taken out of an app
+// or a target and reported as not applied. A word that leads to a clock time or a day; between
+// two clock times ("from 9 to 5") a lead or a clause word.
+inline constexpr std::string_view timeLeads[] = {"until",     "till",         "til",        "before",
+                                                 "after",     "from",         "by",         "at",
+                                                 "since",     "jusqu'à",      "jusqu",      "avant",
+                                                 "après",     "à partir de",  "dès",        "à",
+                                                 "bis",       "vor",          "nach",       "ab",
+                                                 "um",        "seit",         "hasta",      "hasta las",
+                                                 "antes de",  "antes de las", "después de", "después de las",
+                                                 "desde",     "a las",        "até",        "até às",
+                                                 "antes das", "depois das",   "às",         "fino alle",
+                                                 "fino a",    "prima delle",  "dopo le",    "alle",
+                                                 "dalle",     "до",           "после",      "с",
+                                                 "в",         "після",        "з",          "о",
+                                                 "do",        "przed",        "po",         "od",
+                                                 "o",         "före",         "efter",      "från",
+                                                 "klockan",   "kl",           "før",        "etter",
+                                                 "fra",       "klokka",       "حتى",        "قبل",
+                                                 "بعد",       "الساعة",       "to",         "between",
+                                                 "entre",     "zwischen",     "tra",        "между",
+                                                 "між",       "między",       "mellan",     "mellom",
+                                                 "بين"};
+// Days and parts of a day that are one day only.
+inline constexpr std::string_view dayWords[] = {"today",
+                                                "tonight",
+                                                "tomorrow",
+                                                "this morning",
+                                                "this afternoon",
+                                                "this evening",
+                                                "aujourd'hui",
+                                                "ce soir",
+                                                "ce matin",
+                                                "demain",
+                                                "cet après-midi",
+                                                "heute",
+                                                "heute abend",
+                                                "heute nacht",
+                                                "morgen",
+                                                "hoy",
+                                                "esta noche",
+                                                "mañana",
+                                                "esta tarde",
+                                                "hoje",
+                                                "hoje à noite",
+                                                "amanhã",
+                                                "esta noite",
+                                                "oggi",
+                                                "stasera",
+                                                "stanotte",
+                                                "domani",
+                                                "сегодня",
+                                                "завтра",
+                                                "сегодня вечером",
+                                                "сьогодні",
+                                                "dzisiaj",
+                                                "dziś",
+                                                "jutro",
+                                                "dziś wieczorem",
+                                                "bugün",
+                                                "bu gece",
+                                                "bu akşam",
+                                                "yarın",
+                                                "idag",
+                                                "i dag",
+                                                "i kväll",
+                                                "i natt",
+                                                "imorgon",
+                                                "i morgon",
+                                                "i kveld",
+                                                "i morgen",
+                                                "今天",
+                                                "今晚",
+                                                "明天",
+                                                "اليوم",
+                                                "الليلة",
+                                                "غدا"};
+// Names of clock times.
+inline constexpr std::string_view clockNames[] = {
+    "noon",     "midnight",   "midi",        "minuit",     "mittag",  "mitternacht", "mediodía", "medianoche",
+    "meio-dia", "meia-noite", "mezzogiorno", "mezzanotte", "полдень", "полночь",     "опівдні",  "опівночі",
+    "południe", "północ",     "öğlen",       "midnatt",    "中午",    "午夜"};
+// What may follow a clock's number.
+inline constexpr std::string_view clockSuffixes[] = {"am",     "pm",    "a.m",   "p.m",    "h",   "hs",      "uhr",
+                                                     "heures", "heure", "horas", "hora",   "ore", "o clock", "часов",
+                                                     "часа",   "час",   "годин", "години", "godz"};
+// A length of time: a lead, a count and a unit ("for 2 hours", "pendant une heure").
+inline constexpr std::string_view durationLeads[] = {"for", "pendant", "pour", "für",   "fuer", "durante",
+                                                     "por", "per",     "на",   "przez", "i",    "لمدة"};
+inline constexpr std::string_view durationCounts[] = {
+    "a",    "an",   "one", "two",   "few",   "un",   "une",  "deux", "ein", "eine", "einen",
+    "zwei", "uno",  "una", "dos",   "um",    "uma",  "dois", "duas", "due", "один", "одну",
+    "два",  "одна", "дві", "jeden", "jedną", "dwie", "dwa",  "en",   "ett", "två",  "to"};
+inline constexpr std::string_view durationUnits[] = {
+    "minute",  "minutes", "min",     "mins",   "hour",     "hours",   "hr",      "hrs",      "day",       "days",
+    "week",    "weeks",   "heure",   "heures", "jour",     "jours",   "semaine", "semaines", "minuten",   "stunde",
+    "stunden", "tag",     "tage",    "woche",  "wochen",   "minuto",  "minutos", "hora",     "horas",     "dia",
+    "dias",    "semana",  "semanas", "minuti", "ora",      "ore",     "giorno",  "giorni",   "settimana", "settimane",
+    "минут",   "минуту",  "минуты",  "час",    "часа",     "часов",   "день",    "дня",      "дней",      "неделю",
+    "хвилин",  "хвилину", "годину",  "години", "годин",    "днів",    "тиждень", "minut",    "minuty",    "minutę",
+    "godzin",  "godzinę", "godziny", "dzień",  "dni",      "tydzień", "minuter", "timme",    "timmar",    "dag",
+    "dagar",   "vecka",   "veckor",  "minutt", "minutter", "time",    "timer",   "dager",    "uke",       "uker",
+    "ساعة",    "ساعات",   "دقيقة",   "دقائق",  "يوم",      "أيام"};
 
 }  // namespace tolva::OrderPhrases

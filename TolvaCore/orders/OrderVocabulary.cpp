@@ -65,13 +65,16 @@ Vocabulary built() {
     v.unblockPhrases = normalizeList(P::unblockPhrases);
     v.allowVerbs = normalizeList(P::allowVerbs);
     v.blockVerbs = normalizeList(P::blockVerbs);
-    v.commandWords = normalizeList(P::politeWords);
+    v.neverAllowPhrases = normalizeList(P::neverAllowPhrases);
+    // Never-allow phrases first: they hold allow verbs and polite words ("izin verme").
+    v.commandWords = v.neverAllowPhrases;
+    append(v.commandWords, normalizeList(P::politeWords));
     append(v.commandWords, v.unblockPhrases);
     append(v.commandWords, v.allowVerbs);
     append(v.commandWords, v.blockVerbs);
+    append(v.commandWords, normalizeList(P::negationWords));
     v.targetSeparators = normalizeList(P::targetSeparators);
     v.connectionWords = normalizeList(P::connectionWords);
-    v.neverAllowPhrases = normalizeList(P::neverAllowPhrases);
     v.shields = {
         {Shield::nsfw, normalizedSet(P::nsfw)},
         {Shield::gambling, normalizedSet(P::gambling)},
@@ -85,6 +88,11 @@ Vocabulary built() {
     v.childSafetyPhrases = normalizeList(P::childSafetyPhrases);
     v.safariOnlyPhrases = normalizeList(P::safariOnlyPhrases);
     v.timePhrases = timePhrases();
+    v.unscheduledTimes = {normalizeList(P::timeLeads),     normalizeList(P::dayWords),
+                          normalizeList(P::clockNames),    normalizeList(P::clockSuffixes),
+                          normalizeList(P::durationLeads), normalizeList(P::durationCounts),
+                          normalizeList(P::durationUnits)};
+    v.clauseWords = normalizeList(P::clauseWords);
     v.stopWords = normalizeList(P::stopWords);
     std::ranges::sort(v.stopWords);
     return v;

@@ -30,8 +30,8 @@ struct Vocabulary {
     Phrases unblockPhrases;
     Phrases allowVerbs;
     Phrases blockVerbs;
-    // The polite words, then the un-block, allow and block phrases: taken out of an order before
-    // its app and target are read.
+    // The never-allow phrases, the polite words, the un-block, allow and block phrases, then the
+    // negations: taken out of an order before its app and target are read.
     Phrases commandWords;
     Phrases targetSeparators;
     Phrases connectionWords;
@@ -43,6 +43,20 @@ struct Vocabulary {
     Phrases safariOnlyPhrases;
     // Longest phrase first; of equal lengths, night before evening, weekends and office hours.
     std::vector<std::pair<std::string, RuleSchedule>> timePhrases;
+    // Times that no schedule stands for, by the part they play: "until" 6pm, "tomorrow", 6 "pm",
+    // "for" "two" "hours".
+    struct UnscheduledTimes {
+        Phrases leads;
+        Phrases days;
+        Phrases clockNames;
+        Phrases clockSuffixes;
+        Phrases durationLeads;
+        Phrases durationCounts;
+        Phrases durationUnits;
+    };
+    UnscheduledTimes unscheduledTimes;
+    // Words that join two orders in one sentence.
+    Phrases clauseWords;
     // Sorted, for look-ups; the order of removal does not matter.
     std::vector<std::string> stopWords;
 };

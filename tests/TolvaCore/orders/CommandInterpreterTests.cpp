@@ -100,6 +100,33 @@ TEST(CommandInterpreter, OrdersToLeaveAModeDoNotEnterIt) {
         // Switching on is unchanged.
         {"enable autopilot", C::mode(Mode::autopilot)},
         {"turn on silent mode", C::mode(Mode::silentAllow)},
+        // An off word in another clause, or beside an on word, is about something else.
+        {"enable autopilot, stop the prompts", C::mode(Mode::autopilot)},
+        {"switch to paranoid mode and remove my old rules", C::securityLevel(SecurityLevel::paranoid)},
+        {"go silent. Then remove the old rules", C::mode(Mode::silentAllow)},
+        {"turn off the autopilot, it asks too little", C::mode(Mode::alert)},
+        {"disable autopilot and block tiktok", C::mode(Mode::alert)},
+    };
+    expectParses(orders);
+}
+
+// Negations and times are part of the order, never of what it names.
+TEST(CommandInterpreter, TargetsHoldNeitherNegationsNorTimes) {
+    const Order orders[] = {
+        {"never allow Dropbox", deny(nullopt, "dropbox")},
+        {"don't let Chrome talk to doubleclick.net", deny("chrome", "doubleclick.net")},
+        {"do not allow zoom", deny(nullopt, "zoom")},
+        {"asla izin verme zoom", deny(nullopt, "zoom")},
+        {"allow Zoom until 6pm", allow(nullopt, "zoom")},
+        {"block slack to google till 18:30", deny("slack", "google")},
+        {"block tiktok from 9 to 17", deny(nullopt, "tiktok")},
+        {"allow zoom for 2 hours", allow(nullopt, "zoom")},
+        {"bloque tiktok demain", deny(nullopt, "tiktok")},
+        {"block games until tomorrow", C::shield(Shield::gaming, true)},
+        // Numbers that are no clock stay in names.
+        {"block 9gag", deny(nullopt, "9gag")},
+        {"block 8.8.8.8", deny(nullopt, "8.8.8.8")},
+        {"block zoom to 10.0.0.1", deny("zoom", "10.0.0.1")},
     };
     expectParses(orders);
 }

@@ -43,7 +43,7 @@ const Family families[] = {
     {"allowVerbs", P::allowVerbs, 45},
     {"blockVerbs", P::blockVerbs, 56},
     {"politeWords", P::politeWords, 22},
-    {"targetSeparators", P::targetSeparators, 19},
+    {"targetSeparators", P::targetSeparators, 21},
     {"connectionWords", P::connectionWords, 38},
     {"neverAllowPhrases", P::neverAllowPhrases, 34},
     {"nsfw", P::nsfw, 18},
@@ -61,6 +61,15 @@ const Family families[] = {
     {"evening", P::evening, 8},
     {"weekends", P::weekends, 34},
     {"officeHours", P::officeHours, 30},
+    {"negationWords", P::negationWords, 28},
+    {"clauseWords", P::clauseWords, 43},
+    {"timeLeads", P::timeLeads, 77},
+    {"dayWords", P::dayWords, 53},
+    {"clockNames", P::clockNames, 22},
+    {"clockSuffixes", P::clockSuffixes, 19},
+    {"durationLeads", P::durationLeads, 12},
+    {"durationCounts", P::durationCounts, 33},
+    {"durationUnits", P::durationUnits, 86},
 };
 
 TEST(OrderVocabulary, EveryFamilyHoldsItsAuthoredEntriesOnce) {

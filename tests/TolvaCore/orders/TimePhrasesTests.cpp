@@ -60,17 +60,48 @@ TEST(TimePhrases, TheTableIsLongestFirstAndKeepsFamilyOrderAmongEquals) {
     EXPECT_LT(at("on weekends"), at("at night"));
 }
 
-TEST(TimePhrases, OnlyRulesCarryASchedule) {
+// A time the command cannot follow is reported, never read as a name nor dropped in silence.
+TEST(TimePhrases, OnlyRulesCarryAScheduleAndOtherTimesAreReported) {
     const std::pair<const char*, ScheduledCommand> cases[] = {
         {"Block TikTok at night", {C::rule(Action::deny, nullopt, "tiktok"), RuleSchedule::night}},
         {"allow Slack during work hours", {C::rule(Action::allow, nullopt, "slack"), RuleSchedule::workHours}},
-        {"paranoid mode at night", {C::securityLevel(SecurityLevel::paranoid), nullopt}},
+        {"paranoid mode at night", {C::securityLevel(SecurityLevel::paranoid), nullopt, "at night"}},
         {"block tiktok", {C::rule(Action::deny, nullopt, "tiktok"), nullopt}},
+        {"block games in the evening", {C::shield(Shield::gaming, true), nullopt, "in the evening"}},
+        {"hello at night", {}},
         // A page keeps its page: it is read from the order as typed.
-        {"block example.com/path at night", {C::blockPage("example.com/path", true), nullopt}},
-        {"unblock example.com/a?b=1 on weekends", {C::blockPage("example.com/a", false), nullopt}},
+        {"block example.com/path at night", {C::blockPage("example.com/path", true), nullopt, "at night"}},
+        {"unblock example.com/a?b=1 on weekends", {C::blockPage("example.com/a", false), nullopt, "on weekends"}},
+        {"block youtu.be/XyZ at night", {C::blockPage("youtube.com/watch?v=xyz", true), nullopt, "at night"}},
+        // Times no schedule stands for.
+        {"allow Zoom until 6pm", {C::rule(Action::allow, nullopt, "zoom"), nullopt, "until 6pm"}},
+        {"block tiktok at night until 6 am",
+         {C::rule(Action::deny, nullopt, "tiktok"), RuleSchedule::night, "until 6 am"}},
+        {"autopilot until tomorrow", {C::mode(FirewallCommand::OperatingMode::autopilot), nullopt, "until tomorrow"}},
+        // The order is normalised once: a full stop after a hyphenated word changes nothing.
+        {"block e-mail. at night", {C::rule(Action::deny, nullopt, "mail"), RuleSchedule::night}},
+        {"block e-mail.", {C::rule(Action::deny, nullopt, "mail"), nullopt}},
     };
     for (const auto& [order, expected] : cases) EXPECT_EQ(parseScheduled(order), expected) << order;
+}
+
+TEST(TimePhrases, TimesWithoutAScheduleComeOutOfTheText) {
+    const std::pair<const char*, UnscheduledTime> cases[] = {
+        {"allow zoom until 6pm", {"allow zoom", "until 6pm"}},
+        {"block slack till 18 30 h", {"block slack", "till 18 30 h"}},
+        {"block tiktok from 9 to 17", {"block tiktok", "from 9 to 17"}},
+        {"block tiktok between 9am and 5pm", {"block tiktok", "between 9am and 5pm"}},
+        {"allow zoom for 2 hours please", {"allow zoom please", "for 2 hours"}},
+        {"autorise zoom pendant une heure", {"autorise zoom", "pendant une heure"}},
+        {"bloque tiktok jusqu a midi", {"bloque tiktok", "jusqu a midi"}},
+        {"sperre tiktok bis morgen", {"sperre tiktok", "bis morgen"}},
+        {"block tiktok tonight", {"block tiktok", "tonight"}},
+        {"屏蔽抖音今晚", {"屏蔽抖音", "今晚"}},
+        {"block slack to google", {"block slack to google", nullopt}},
+        {"block 9gag at 8.8.8.8", {"block 9gag at 8.8.8.8", nullopt}},
+        {"", {"", nullopt}},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(withoutUnscheduledTimes(text), expected) << text;
 }
 
 }  // namespace
