@@ -59,6 +59,29 @@ const std::vector<Rule>& sharedRules() {
     return rules;
 }
 
+// The same list written by someone whose names are not in English: hosts, domains, program
+// paths, notes and sections in other scripts.
+const std::vector<Rule>& sharedNonASCIIRules() {
+    static const std::vector<Rule> rules = [] {
+        std::vector<Rule> list = manyRules();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Rule& rule = list[i];
+            const std::string n = std::to_string(i);
+            switch (i % 5) {
+                case 0: rule.remote = RemoteMatcher::host("bücher" + n + ".straße.example"); break;
+                case 1: rule.remote = RemoteMatcher::domain("новости" + n + ".пример"); break;
+                case 4: rule.remote = RemoteMatcher::host("例え" + n + ".テスト"); break;
+                default: break;
+            }
+            if (i % 4 == 1) rule.app->path = "/opt/Outils " + std::to_string(i % 300) + "/bin/café";
+            if (i % 11 == 0) rule.note = "ajoutée à la main «" + n + "»";
+            if (rule.profile) rule.profile = *rule.profile + " Café";
+        }
+        return list;
+    }();
+    return rules;
+}
+
 void exportRules(benchmark::State& state) {
     const auto& rules = sharedRules();
     for (auto _ : state) benchmark::DoNotOptimize(RuleFile::exportRules(rules, Date{1'740'821'400}));
@@ -67,8 +90,8 @@ void exportRules(benchmark::State& state) {
 BENCHMARK(exportRules)->Unit(benchmark::kMillisecond);
 
 // Reading with a resolver that knows no app, so every identity decodes itself.
-void importRules(benchmark::State& state) {
-    const std::string text = RuleFile::exportRules(sharedRules(), Date{1'740'821'400});
+void importRulesOf(benchmark::State& state, const std::vector<Rule>& rules) {
+    const std::string text = RuleFile::exportRules(rules, Date{1'740'821'400});
     const RuleFile::AppResolver resolver = [](const auto&, const auto&) { return std::optional<AppIdentity>(); };
     for (auto _ : state) {
         const auto result = RuleFile::parse(text, resolver, Date{1'740'821'400});
@@ -77,7 +100,11 @@ void importRules(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ruleCount);
 }
+// Goal: 100,000 rules in 0.5 s, whatever script their names are in.
+void importRules(benchmark::State& state) { importRulesOf(state, sharedRules()); }
 BENCHMARK(importRules)->Unit(benchmark::kMillisecond);
+void importRulesWithNonASCIINames(benchmark::State& state) { importRulesOf(state, sharedNonASCIIRules()); }
+BENCHMARK(importRulesWithNonASCIINames)->Unit(benchmark::kMillisecond);
 
 void mergeDuplicates(benchmark::State& state) {
     const auto& rules = sharedRules();

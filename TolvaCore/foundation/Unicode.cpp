@@ -204,6 +204,44 @@ std::string repairingUTF8(std::string_view bytes) {
 
 namespace {
 
+// A character break iterator of this thread's own: making one builds its rules again, which costs
+// far more than the walk over a name. One that is in use (a walk inside a walk) is not lent.
+class CharacterBreaks {
+public:
+    CharacterBreaks() {
+        thread_local std::unique_ptr<icu::BreakIterator> cached;
+        thread_local bool lent = false;
+        if (!lent) {
+            if (!cached) cached = made();
+            iterator_ = cached.get();
+            lent_ = &lent;
+            lent = true;
+        } else {
+            own_ = made();
+            iterator_ = own_.get();
+        }
+    }
+    ~CharacterBreaks() {
+        if (lent_) *lent_ = false;
+    }
+    CharacterBreaks(const CharacterBreaks&) = delete;
+    CharacterBreaks& operator=(const CharacterBreaks&) = delete;
+
+    icu::BreakIterator* get() const { return iterator_; }
+
+private:
+    static std::unique_ptr<icu::BreakIterator> made() {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> breaks(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(breaks) : nullptr;
+    }
+
+    icu::BreakIterator* iterator_ = nullptr;
+    bool* lent_ = nullptr;
+    std::unique_ptr<icu::BreakIterator> own_;
+};
+
 // Calls `visit` with every user-perceived character of `text`, in order.
 template <class Visit>
 void forEachCharacter(std::string_view text, Visit&& visit) {
@@ -213,12 +251,28 @@ void forEachCharacter(std::string_view text, Visit&& visit) {
     };
     // Only CR LF joins two ASCII characters into one.
     if (ascii && text.find('\r') == std::string_view::npos) return byteByByte();
+    // Where no code point joins a neighbour (its grapheme break class is Other, as for letters of
+    // most scripts), the rules break between every two: each code point is a character.
+    const bool joinsNothing = !anyCodePoint(text, [](UChar32 c) {
+        if (c < 0x80) return c < 0 || c == '\r';
+        return u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER;
+    });
+    if (joinsNothing) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        const auto length = static_cast<int32_t>(text.size());
+        for (int32_t offset = 0; offset < length;) {
+            const int32_t start = offset;
+            U8_FWD_1(bytes, offset, length);
+            visit(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
+        }
+        return;
+    }
     // ICU walks UTF-16; map its boundaries back to byte offsets as it goes.
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> utf8(
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
-    std::unique_ptr<icu::BreakIterator> breaks(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    const CharacterBreaks held;
+    icu::BreakIterator* breaks = held.get();
     if (U_FAILURE(status) || !breaks) return byteByByte();
     breaks->setText(utf8.get(), status);
     int32_t start = breaks->first();

@@ -51,6 +51,9 @@ TEST(Text, CountsUserPerceivedCharacters) {
         {"\U0001F1EB\U0001F1F7", 1},                        // a flag is two regional indicators
         {"\U0001F469\u200D\U0001F4BB ok", 4},               // a joined emoji sequence
         {"\u0645\u064E\u0631\u062D\u064E\u0628\u0627", 5},  // Arabic with its vowel marks
+        {"bücher.例え", 9},                                 // nothing joins: a character a code point
+        {"\u1100\u1161\u11A8", 1},                          // Hangul jamo make one syllable
+        {"\u0915\u093F", 1},                                // a spacing vowel sign joins its letter
     };
     for (const auto& [text, count] : cases) {
         EXPECT_EQ(unicode::characterCount(text), count) << text;
