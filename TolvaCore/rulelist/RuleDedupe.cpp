@@ -21,8 +21,10 @@ std::string destinationKey(const RemoteMatcher& remote) {
             return "ip:" + (address ? address->description() : remote.text());
         }
         case RemoteMatcher::Kind::cidr: {
-            // Keyed by the network, so host bits written into a range do not make another rule.
+            // Keyed by the network, so host bits written into a range do not make another rule; a
+            // range of one address is keyed as that address.
             const auto range = CIDR::parse(remote.text());
+            if (range && range->prefixLength == range->network.bitWidth()) return "ip:" + range->network.description();
             return "cidr:" + (range ? range->description() : remote.text());
         }
     }

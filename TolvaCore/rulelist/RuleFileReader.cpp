@@ -143,12 +143,22 @@ std::optional<std::uint16_t> portNumber(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
+// A host or domain name as a rule keeps it (lower case, no final dot), when both the name as
+// written and that form are valid: the export writes the kept form, which must read back.
+std::optional<std::string> storedName(std::string_view text) {
+    if (!isValidHostName(text)) return std::nullopt;
+    std::string storage;
+    const std::string_view name = HostInput::normalizedHost(text, storage);
+    if (name.data() != text.data() && !isValidHostName(name)) return std::nullopt;
+    return std::string(name);
+}
+
 }  // namespace
 
 Result parse(std::string_view text, const AppResolver& appResolver, Date now) {
+    // The list grows as rules are read: room reserved per line would follow what the text claims
+    // (a file of nothing but line feeds), not what it holds.
     Result result;
-    // At most one rule a line; growing the list instead would move every rule read so far.
-    result.rules.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
     std::optional<std::string> profile;
     std::optional<std::string> group;
     int lineNumber = 0;
@@ -250,16 +260,19 @@ std::optional<AppIdentity> appIdentity(std::string_view identityText) {
 std::optional<RemoteMatcher> remote(std::string_view text) {
     if (text == "*") return RemoteMatcher::any();
     if (text.find('/') != std::string_view::npos) {
-        if (!CIDR::parse(text)) return std::nullopt;
+        const auto range = CIDR::parse(text);
+        if (!range) return std::nullopt;
+        // A range of one address is that address, so that it is written and read back alike.
+        if (range->prefixLength == range->network.bitWidth()) return RemoteMatcher::ip(range->network.description());
         return RemoteMatcher::cidr(IPList::canonicalEntry(text).value_or(std::string(text)));
     }
     if (const auto address = IPAddress::parse(text)) return RemoteMatcher::ip(address->description());
     if (text.starts_with("*.")) {
-        const auto domain = text.substr(2);
-        if (!isValidHostName(domain)) return std::nullopt;
-        return RemoteMatcher::domain(HostInput::normalizedHost(domain));
+        auto domain = storedName(text.substr(2));
+        if (!domain) return std::nullopt;
+        return RemoteMatcher::domain(std::move(*domain));
     }
-    if (isValidHostName(text)) return RemoteMatcher::host(HostInput::normalizedHost(text));
+    if (auto host = storedName(text)) return RemoteMatcher::host(std::move(*host));
     return std::nullopt;
 }
 
@@ -269,7 +282,9 @@ bool isValidHostName(std::string_view text) {
     bool hasEmptyLabel = false;
     bool hasName = false;  // a text of digits and dots is an address, not a name
     std::size_t labelLength = 0;
-    for (const auto character : characters) {
+    std::size_t named = characters.size();  // without the final dots
+    while (named > 0 && characters[named - 1] == ".") --named;
+    for (const auto character : std::span(characters).first(named)) {
         if (character == ".") {
             hasEmptyLabel = hasEmptyLabel || labelLength == 0;
             labelLength = 0;
@@ -284,10 +299,8 @@ bool isValidHostName(std::string_view text) {
         if (!c || !(unicode::isLetter(*c) || unicode::isNumeric(*c))) return false;
         hasName = hasName || !unicode::isNumeric(*c);
     }
-    hasEmptyLabel = hasEmptyLabel || labelLength == 0;
-    // Only a final dot may leave a label empty.
-    if (hasEmptyLabel && !text.ends_with('.')) return false;
-    return hasName;
+    // Only the final dots may leave labels empty: "a..b." has no name to keep once they go.
+    return !hasEmptyLabel && hasName;
 }
 
 std::optional<PortRange> portRange(std::string_view text) {

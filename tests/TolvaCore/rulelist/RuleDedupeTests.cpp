@@ -86,6 +86,10 @@ TEST(RuleDedupe, WhatMakesTwoRulesTheSameRule) {
     EXPECT_TRUE(sameKeys(RemoteMatcher::cidr("10.0.0.1/8"), RemoteMatcher::cidr("10.0.0.0/8")));
     EXPECT_TRUE(sameKeys(RemoteMatcher::ip("::FFFF:1.2.3.4"), RemoteMatcher::ip("1.2.3.4")));
     EXPECT_TRUE(sameKeys(RemoteMatcher::ip("2001:DB8::1"), RemoteMatcher::ip("2001:db8:0::1")));
+    // A range of one address, as older imports stored it, is that address.
+    EXPECT_TRUE(sameKeys(RemoteMatcher::cidr("10.0.0.0"), RemoteMatcher::ip("10.0.0.0")));
+    EXPECT_TRUE(sameKeys(RemoteMatcher::cidr("2001:db8::1/128"), RemoteMatcher::ip("2001:db8::1")));
+    EXPECT_FALSE(sameKeys(RemoteMatcher::cidr("10.0.0.0/31"), RemoteMatcher::ip("10.0.0.0")));
     EXPECT_FALSE(sameKeys(RemoteMatcher::ip("not an address"), RemoteMatcher::ip("not  an address")));
     EXPECT_TRUE(sameKeys(RemoteMatcher::any(), RemoteMatcher::any(), PortRange{443, 443}, PortRange{443, 443}));
     EXPECT_FALSE(sameKeys(RemoteMatcher::any(), RemoteMatcher::any(), std::nullopt, PortRange{1, 65535}));

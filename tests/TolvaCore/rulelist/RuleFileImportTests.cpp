@@ -119,6 +119,14 @@ TEST(RuleFileImport, EveryLineBreakCharacterCountsForLineNumbers) {
     EXPECT_EQ(hosts, (std::vector<std::string>{"a.com", "b.com", "c.com", "d.com"}));
 }
 
+// Room for rules follows what a text holds, not how many lines it claims: 100 MB of line feeds
+// would otherwise ask for tens of gigabytes before the first line is read.
+TEST(RuleFileImport, ATextOfLineFeedsAloneReadsToNothing) {
+    const auto result = RuleFile::parse(std::string(100'000'000, '\n'), {}, Date{0});
+    EXPECT_TRUE(result.rules.empty());
+    EXPECT_TRUE(result.issues.empty());
+}
+
 TEST(RuleFileImport, EmptyCommentAndSectionOnlyTextsGiveNothing) {
     for (const char* text : {"", "# only\n# comments\n", "[profile \"Home\"]\n[group *]\n\n", "\n\n\r\n"}) {
         const auto result = parse(text);
@@ -215,14 +223,22 @@ TEST(RuleFileImport, DestinationsHostNamesAndPorts) {
         {"*", RemoteMatcher::any()},
         {"10.1.2.0/24", RemoteMatcher::cidr("10.1.2.0/24")},
         {"10.1.2.3/24", RemoteMatcher::cidr("10.1.2.0/24")},
-        {"10.1.2.3/32", RemoteMatcher::cidr("10.1.2.3")},
+        // A range of one address is the address.
+        {"10.1.2.3/32", RemoteMatcher::ip("10.1.2.3")},
+        {"2001:DB8::1/128", RemoteMatcher::ip("2001:db8::1")},
         {"[::1]", RemoteMatcher::ip("::1")},
         {"::FFFF:1.2.3.4", RemoteMatcher::ip("1.2.3.4")},
         {"*.Example.COM.", RemoteMatcher::domain("example.com")},
         {"Bücher.example", RemoteMatcher::host("bücher.example")},
         {"_dmarc.example", RemoteMatcher::host("_dmarc.example")},
         {"localhost", RemoteMatcher::host("localhost")},
+        {"example.com..", RemoteMatcher::host("example.com")},
         {"*.", std::nullopt},
+        // Empty labels before the final dots: nothing would be left to write back.
+        {".com.", std::nullopt},
+        {"api..co3.", std::nullopt},
+        {"*..example.com", std::nullopt},
+        {".example.com", std::nullopt},
         {"1.2.3", std::nullopt},
         {"x/99", std::nullopt},
         {"a b", std::nullopt},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "rulelist/RuleDedupe.h"
 #include "rulelist/RuleFile.h"
 
 namespace tolva {
@@ -120,6 +121,34 @@ TEST(RuleFileRoundTrip, ExportedRulesReadBackWithEverythingTheFileKeeps) {
                 EXPECT_EQ(read.app->appKey(), rules[i].app->appKey()) << i;
             }
         }
+    }
+}
+
+// Whatever a hand-written file gives, its export gives again: the same rules under the same
+// duplicate keys, so importing one's own export finds every rule already present.
+TEST(RuleFileRoundTrip, RulesReadFromAFileSurviveTheirExport) {
+    const char* text =
+        "deny * -> 10.0.0.0/32\n"
+        "deny * -> 2001:DB8::1/128\n"
+        "allow * -> 10.1.2.3/24 port 443\n"
+        "deny * -> *.Example.COM..\n"
+        "deny * -> Tracker.Example.\n"
+        "deny * -> [::1]\n"
+        "deny * -> .com.\n"
+        "deny * -> api..co3.\n";
+    const RuleFile::AppResolver knowsNothing = [](const auto&, const auto&) { return std::optional<AppIdentity>(); };
+    const auto imported = RuleFile::parse(text, knowsNothing, Date{1'700'000'000});
+    ASSERT_EQ(imported.rules.size(), 6u);
+    EXPECT_EQ(imported.issues.size(), 2u);
+
+    const auto again =
+        RuleFile::parse(RuleFile::exportRules(imported.rules, Date{1'700'000'000}), knowsNothing, Date{1'700'000'000});
+    EXPECT_TRUE(again.issues.empty());
+    ASSERT_EQ(again.rules.size(), imported.rules.size());
+    for (std::size_t i = 0; i < again.rules.size(); ++i) {
+        EXPECT_EQ(again.rules[i].remote, imported.rules[i].remote) << i;
+        EXPECT_EQ(RuleDedupe::key(again.rules[i]), RuleDedupe::key(imported.rules[i])) << i;
+        EXPECT_TRUE(RuleDedupe::isDuplicate(again.rules[i], imported.rules)) << i;
     }
 }
 
