@@ -75,6 +75,17 @@ void threatAssessmentOfOneDestination(benchmark::State& state) {
 }
 BENCHMARK(threatAssessmentOfOneDestination)->Unit(benchmark::kMicrosecond);
 
+// A server name as long as a TLS hello can carry, made of one-letter labels: the look-up must
+// cost about what a real name does, not grow with the square of the length.
+void threatLookupOfA64KiBName(benchmark::State& state) {
+    static const auto index = buildIndex();
+    std::string name;
+    while (name.size() < 64 * 1024) name += "a.";
+    name += "dl42.malware-cdn.example";
+    for (auto _ : state) benchmark::DoNotOptimize(index.lookup(name, std::nullopt));
+}
+BENCHMARK(threatLookupOfA64KiBName)->Unit(benchmark::kMicrosecond);
+
 void filterListsFrom500kLines(benchmark::State& state) {
     static const auto index = buildIndex();
     for (auto _ : state) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 // Host texts as the user types them and as every host comparison sees them.
 namespace tolva::HostInput {
+
+// The longest name DNS carries (255 octets on the wire, with its length bytes): no list of names
+// can hold a longer one.
+inline constexpr std::size_t maxNameLength = 253;
 
 // The host a rule stores for typed text: trimmed, and taken out of anything that looks like a
 // URL (it holds "/", "?" or "://"); from a URL, `registrable` reduces the host to its registrable

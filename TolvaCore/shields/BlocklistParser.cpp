@@ -12,7 +12,6 @@ namespace tolva::BlocklistParser {
 namespace {
 
 constexpr std::size_t bytesPerExpectedName = 20;
-constexpr std::size_t maxNameLength = 253;
 
 // The addresses hosts files point blocked names at.
 constexpr std::array<std::string_view, 4> sinkAddresses{"0.0.0.0", "127.0.0.1", "::", "::1"};
@@ -61,7 +60,7 @@ bool isNameByte(char c) { return (c >= 'a' && c <= 'z') || text::isASCIIDigit(c)
 }  // namespace
 
 bool isValidListName(std::string_view name) {
-    return name.find('.') != std::string_view::npos && name.size() <= maxNameLength &&
+    return name.find('.') != std::string_view::npos && name.size() <= HostInput::maxNameLength &&
            std::ranges::find(loopbackNames, name) == loopbackNames.end() && std::ranges::all_of(name, isNameByte) &&
            !name.starts_with('.') && !name.ends_with('.') && name.find("..") == std::string_view::npos;
 }

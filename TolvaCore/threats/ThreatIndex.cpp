@@ -80,6 +80,7 @@ std::size_t ThreatIndex::build(std::string_view text, const ThreatFeed& feed) {
 std::size_t ThreatIndex::insertDomain(std::string_view name, std::string_view feedID, ThreatCategory category) {
     const std::string normalized = HostInput::normalizedHost(name);
     const bool isAddress = IPAddress::parse(normalized).has_value();
+    if (normalized.size() > HostInput::maxNameLength) return 0;
     if (normalized.find('.') != std::string::npos && !isAddress &&
         std::ranges::find(nonDomainNames, normalized) == nonDomainNames.end()) {
         insertHit(domains[normalized], feedID, category);
@@ -119,14 +120,17 @@ std::vector<ThreatIndex::Match> ThreatIndex::lookup(const std::optional<std::str
                                                     const std::optional<std::string>& ip) const {
     std::vector<Match> matches;
     if (host && !IPAddress::parse(*host)) {
-        const std::string name = HostInput::normalizedHost(*host);
-        const HostSuffixes suffixes(name);
-        for (std::size_t i = 0; i < suffixes.countWithDot(); ++i) {
-            const std::string key(suffixes.suffix(i));
-            if (const auto found = domains.find(key); found != domains.end()) {
-                for (const Hit& hit : found->second) matches.push_back({key, hit});
+        std::string storage;
+        // Names longer than DNS carries are never listed: of a longer host only the parents that
+        // fit are looked up, so a name as long as a TLS hello allows costs no more than a real one.
+        HostSuffixes::walk(HostInput::normalizedHost(*host, storage), [&](std::string_view suffix) {
+            if (suffix.find('.') == std::string_view::npos) return true;  // a last label alone is never listed
+            if (suffix.size() > HostInput::maxNameLength) return false;
+            if (const auto found = domains.find(suffix); found != domains.end()) {
+                for (const Hit& hit : found->second) matches.push_back({std::string(suffix), hit});
             }
-        }
+            return false;
+        });
     }
     const auto address = ip ? IPAddress::parse(*ip) : std::nullopt;
     if (address && !address->isPrivate()) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/Hashing.h"
 #include "net/AddressRangeTable.h"
 #include "net/CIDR.h"
 #include "threats/ThreatCategory.h"
@@ -35,8 +36,9 @@ struct ThreatIndex {
         friend bool operator==(const Match&, const Match&) = default;
     };
 
-    // Normalised names: lower case, no trailing dot; never an address, "localhost" or a bare label.
-    std::unordered_map<std::string, Hits> domains;
+    // Normalised names: lower case, no trailing dot, at most `HostInput::maxNameLength` bytes;
+    // never an address, "localhost" or a bare label. Looked up by views, without copies.
+    std::unordered_map<std::string, Hits, TransparentStringHash, std::equal_to<>> domains;
     // Canonical address texts of public addresses.
     std::unordered_map<std::string, Hits> ips;
     // Ranges in reading order; one that touches a reserved range is never stored. Only `build`

@@ -17,7 +17,8 @@ std::size_t buildFromFixture(ThreatIndex& index, std::string_view id) {
     return index.build(testing::fixtureText("threats/feeds/" + std::string(id) + ".txt"), feed(id));
 }
 
-std::vector<std::string> keys(const std::unordered_map<std::string, ThreatIndex::Hits>& map) {
+template <class Map>
+std::vector<std::string> keys(const Map& map) {
     std::vector<std::string> result;
     for (const auto& entry : map) result.push_back(entry.first);
     std::ranges::sort(result);
@@ -107,6 +108,20 @@ TEST(ThreatIndex, LookupGoesFromTheNameOutwardsThenAddressThenRanges) {
     EXPECT_TRUE(index.lookup("203.0.113.9", std::nullopt).empty());  // an address as the host is no name
     EXPECT_TRUE(index.lookup(std::nullopt, "10.0.0.1").empty());
     EXPECT_EQ(index.lookup(std::nullopt, "2001:db8::1"), (std::vector<Match>{{"2001:db8::/32", drop}}));
+}
+
+// A name longer than DNS carries is never listed, but a listed parent of one is still found.
+TEST(ThreatIndex, NamesBeyondTheLongestDNSNameMatchOnlyByTheirParents) {
+    const std::string tooLong = std::string(250, 'x') + ".bad.example";
+    ThreatIndex index;
+    EXPECT_EQ(index.build("bad.example\n" + tooLong + "\n", feed("phishing-army")), 1u);
+
+    std::string sent;
+    for (int i = 0; i < 32 * 1024; ++i) sent += "a.";
+    sent += "bad.example";
+    const ThreatIndex::Hit phishing{"phishing-army", ThreatCategory::phishing};
+    EXPECT_EQ(index.lookup(sent, std::nullopt), (std::vector<ThreatIndex::Match>{{"bad.example", phishing}}));
+    EXPECT_EQ(index.lookup(tooLong, std::nullopt), (std::vector<ThreatIndex::Match>{{"bad.example", phishing}}));
 }
 
 TEST(ThreatIndex, ListsForTheFilterAreSortedAndRangesKeepTheirSlash) {
