@@ -179,12 +179,18 @@ std::expected<void, std::string> PacketQueue::receive(std::chrono::milliseconds 
         }
         const bool full = static_cast<std::size_t>(got) == batchSize;
         for (int i = 0; i < got; ++i) {
-            ParseContext context{&handler, i + 1 < got || full};
-            mnl_cb_run(rooms[i].iov_base, headers[i].msg_len, 0, portId_, onPacket, &context);
+            readPackets({static_cast<const std::uint8_t*>(rooms[i].iov_base), headers[i].msg_len}, portId_,
+                        i + 1 < got || full, handler);
         }
         if (!full) return {};
     }
     return {};
+}
+
+void PacketQueue::readPackets(std::span<const std::uint8_t> datagram, std::uint32_t portId, bool moreWaiting,
+                              const PacketHandler& handler) {
+    ParseContext context{&handler, moreWaiting};
+    mnl_cb_run(datagram.data(), datagram.size(), 0, portId, onPacket, &context);
 }
 
 void PacketQueue::wake() {

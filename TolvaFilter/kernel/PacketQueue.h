@@ -66,6 +66,11 @@ public:
     // Packets the kernel could not hand over (our socket's buffer was full).
     std::uint64_t lostPackets() const { return lost_.load(); }
 
+    // Hands `handler` each packet of one datagram read from a queue's socket, bound as `portId`:
+    // netlink messages as the kernel frames them. What is not a whole packet message is passed over.
+    static void readPackets(std::span<const std::uint8_t> datagram, std::uint32_t portId, bool moreWaiting,
+                            const PacketHandler& handler);
+
 private:
     PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number, std::size_t messageSize);
 

@@ -1,0 +1,16 @@
+#include "FuzzTarget.h"
+#include "orders/CommandInterpreter.h"
+#include "orders/OrderText.h"
+#include "orders/TimePhrases.h"
+
+// A typed order: its normal form is a fixed point, and reading it ends in a command or nothing.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tolva;
+    // Orders are typed: a few lines at most.
+    if (size > 4096) return 0;
+    const auto order = fuzz::text(data, size);
+    const std::string normalized = CommandInterpreter::normalize(order);
+    fuzz::require(CommandInterpreter::normalize(normalized) == normalized, "normalising normalised text keeps it");
+    (void)CommandInterpreter::parseScheduled(order);
+    return 0;
+}
