@@ -190,8 +190,10 @@ private:
         if (present < wanted && !readsPastStart_) return false;
         position_ -= present;
         const std::uint64_t incoming = format::loadLittleEndian(payload_.data() + position_, static_cast<int>(present));
+        // With no byte present the whole load is zeros: shifting by the 64 missing bits is no shift.
         const int missingBits = 8 * static_cast<int>(wanted - present);
-        accumulator_ = bytes == 8 ? incoming << missingBits : accumulator_ << (8 * bytes) | incoming << missingBits;
+        const std::uint64_t shifted = present == 0 ? 0 : incoming << missingBits;
+        accumulator_ = bytes == 8 ? shifted : accumulator_ << (8 * bytes) | shifted;
         count_ += 8 * bytes;
         return true;
     }
@@ -301,7 +303,8 @@ bool decodeTriples(const Header& h, std::span<const std::uint8_t> literals, std:
         const auto m = static_cast<std::size_t>(matchLengths.next(bits));
         if (const std::int32_t d = distances.next(bits); d != 0) distance = d;
         if (l > literals.size() - literalAt || l + m > output.size() - at) return false;
-        std::memcpy(output.data() + at, literals.data() + literalAt, l);
+        // An empty block's output and literals may have no storage at all.
+        if (l != 0) std::memcpy(output.data() + at, literals.data() + literalAt, l);
         at += l;
         literalAt += l;
         if (distance < 0 || static_cast<std::size_t>(distance) > at) return false;

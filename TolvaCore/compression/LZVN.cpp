@@ -50,6 +50,7 @@ public:
 
     bool literal(const std::uint8_t* bytes, std::size_t length) {
         if (length > output_.size() - position_) return false;
+        if (length == 0) return true;  // an empty output may have no storage to copy into
         std::memcpy(output_.data() + position_, bytes, length);
         position_ += length;
         return true;
