@@ -106,9 +106,10 @@ std::vector<std::string> clauses(std::string_view normalized, std::string_view t
     return result;
 }
 
-// Whether the order asks to leave what `phrases` name: a clause that names it holds an off word
-// and no on word. An off word in another clause is about something else ("enable autopilot, stop
-// the prompts").
+// Whether the order asks to leave what `phrases` name: a clause that names it holds, besides the
+// name, an off word and no on word. An off word in another clause is about something else
+// ("enable autopilot, stop the prompts"), and one inside the name is part of it ("отключи
+// интернет" switches the kill switch on).
 class Leaving {
 public:
     Leaving(std::string_view normalized, std::string_view typed) : normalized_(normalized), typed_(typed) {}
@@ -118,7 +119,9 @@ public:
         if (!mentionsAny(normalized_, v.offWords)) return false;
         if (!clauses_) clauses_ = clauses(normalized_, typed_);
         return std::ranges::any_of(*clauses_, [&](const std::string& clause) {
-            return mentionsAny(clause, phrases) && mentionsAny(clause, v.offWords) && !mentionsAny(clause, v.onWords);
+            if (!mentionsAny(clause, phrases)) return false;
+            const std::string rest = removingPhrases(phrases, clause);
+            return mentionsAny(rest, v.offWords) && !mentionsAny(rest, v.onWords);
         });
     }
 
@@ -163,7 +166,7 @@ std::optional<FirewallCommand> parseNormalized(std::string_view n, std::string_v
     const bool blocks = mentionsAny(n, v.blockVerbs);
     const bool forbids = mentionsAny(n, v.neverAllowPhrases);
     const bool hasVerb = blocks || allows || unblocks;
-    if (hasVerb && !order.empty()) {
+    if (hasVerb) {
         if (auto page = blockedPage(order))
             return FirewallCommand::blockPage(std::move(*page), forbids || !(unblocks || allows));
     }
@@ -182,11 +185,7 @@ std::optional<FirewallCommand> parseNormalized(std::string_view n, std::string_v
         if (leaving.leaves(v.alertPhrases)) return std::nullopt;
         return FirewallCommand::mode(Mode::alert);
     }
-    if (mentionsAny(n, v.killSwitchPhrases)) {
-        // The phrase goes first: "отключи интернет" holds an off word but switches the kill switch on.
-        const std::string rest = trimmed(removingPhrases(v.killSwitchPhrases, n));
-        return FirewallCommand::killSwitch(!mentionsAny(rest, v.offWords));
-    }
+    if (mentionsAny(n, v.killSwitchPhrases)) return FirewallCommand::killSwitch(!leaving.leaves(v.killSwitchPhrases));
     if (!hasVerb && mentionsAny(n, v.firewallWords)) {
         if (mentionsAny(n, v.offWords)) return FirewallCommand::firewall(false);
         if (mentionsAny(n, v.onWords)) return FirewallCommand::firewall(true);

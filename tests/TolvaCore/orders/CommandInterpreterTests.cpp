@@ -106,6 +106,7 @@ TEST(CommandInterpreter, OrdersToLeaveAModeDoNotEnterIt) {
         {"go silent. Then remove the old rules", C::mode(Mode::silentAllow)},
         {"turn off the autopilot, it asks too little", C::mode(Mode::alert)},
         {"disable autopilot and block tiktok", C::mode(Mode::alert)},
+        {"turn on the kill switch, then stop the prompts", C::killSwitch(true)},
     };
     expectParses(orders);
 }
