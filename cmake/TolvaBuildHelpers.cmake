@@ -7,13 +7,17 @@ if(TOLVA_WERROR)
   target_compile_options(tolva_options INTERFACE -Werror)
 endif()
 
+# The fuzz runs may take the undefined-behaviour sanitizer alone, which builds faster.
+set(TOLVA_SANITIZERS "address,undefined" CACHE STRING "The sanitizers TOLVA_SANITIZE builds with")
 if(TOLVA_SANITIZE)
   # GCC 12's flow analysis under the address sanitizer takes the text of an inactive
   # std::variant alternative for uninitialised when the variant is moved; the plain build keeps
   # the warning, so real cases are still caught there.
-  target_compile_options(tolva_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    -Wno-maybe-uninitialized)
-  target_link_options(tolva_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(tolva_options INTERFACE -fsanitize=${TOLVA_SANITIZERS} -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined -Wno-maybe-uninitialized)
+  target_link_options(tolva_options INTERFACE -fsanitize=${TOLVA_SANITIZERS})
+  # Checks that bound time allow for the sanitizers' slower code.
+  target_compile_definitions(tolva_options INTERFACE TOLVA_SANITIZED)
 endif()
 
 # ThreadSanitizer cannot be combined with AddressSanitizer: it needs a build folder of its own.

@@ -10,7 +10,7 @@ namespace {
 // The finder runs on every peeked plain-text chunk: its time must grow with the input, never
 // faster. A 64 KiB input that takes more processor time than this is a fault (sanitizers slow
 // it about 4x).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TOLVA_SANITIZED)
 constexpr auto scanLimit = std::chrono::milliseconds(200);
 #else
 constexpr auto scanLimit = std::chrono::milliseconds(50);
