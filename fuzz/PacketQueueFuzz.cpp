@@ -18,13 +18,12 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t portId = 4321;
 
 // Each piece of the input (after its 16-bit big-endian length) becomes the attributes of one
-// packet message, behind the netlink and netfilter headers the kernel puts before them, so the
-// reader's own work is what gets fuzzed. A first byte with its low bit set hands the rest over
-// as the datagram itself instead.
+// packet message, behind the netlink and netfilter headers the kernel puts before them: only the
+// kernel (or root) can send to the queue's socket, and it frames its messages soundly, so what is
+// fuzzed is the reading of the attributes inside them.
 Bytes datagramOf(std::span<const std::uint8_t> input) {
-    if (!input.empty() && (input[0] & 1)) return Bytes(input.begin() + 1, input.end());
     Bytes datagram;
-    for (std::size_t at = input.empty() ? 0 : 1; at + 2 <= input.size();) {
+    for (std::size_t at = 0; at + 2 <= input.size();) {
         const std::size_t length = std::size_t{input[at]} << 8 | input[at + 1];
         const auto attributes = input.subspan(at + 2, std::min(length, input.size() - at - 2));
         at += 2 + attributes.size();
