@@ -46,8 +46,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption size("size", "The snapshot's size, as WIDTHxHEIGHT.", "size");
     const QCommandLineOption list("list-snapshots", "List what --snapshot can draw.");
     const QCommandLineOption filter("filter", "The filter program expected at the other end of the link.", "program");
-    const QCommandLineOption unprivileged("unprivileged-filter",
-                                          "The filter runs as this user (on its simulated source), not as root.");
+    const QCommandLineOption unprivileged(
+        "unprivileged-filter",
+        "Start the filter as this user, on its simulated source, instead of the system's service.");
     parser.addOptions({snapshot, out, size, list, filter, unprivileged});
     parser.process(application);
 
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
     const auto filterProgram =
         parser.isSet(filter) ? std::filesystem::path(parser.value(filter).toStdString()) : defaultFilterProgram();
     const std::optional<std::uint32_t> filterUser = parser.isSet(unprivileged) ? getuid() : 0u;
-    sentora::SentoraApp app({.socketPath = sentora::LinkExtensionClient::defaultSocketPath(),
-                             .filter = tolva::platform::PeerRequirement(filterProgram, filterUser)});
+    sentora::SentoraApp app({.link = {.socketPath = sentora::LinkExtensionClient::defaultSocketPath(),
+                                      .filter = tolva::platform::PeerRequirement(filterProgram, filterUser)},
+                             .program = filterProgram,
+                             .simulated = parser.isSet(unprivileged)});
     app.launch();
     return QApplication::exec();
 }

@@ -1,18 +1,34 @@
 #include "shell/LiveServices.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+
 #include "UserFolders.h"
 #include "link/LinkFilterConfigurationStore.h"
+#include "link/SimulatedFilterActivator.h"
 #include "rules/DatabaseRuleStore.h"
+#include "system/SystemdFilterActivator.h"
 #include "system/SystemdServiceRegistry.h"
 
 namespace sentora {
 
 std::unique_ptr<ExtensionClient> LiveServices::makeExtensionClient() {
-    return std::make_unique<LinkExtensionClient>(link_, scheduler_, gui_);
+    return std::make_unique<LinkExtensionClient>(filter_.link, scheduler_, gui_);
+}
+
+std::unique_ptr<SystemExtensionActivator> LiveServices::makeActivator() {
+    const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+    if (filter_.simulated) {
+        return std::make_unique<SimulatedFilterActivator>(
+            SimulatedFilterActivator::Configuration{.filterProgram = filter_.program, .application = self});
+    }
+    return std::make_unique<SystemdFilterActivator>(
+        SystemdFilterActivator::Configuration{.executable = self, .installed = {SENTORA_INSTALL_PREFIX}},
+        QDBusConnection::systemBus());
 }
 
 std::unique_ptr<FilterConfigurationStore> LiveServices::makeFilterConfigurationStore() {
-    return std::make_unique<LinkFilterConfigurationStore>(link_.socketPath, link_.filter, gui_);
+    return std::make_unique<LinkFilterConfigurationStore>(filter_.link.socketPath, filter_.link.filter, gui_);
 }
 
 std::unique_ptr<RuleStore> LiveServices::makeRuleStore() { return DatabaseRuleStore::openDefault(); }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "link/LinkExtensionClient.h"
+#include "link/FilterSetup.h"
 #include "scheduling/GuiQueue.h"
 #include "shell/StandInServices.h"
 
@@ -14,18 +14,18 @@ class Scheduler;
 // stand-ins where the application has no real one yet.
 class LiveServices final : public StandInServices {
 public:
-    LiveServices(LinkExtensionClient::Configuration link, Scheduler& scheduler)
-        : link_(std::move(link)), scheduler_(scheduler) {}
+    LiveServices(FilterSetup filter, Scheduler& scheduler) : filter_(std::move(filter)), scheduler_(scheduler) {}
 
     // AppServices
     std::unique_ptr<ExtensionClient> makeExtensionClient() override;
+    std::unique_ptr<SystemExtensionActivator> makeActivator() override;
     std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() override;
     std::unique_ptr<RuleStore> makeRuleStore() override;
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<ServiceRegistry> makeServiceRegistry() override;
 
 private:
-    LinkExtensionClient::Configuration link_;
+    FilterSetup filter_;
     Scheduler& scheduler_;
     std::shared_ptr<GuiQueue> gui_ = std::make_shared<QtGuiQueue>();
 };

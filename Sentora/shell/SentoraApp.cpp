@@ -15,11 +15,11 @@
 
 namespace sentora {
 
-SentoraApp::SentoraApp(LinkExtensionClient::Configuration link)
+SentoraApp::SentoraApp(FilterSetup filter)
     : scheduler_(std::make_unique<BootClockScheduler>()),
       activity_(std::make_unique<QtAppActivity>()),
       menuTracking_(std::make_unique<MenuTracking>()),
-      services_(std::make_unique<LiveServices>(std::move(link), *scheduler_)) {
+      services_(std::make_unique<LiveServices>(std::move(filter), *scheduler_)) {
     model_ = std::make_unique<AppModel>(*services_, AppModel::Context{*scheduler_, *activity_, *menuTracking_});
     engine_ = std::make_unique<QQmlEngine>();
     windows_ = std::make_unique<WindowRouter>(*engine_);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "link/LinkExtensionClient.h"
+#include "link/FilterSetup.h"
 
 class QQmlEngine;
 
@@ -21,7 +21,7 @@ class WindowRouter;
 // main window opens; the others open when something asks for them by identifier.
 class SentoraApp {
 public:
-    explicit SentoraApp(LinkExtensionClient::Configuration link);
+    explicit SentoraApp(FilterSetup filter);
     ~SentoraApp();
 
     // Opens the main window and places the tray entry.

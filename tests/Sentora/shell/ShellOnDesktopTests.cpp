@@ -34,8 +34,9 @@ TEST(ShellOnDesktop, LaunchShowsTheMainWindowAndTheTrayAndOpensAboutOnce) {
     setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, ceilingMs)) << "no tray host";
 
-    SentoraApp app({.socketPath = folder / "absent.sock",
-                    .filter = tolva::platform::PeerRequirement("/nonexistent/tolva-filter", 0)});
+    SentoraApp app({.link = {.socketPath = folder / "absent.sock",
+                             .filter = tolva::platform::PeerRequirement("/nonexistent/tolva-filter", 0)},
+                    .program = "/nonexistent/tolva-filter"});
     app.launch();
     auto* main = app.windows().window("main");
     ASSERT_NE(main, nullptr);
