@@ -23,8 +23,9 @@ std::optional<LinkFrameReader::Piece> LinkFrameReader::next(std::span<const std:
             inBody_ = true;
             bodyLength_ = LinkFrame::bodyLength(prefix_);
             bodyHave_ = 0;
+            // The body grows with the bytes that come: a peer that announces a large frame and
+            // sends little holds little of this process's memory.
             body_.clear();
-            if (bodyLength_ <= bodyLimit_) body_.reserve(bodyLength_);
             continue;
         }
         if (bodyHave_ == bodyLength_) return finishBody();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
 #include <vector>
@@ -130,6 +131,22 @@ TEST(LinkFrameReader, GivesTheSameFramesHoweverTheBytesArePieced) {
         }
         EXPECT_EQ(pieces, expected) << "pieces of " << pieceSize;
     }
+}
+
+// Bytes the allocator holds for the program, in its heap and in mappings of their own.
+std::int64_t allocatedBytes() {
+    const auto info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+}
+
+TEST(LinkFrameReader, HoldsOnlyTheBytesThatCameNotTheLengthAnnounced) {
+    constexpr std::uint32_t announced = 96u << 20;
+    LinkFrameReader reader(128u << 20);
+    const Bytes start = {0x06, 0x00, 0x00, 0x00, 1, 2, 3};  // a 96 MiB frame's length and first bytes
+    std::span<const std::uint8_t> bytes(start);
+    const auto before = allocatedBytes();
+    EXPECT_FALSE(reader.next(bytes));
+    EXPECT_LT(allocatedBytes() - before, std::int64_t{announced} / 8);
 }
 
 }  // namespace
