@@ -22,6 +22,7 @@
 
 #include "LinkFrameReader.h"
 #include "LinkLoop.h"
+#include "LinkSocket.h"
 #include "Log.h"
 
 namespace tolva::platform {
@@ -205,7 +206,7 @@ void LinkConnection::resume() {
             return;
         }
         asio::error_code opened;
-        state.socket.open(asio::local::stream_protocol(), opened);
+        openClosedOnExec(state.socket, opened);
         if (opened) {
             self->end(LinkError{LinkError::Code::connectionInvalid, "cannot make a socket: " + opened.message()});
             return;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LinkLoop.h"
+#include "LinkSocket.h"
 #include "Log.h"
 
 namespace tolva::platform {
@@ -31,6 +32,7 @@ struct LinkListener::State : std::enable_shared_from_this<LinkListener::State> {
     std::optional<ino_t> boundInode;  // the socket file we made, so that we remove only that one
 
     void acceptNext();
+    void admit(int fd);
     void stop(const std::filesystem::path& socketPath);
 };
 
@@ -143,7 +145,9 @@ std::expected<void, LinkError> LinkListener::resume() {
 
     auto& acceptor = state_->acceptor;
     asio::error_code error;
-    acceptor.open(asio::local::stream_protocol(), error);
+    openClosedOnExec(acceptor, error);
+    // Accepting is tried whenever the socket reads as ready, which it may no longer be.
+    if (!error) acceptor.native_non_blocking(true, error);
     if (!error) {
         // Every byte a client writes, also before it is accepted, is marked with the process that
         // wrote it (see LinkConnection::resume).
@@ -192,37 +196,38 @@ void LinkListener::invalidate() {
 }
 
 void LinkListener::State::acceptNext() {
-    acceptor.async_accept(
-        [self = shared_from_this()](const asio::error_code& error, asio::local::stream_protocol::socket socket) {
-            if (error == asio::error::operation_aborted || !self->acceptor.is_open()) return;
-            if (!error) {
-                const auto peer = PeerCredentials::ofSocket(socket.native_handle());
-                asio::error_code released;
-                const int fd = socket.release(released);
-                if (!released) {
-                    auto connection = LinkConnection::adopt(fd, peer);
-                    AcceptHandler handler;
-                    {
-                        std::lock_guard lock(self->mutex);
-                        handler = self->acceptHandler;
-                    }
-                    bool accepted = false;
-                    try {
-                        accepted = handler && handler(connection);
-                    } catch (const std::exception& thrown) {
-                        self->log->error("the accept handler threw: {}", thrown.what());
-                    }
-                    if (accepted) {
-                        connection->resume();
-                    } else {
-                        connection->invalidate();
-                    }
-                }
-            } else {
-                self->log->error("accepting a connection failed: {}", error.message());
-            }
-            self->acceptNext();
-        });
+    acceptor.async_wait(asio::socket_base::wait_read, [self = shared_from_this()](const asio::error_code& error) {
+        if (error == asio::error::operation_aborted || !self->acceptor.is_open()) return;
+        if (error) {
+            self->log->error("waiting for connections failed: {}", error.message());
+        } else if (const int fd = ::accept4(self->acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC); fd >= 0) {
+            // Asio's accept would leave the new socket to the programs this process starts.
+            self->admit(fd);
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+            self->log->error("accepting a connection failed: {}", std::strerror(errno));
+        }
+        self->acceptNext();
+    });
+}
+
+void LinkListener::State::admit(int fd) {
+    auto connection = LinkConnection::adopt(fd, PeerCredentials::ofSocket(fd));
+    AcceptHandler handler;
+    {
+        std::lock_guard lock(mutex);
+        handler = acceptHandler;
+    }
+    bool accepted = false;
+    try {
+        accepted = handler && handler(connection);
+    } catch (const std::exception& thrown) {
+        log->error("the accept handler threw: {}", thrown.what());
+    }
+    if (accepted) {
+        connection->resume();
+    } else {
+        connection->invalidate();
+    }
 }
 
 void LinkListener::State::stop(const std::filesystem::path& socketPath) {

@@ -4,12 +4,17 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Command.h"
 #include "LinkConnection.h"
 #include "LinkListener.h"
 #include "support/LinkTestSupport.h"
@@ -398,6 +403,48 @@ TEST(LinkConnection, AClientWhosePidPassedToTheGenuineProgramIsRefused) {
 
     EXPECT_EQ(raw->readFrame(), std::nullopt);  // not admitted
     EXPECT_GE(server.clientsGone.waitFor(1).size(), 1u);
+}
+
+// The sockets among the open files listed by `ls -l` of a /proc/<pid>/fd folder.
+std::set<std::string> socketsIn(const std::string& listing) {
+    std::set<std::string> sockets;
+    for (std::size_t at = listing.find("socket:["); at != std::string::npos; at = listing.find("socket:[", at + 1)) {
+        sockets.insert(listing.substr(at, listing.find(']', at) - at + 1));
+    }
+    return sockets;
+}
+
+// The sockets this process holds, read in place: a program started to list them would race
+// with the socket that starting it makes.
+std::set<std::string> ownSockets() {
+    std::string listing;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        listing += std::filesystem::read_symlink(entry.path(), error).string() + "\n";
+    }
+    return socketsIn(listing);
+}
+
+// The sockets a program started from this process holds.
+std::set<std::string> socketsOfAStartedProgram() {
+    const auto listed = runCommand({"/bin/ls", "-l", "/proc/self/fd"});
+    return listed && listed->status == 0 ? socketsIn(listed->output) : std::set<std::string>{};
+}
+
+TEST(LinkConnection, ProgramsStartedFromTheProcessInheritNoLinkSocket) {
+    const auto before = ownSockets();
+    SocketFolder folder;
+    LinkServer server(folder.socket());
+    auto client = connectTo(folder.socket());
+    ASSERT_TRUE(call(*client, "echo")->wait());
+
+    const auto after = ownSockets();
+    std::set<std::string> linkSockets;
+    std::ranges::set_difference(after, before, std::inserter(linkSockets, linkSockets.end()));
+    ASSERT_EQ(linkSockets.size(), 3u) << "the listener and both ends of the connection";
+    std::set<std::string> inherited;
+    std::ranges::set_intersection(socketsOfAStartedProgram(), linkSockets, std::inserter(inherited, inherited.end()));
+    EXPECT_EQ(inherited, std::set<std::string>{});
 }
 
 // ---- The listener ----
