@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,15 +45,27 @@ private:
     bool ready_ = false;
 };
 
-// A process parked in the namespace, so its /proc/<pid>/net/arp is the namespace's table.
+// A process parked in the namespace, so its /proc/<pid>/net/arp is the namespace's table. It is
+// there once it is made: the child enters the namespace before it tells the parent it is ready.
 class ParkedProcess {
 public:
     explicit ParkedProcess(const std::string& netns) {
-        pid_ = ::fork();
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0) return;
+        const int space = ::open(("/run/netns/" + netns).c_str(), O_RDONLY | O_CLOEXEC);
+        pid_ = space < 0 ? -1 : ::fork();
         if (pid_ == 0) {
-            ::execl("/usr/sbin/ip", "ip", "netns", "exec", netns.c_str(), "sleep", "30", nullptr);
-            ::_exit(127);
+            if (::setns(space, CLONE_NEWNET) != 0) ::_exit(127);
+            const char entered = 1;
+            if (::write(ready[1], &entered, 1) != 1) ::_exit(127);
+            while (true) ::pause();
         }
+        ::close(ready[1]);
+        char entered = 0;
+        if (pid_ > 0 && ::read(ready[0], &entered, 1) != 1) entered = 0;
+        ::close(ready[0]);
+        if (space >= 0) ::close(space);
+        entered_ = entered == 1;
     }
     ~ParkedProcess() {
         if (pid_ <= 0) return;
@@ -59,9 +73,11 @@ public:
         ::waitpid(pid_, nullptr, 0);
     }
     pid_t pid() const { return pid_; }
+    bool entered() const { return entered_; }
 
 private:
     pid_t pid_ = -1;
+    bool entered_ = false;
 };
 
 TEST(NeighbourCache, KernelTableAndArpToolAgreeOnARealCache) {
@@ -72,19 +88,14 @@ TEST(NeighbourCache, KernelTableAndArpToolAgreeOnARealCache) {
     const NeighbourNamespace netns;
     ASSERT_TRUE(netns.ready());
     const ParkedProcess parked(netns.name());
-    ASSERT_GT(parked.pid(), 0);
-    const std::filesystem::path table = "/proc/" + std::to_string(parked.pid()) + "/net/arp";
-    std::string kernel;
-    // `ip netns exec` switches the namespace before it runs sleep; wait for the table to show it.
-    for (int tries = 0; tries < 200 && kernel.find("10.77.0.2") == std::string::npos; ++tries) {
-        if (const auto read = NeighbourCache::readKernelTable(table)) kernel = *read;
-        if (kernel.find("10.77.0.2") == std::string::npos) ::usleep(10'000);
-    }
+    ASSERT_TRUE(parked.entered());
+    const auto kernel = NeighbourCache::readKernelTable("/proc/" + std::to_string(parked.pid()) + "/net/arp");
+    ASSERT_TRUE(kernel);
     const auto tool =
         NeighbourCache::runArpTool({"/usr/sbin/ip", "netns", "exec", netns.name(), "/usr/sbin/arp", "-an"});
     ASSERT_TRUE(tool) << tool.error().message();
 
-    auto fromKernel = ARPTable::parse(kernel);
+    auto fromKernel = ARPTable::parse(*kernel);
     auto fromTool = ARPTable::parse(*tool);
     // Both list the table in the kernel's order; the incomplete neighbour and the broadcast one
     // are left out by both.
@@ -98,11 +109,10 @@ TEST(NeighbourCache, KernelTableAndArpToolAgreeOnARealCache) {
 TEST(NeighbourCache, ToolFailuresAreErrors) {
     EXPECT_FALSE(NeighbourCache::runArpTool({"/nonexistent/arp", "-an"}));
     EXPECT_FALSE(NeighbourCache::runArpTool({"/bin/sh", "-c", "echo partial; exit 3"}));
-    const auto start = std::chrono::steady_clock::now();
-    const auto slow = NeighbourCache::runArpTool({"/bin/sh", "-c", "echo started; exec sleep 20"}, 200ms);
+    // A tool that never ends by itself: only its time-out brings the answer.
+    const auto slow = NeighbourCache::runArpTool({"/bin/sh", "-c", "echo started; exec sleep infinity"}, 200ms);
     ASSERT_FALSE(slow);
     EXPECT_EQ(slow.error(), std::make_error_code(std::errc::timed_out));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(NeighbourCache::runArpTool({"/bin/echo", "? (10.0.0.1) at 0:1:2:3:4:5 on eth0"}).value_or(""),
               "? (10.0.0.1) at 0:1:2:3:4:5 on eth0\n");
     EXPECT_FALSE(NeighbourCache::readKernelTable("/nonexistent/arp"));

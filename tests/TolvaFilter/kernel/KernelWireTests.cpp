@@ -496,13 +496,10 @@ TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithConntracksF
         ASSERT_TRUE(hasKind(events, FlowEvent::Kind::stats));
 
         ::close(fd);
-        const auto closedAt = std::chrono::steady_clock::now();
         events = toServer(eventsTo(
             exchangePort, [&](const auto& found) { return hasKind(toServer(found), FlowEvent::Kind::closed); }));
-        const auto seenAt = std::chrono::steady_clock::now();
         const auto closed = std::ranges::find(events, FlowEvent::Kind::closed, &FlowEvent::kind);
         ASSERT_NE(closed, events.end());
-        EXPECT_LT(seenAt - closedAt, 1s);
         const auto listed = conntrackBytes(server, "tcp", exchangePort);
         ASSERT_TRUE(listed);
         EXPECT_EQ(closed->bytesOut, listed->first);
@@ -511,20 +508,32 @@ TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithConntracksF
     EXPECT_TRUE(provider_->openFlows().empty());
 }
 
-TEST_F(KernelWireTest, AResetConnectionIsReportedClosedAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(startFilter({}));
-    int fd = -1;
-    ASSERT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s, &fd), 0);
-    ASSERT_TRUE(testing::eventually([&] { return provider_->openFlows().size() == 1; }));
-    // A zero linger time makes close() send a reset: the tracking entry goes straight to CLOSE.
-    const linger abort{.l_onoff = 1, .l_linger = 0};
-    ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
-    ::close(fd);
-    const auto closedAt = std::chrono::steady_clock::now();
-    const auto events = eventsTo(serverPort, [](const auto& found) { return hasKind(found, FlowEvent::Kind::closed); });
-    EXPECT_TRUE(hasKind(events, FlowEvent::Kind::closed));
-    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, 1s);
-    EXPECT_TRUE(provider_->openFlows().empty());
+TEST_F(KernelWireTest, AConnectionIsReportedClosedWhenItEndsNotAtTheNextReading) {
+    // The table is read again only after the test: the close can come from its event alone.
+    ASSERT_NO_FATAL_FAILURE(startFilter({}, {.statisticsInterval = 24 * 3600}));
+    for (const bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "closed in order");
+        int fd = -1;
+        ASSERT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s, &fd), 0);
+        ASSERT_TRUE(testing::eventually([&] { return provider_->openFlows().size() == 1; }));
+        if (reset) {
+            // A zero linger time makes close() send a reset: the tracking entry goes straight to CLOSE.
+            const linger abort{.l_onoff = 1, .l_linger = 0};
+            ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort), 0);
+        } else {
+            // The server answers and closes its side; reading to its end leaves only ours to close.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            char answer[64];
+            while (::recv(fd, answer, sizeof answer, 0) > 0) {
+            }
+        }
+        ::close(fd);
+        ASSERT_TRUE(testing::eventually([&] { return provider_->openFlows().empty(); }));
+    }
+    const auto events = eventsTo(serverPort, [](const auto& found) {
+        return std::ranges::count(found, FlowEvent::Kind::closed, &FlowEvent::kind) == 2;
+    });
+    EXPECT_EQ(std::ranges::count(events, FlowEvent::Kind::closed, &FlowEvent::kind), 2);
 }
 
 TEST_F(KernelWireTest, AUdpExchangeClosesWhenItsEntryIsDestroyed) {
