@@ -1,7 +1,7 @@
 #include "FuzzTarget.h"
 #include "capture/CaptureSession.h"
 #include "flow/FlowEvent.h"
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 #include "prompts/PromptRequest.h"
 #include "rules/Rule.h"
 #include "settings/FilterSettings.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The codec that walks the descriptions of json/Fields.h, over the values of json/JSONCoding.h.
-// Include only from .cpp files: it pulls in the whole of nlohmann/json.
+// Include only from .cpp files, those that describe a record.
 
 #include <algorithm>
 #include <array>
@@ -38,7 +38,6 @@ struct FieldValueCoding<OwnCoding, T> : Coding<T> {};
 
 template <RawTextEnum E>
 struct FieldValueCoding<KnownCasesOnly, std::vector<E>> {
-    static Value encode(const std::vector<E>& values) { return Coding<std::vector<E>>::encode(values); }
     static void write(Writer& writer, const std::vector<E>& values) { Coding<std::vector<E>>::write(writer, values); }
     static std::expected<std::vector<E>, Error> decode(const Value& value) {
         const auto texts = Coding<std::vector<std::string>>::decode(value);
@@ -62,18 +61,6 @@ struct FieldValueCoding<KnownCasesOnly, std::vector<E>> {
 
 template <class F>
 using FieldCoding = FieldValueCoding<typename F::CoderType, typename Unwrapped<typename F::MemberType>::type>;
-
-template <class F>
-void writeField(Value& object, const F& field, const typename F::RecordType& record) {
-    const auto& member = record.*(field.member);
-    // Keys are unique within a description, so they are appended without a search.
-    auto& entries = object.get_ref<Value::object_t&>();
-    if constexpr (isOptional<typename F::MemberType>) {
-        if (member) entries.emplace_back(std::string(field.key), FieldCoding<F>::encode(*member));
-    } else {
-        entries.emplace_back(std::string(field.key), FieldCoding<F>::encode(member));
-    }
-}
 
 template <class F>
 void writeFieldTo(Writer& writer, bool& first, const F& field, const typename F::RecordType& record) {
@@ -101,28 +88,26 @@ void writeObjectTo(Writer& writer, const Fields<Record, F...>& description, cons
 // the order this codec writes them, so each search starts after the member found last.
 class MemberFinder {
 public:
-    explicit MemberFinder(const Value& object) {
-        const auto& members = object.get_ref<const Value::object_t&>();
-        members_ = {members.data(), members.size()};
-    }
+    explicit MemberFinder(const Value& object) : object_(object), count_(document::size(object)) {}
 
     const Value* find(std::string_view key) {
-        if (const Value* found = search(key, next_, members_.size())) return found;
+        if (const Value* found = search(key, next_, count_)) return found;
         return search(key, 0, next_);
     }
 
 private:
     const Value* search(std::string_view key, std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            if (members_[i].first == key) {
+            if (document::key(object_, i) == key) {
                 next_ = i + 1;
-                return &members_[i].second;
+                return &document::memberValue(object_, i);
             }
         }
         return nullptr;
     }
 
-    std::span<const Value::object_t::value_type> members_;
+    const Value& object_;
+    std::size_t count_;
     std::size_t next_ = 0;
 };
 
@@ -130,7 +115,7 @@ template <class F>
 void readField(MemberFinder& members, const F& field, typename F::RecordType& record) {
     auto& member = record.*(field.member);
     const Value* found = members.find(field.key);
-    if (!found || found->is_null()) {
+    if (!found || document::isNull(*found)) {
         if (field.presence == Presence::required) {
             if (!found) fail("No value associated with key \"" + std::string(field.key) + "\".");
             fail("Expected a value for key \"" + std::string(field.key) + "\" but found null.");
@@ -199,17 +184,10 @@ Record readObjectFrom(Reader& reader, const Fields<Record, F...>& description) {
     return record;
 }
 
-template <class Record, class... F>
-Value writeObject(const Fields<Record, F...>& description, const Record& record) {
-    Value object = Value::object();
-    std::apply([&](const auto&... field) { (writeField(object, field, record), ...); }, description.list);
-    return object;
-}
-
 // Throws DecodingFailure.
 template <class Record, class... F>
 Record readObject(const Fields<Record, F...>& description, const Value& object) {
-    if (!object.is_object()) fail("Expected to decode a keyed object but found another type.");
+    if (!document::isObject(object)) fail("Expected to decode a keyed object but found another type.");
     Record record{};
     MemberFinder members(object);
     std::apply([&](const auto&... field) { (readField(members, field, record), ...); }, description.list);
@@ -232,11 +210,6 @@ constexpr auto caseNames() {
 // ---- Records: objects of their fields ----
 
 template <class Record, class... F>
-Value encodeDescribed(const Fields<Record, F...>& description, const Record& record) {
-    return detail::writeObject(description, record);
-}
-
-template <class Record, class... F>
 void writeDescribed(Writer& writer, const Fields<Record, F...>& description, const Record& record) {
     detail::writeObjectTo(writer, description, record);
 }
@@ -252,23 +225,6 @@ Record readDescribed(Reader& reader, const Fields<Record, F...>& description) {
 }
 
 // ---- Enumerations with payloads: {case name: {payload fields}} ----
-
-template <class T, class... C>
-Value encodeDescribed(const Cases<T, C...>& description, const T& value) {
-    static constexpr auto names = detail::caseNames<typename T::Kind>();
-    const auto& held = value.value();
-    Value payload;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((held.index() == I
-              ? void(payload = detail::writeObject(std::get<I>(description.list).payload, *std::get_if<I>(&held)))
-              : void()),
-         ...);
-    }
-    (std::index_sequence_for<C...>{});
-    Value object = Value::object();
-    object.get_ref<Value::object_t&>().emplace_back(std::string(names[held.index()]), std::move(payload));
-    return object;
-}
 
 template <class T, class... C>
 void writeDescribed(Writer& writer, const Cases<T, C...>& description, const T& value) {
@@ -337,11 +293,6 @@ T readDescribed(Reader& reader, const Cases<T, C...>& description) {
 // ---- Values written in the form of another type ----
 
 template <class T, class Form, class To, class From>
-Value encodeDescribed(const Converted<T, Form, To, From>& description, const T& value) {
-    return Coding<Form>::encode(description.to(value));
-}
-
-template <class T, class Form, class To, class From>
 void writeDescribed(Writer& writer, const Converted<T, Form, To, From>& description, const T& value) {
     writeValue(writer, description.to(value));
 }
@@ -368,9 +319,6 @@ T readDescribed(Reader& reader, const Converted<T, Form, To, From>& description)
 // (json/Fields.h), and the byte-level coder of `Type`. Use once, at global scope, in the .cpp file
 // that describes the type.
 #define TOLVA_JSON_DEFINE_CODING(Type, description)                                                                  \
-    ::tolva::JSON::Value tolva::JSON::Coding<Type>::encode(const Type& value) {                                      \
-        return ::tolva::JSON::encodeDescribed(description, value);                                                   \
-    }                                                                                                                \
     void tolva::JSON::Coding<Type>::write(::tolva::JSON::Writer& writer, const Type& value) {                        \
         ::tolva::JSON::writeDescribed(writer, description, value);                                                   \
     }                                                                                                                \

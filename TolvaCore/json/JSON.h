@@ -2,7 +2,8 @@
 
 // The one JSON form of every record that crosses a process boundary or rests in the database.
 // This header stays light (nlohmann's forward declarations only): records declare their coding
-// here and describe it in their .cpp file (json/Fields.h, json/FieldCoding.h).
+// here and describe it in their .cpp file (json/Fields.h, json/FieldCoding.h), and only the codec's
+// own source compiles the library.
 
 #include <cstdint>
 #include <expected>
@@ -67,7 +68,6 @@ inline std::string textOf(std::span<const std::uint8_t> bytes) {
 #define TOLVA_JSON_DECLARE_CODING(Type)                                                             \
     template <>                                                                                     \
     struct tolva::JSON::Coding<Type> {                                                              \
-        [[maybe_unused]] static ::tolva::JSON::Value encode(const Type& value);                     \
         static void write(::tolva::JSON::Writer& writer, const Type& value);                        \
         static std::expected<Type, ::tolva::JSON::Error> decode(const ::tolva::JSON::Value& value); \
         static Type read(::tolva::JSON::Reader& reader);                                            \

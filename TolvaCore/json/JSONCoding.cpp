@@ -4,9 +4,52 @@
 #include <string_view>
 #include <vector>
 
+#include "json/JSONDocument.h"
 #include "json/JSONText.h"
 
 namespace tolva::JSON {
+
+namespace document {
+
+bool isNull(const Value& value) { return value.is_null(); }
+bool isObject(const Value& value) { return value.is_object(); }
+bool isArray(const Value& value) { return value.is_array(); }
+
+std::optional<bool> boolean(const Value& value) {
+    return value.is_boolean() ? std::optional(value.get<bool>()) : std::nullopt;
+}
+
+std::optional<Number> number(const Value& value) {
+    if (!value.is_number()) return std::nullopt;
+    Number number;
+    if (value.is_number_unsigned()) {
+        number.unsignedValue = value.get<std::uint64_t>();
+    } else if (value.is_number_integer()) {
+        number.kind = Number::Kind::signedInteger;
+        number.signedValue = value.get<std::int64_t>();
+    } else {
+        number.kind = Number::Kind::floating;
+        number.floatingValue = value.get<double>();
+    }
+    return number;
+}
+
+const std::string* string(const Value& value) { return value.get_ptr<const std::string*>(); }
+
+std::size_t size(const Value& container) { return container.is_structured() ? container.size() : 0; }
+
+const Value& element(const Value& array, std::size_t index) { return array.get_ref<const Value::array_t&>()[index]; }
+
+// An object's members are a vector of key and value pairs underneath: reached by position.
+std::string_view key(const Value& object, std::size_t index) {
+    return object.get_ref<const Value::object_t&>().begin()[static_cast<std::ptrdiff_t>(index)].first;
+}
+
+const Value& memberValue(const Value& object, std::size_t index) {
+    return object.get_ref<const Value::object_t&>().begin()[static_cast<std::ptrdiff_t>(index)].second;
+}
+
+}  // namespace document
 
 FoundCase readSingleCase(const Value& value, std::span<const std::string_view> caseNames) {
     if (!value.is_object()) fail("Expected to decode a keyed object but found another type.");
@@ -68,7 +111,7 @@ void Writer::string(std::string_view text) {
             if (p) continue;
             // Text that is not UTF-8 is rare: the library's dump replaces what it cannot read.
             text_.resize(start);
-            return dumped(Value(std::string(text)));
+            return raw(Value(std::string(text)).dump(-1, ' ', false, Value::error_handler_t::replace));
         }
         append(plain, static_cast<std::size_t>(p - plain));
         plain = ++p;
@@ -88,12 +131,6 @@ void Writer::string(std::string_view text) {
     }
     append(plain, static_cast<std::size_t>(end - plain));
     put('"');
-}
-
-void Writer::dumped(const Value& value) {
-    if (!holdsOnlyFiniteNumbers(value)) wroteNonFinite_ = true;
-    const Bytes text = dump(value);
-    text_.append(text.begin(), text.end());
 }
 
 Bytes dump(const Value& value) {
@@ -193,14 +230,12 @@ std::expected<Value, Error> parse(std::span<const std::uint8_t> bytes) {
     return std::move(builder.document());
 }
 
-bool holdsOnlyFiniteNumbers(const Value& value) {
-    if (value.is_number_float()) return std::isfinite(value.get<double>());
-    if (value.is_structured()) {
-        for (const auto& element : value) {
-            if (!holdsOnlyFiniteNumbers(element)) return false;
-        }
-    }
-    return true;
+std::optional<Error> withDocument(std::span<const std::uint8_t> bytes,
+                                  void (*use)(void* context, const Value& document), void* context) {
+    const auto document = parse(bytes);
+    if (!document) return document.error();
+    use(context, *document);
+    return std::nullopt;
 }
 
 }  // namespace tolva::JSON

@@ -2,24 +2,27 @@
 
 // The codings of values (text, numbers, dates, identifiers, text enumerations and containers) and
 // the helpers of the codec that walks record descriptions (json/FieldCoding.h). Include only from
-// .cpp files: it pulls in the whole of nlohmann/json.
+// .cpp files. The JSON library stays out of it: values are written and read straight as text, and
+// the library's documents (json/JSONDocument.h) are only read, through the calls of `document`.
 //
 // Inside a decoder, the helpers report a failure by throwing JSON::DecodingFailure; `decoding`
 // turns it into the std::expected that Coding<T>::decode returns, so no exception leaves a
 // record's coding.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <concepts>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -51,10 +54,28 @@ auto decoding(F&& body) -> std::expected<decltype(body()), Error> {
         return body();
     } catch (const DecodingFailure& failure) {
         return std::unexpected(Error{failure.what()});
-    } catch (const nlohmann::json::exception& error) {
+    } catch (const std::exception& error) {  // the library's errors derive from it
         return std::unexpected(Error{error.what()});
     }
 }
+
+// Reading a document the library parsed, without its header: each call checks the value's type
+// where it matters and never throws.
+namespace document {
+
+bool isNull(const Value& value);
+bool isObject(const Value& value);
+bool isArray(const Value& value);
+std::optional<bool> boolean(const Value& value);
+std::optional<Number> number(const Value& value);
+const std::string* string(const Value& value);
+// The elements of an array or the members of an object.
+std::size_t size(const Value& container);
+const Value& element(const Value& array, std::size_t index);
+std::string_view key(const Value& object, std::size_t index);
+const Value& memberValue(const Value& object, std::size_t index);
+
+}  // namespace document
 
 // Writes JSON text straight into a buffer, byte for byte as the library's dump of the same value
 // would (no space, non-ASCII text as it is, invalid UTF-8 replaced), without building the value.
@@ -78,9 +99,6 @@ public:
         raw(key);
         raw("\":");
     }
-    // A value built the slow way, for codings that only build values.
-    void dumped(const Value& value);
-
     // A non-finite number was written (as null): such a value cannot be encoded.
     bool wroteNonFinite() const { return wroteNonFinite_; }
     Bytes bytes() const { return Bytes(text_.begin(), text_.end()); }
@@ -93,14 +111,10 @@ private:
     bool wroteNonFinite_ = false;
 };
 
-// Writes `value` with its coding's writer, or through the value its coding builds.
+// Writes `value` with its coding's writer.
 template <class Coder, class T>
 void writeWith(Writer& writer, const T& value) {
-    if constexpr (requires { Coder::write(writer, value); }) {
-        Coder::write(writer, value);
-    } else {
-        writer.dumped(Coder::encode(value));
-    }
+    Coder::write(writer, value);
 }
 
 template <class T>
@@ -126,27 +140,7 @@ T decodeValue(const Value& value) {
     return std::move(*decoded);
 }
 
-template <class T>
-Value encodeValue(const T& value) {
-    return Coding<T>::encode(value);
-}
-
 // ---- Primitive codings ----
-
-// The number a document value holds (which must be a number).
-inline Number numberOf(const Value& value) {
-    Number number;
-    if (value.is_number_unsigned()) {
-        number.unsignedValue = value.get<std::uint64_t>();
-    } else if (value.is_number_integer()) {
-        number.kind = Number::Kind::signedInteger;
-        number.signedValue = value.get<std::int64_t>();
-    } else {
-        number.kind = Number::Kind::floating;
-        number.floatingValue = value.get<double>();
-    }
-    return number;
-}
 
 inline double doubleOf(const Number& number) {
     switch (number.kind) {
@@ -191,22 +185,21 @@ T orGiveUp(std::optional<T>&& value) {
 
 template <>
 struct Coding<bool> {
-    static Value encode(bool value) { return value; }
     static void write(Writer& writer, bool value) { writer.boolean(value); }
     static std::expected<bool, Error> decode(const Value& value) {
-        if (!value.is_boolean()) return std::unexpected(Error{"Expected to decode Bool but found another type."});
-        return value.get<bool>();
+        if (const auto flag = document::boolean(value)) return *flag;
+        return std::unexpected(Error{"Expected to decode Bool but found another type."});
     }
     static bool read(Reader& reader) { return reader.boolean(); }
 };
 
 template <std::integral T>
 requires(!std::same_as<T, bool>) struct Coding<T> {
-    static Value encode(T value) { return value; }
     static void write(Writer& writer, T value) { writer.integer(value); }
     static std::expected<T, Error> decode(const Value& value) {
-        if (!value.is_number()) return std::unexpected(Error{"Expected to decode an integer but found another type."});
-        return integerOf<T>(numberOf(value));
+        const auto number = document::number(value);
+        if (!number) return std::unexpected(Error{"Expected to decode an integer but found another type."});
+        return integerOf<T>(*number);
     }
     static T read(Reader& reader) { return orGiveUp(integerOf<T>(reader.number())); }
 };
@@ -214,34 +207,27 @@ requires(!std::same_as<T, bool>) struct Coding<T> {
 template <>
 struct Coding<double> {
     // Whole numbers are written without a fraction part (60, not 60.0). Non-finite numbers are
-    // written as they are and refused by encodeOrError.
-    static Value encode(double value) {
-        if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 0x1p53)
-            return static_cast<std::int64_t>(value);
-        return value;
-    }
+    // refused by encodeOrError.
     static void write(Writer& writer, double value) { writer.number(value); }
     static std::expected<double, Error> decode(const Value& value) {
-        if (!value.is_number()) return std::unexpected(Error{"Expected to decode Double but found another type."});
-        return value.get<double>();
+        if (const auto number = document::number(value)) return doubleOf(*number);
+        return std::unexpected(Error{"Expected to decode Double but found another type."});
     }
     static double read(Reader& reader) { return doubleOf(reader.number()); }
 };
 
 template <>
 struct Coding<std::string> {
-    static Value encode(const std::string& value) { return value; }
     static void write(Writer& writer, const std::string& value) { writer.string(value); }
     static std::expected<std::string, Error> decode(const Value& value) {
-        if (!value.is_string()) return std::unexpected(Error{"Expected to decode String but found another type."});
-        return value.get<std::string>();
+        if (const std::string* text = document::string(value)) return *text;
+        return std::unexpected(Error{"Expected to decode String but found another type."});
     }
     static std::string read(Reader& reader) { return std::string(reader.string()); }
 };
 
 template <>
 struct Coding<Date> {
-    static Value encode(const Date& date) { return Coding<double>::encode(date.timeIntervalSinceReferenceDate()); }
     static void write(Writer& writer, const Date& date) { writer.number(date.timeIntervalSinceReferenceDate()); }
     static std::expected<Date, Error> decode(const Value& value) {
         const auto seconds = Coding<double>::decode(value);
@@ -253,7 +239,6 @@ struct Coding<Date> {
 
 template <>
 struct Coding<UUID> {
-    static Value encode(const UUID& id) { return id.uuidString(); }
     static void write(Writer& writer, const UUID& id) { writer.string(id.uuidString()); }
     static std::expected<UUID, Error> decode(const Value& value) {
         const auto text = Coding<std::string>::decode(value);
@@ -266,7 +251,6 @@ struct Coding<UUID> {
 
 template <RawTextEnum E>
 struct Coding<E> {
-    static Value encode(E value) { return std::string(rawValue(value)); }
     static void write(Writer& writer, E value) { writer.string(rawValue(value)); }
     static std::expected<E, Error> decode(const Value& value) {
         const auto text = Coding<std::string>::decode(value);
@@ -281,11 +265,6 @@ struct Coding<E> {
 template <class Container>
 struct ArrayCoding {
     using Element = typename Container::value_type;
-    static Value encode(const Container& values) {
-        Value array = Value::array();
-        for (const auto& v : values) array.push_back(encodeValue(v));
-        return array;
-    }
     static void write(Writer& writer, const Container& values) {
         writer.raw("[");
         bool first = true;
@@ -297,9 +276,11 @@ struct ArrayCoding {
     }
     static std::expected<Container, Error> decode(const Value& value) {
         return decoding([&] {
-            if (!value.is_array()) fail("Expected to decode Array but found another type.");
+            if (!document::isArray(value)) fail("Expected to decode Array but found another type.");
             Container values;
-            for (const auto& element : value) values.insert(values.end(), decodeValue<Element>(element));
+            const std::size_t count = document::size(value);
+            for (std::size_t i = 0; i < count; ++i)
+                values.insert(values.end(), decodeValue<Element>(document::element(value, i)));
             return values;
         });
     }
@@ -342,26 +323,26 @@ bool holdsRepeatedKeys(const Entries& entries) {
 template <class Container>
 struct KeyedCoding {
     using Mapped = typename Container::value_type::second_type;
-    static Value encode(const Container& entries) {
-        Value object = Value::object();
-        if constexpr (requires { typename Container::key_type; }) {
-            // Keys already unique: appended without the search for an earlier one that setting
-            // a member does, which costs n² comparisons over a large map.
-            auto& members =
-                static_cast<std::vector<std::pair<const std::string, Value>>&>(*object.get_ptr<Value::object_t*>());
-            members.reserve(entries.size());
-            for (const auto& [key, value] : entries) members.emplace_back(key, encodeValue(value));
-        } else {
-            for (const auto& [key, value] : entries) object[key] = encodeValue(value);
+    // A list with a repeated key writes it once, at its first place with its last value, as
+    // setting the members of a document one by one does.
+    static void write(Writer& writer, const Container& entries) {
+        if constexpr (!requires { typename Container::key_type; }) {
+            if (holdsRepeatedKeys(entries)) return writeSettled(writer, entries);
         }
-        return object;
+        writer.raw("{");
+        bool first = true;
+        for (const auto& [key, value] : entries) writeMember(writer, first, key, value);
+        writer.raw("}");
     }
     static std::expected<Container, Error> decode(const Value& value) {
         return decoding([&] {
-            if (!value.is_object()) fail("Expected to decode Dictionary but found another type.");
+            if (!document::isObject(value)) fail("Expected to decode Dictionary but found another type.");
             Container entries;
-            for (const auto& [key, element] : value.items())
-                entries.insert(entries.end(), {key, decodeValue<Mapped>(element)});
+            const std::size_t count = document::size(value);
+            for (std::size_t i = 0; i < count; ++i) {
+                entries.insert(entries.end(), {std::string(document::key(value, i)),
+                                               decodeValue<Mapped>(document::memberValue(value, i))});
+            }
             return entries;
         });
     }
@@ -385,6 +366,26 @@ struct KeyedCoding {
         }
         return entries;
     }
+
+private:
+    static void writeMember(Writer& writer, bool& first, std::string_view key, const Mapped& value) {
+        if (!std::exchange(first, false)) writer.raw(",");
+        writer.string(key);
+        writer.raw(":");
+        writeValue(writer, value);
+    }
+    static void writeSettled(Writer& writer, const Container& entries) {
+        writer.raw("{");
+        bool first = true;
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            const auto earlier = [&](const auto& entry) { return entry.first == it->first; };
+            if (std::find_if(entries.begin(), it, earlier) != it) continue;
+            const auto last =
+                std::find_if(std::make_reverse_iterator(entries.end()), std::make_reverse_iterator(it), earlier);
+            writeMember(writer, first, it->first, last->second);
+        }
+        writer.raw("}");
+    }
 };
 
 template <class T>
@@ -407,31 +408,25 @@ struct FoundCase {
 // several case keys fail with the coder's own message.
 FoundCase readSingleCase(const Value& value, std::span<const std::string_view> caseNames);
 
-// ---- Tolerant reading of outside documents (feeds, web-service answers) ----
-
-// The member `key` of `value` when `value` is an object that holds it; otherwise nullptr.
-const Value* member(const Value& value, std::string_view key);
-// The member `key` when it is a text; otherwise nothing.
-std::optional<std::string> stringMember(const Value& value, std::string_view key);
-// An array whose every element is an object (the empty array included).
-bool isArrayOfObjects(const Value& value);
-
 // ---- Bytes ----
 
-Bytes dump(const Value& value);
-std::expected<Value, Error> parse(std::span<const std::uint8_t> bytes);
-bool holdsOnlyFiniteNumbers(const Value& value);
+// Parses `bytes` into a document and hands it to `use`; the error when they are not JSON.
+std::optional<Error> withDocument(std::span<const std::uint8_t> bytes,
+                                  void (*use)(void* context, const Value& document), void* context);
+template <class Use>
+std::optional<Error> withDocument(std::span<const std::uint8_t> bytes, Use&& use) {
+    return withDocument(
+        bytes,
+        [](void* context, const Value& document) { (*static_cast<std::remove_reference_t<Use>*>(context))(document); },
+        &use);
+}
 
 template <class T>
 std::expected<Bytes, Error> encodeOrError(const T& value) {
-    try {
-        Writer writer;
-        writeValue(writer, value);
-        if (writer.wroteNonFinite()) return std::unexpected(Error{"Unable to encode a non-finite number."});
-        return writer.bytes();
-    } catch (const nlohmann::json::exception& error) {
-        return std::unexpected(Error{error.what()});
-    }
+    Writer writer;
+    writeValue(writer, value);
+    if (writer.wroteNonFinite()) return std::unexpected(Error{"Unable to encode a non-finite number."});
+    return writer.bytes();
 }
 
 template <class T>
@@ -448,9 +443,10 @@ std::expected<T, Error> decodeOrError(std::span<const std::uint8_t> bytes) {
         } catch (const DecodingFailure&) {
         }
     }
-    const auto value = parse(bytes);
-    if (!value) return std::unexpected(value.error());
-    return Coding<T>::decode(*value);
+    std::optional<std::expected<T, Error>> decoded;
+    if (auto unparsed = withDocument(bytes, [&](const Value& document) { decoded = Coding<T>::decode(document); }))
+        return std::unexpected(std::move(*unparsed));
+    return std::move(*decoded);
 }
 
 }  // namespace tolva::JSON

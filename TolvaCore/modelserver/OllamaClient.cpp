@@ -10,7 +10,7 @@
 #include "http/LineAssembler.h"
 #include "json/FieldCoding.h"
 #include "json/Fields.h"
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 
 namespace tolva {
 namespace {

@@ -10,7 +10,7 @@
 #include "foundation/InternetDateTime.h"
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 #include "shields/BlockedPageKey.h"
 
 namespace tolva::BlockedPagesShared {

@@ -1,6 +1,6 @@
 #include "threats/CISAKEV.h"
 
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 
 namespace tolva::CISAKEV {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/Hashing.h"
 #include "foundation/Text.h"
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 
 namespace tolva::NVD {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 
 namespace tolva::SafeBrowsing {
 namespace {

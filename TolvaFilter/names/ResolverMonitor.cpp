@@ -17,7 +17,7 @@
 
 #include "Log.h"
 #include "foundation/ByteReader.h"
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 
 namespace tolva {
 namespace {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/Date.h"
 #include "foundation/UUID.h"
 #include "geo/Coord.h"
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 
 namespace tolva {
 namespace {
@@ -86,6 +90,10 @@ TEST(JSONCoding, DocumentsReadAsTheLibraryReadsThemRepeatedNamesIncluded) {
 
 TEST(JSONCoding, OutputHasNoWhitespaceAndKeepsKeyOrder) {
     EXPECT_EQ(encoded(Coord{0.1, 200}), R"({"lat":0.1,"lon":200})");
+    // A keyed list writes a repeated key once: at its first place, with its last value.
+    using Entries = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(encoded(Entries{{"b", 1}, {"a", 2}, {"b", 3}}), R"({"b":3,"a":2})");
+    EXPECT_EQ(encoded(std::map<std::string, int>{{"b", 1}, {"a", 2}}), R"({"a":2,"b":1})");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geo/Coord.h"
-#include "json/JSONCoding.h"
+#include "json/JSONDocument.h"
 #include "rules/Rule.h"
 
 namespace tolva {
