@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
-#include <spdlog/sinks/base_sink.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 
 #include "Log.h"
 #include "json/JSON.h"
+#include "support/LogCapture.h"
 #include "support/PipedProcess.h"
 #include "support/TemporaryFolder.h"
 
@@ -69,55 +69,6 @@ inline std::vector<std::uint8_t> bytes(std::string_view text) { return {text.beg
 inline void writeText(const std::filesystem::path& file, std::string_view text) {
     writeBytes(file, JSON::bytesOf(text));
 }
-
-// The lines every logger writes while it lives, as "<category> <level>: <text>".
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<Sink>(*this)) { platform::addLogSink(sink_); }
-    ~LogCapture() { platform::removeLogSink(sink_); }
-
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-    // Lines that contain `text`.
-    std::vector<std::string> matching(std::string_view text) const {
-        std::vector<std::string> found;
-        for (auto& line : lines())
-            if (line.find(text) != std::string::npos) found.push_back(line);
-        return found;
-    }
-    bool contains(std::string_view text) const { return !matching(text).empty(); }
-    bool waitFor(std::string_view text) const {
-        return eventually([&] { return contains(text); });
-    }
-
-private:
-    class Sink final : public spdlog::sinks::base_sink<std::mutex> {
-    public:
-        explicit Sink(LogCapture& owner) : owner_(owner) {}
-
-    protected:
-        void sink_it_(const spdlog::details::log_msg& message) override {
-            std::string line(message.logger_name.data(), message.logger_name.size());
-            line += " ";
-            const auto level = spdlog::level::to_string_view(message.level);
-            line.append(level.data(), level.size());
-            line += ": ";
-            line.append(message.payload.data(), message.payload.size());
-            std::lock_guard lock(owner_.mutex_);
-            owner_.lines_.push_back(std::move(line));
-        }
-        void flush_() override {}
-
-    private:
-        LogCapture& owner_;
-    };
-
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    std::shared_ptr<Sink> sink_;
-};
 
 // A program running in a child process: lines go to its standard input, and its standard
 // output and error are collected line by line by a thread of the test. Killed when dropped,
