@@ -19,6 +19,8 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(NFQUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue libnetfilter_conntrack libmnl)
 # Connect-time attribution: BPF programs built by clang, wrapped by bpftool, loaded by libbpf.
 pkg_check_modules(LIBBPF REQUIRED IMPORTED_TARGET libbpf)
+# The application's keychain: the desktop's Secret Service.
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 find_program(TOLVA_CLANG clang REQUIRED)
 find_program(TOLVA_BPFTOOL bpftool PATHS /usr/sbin REQUIRED)
 
