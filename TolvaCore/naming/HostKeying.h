@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tolva {
 struct FlowEvent;
@@ -13,5 +14,8 @@ namespace tolva::HostKeying {
 // process's look-ups make one row; other flows by their normalised host name, else the resolved
 // name, else the remote address.
 std::string key(const FlowEvent& event);
+// The same without a copy where the event's own text already is the key; a normalised name is
+// kept in `storage`. Valid while the event and `storage` are.
+std::string_view key(const FlowEvent& event, std::string& storage);
 
 }  // namespace tolva::HostKeying
