@@ -1,15 +1,28 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
-#include "foundation/Hashing.h"
-#include "net/NetworkTypes.h"
+#include "connections/HostKey.h"
+#include "foundation/Date.h"
 
 namespace sentora {
+
+// Bytes received and sent.
+struct ByteCounts {
+    std::uint64_t in = 0;
+    std::uint64_t out = 0;
+
+    ByteCounts& operator+=(const ByteCounts& other) {
+        in += other.in;
+        out += other.out;
+        return *this;
+    }
+    friend bool operator==(const ByteCounts&, const ByteCounts&) = default;
+};
 
 // One app's, or one app-and-destination's, counts over one minute.
 struct MinuteCounters {
@@ -18,30 +31,96 @@ struct MinuteCounters {
     std::int64_t flows = 0;
     std::int64_t blocked = 0;
 
+    void addBytes(const ByteCounts& bytes) {
+        bytesIn += bytes.in;
+        bytesOut += bytes.out;
+    }
     friend bool operator==(const MinuteCounters&, const MinuteCounters&) = default;
 };
 
-// One app talking to one destination (a host name, or the address text when no name is known).
-struct HostKey {
-    std::string appKey;
-    std::string remote;
+// One minute's counters per app key, and per app and destination.
+using AppMinute = std::unordered_map<std::string, MinuteCounters>;
+using HostMinute = std::unordered_map<HostKey, MinuteCounters>;
 
-    friend bool operator==(const HostKey&, const HostKey&) = default;
+// Smoothed bytes a second, received and sent.
+struct LiveRate {
+    double in = 0;
+    double out = 0;
+
+    friend bool operator==(const LiveRate&, const LiveRate&) = default;
 };
 
-// What the connection store knows of a destination that the roll-ups read.
-struct HostSummary {
-    std::optional<std::string> host;
-    std::string ip;
-    std::uint16_t port = 0;
-    tolva::NetProto proto = tolva::NetProto::tcp;
+// One app's counts since the application started; clearing the Activity page keeps them.
+struct AppStats {
+    std::uint64_t bytesIn = 0;
+    std::uint64_t bytesOut = 0;
+    std::int64_t flows = 0;
+    std::int64_t blocked = 0;
+    std::uint64_t peakRateIn = 0;  // most bytes received in one tick
+    std::uint64_t peakRateOut = 0;
+    std::int64_t closedFlows = 0;  // closed flows whose opening was seen
+    double totalDuration = 0;      // seconds, over those flows
+    double longest = 0;
+
+    friend bool operator==(const AppStats&, const AppStats&) = default;
+};
+
+// The bytes all apps moved between two ticks.
+struct RateSample {
+    tolva::Date date;
+    std::uint64_t bytesIn = 0;
+    std::uint64_t bytesOut = 0;
+
+    friend bool operator==(const RateSample&, const RateSample&) = default;
+};
+
+// One destination's last minute, a second a slot: bytes both ways and blocked attempts. Kept on a
+// circular buffer, so a tick writes one slot instead of shifting sixty.
+class Heartbeat {
+public:
+    static constexpr std::size_t seconds = 60;
+    static constexpr std::uint64_t maxBlocks = 65'535;
+
+    // Closes a second: the oldest slot leaves, this one becomes the newest.
+    void push(std::uint64_t bytes, std::uint64_t blocks) {
+        bytes_[next_] = bytes;
+        blocks_[next_] = static_cast<std::uint16_t>(blocks < maxBlocks ? blocks : maxBlocks);
+        next_ = (next_ + 1) % seconds;
+        quietSeconds_ = bytes == 0 && blocks == 0 ? (quietSeconds_ < seconds ? quietSeconds_ + 1 : seconds) : 0;
+    }
+    // Second `index` of the window: 0 is the oldest, 59 the one the latest tick closed.
+    std::uint64_t bytes(std::size_t index) const { return bytes_[(next_ + index) % seconds]; }
+    std::uint16_t blocks(std::size_t index) const { return blocks_[(next_ + index) % seconds]; }
+    // Nothing moved and nothing was blocked in the whole window.
+    bool isQuiet() const { return quietSeconds_ >= seconds; }
+
+private:
+    std::array<std::uint64_t, seconds> bytes_{};
+    std::array<std::uint16_t, seconds> blocks_{};
+    std::size_t next_ = 0;  // the oldest slot, overwritten next
+    std::size_t quietSeconds_ = seconds;
+};
+
+// What one destination did lately, as intake counts it and the tick turns it into rates.
+struct HostActivity {
+    ByteCounts second;  // this second's growth; until the tick
+    std::int64_t secondBlocked = 0;
+    MinuteCounters minute;  // this minute's counts; until the minute is handed on
+    bool countedThisMinute = false;
+    std::optional<LiveRate> liveRate;    // while the smoothed rate is high enough
+    std::optional<Heartbeat> heartbeat;  // while the last minute was not quiet
+
+    bool isIdle() const {
+        return second == ByteCounts{} && secondBlocked == 0 && !countedThisMinute && !liveRate && !heartbeat;
+    }
+};
+
+// What one app did in this second and this minute.
+struct AppCounters {
+    ByteCounts second;
+    bool countedThisSecond = false;
+    MinuteCounters minute;
+    bool countedThisMinute = false;
 };
 
 }  // namespace sentora
-
-template <>
-struct std::hash<sentora::HostKey> {
-    std::size_t operator()(const sentora::HostKey& key) const noexcept {
-        return tolva::hashValues(key.appKey, key.remote);
-    }
-};

@@ -7,6 +7,7 @@
 #include "assistant/HabitMemory.h"
 #include "autopilot/AgentWatch.h"
 #include "autopilot/Autopilot.h"
+#include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
 #include "foundation/Localization.h"
 #include "geo/MMDBGeoResolver.h"
@@ -65,7 +66,7 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
                                                 GeoDatabaseChoice::newest(GeoDatabaseChoice::asnNames, folders),
                                                 rules_->appSettings().home);
     logos_->setEnabled(rules_->appSettings().downloadLogos);
-    connections_ = services.makeConnectionStore(*geoResolver_);
+    connections_ = services.makeConnectionStore(*geoResolver_, context_.scheduler, context_.menuTracking);
     connections_->setReverseLookupsEnabled(rules_->appSettings().reverseLookups);
     capture_ = services.makeCaptureWatch(*connections_);
     if (auto database = rules_->db()) habitMemory_ = services.makeHabitMemory(std::move(database));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "connections/ConnectionStore.h"
+#include "connections/TrafficCounters.h"
 #include "foundation/Date.h"
 #include "link/LinkState.h"
 #include "link/SystemExtensionActivator.h"
@@ -37,6 +37,7 @@ class BlockedPagesService;
 class CaptureWatch;
 class ClipboardWatch;
 class CommandCenter;
+class ConnectionStore;
 class ExtensionClient;
 class FilterPreferences;
 class GeoUpdater;
@@ -149,8 +150,8 @@ public:
     void flushPendingEvents();
     // Flow events received from the filter since the model was made.
     std::uint64_t eventsReceived() const { return eventsReceived_; }
-    void recordMinuteTraffic(tolva::Date minute, const ConnectionStore::AppMinute& counters);
-    void recordMinuteHostTraffic(tolva::Date minute, const ConnectionStore::HostMinute& counters);
+    void recordMinuteTraffic(tolva::Date minute, const AppMinute& counters);
+    void recordMinuteHostTraffic(tolva::Date minute, const HostMinute& counters);
     void filterStateChanged(LinkState state);
     void filterRegistered();
     void activatorStateChanged(const SystemExtensionActivator::State& state);

@@ -7,6 +7,7 @@
 #include "assistant/HabitMemory.h"
 #include "autopilot/AgentWatch.h"
 #include "autopilot/Autopilot.h"
+#include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "flow/FlowEvent.h"
 #include "foundation/RawValue.h"

@@ -6,6 +6,7 @@
 #include "assistant/AIEngine.h"
 #include "assistant/HabitMemory.h"
 #include "autopilot/Autopilot.h"
+#include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "globe/GeoUpdater.h"
 #include "link/SystemExtensionActivator.h"

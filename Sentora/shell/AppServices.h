@@ -31,9 +31,11 @@ class HelpIndex;
 class IntelService;
 class LANScanWatch;
 class LogoStore;
+class MenuTracking;
 class ProfileManager;
 class PromptQueue;
 class RuleStore;
+class Scheduler;
 class ServiceRegistry;
 class ShieldService;
 class SystemExtensionActivator;
@@ -66,7 +68,8 @@ public:
     virtual std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() = 0;
     virtual std::unique_ptr<RuleStore> makeRuleStore() = 0;
     virtual GeoDatabaseFolders geoDatabaseFolders() = 0;
-    virtual std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo) = 0;
+    virtual std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
+                                                                 MenuTracking& menuTracking) = 0;
     virtual std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) = 0;
     virtual std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database) = 0;
     virtual std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections,

@@ -6,10 +6,11 @@
 #include "assistant/IdleHabitMemory.h"
 #include "autopilot/IdleAgentWatch.h"
 #include "autopilot/IdleAutopilot.h"
-#include "connections/IdleConnectionStore.h"
+#include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/IdleGeoUpdater.h"
+#include "hosts/Categorizer.h"
 #include "kit/IdleLogoStore.h"
 #include "link/AssumedActivator.h"
 #include "link/StillExtensionClient.h"
@@ -62,8 +63,12 @@ GeoDatabaseFolders StandInServices::geoDatabaseFolders() {
             .updated = std::nullopt};
 }
 
-std::unique_ptr<ConnectionStore> StandInServices::makeConnectionStore(const tolva::GeoResolver& geo) {
-    return std::make_unique<IdleConnectionStore>(geo);
+std::unique_ptr<ConnectionStore> StandInServices::makeConnectionStore(const tolva::GeoResolver& geo,
+                                                                      Scheduler& scheduler,
+                                                                      MenuTracking& menuTracking) {
+    return std::make_unique<ConnectionStore>(
+        ConnectionStore::Context{geo, tolva::Categorizer::shared(), scheduler, menuTracking},
+        std::make_unique<ThreadedReverseResolver>());
 }
 
 std::unique_ptr<CaptureWatch> StandInServices::makeCaptureWatch(ConnectionStore&) {

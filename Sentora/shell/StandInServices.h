@@ -20,7 +20,8 @@ public:
     std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() override;
     std::unique_ptr<RuleStore> makeRuleStore() override;
     GeoDatabaseFolders geoDatabaseFolders() override;
-    std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo) override;
+    std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
+                                                         MenuTracking& menuTracking) override;
     std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) override;
     std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database) override;
     std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections,

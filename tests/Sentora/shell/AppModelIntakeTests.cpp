@@ -120,8 +120,12 @@ TEST(AppModelRollUps, HostRowsAreLocatedAndIndexedWithOrWithoutASummary) {
     auto settings = fixture.services.rules->appSettings();
     settings.flowLogEnabled = true;
     fixture.services.rules->setAppSettings(settings);
-    fixture.services.connections->summaries["system:curl|example.com"] = {
-        .host = "example.com", .ip = "93.184.216.34", .port = 443, .proto = tolva::NetProto::tcp};
+    tolva::FlowEvent opened = events(1).front();
+    opened.app.signingID = "curl";
+    opened.remoteHost = "example.com";
+    opened.remotePort = 443;
+    fixture.services.connections->ingest(std::span(&opened, 1));
+    const auto mark = fixture.services.journal.size();
     const tolva::Date minute{1'700'000'040.0};
     model.recordMinuteHostTraffic(
         minute, {{{"system:curl", "example.com"}, {.bytesIn = huge, .bytesOut = 1, .flows = 1, .blocked = 0}}});
@@ -129,7 +133,7 @@ TEST(AppModelRollUps, HostRowsAreLocatedAndIndexedWithOrWithoutASummary) {
 
     // No location databases here: the hosts are indexed without an owner; the one without a
     // summary has an empty category.
-    const auto& journal = fixture.services.journal;
+    const auto journal = fixture.journalSince(mark);
     ASSERT_EQ(journal.size(), 2u);
     EXPECT_EQ(journal[0].rfind("memory.index example.com - ", 0), 0u) << journal[0];
     EXPECT_EQ(journal[1], "memory.index 10.1.2.3 - ");

@@ -95,10 +95,10 @@ TEST(AppModelStart, FollowsTheActiveStateAndFlushesRatesGatheredInTheBackground)
     auto& model = fixture.make();
     model.start();
     auto& connections = *fixture.services.connections;
-    EXPECT_FALSE(connections.live);
+    EXPECT_FALSE(connections.publishLive());
     const auto mark = fixture.services.journal.size();
     fixture.activity.setActive(true);
-    EXPECT_TRUE(connections.live);
+    EXPECT_TRUE(connections.publishLive());
     EXPECT_EQ(fixture.journalSince(mark), Journal{"connections.flushRates"});
     fixture.activity.setActive(false);
     fixture.activity.setActive(true);

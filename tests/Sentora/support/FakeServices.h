@@ -14,6 +14,7 @@
 #include "database/TolvaDatabase.h"
 #include "flow/FlowEvent.h"
 #include "globe/GeoUpdater.h"
+#include "hosts/Categorizer.h"
 #include "kit/LogoStore.h"
 #include "link/ExtensionClient.h"
 #include "link/FilterConfigurationStore.h"
@@ -30,6 +31,7 @@
 #include "settings/AppUpdater.h"
 #include "settings/HelpIndex.h"
 #include "shell/StandInServices.h"
+#include "support/FakeReverseResolver.h"
 #include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
 #include "threats/IntelService.h"
@@ -109,29 +111,32 @@ struct FakeRuleStore final : RuleStore {
     Usage pending;
 };
 
+// The real store, journalling what the model asks of it.
 struct FakeConnectionStore final : ConnectionStore {
-    FakeConnectionStore(Journal& into, const tolva::GeoResolver& geoResolver) : journal(into), resolver(geoResolver) {}
+    FakeConnectionStore(Journal& into, const tolva::GeoResolver& geo, Scheduler& scheduler, MenuTracking& menuTracking)
+        : ConnectionStore({geo, tolva::Categorizer::shared(), scheduler, menuTracking},
+                          std::make_unique<FakeReverseResolver>(lookups)),
+          journal(into) {}
     void ingest(std::span<const tolva::FlowEvent> events) override {
         journal.push_back("connections.ingest " + std::to_string(events.size()));
+        ConnectionStore::ingest(events);
     }
-    void tickSecond(tolva::Date now) override { ticks.push_back(now); }
-    void flushPendingRates() override { journal.push_back("connections.flushRates"); }
-    bool publishLive() const override { return live; }
-    void setPublishLive(bool value) override { live = value; }
-    void setReverseLookupsEnabled(bool enabled) override { reverseLookups = enabled; }
-    void refreshGeo() override { journal.push_back("connections.refreshGeo"); }
-    std::optional<HostSummary> hostSummary(const HostKey& key) const override {
-        auto found = summaries.find(key.appKey + "|" + key.remote);
-        return found == summaries.end() ? std::nullopt : std::optional(found->second);
+    void tickSecond(tolva::Date now) override {
+        ticks.push_back(now);
+        ConnectionStore::tickSecond(now);
     }
-    const tolva::GeoResolver& geo() const override { return resolver; }
+    void flushPendingRates() override {
+        journal.push_back("connections.flushRates");
+        ConnectionStore::flushPendingRates();
+    }
+    void refreshGeo() override {
+        journal.push_back("connections.refreshGeo");
+        ConnectionStore::refreshGeo();
+    }
 
     Journal& journal;
-    const tolva::GeoResolver& resolver;
     std::vector<tolva::Date> ticks;
-    bool live = true;
-    bool reverseLookups = false;
-    std::map<std::string, HostSummary> summaries;  // by "appKey|remote"
+    std::vector<FakeReverseResolver::Pending> lookups;
 };
 
 struct FakeAIEngine final : AIEngine {
@@ -351,8 +356,10 @@ public:
         made.push_back("geoResolver");
         return folders;
     }
-    std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo) override {
-        return keep("connections", remember(connections, std::make_unique<FakeConnectionStore>(journal, geo)));
+    std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
+                                                         MenuTracking& menuTracking) override {
+        return keep("connections", remember(connections, std::make_unique<FakeConnectionStore>(journal, geo, scheduler,
+                                                                                               menuTracking)));
     }
     std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore&) override {
         return keep("capture", remember(capture, std::make_unique<FakeCaptureWatch>(journal)));

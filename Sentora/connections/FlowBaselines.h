@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "connections/TrafficCounters.h"
+#include "foundation/Date.h"
+#include "foundation/UUID.h"
+
+namespace sentora {
+
+// The byte counts each flow has reported so far, against which the next report's growth is
+// measured, and when each flow opened. A flow's events report its totals, so a lost baseline
+// would count the whole total again: baselines are kept until the flow closes, and beyond
+// `capacity` flows only the tenth that reported least recently is forgotten.
+class FlowBaselines {
+public:
+    static constexpr std::size_t capacity = 50'000;
+
+    explicit FlowBaselines(std::size_t limit = capacity) : limit_(limit) {}
+
+    // A new flow: it has moved nothing yet.
+    void opened(const tolva::UUID& flow, tolva::Date at);
+    // The growth since the flow's last report; a flow not known yet takes `totals` as its
+    // baseline and grows by nothing. A count below the baseline grows by nothing.
+    ByteCounts report(const tolva::UUID& flow, ByteCounts totals);
+
+    struct Closed {
+        ByteCounts growth;
+        std::optional<tolva::Date> openedAt;  // none when the opening was not seen
+    };
+    // The flow's last report: its growth, and when it opened; the flow is forgotten.
+    Closed close(const tolva::UUID& flow, ByteCounts totals);
+
+    std::size_t size() const { return flows_.size(); }
+    bool contains(const tolva::UUID& flow) const { return flows_.contains(flow); }
+
+private:
+    struct Flow {
+        ByteCounts seen;
+        std::optional<tolva::Date> openedAt;
+        std::uint64_t reported = 0;  // when it last reported, on the table's own count
+    };
+    // Not noexcept, so the table keeps each key's hash beside it instead of hashing keys again
+    // while it walks a bucket.
+    struct IdHash {
+        std::size_t operator()(const tolva::UUID& id) const { return std::hash<tolva::UUID>{}(id); }
+    };
+
+    // The flow's entry, made when there is none, stamped as the latest to report.
+    Flow& touch(const tolva::UUID& id, bool& isNew);
+    void forgetBeyondLimit();
+    static ByteCounts growth(ByteCounts from, ByteCounts to);
+
+    std::size_t limit_;
+    std::unordered_map<tolva::UUID, Flow, IdHash> flows_;
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace sentora

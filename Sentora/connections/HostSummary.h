@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "connections/HostKey.h"
+#include "foundation/Date.h"
+#include "foundation/UUID.h"
+#include "geo/GeoResult.h"
+#include "hosts/Category.h"
+#include "identity/AppIdentity.h"
+#include "inspection/InspectionDigest.h"
+#include "net/NetworkTypes.h"
+#include "shields/Brand.h"
+
+namespace sentora {
+
+// Everything the connection store knows of one app and one destination during this run.
+struct HostSummary {
+    // Name look-ups through one resolver remember this many of the names asked, newest first.
+    static constexpr std::size_t lookupsLimit = 50;
+
+    HostKey key;
+    tolva::AppIdentity app;
+    std::optional<std::string> host;          // the name the app asked for; none for look-up rows
+    std::optional<std::string> resolvedHost;  // the name the address was resolved from
+    std::string ip;
+    std::uint16_t port = 0;
+    tolva::NetProto proto = tolva::NetProto::tcp;
+    std::uint64_t bytesIn = 0;
+    std::uint64_t bytesOut = 0;
+    tolva::Date firstSeen;
+    tolva::Date lastSeen;  // never moves backwards
+    std::int64_t openFlows = 0;
+    std::int64_t openedCount = 0;
+    std::optional<tolva::Action> verdict;  // of the last event that carried one
+    std::int64_t blockedCount = 0;
+    // The last opened or blocked flow went out, was decided, and no rule decided it: a
+    // destination still waiting for a rule.
+    bool unmatched = false;
+    std::optional<tolva::UUID> lastRuleID;
+    tolva::InspectionDigest inspection;
+    tolva::Direction lastDirection = tolva::Direction::outbound;
+    tolva::Category category = tolva::Category::unknown;
+    std::optional<tolva::GeoResult> geo;
+    std::optional<tolva::Brand> brand;
+    std::vector<std::string> lookups;  // look-up rows only: the names asked, newest first
+
+    // The host name, else the resolved name.
+    const std::optional<std::string>& name() const { return host ? host : resolvedHost; }
+    // Whether this row gathers an app's name look-ups through one resolver.
+    bool isLookupRow() const;
+    std::uint64_t totalBytes() const { return bytesIn + bytesOut; }
+
+    // "DNS lookups via <resolver>" for look-up rows; else the host, the resolved name or the address.
+    std::string title() const;
+    // The brand's name, followed by " · " and the relay's name for a private-relay host.
+    std::optional<std::string> companyName() const;
+    // The company of the destination's names, else of the network owner of its location.
+    void refreshBrand();
+};
+
+}  // namespace sentora
