@@ -5,13 +5,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QThreadPool>
 #include <array>
 #include <cstring>
 
 #include "foundation/Unicode.h"
+#include "scheduling/GuiQueue.h"
 #include "scheduling/Scheduler.h"
 
 namespace sentora {
@@ -73,12 +72,8 @@ std::optional<std::string> ReverseDNS::resolve(std::string_view address) {
 }
 
 void ThreadedReverseResolver::resolve(std::string address, ReverseDNS::Answer answer) {
-    // The application waits for the pool's threads when it quits, so the GUI thread's object
-    // outlives every answer posted to it.
-    QThreadPool::globalInstance()->start([address = std::move(address), answer = std::move(answer)] {
-        auto name = ReverseDNS::resolve(address);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [answer, name = std::move(name)] { answer(name); }, Qt::QueuedConnection);
+    QThreadPool::globalInstance()->start([gui = gui_, address = std::move(address), answer = std::move(answer)] {
+        gui->post([answer, name = ReverseDNS::resolve(address)] { answer(name); });
     });
 }
 

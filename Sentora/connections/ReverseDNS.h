@@ -9,6 +9,7 @@
 
 namespace sentora {
 
+class GuiQueue;
 class Scheduler;
 
 // Names of addresses from the system's reverse look-up, asked on the GUI thread and answered
@@ -44,10 +45,15 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Look-ups on the application's worker threads.
+// Look-ups on the application's worker threads, answered through `gui`.
 class ThreadedReverseResolver final : public ReverseDNS::Resolver {
 public:
+    explicit ThreadedReverseResolver(std::shared_ptr<GuiQueue> gui) : gui_(std::move(gui)) {}
+
     void resolve(std::string address, ReverseDNS::Answer answer) override;
+
+private:
+    std::shared_ptr<GuiQueue> gui_;
 };
 
 }  // namespace sentora

@@ -24,6 +24,7 @@
 #include "places/IdleProfileManager.h"
 #include "prompts/UnansweredPromptQueue.h"
 #include "rules/DatabaseRuleStore.h"
+#include "scheduling/GuiQueue.h"
 #include "settings/IdleAppUpdater.h"
 #include "settings/IdleHelpIndex.h"
 #include "system/DesktopNotifications.h"
@@ -68,7 +69,7 @@ std::unique_ptr<ConnectionStore> StandInServices::makeConnectionStore(const tolv
                                                                       MenuTracking& menuTracking) {
     return std::make_unique<ConnectionStore>(
         ConnectionStore::Context{geo, tolva::Categorizer::shared(), scheduler, menuTracking},
-        std::make_unique<ThreadedReverseResolver>());
+        std::make_unique<ThreadedReverseResolver>(std::make_shared<QtGuiQueue>()));
 }
 
 std::unique_ptr<CaptureWatch> StandInServices::makeCaptureWatch(ConnectionStore&) {
