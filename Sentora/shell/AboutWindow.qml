@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Sentora
 
-// The about window: the version and the update status.
+// The about window: the mascot, the product's name and version, its purpose, the update
+// status, the privacy promise, the credits of the data it ships and the maker.
 ApplicationWindow {
     id: window
 
@@ -11,30 +13,167 @@ ApplicationWindow {
     property bool snapshot: false
 
     title: "About Sentora"
-    width: 420
-    height: 300
+    width: 400
+    height: stack.implicitHeight
     minimumWidth: width
     maximumWidth: width
     minimumHeight: height
     maximumHeight: height
-    color: "#141019"
+    color: Theme.windowFill
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 10
+    // An info card: a tinted symbol on a disc beside a column of text.
+    component InfoCard: GlassSurface {
+        id: card
+        property string symbol
+        property color tint
+        default property alias lines: column.data
 
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: window.title
-            color: "white"
-            font.pixelSize: 22
-            font.weight: Font.DemiBold
+        radius: 14
+        Layout.fillWidth: true
+        implicitHeight: row.implicitHeight + 24
+
+        RowLayout {
+            id: row
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 12
+
+            Rectangle {
+                Layout.alignment: Qt.AlignTop
+                implicitWidth: 30
+                implicitHeight: 30
+                radius: 15
+                color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.16)
+                Accessible.ignored: true
+                Symbol {
+                    anchors.centerIn: parent
+                    symbol: card.symbol
+                    pointSize: 15
+                    color: card.tint
+                }
+            }
+            ColumnLayout {
+                id: column
+                Layout.fillWidth: true
+                spacing: 4
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#1A1426" }
+            GradientStop { position: 1; color: Theme.windowFill }
+        }
+    }
+
+    ColumnLayout {
+        id: stack
+        width: parent.width
+        spacing: 16
+
+        Item { implicitHeight: 24 + 8 }
+        MascotOrb {
+            Layout.alignment: Qt.AlignHCenter
+            size: 118
+            image: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+        }
+        ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 6
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Vigila"
+                font: AppFont.stencil(34)
+                color: Theme.textPrimary
+            }
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: version.implicitWidth + 20
+                implicitHeight: version.implicitHeight + 8
+                radius: height / 2
+                color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22)
+                border.width: 1
+                border.color: Qt.rgba(Theme.accentSoft.r, Theme.accentSoft.g, Theme.accentSoft.b, 0.35)
+                Text {
+                    id: version
+                    anchors.centerIn: parent
+                    text: qsTr("Version ") + (window.commands ? window.commands.versionText : "0 (0)")
+                    font: AppFont.font(12)
+                    color: Theme.accentPale
+                }
+            }
         }
         Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: window.commands ? qsTr("Version ") + window.commands.versionText : ""
-            color: Qt.rgba(1, 1, 1, 0.65)
-            font.pixelSize: 13
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            text: qsTr("See which apps talk to which servers and decide who may connect.")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font: AppFont.font(14)
+            color: Theme.textSecondary
+        }
+        ColumnLayout {
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            spacing: 16
+
+            InfoCard {
+                symbol: "lock.shield.fill"
+                tint: "#34D399"
+                Text {
+                    text: qsTr("Private by design")
+                    font: AppFont.font(14, 500)
+                    color: Theme.textPrimary
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Vigila sends no telemetry. It only goes online on its own for what you turn on in Settings: updates, threat lists, company logos and the AI model.")
+                    wrapMode: Text.Wrap
+                    font: AppFont.font(12)
+                    color: Theme.textSecondary
+                }
+            }
+            InfoCard {
+                symbol: "globe.europe.africa.fill"
+                tint: Theme.accentSoft
+                Text {
+                    text: qsTr("Credits")
+                    font: AppFont.font(14, 500)
+                    color: Theme.textPrimary
+                }
+                Text {
+                    text: qsTr("IP Geolocation by DB-IP")
+                    font: AppFont.font(12)
+                    color: Theme.accentPale
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: Qt.openUrlExternally("https://db-ip.com")
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("DB-IP “IP to City Lite” is licensed under CC BY 4.0.")
+                    wrapMode: Text.Wrap
+                    font: AppFont.font(12)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
+                Text {
+                    text: qsTr("Land outlines: Natural Earth (public domain).")
+                    font: AppFont.font(12)
+                    color: Qt.rgba(1, 1, 1, 0.55)
+                }
+            }
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 4 + 16
+            text: "Made by the Sentora developers"
+            font: AppFont.font(12)
+            color: Qt.rgba(1, 1, 1, 0.55)
         }
     }
 }

@@ -128,6 +128,7 @@ public:
     SystemExtensionActivator& activator() { return *activator_; }
     FilterPreferences& filterPreferences() { return *filterPreferences_; }
     MenuTracking& menuTracking() { return context_.menuTracking; }
+    Scheduler& scheduler() { return context_.scheduler; }
 
     // ---- Services made on first use ----
     CommandCenter& commands();

@@ -1,38 +1,143 @@
 import QtQuick
+import QtQuick.Controls
 import Sentora
 
-// The main window's content: the sidebar and the selected page.
+// The main window's content: the sidebar column (brand, page navigation, protection card) and
+// the detail pane with the page on screen. Pages join by their place in sidebar order in
+// `pageViews`; a page without a view there shows its empty state.
 Item {
     id: content
 
     required property AppModel model
+    property bool snapshot: false
+    // The first page, by its position in sidebar order.
+    property int startPage: 0
+    // Whether the window can be seen: no page view exists while it cannot.
+    property bool windowVisible: true
+    // The view of each page that has one, by its position in sidebar order.
+    property var pageViews: ({})
+
+    readonly property MainWindowState mainState: windowState
+
+    signal welcomeRequested()
+
+    MainWindowState {
+        id: windowState
+        model: content.model
+        snapshot: content.snapshot
+        startPage: content.startPage
+        reduceMotion: KitEnvironment.reduceMotion
+        onWelcomeRequested: content.welcomeRequested()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.windowFill
+    }
 
     Column {
-        anchors.centerIn: parent
-        spacing: 12
+        id: sidebar
+        width: 248
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
 
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "Sentora"
-            color: "white"
-            font.pixelSize: 34
-            font.weight: Font.Bold
+        Row {
+            id: brand
+            leftPadding: 20
+            topPadding: 40
+            bottomPadding: 20
+            spacing: 10
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Vigila"
+
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+                sourceSize.height: 26
+                height: 26
+                fillMode: Image.PreserveAspectFit
+                smooth: true
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Vigila"
+                font: AppFont.stencil(19)
+                color: Theme.textPrimary
+            }
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: content.model.linkConnected ? qsTr("Connected to the filter") : qsTr("Waiting for the filter…")
-            color: Qt.rgba(1, 1, 1, 0.65)
-            font.pixelSize: 15
+
+        Flickable {
+            width: parent.width
+            height: Math.min(nav.implicitHeight, sidebar.height - brand.height - 8)
+            contentHeight: nav.implicitHeight
+            interactive: !content.snapshot
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+
+            SidebarNav {
+                id: nav
+                width: parent.width
+                mainState: windowState
+            }
         }
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: content.model.alert.length > 0
-            width: Math.min(implicitWidth, content.width - 80)
+    }
+
+    Rectangle {
+        id: pane
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        anchors.rightMargin: 8
+        radius: 24
+        color: Theme.surface
+        clip: true
+
+        Loader {
+            id: page
+            anchors.fill: parent
+            active: content.windowVisible
+            sourceComponent: content.pageViews[windowState.page] || placeholder
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.06)
+        }
+    }
+
+    // The model's alert, shown as stored; however it is dismissed, the model's alert is cleared.
+    Dialog {
+        id: alert
+        title: "Sentora"
+        modal: true
+        anchors.centerIn: parent
+        width: Math.min(420, content.width - 80)
+        standardButtons: Dialog.Ok
+        visible: content.model.alert.length > 0
+        onClosed: windowState.dismissAlert()
+
+        Label {
+            width: alert.availableWidth
             text: content.model.alert
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: "#F59E0B"
-            font.pixelSize: 13
         }
     }
+
+    Component {
+        id: placeholder
+        PagePlaceholder {
+            mainState: windowState
+            page: windowState.page
+        }
+    }
+
+    Component.onCompleted: windowState.contentAppeared()
+    Component.onDestruction: windowState.contentDisappeared()
 }

@@ -9,6 +9,7 @@ ApplicationWindow {
     required property AppModel model
     required property AppCommands commands
     property bool snapshot: false
+    property int startPage: 0
 
     title: "Sentora"
     minimumWidth: 960
@@ -40,7 +41,9 @@ ApplicationWindow {
     ContentView {
         anchors.fill: parent
         model: window.model
+        snapshot: window.snapshot
+        startPage: window.startPage
+        windowVisible: window.visibility !== Window.Minimized && window.visibility !== Window.Hidden
+        onWelcomeRequested: window.commands.openWindow("welcome")
     }
-
-    Component.onCompleted: if (!snapshot) model.start()
 }

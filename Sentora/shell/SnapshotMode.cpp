@@ -25,8 +25,26 @@ constexpr int firstFrameTimeoutMs = 20'000;
 }  // namespace
 
 QStringList ids() {
-    return {"main",    "welcome",       "help",          "about",         "settings",      "menubar",
-            "gallery", "gallery-tiles", "gallery-cards", "gallery-glass", "gallery-empty", "gallery-confirm"};
+    return {"main",
+            "main-world-map",
+            "main-activity",
+            "main-threats",
+            "main-suggestions",
+            "main-rules",
+            "main-protection",
+            "main-parental-controls",
+            "main-setup",
+            "welcome",
+            "help",
+            "about",
+            "settings",
+            "menubar",
+            "gallery",
+            "gallery-tiles",
+            "gallery-cards",
+            "gallery-glass",
+            "gallery-empty",
+            "gallery-confirm"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {
@@ -62,10 +80,17 @@ int render(const Request& request) {
     }
     WindowRouter windows(engine);
     AppCommands commands(model, windows);
-    windows.setInitialProperties(
-        {{"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}, {"snapshot", true}});
-    windows.open(request.id);
-    auto* window = windows.window(request.id);
+    QVariantMap properties{
+        {"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}, {"snapshot", true}};
+    // "main-<page>" is the main window showing that page.
+    QString windowID = request.id;
+    if (windowID.startsWith("main-")) {
+        properties.insert("startPage", ids().indexOf(windowID) - ids().indexOf("main"));
+        windowID = "main";
+    }
+    windows.setInitialProperties(properties);
+    windows.open(windowID);
+    auto* window = windows.window(windowID);
     if (!window) return 1;
     if (request.size) window->resize(*request.size);
 

@@ -1,0 +1,46 @@
+#include "mainwindow/MainWindowStartUp.h"
+
+#include "mainwindow/PageRouter.h"
+#include "rules/RuleStore.h"
+#include "shell/AppModel.h"
+
+namespace sentora {
+
+StartUpStep startUpStep(bool snapshot, bool onboardingDone, bool installed) {
+    if (snapshot) return StartUpStep::nothing;
+    return onboardingDone && installed ? StartUpStep::checkAfterWait : StartUpStep::openWelcome;
+}
+
+bool setupNeeded(const Check& extension, const Check& filter) {
+    return extension.kind() != Check::Kind::ok || filter.kind() != Check::Kind::ok;
+}
+
+MainWindowStartUp::MainWindowStartUp(AppModel& model, PageRouter& router, Scheduler& scheduler, Environment environment)
+    : model_(model), router_(router), scheduler_(scheduler), environment_(std::move(environment)) {}
+
+MainWindowStartUp::~MainWindowStartUp() { wait_.cancel(); }
+
+void MainWindowStartUp::run() {
+    if (environment_.snapshot) return;
+    model_.start();
+    // Read after the start: the stored settings are loaded by then.
+    const auto step = startUpStep(false, model_.rules().appSettings().onboardingDone, environment_.installed);
+    if (step == StartUpStep::openWelcome) {
+        if (environment_.openWelcome) environment_.openWelcome();
+        return;
+    }
+    wait_.cancel();
+    wait_ = scheduler_.after(gracePeriod, [this] { checkSetup(); });
+}
+
+void MainWindowStartUp::cancel() {
+    if (!wait_.isPending()) return;
+    wait_.cancel();
+    checkSetup();
+}
+
+void MainWindowStartUp::checkSetup() {
+    if (setupNeeded(model_.extensionCheck(), model_.filterCheck())) router_.sendToSetup();
+}
+
+}  // namespace sentora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+
+#include "scheduling/Scheduler.h"
+#include "shell/Check.h"
+
+namespace sentora {
+
+class AppModel;
+class PageRouter;
+
+// What the main window's start-up task does once the model has started.
+enum class StartUpStep {
+    nothing,         // snapshot mode
+    openWelcome,     // set-up not finished, or not running as the installed application
+    checkAfterWait,  // wait, then send the user to set-up unless the filter runs
+};
+
+StartUpStep startUpStep(bool snapshot, bool onboardingDone, bool installed);
+// Whether the filter still needs the set-up page: unless both prerequisites are fine.
+bool setupNeeded(const Check& extension, const Check& filter);
+
+// The main window's start-up task, run each time its content comes on screen: it starts the
+// model, then either opens the welcome window or, after a grace period, sends a user whose
+// filter does not run to the set-up page.
+class MainWindowStartUp {
+public:
+    static constexpr double gracePeriod = 3.0;
+
+    struct Environment {
+        bool snapshot = false;
+        bool installed = false;  // running from the install prefix
+        std::function<void()> openWelcome;
+    };
+
+    MainWindowStartUp(AppModel& model, PageRouter& router, Scheduler& scheduler, Environment environment);
+    ~MainWindowStartUp();
+
+    void run();
+    // The content went away: the wait ends early and the check runs at once.
+    void cancel();
+
+private:
+    void checkSetup();
+
+    AppModel& model_;
+    PageRouter& router_;
+    Scheduler& scheduler_;
+    Environment environment_;
+    ScheduledTask wait_;
+};
+
+}  // namespace sentora

@@ -1,0 +1,13 @@
+import QtQuick
+import Sentora
+
+// A page whose view has not joined the router yet shows its empty state.
+EmptyState {
+    required property MainWindowState mainState
+    required property int page
+
+    symbol: mainState.symbol(page)
+    palette: mainState.palette(page)
+    title: mainState.title(page)
+    message: qsTr("This page is not part of this version of Sentora yet.")
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import Sentora
+
+// The sidebar's pages in their two sections; the selected row glows, a click switches the page.
+Column {
+    id: nav
+
+    required property MainWindowState mainState
+
+    spacing: 4
+    leftPadding: 12
+    rightPadding: 12
+
+    Repeater {
+        model: [0, 1]
+
+        Column {
+            id: section
+
+            required property int modelData
+
+            width: nav.width - nav.leftPadding - nav.rightPadding
+            spacing: 4
+            topPadding: modelData === 1 ? 14 : 0
+
+            Text {
+                leftPadding: 12
+                rightPadding: 12
+                bottomPadding: 4
+                text: nav.mainState.sectionTitle(section.modelData)
+                font: AppFont.font(12)
+                color: Qt.rgba(1, 1, 1, 0.55)  // the kit's tertiary text
+            }
+
+            Repeater {
+                model: nav.mainState.pages(section.modelData)
+
+                SidebarRow {
+                    required property int modelData
+
+                    width: section.width
+                    title: nav.mainState.title(modelData)
+                    symbol: nav.mainState.symbol(modelData)
+                    palette: nav.mainState.palette(modelData)
+                    badge: {
+                        nav.mainState.setupBadge  // re-read when the badges change
+                        return nav.mainState.badge(modelData)
+                    }
+                    selected: nav.mainState.page === modelData
+                    onClicked: nav.mainState.select(modelData)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "mainwindow/ProtectionCardLook.h"
+#include "mainwindow/SidebarBadge.h"
+
+namespace sentora {
+namespace {
+
+const tolva::Locale english("en_US");
+
+TEST(SidebarBadge, CountsSuggestionsAndFlagsSetup) {
+    struct Case {
+        Page page;
+        SidebarBadgeInputs inputs;
+        std::optional<std::string> badge;
+    };
+    const Case cases[] = {
+        {Page::suggested, {42, Check::ok(), Check::ok()}, "42"},
+        {Page::suggested, {0, Check::ok(), Check::ok()}, std::nullopt},
+        {Page::suggested, {12345, Check::ok(), Check::ok()}, "12,345"},
+        {Page::setup, {0, Check::ok(), Check::unknown()}, "!"},
+        {Page::setup, {0, Check::failed("x"), Check::ok()}, "!"},
+        {Page::setup, {0, Check::needsAction("x"), Check::failed("y")}, "!"},
+        {Page::setup, {0, Check::ok(), Check::ok()}, std::nullopt},
+        {Page::home, {42, Check::unknown(), Check::unknown()}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sidebarBadge(c.page, c.inputs, english), c.badge);
+    EXPECT_EQ(sidebarBadge(Page::suggested, {1234, {}, {}}, tolva::Locale("de_DE")), "1.234");
+}
+
+TEST(ProtectionCardLook, StatusDotsAndGlows) {
+    using S = tolva::ProtectionStatus;
+    const std::tuple<S, Tone, Tone> cases[] = {
+        {S::strong, Tone::success, Tone::success},
+        {S::needsAttention, Tone::warning, Tone::warning},
+        {S::off, Tone::danger, Tone::warning},
+        {S::notRunning, Tone::danger, Tone::warning},
+    };
+    for (const auto& [status, dot, glow] : cases) {
+        const auto look = protectionCardLook({.status = status}, english);
+        EXPECT_EQ(look.statusDot, dot);
+        EXPECT_EQ(look.statusGlow, glow);
+        EXPECT_EQ(look.statusTitle, tolva::title(status));
+    }
+}
+
+TEST(ProtectionCardLook, OrbOnlyWithFirewallOnAndIdle) {
+    struct Case {
+        bool firewallOn, busy, orb, toggle;
+    };
+    const Case cases[] = {{false, false, false, true},
+                          {true, false, true, true},
+                          {true, true, false, false},
+                          {false, true, false, false}};
+    for (const auto& c : cases) {
+        const auto look = protectionCardLook({.firewallOn = c.firewallOn, .busy = c.busy}, english);
+        EXPECT_EQ(look.orbEnabled, c.orb);
+        EXPECT_EQ(look.switchEnabled, c.toggle);
+    }
+}
+
+TEST(ProtectionCardLook, KillSwitchAndFooter) {
+    auto look = protectionCardLook({.firewallOn = true, .killSwitchOn = true}, english);
+    EXPECT_EQ(look.killSwitchTitle, Tone::danger);
+    EXPECT_EQ(look.killSwitchLine, "Internet cut · click to restore");
+    EXPECT_EQ(look.linkDot, Tone::textTertiary);
+    EXPECT_EQ(look.linkText, "Filter offline");
+
+    look = protectionCardLook(
+        {.killSwitchOn = false, .link = LinkState::connectedWith(false), .flowsSeen = 12345, .flowsBlocked = 67},
+        english);
+    EXPECT_EQ(look.killSwitchTitle, Tone::textPrimary);
+    EXPECT_EQ(look.killSwitchLine, "Click to cut the internet");
+    EXPECT_EQ(look.linkDot, Tone::success);
+    EXPECT_EQ(look.linkText, "Filter connected") << "an unhealthy filter is still connected";
+    EXPECT_EQ(look.counts, "12,345 · 67 blocked");
+}
+
+}  // namespace
+}  // namespace sentora

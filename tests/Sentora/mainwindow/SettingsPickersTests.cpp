@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "database/TolvaDatabase.h"
+#include "mainwindow/SettingsPickers.h"
+#include "rules/DatabaseRuleStore.h"
+#include "support/FakeServices.h"
+
+namespace sentora {
+namespace {
+
+struct Pickers {
+    std::shared_ptr<tolva::TolvaDatabase> database = *tolva::TolvaDatabase::inMemory();
+    DatabaseRuleStore rules{database};
+    Journal journal;
+    FakeExtensionClient client{journal};
+    SettingsPickers pickers{rules, client};
+
+    std::size_t sends() const { return static_cast<std::size_t>(std::ranges::count(journal, "link.settings")); }
+    tolva::FilterSettings stored() const { return *database->filterSettings(); }
+};
+
+TEST(ModeChoice, DerivedFromThreeFlags) {
+    struct Case {
+        bool prompts, defaultAllow, autopilot;
+        ModeChoice shown;
+    };
+    const Case cases[] = {
+        {true, true, false, ModeChoice::alert},        {true, false, false, ModeChoice::alert},
+        {true, false, true, ModeChoice::autopilot},    {false, true, true, ModeChoice::silentAllow},
+        {false, true, false, ModeChoice::silentAllow}, {false, false, true, ModeChoice::silentDeny},
+    };
+    for (const auto& c : cases) {
+        tolva::FilterSettings filter;
+        filter.promptsEnabled = c.prompts;
+        filter.defaultAllow = c.defaultAllow;
+        AppSettings app;
+        app.autopilot = c.autopilot;
+        EXPECT_EQ(currentChoice(filter, app), c.shown);
+    }
+    EXPECT_EQ(title(ModeChoice::silentAllow), "Silent \u2013 allow");
+}
+
+TEST(SettingsPickers, EachModeWritesBothRecordsAndSendsOnce) {
+    struct Case {
+        ModeChoice choice;
+        bool startDefaultAllow, startAutopilot;
+        bool prompts, defaultAllow, autopilot;
+    };
+    const Case cases[] = {
+        {ModeChoice::alert, false, true, true, false, false},
+        {ModeChoice::autopilot, false, false, true, false, true},
+        {ModeChoice::silentAllow, false, true, false, true, false},
+        {ModeChoice::silentDeny, true, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        Pickers p;
+        auto filter = p.rules.filterSettings();
+        filter.defaultAllow = c.startDefaultAllow;
+        filter.activeProfile = "Office";
+        p.rules.setFilterSettings(filter);
+        auto app = p.rules.appSettings();
+        app.autopilot = c.startAutopilot;
+        p.rules.setAppSettings(app);
+
+        p.pickers.applyMode(c.choice);
+        EXPECT_EQ(p.rules.filterSettings().promptsEnabled, c.prompts);
+        EXPECT_EQ(p.rules.filterSettings().defaultAllow, c.defaultAllow);
+        EXPECT_EQ(p.rules.appSettings().autopilot, c.autopilot);
+        EXPECT_EQ(p.rules.filterSettings().activeProfile, "Office") << "no other field changes";
+        EXPECT_EQ(currentChoice(p.rules.filterSettings(), p.rules.appSettings()), c.choice);
+        EXPECT_EQ(p.stored(), p.rules.filterSettings());
+        EXPECT_EQ(p.sends(), 1u);
+    }
+}
+
+TEST(SettingsPickers, SameModeOrLevelStoresAndSendsAgain) {
+    Pickers p;
+    p.pickers.applyMode(ModeChoice::alert);
+    p.pickers.applyMode(ModeChoice::alert);
+    p.pickers.applyLevel(tolva::SecurityLevel::home);
+    EXPECT_EQ(p.sends(), 3u);
+}
+
+TEST(SettingsPickers, LevelLeavesThePlaceAlone) {
+    Pickers p;
+    auto app = p.rules.appSettings();
+    app.profiles = {{"Office", {}, tolva::SecurityLevel::agent}};
+    p.rules.setAppSettings(app);
+    p.pickers.switchProfile("Office");
+
+    p.pickers.applyLevel(tolva::SecurityLevel::paranoid);
+    EXPECT_EQ(p.rules.filterSettings().securityLevel, tolva::SecurityLevel::paranoid);
+    EXPECT_EQ(p.rules.filterSettings().activeProfile, "Office");
+    EXPECT_EQ(p.rules.appSettings().profiles[0].securityLevel, tolva::SecurityLevel::agent);
+    EXPECT_EQ(p.stored().securityLevel, tolva::SecurityLevel::paranoid);
+}
+
+TEST(SettingsPickers, ProfileSwitches) {
+    Pickers p;
+    auto app = p.rules.appSettings();
+    app.profiles = {{"Office", {}, tolva::SecurityLevel::agent}, {"Café", {}, std::nullopt}};
+    p.rules.setAppSettings(app);
+
+    p.pickers.switchProfile(std::nullopt);
+    EXPECT_EQ(p.sends(), 0u) << "no place to no place does nothing";
+
+    p.pickers.switchProfile("Office");
+    EXPECT_EQ(p.rules.filterSettings().securityLevel, tolva::SecurityLevel::agent);
+    EXPECT_EQ(p.stored().activeProfile, "Office");
+
+    p.pickers.switchProfile("Office");
+    EXPECT_EQ(p.sends(), 1u) << "the active place again stores and sends nothing";
+
+    p.pickers.applyLevel(tolva::SecurityLevel::home);
+    p.pickers.switchProfile("Café");
+    EXPECT_EQ(p.rules.filterSettings().activeProfile, "Café");
+    EXPECT_EQ(p.rules.filterSettings().securityLevel, tolva::SecurityLevel::home) << "a place without a level";
+
+    p.pickers.switchProfile(std::nullopt);
+    EXPECT_EQ(p.rules.filterSettings().activeProfile, std::nullopt);
+    EXPECT_EQ(p.rules.filterSettings().securityLevel, tolva::SecurityLevel::home);
+    EXPECT_EQ(profileTitle(p.rules.filterSettings()), "No profile");
+}
+
+TEST(SettingsPickers, WithoutADatabaseStillSends) {
+    Journal journal;
+    FakeExtensionClient client{journal};
+    DatabaseRuleStore rules{std::shared_ptr<tolva::TolvaDatabase>()};
+    SettingsPickers(rules, client).applyLevel(tolva::SecurityLevel::coffeeShop);
+    EXPECT_EQ(rules.filterSettings().securityLevel, tolva::SecurityLevel::coffeeShop);
+    EXPECT_EQ(journal, Journal{"link.settings"});
+}
+
+}  // namespace
+}  // namespace sentora
