@@ -46,6 +46,7 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
                                          std::shared_ptr<platform::ExecutedPrograms>& executed) {
     std::unique_ptr<ConnectRecords> records;
     std::shared_ptr<UndecidedSockets> undecided;
+    std::shared_ptr<SocketEnds> socketEnds;
     if (options.bpf) {
         auto loaded = ConnectRecords::load();
         if (loaded) {
@@ -60,6 +61,11 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
         } else {
             log.warn("datagrams are decided when connection tracking calls them new ({})", sockets.error());
         }
+        if (auto ends = SocketEnds::load()) {
+            socketEnds = std::move(*ends);
+        } else {
+            log.warn("TCP byte counts are taken from packet counts ({})", ends.error());
+        }
         if (auto started = platform::ExecutedPrograms::start()) {
             executed = std::move(*started);
         } else {
@@ -72,6 +78,7 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
         .queueNumber = options.queueNumber,
         .peekQueueNumber = options.peekQueueNumber,
         .marks = *MarkBits::fromMask(options.markMask),
+        .socketEnds = std::move(socketEnds),
         .owners = std::make_shared<SocketOwners>(std::move(records), "/proc", undecided, executed),
         .undecidedSockets = undecided,
     });

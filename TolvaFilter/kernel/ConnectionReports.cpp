@@ -1,6 +1,7 @@
 #include "kernel/ConnectionReports.h"
 
 #include "kernel/NetfilterSocket.h"
+#include "kernel/SocketEnds.h"
 
 #include <arpa/inet.h>
 #include <libmnl/libmnl.h>
@@ -30,12 +31,26 @@ namespace tolva {
 namespace {
 
 constexpr std::uint8_t tcpProtocol = 6;
+// Headers of TCP packets counted off their payload. For a closed flow without its socket's count,
+// the usual headers of Linux peers: 20 bytes and 12 of timestamps, and 8 more of options on the
+// handshake's packet. For an open one, a little more than most, so that a count never runs
+// ahead of the flow's final one.
+constexpr std::uint64_t usualTCPHeader = 32;
+constexpr std::uint64_t handshakeOptions = 8;
+constexpr std::uint64_t largeTCPHeader = 40;
+// How long the reader sleeps at most while closed flows wait for their sockets' counts.
+constexpr double closingPoll = 0.02;
 constexpr const char* accountingSwitch = "/proc/sys/net/netfilter/nf_conntrack_acct";
 
 std::string errnoText(int error) { return std::strerror(error); }
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Seconds of the steady clock, which is the kernel's monotonic clock, in its nanoseconds.
+std::chrono::nanoseconds monotonic(double seconds) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
 }
 
 struct Conntrack {
@@ -71,6 +86,12 @@ ConnectionReports::Entry entryOf(const nf_conntrack* ct) {
     }
     if (nfct_attr_is_set(ct, ATTR_REPL_COUNTER_BYTES) > 0) {
         entry.replyBytes = nfct_get_attr_u64(ct, ATTR_REPL_COUNTER_BYTES);
+    }
+    if (nfct_attr_is_set(ct, ATTR_ORIG_COUNTER_PACKETS) > 0) {
+        entry.originalPackets = nfct_get_attr_u64(ct, ATTR_ORIG_COUNTER_PACKETS);
+    }
+    if (nfct_attr_is_set(ct, ATTR_REPL_COUNTER_PACKETS) > 0) {
+        entry.replyPackets = nfct_get_attr_u64(ct, ATTR_REPL_COUNTER_PACKETS);
     }
     if (nfct_get_attr_u8(ct, ATTR_ORIG_L4PROTO) == tcpProtocol && nfct_attr_is_set(ct, ATTR_TCP_STATE) > 0) {
         const auto state = nfct_get_attr_u8(ct, ATTR_TCP_STATE);
@@ -127,6 +148,24 @@ bool keepOnlyClosingEvents(int fd) {
 }
 
 }  // namespace
+
+void ConnectionReports::Entry::keepLargest(const Entry& other) {
+    originalBytes = std::max(originalBytes, other.originalBytes);
+    replyBytes = std::max(replyBytes, other.replyBytes);
+    originalPackets = std::max(originalPackets, other.originalPackets);
+    replyPackets = std::max(replyPackets, other.replyPackets);
+}
+
+std::uint64_t ConnectionReports::payload(std::uint64_t bytes, std::uint64_t packets, const PacketTuple& original,
+                                         bool open) {
+    if (packets == 0) return 0;
+    const std::uint64_t ip = original.family == PacketTuple::Family::ipv4 ? 20 : 40;
+    std::uint64_t headers = packets * (ip + 8);
+    if (original.protocol == tcpProtocol) {
+        headers = open ? packets * (ip + largeTCPHeader) : packets * (ip + usualTCPHeader) + handshakeOptions;
+    }
+    return bytes > headers ? bytes - headers : 0;
+}
 
 std::expected<std::unique_ptr<ConnectionReports>, std::string> ConnectionReports::start(const Options& options,
                                                                                         FilterLookup filter) {
@@ -196,7 +235,8 @@ void ConnectionReports::run() {
     std::vector<char> buffer(1 << 16);
     double nextSweep = steadySeconds() + options_.statisticsInterval;
     while (!stop_.raised()) {
-        const double wait = std::max(0.0, nextSweep - steadySeconds());
+        double wait = std::max(0.0, nextSweep - steadySeconds());
+        if (!closing_.empty()) wait = std::min(wait, closingPoll);
         if (::poll(ready.data(), ready.size(), static_cast<int>(wait * 1000) + 1) < 0 && errno != EINTR) {
             log_->critical("cannot wait for connection events: {}", errnoText(errno));
             return;
@@ -228,6 +268,11 @@ void ConnectionReports::run() {
             sweep(true);
             nextSweep = steadySeconds() + options_.statisticsInterval;
         }
+        if (!closing_.empty()) {
+            std::vector<FlowReport> reports;
+            settleClosing(reports);
+            deliver(reports);
+        }
     }
 }
 
@@ -247,16 +292,17 @@ void ConnectionReports::onEvent(const nlmsghdr* message) {
         // Update events carry no counters: read them now that both ends are done.
         if (auto read = get(*tuple)) entry = *read;
     }
-    std::vector<FlowReport> reports;
+    std::optional<Watched> closed;
     {
         std::lock_guard lock(mutex_);
         const auto found = watched_.find(*tuple);
         if (found == watched_.end()) return;
-        found->second.last.originalBytes = std::max(found->second.last.originalBytes, entry.originalBytes);
-        found->second.last.replyBytes = std::max(found->second.last.replyBytes, entry.replyBytes);
-        reports.push_back(reportOf(found->second, FlowReport::Event::flowClosed));
+        found->second.last.keepLargest(entry);
+        closed = std::move(found->second);
         watched_.erase(found);
     }
+    std::vector<FlowReport> reports;
+    close(*tuple, std::move(*closed), reports);
     deliver(reports);
 }
 
@@ -268,6 +314,7 @@ void ConnectionReports::sweep(bool statistics) {
     }
     const double now = steadySeconds();
     std::vector<FlowReport> reports;
+    std::vector<std::pair<PacketTuple, Watched>> closed;
     {
         std::lock_guard lock(mutex_);
         for (auto watched = watched_.begin(); watched != watched_.end();) {
@@ -279,30 +326,63 @@ void ConnectionReports::sweep(bool statistics) {
                     continue;
                 }
                 // The kernel forgot it while we were not listening: it closed with what we saw last.
-                reports.push_back(reportOf(flow, FlowReport::Event::flowClosed));
+                closed.emplace_back(watched->first, std::move(flow));
                 watched = watched_.erase(watched);
                 continue;
             }
-            flow.last.originalBytes = std::max(flow.last.originalBytes, entry->second.originalBytes);
-            flow.last.replyBytes = std::max(flow.last.replyBytes, entry->second.replyBytes);
+            flow.last.keepLargest(entry->second);
             if (entry->second.ended) {
-                reports.push_back(reportOf(flow, FlowReport::Event::flowClosed));
+                closed.emplace_back(watched->first, std::move(flow));
                 watched = watched_.erase(watched);
                 continue;
             }
-            if (statistics && flow.statistics) reports.push_back(reportOf(flow, FlowReport::Event::statistics));
+            if (statistics && flow.statistics) {
+                reports.push_back(reportOf(watched->first, flow, FlowReport::Event::statistics));
+            }
             ++watched;
         }
     }
+    for (auto& [original, flow] : closed) close(original, std::move(flow), reports);
     deliver(reports);
 }
 
-FlowReport ConnectionReports::reportOf(const Watched& watched, FlowReport::Event event) const {
+void ConnectionReports::close(const PacketTuple& original, Watched watched, std::vector<FlowReport>& reports) {
+    if (original.protocol == tcpProtocol && options_.socketEnds) {
+        // Settled by the reader before it waits again.
+        closing_.push_back({original, std::move(watched), steadySeconds() + options_.socketEndWait});
+        return;
+    }
+    reports.push_back(reportOf(original, watched, FlowReport::Event::flowClosed));
+}
+
+void ConnectionReports::settleClosing(std::vector<FlowReport>& reports) {
+    const double now = steadySeconds();
+    std::erase_if(closing_, [&](Closing& waiting) {
+        if (const auto counted = options_.socketEnds->take(waiting.original, waiting.watched.outbound,
+                                                           monotonic(waiting.watched.since))) {
+            reports.push_back({.flow = waiting.watched.flow,
+                               .event = FlowReport::Event::flowClosed,
+                               .bytesInboundCount = counted->received,
+                               .bytesOutboundCount = counted->sent});
+            return true;
+        }
+        if (now < waiting.until) return false;
+        // Its socket closed before the program was there to count it.
+        reports.push_back(reportOf(waiting.original, waiting.watched, FlowReport::Event::flowClosed));
+        return true;
+    });
+}
+
+FlowReport ConnectionReports::reportOf(const PacketTuple& original, const Watched& watched,
+                                       FlowReport::Event event) const {
     const auto& counts = watched.last;
+    const bool open = event == FlowReport::Event::statistics;
+    const auto originalPayload = payload(counts.originalBytes, counts.originalPackets, original, open);
+    const auto replyPayload = payload(counts.replyBytes, counts.replyPackets, original, open);
     return {.flow = watched.flow,
             .event = event,
-            .bytesInboundCount = watched.outbound ? counts.replyBytes : counts.originalBytes,
-            .bytesOutboundCount = watched.outbound ? counts.originalBytes : counts.replyBytes};
+            .bytesInboundCount = watched.outbound ? replyPayload : originalPayload,
+            .bytesOutboundCount = watched.outbound ? originalPayload : replyPayload};
 }
 
 void ConnectionReports::deliver(const std::vector<FlowReport>& reports) {

@@ -278,7 +278,8 @@ void KernelFlowSource::applySettings(Completion done) {
     }
     if (state.configuration.reports) {
         auto reports = ConnectionReports::start({.receiveBuffer = state.configuration.reportReceiveBuffer,
-                                                 .statisticsInterval = state.configuration.statisticsInterval},
+                                                 .statisticsInterval = state.configuration.statisticsInterval,
+                                                 .socketEnds = state.configuration.socketEnds},
                                                 [weak = std::weak_ptr(state_)] {
                                                     auto running = weak.lock();
                                                     return running ? running->filter() : nullptr;

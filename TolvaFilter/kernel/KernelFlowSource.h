@@ -8,6 +8,7 @@
 #include "kernel/FlowOwners.h"
 #include "kernel/KernelRules.h"
 #include "kernel/MarkBits.h"
+#include "kernel/SocketEnds.h"
 #include "kernel/UndecidedSockets.h"
 #include "source/FlowSource.h"
 
@@ -43,6 +44,8 @@ public:
         bool reports = true;
         int reportReceiveBuffer = 8 << 20;
         double statisticsInterval = 10;
+        // Closed TCP sockets' own byte counts; none: TCP payload is taken from packet counts.
+        std::shared_ptr<SocketEnds> socketEnds;
         // A data segment waits no longer than this for the bytes that complete what it starts.
         double peekHold = 1;
         std::shared_ptr<FlowOwners> owners;  // none: flows carry no process

@@ -414,22 +414,6 @@ TEST_F(KernelWireTest, AResolverAnOrdinaryUserStartsCannotNameAddressesForOtherP
     EXPECT_EQ(events[0].resolvedHost, std::nullopt);
 }
 
-// The byte counts conntrack lists for the one entry of `protocol` to `port` (original direction,
-// reply direction), or nothing when it lists no single entry.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> conntrackBytes(const std::string& server,
-                                                                      const std::string& protocol, std::uint16_t port) {
-    const auto family = server.find(':') == std::string::npos ? "ipv4" : "ipv6";
-    const auto listed = platform::runCommand(
-        {"/usr/sbin/conntrack", "-L", "-f", family, "-o", "extended", "-p", protocol, "--dport", std::to_string(port)});
-    if (!listed || listed->status != 0) return std::nullopt;
-    std::vector<std::uint64_t> bytes;
-    for (auto at = listed->output.find("bytes="); at != std::string::npos; at = listed->output.find("bytes=", at + 1)) {
-        bytes.push_back(std::stoull(listed->output.substr(at + 6)));
-    }
-    if (bytes.size() != 2) return std::nullopt;
-    return std::pair(bytes[0], bytes[1]);
-}
-
 // A server that takes `receive` bytes from one client, answers with `send` bytes and closes once
 // the client has.
 class ExchangeServer {
@@ -469,7 +453,7 @@ bool hasKind(const std::vector<FlowEvent>& events, FlowEvent::Kind kind) {
     return std::ranges::any_of(events, [kind](const auto& event) { return event.kind == kind; });
 }
 
-TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithConntracksFinalCounts) {
+TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithItsPayload) {
     ASSERT_NO_FATAL_FAILURE(startFilter({}, {.statisticsInterval = 0.2}));
     for (const std::string server : {NamespacePair::serverV4, NamespacePair::serverV6}) {
         SCOPED_TRACE(server);
@@ -487,10 +471,12 @@ TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithConntracksF
         std::vector<char> answer(5'000);
         ASSERT_EQ(::recv(fd, answer.data(), answer.size(), MSG_WAITALL), 5'000);
 
-        // Open: statistics come from the periodic read of the table.
+        // Open: statistics come from the periodic read of the table, a little short of the
+        // payload (headers are taken as large as most while a flow is open).
         auto events = toServer(eventsTo(exchangePort, [&](const auto& found) {
             return std::ranges::any_of(toServer(found), [](const auto& event) {
-                return event.kind == FlowEvent::Kind::stats && event.bytesIn > 5'000 && event.bytesOut > 100'000;
+                return event.kind == FlowEvent::Kind::stats && event.bytesIn > 4'000 && event.bytesIn <= 5'000 &&
+                       event.bytesOut > 99'000 && event.bytesOut <= 100'000;
             });
         }));
         ASSERT_TRUE(hasKind(events, FlowEvent::Kind::stats));
@@ -500,10 +486,9 @@ TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithConntracksF
             exchangePort, [&](const auto& found) { return hasKind(toServer(found), FlowEvent::Kind::closed); }));
         const auto closed = std::ranges::find(events, FlowEvent::Kind::closed, &FlowEvent::kind);
         ASSERT_NE(closed, events.end());
-        const auto listed = conntrackBytes(server, "tcp", exchangePort);
-        ASSERT_TRUE(listed);
-        EXPECT_EQ(closed->bytesOut, listed->first);
-        EXPECT_EQ(closed->bytesIn, listed->second);
+        // Tracking's counts with the headers of a clean exchange between Linux ends taken off.
+        EXPECT_EQ(closed->bytesOut, 100'000u);
+        EXPECT_EQ(closed->bytesIn, 5'000u);
     }
     EXPECT_TRUE(provider_->openFlows().empty());
 }
@@ -550,14 +535,12 @@ TEST_F(KernelWireTest, AUdpExchangeClosesWhenItsEntryIsDestroyed) {
     EXPECT_EQ(testing::receiveDatagrams(client, 1, 2s).size(), 1u);
     ASSERT_TRUE(testing::eventually([&] { return provider_->openFlows().size() == 1; }));
 
-    const auto listed = conntrackBytes(NamespacePair::serverV4, "udp", echoPort);
-    ASSERT_TRUE(listed);
     ASSERT_TRUE(platform::runCommand({"/usr/sbin/conntrack", "-D", "-p", "udp", "--dport", std::to_string(echoPort)}));
     const auto events = eventsTo(echoPort, [](const auto& found) { return hasKind(found, FlowEvent::Kind::closed); });
     const auto closed = std::ranges::find(events, FlowEvent::Kind::closed, &FlowEvent::kind);
     ASSERT_NE(closed, events.end());
-    EXPECT_EQ(closed->bytesOut, listed->first);
-    EXPECT_EQ(closed->bytesIn, listed->second);
+    EXPECT_EQ(closed->bytesOut, 4u);  // the datagrams' payload
+    EXPECT_EQ(closed->bytesIn, 5u);
     EXPECT_TRUE(provider_->openFlows().empty());
     ::close(client);
     ::close(echo);
