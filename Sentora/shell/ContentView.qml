@@ -18,15 +18,18 @@ Item {
     property var pageViews: ({})
 
     readonly property MainWindowState mainState: windowState
+    readonly property bool reduceMotion: KitEnvironment.reduceMotion
 
     signal welcomeRequested()
+
+    onWindowVisibleChanged: pages.show(false)
 
     MainWindowState {
         id: windowState
         model: content.model
         snapshot: content.snapshot
         startPage: content.startPage
-        reduceMotion: KitEnvironment.reduceMotion
+        reduceMotion: content.reduceMotion
         onWelcomeRequested: content.welcomeRequested()
     }
 
@@ -95,11 +98,44 @@ Item {
         color: Theme.surface
         clip: true
 
-        Loader {
-            id: page
+        // One page view at a time, made afresh on every switch and only while the window can be
+        // seen. A switch fades the new page in from 8 points below while the old one fades out
+        // downwards; under Reduce Motion an animated switch (Home's links) only cross-fades.
+        StackView {
+            id: pages
             anchors.fill: parent
-            active: content.windowVisible
-            sourceComponent: content.pageViews[windowState.page] || placeholder
+
+            function show(animate) {
+                if (!content.windowVisible) {
+                    clear(StackView.Immediate)
+                    return
+                }
+                const view = content.pageViews[windowState.page] || placeholder
+                const properties = view === placeholder ? {"page": windowState.page} : {}
+                if (depth === 0)
+                    push(view, properties, StackView.Immediate)
+                else
+                    replace(null, view, properties, animate ? StackView.Transition : StackView.Immediate)
+            }
+
+            replaceEnter: Transition {
+                ParallelAnimation {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }
+                    NumberAnimation { property: "y"; from: content.reduceMotion ? 0 : 8; to: 0; duration: 250; easing.type: Easing.OutCubic }
+                }
+            }
+            replaceExit: Transition {
+                ParallelAnimation {
+                    NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250; easing.type: Easing.OutCubic }
+                    NumberAnimation { property: "y"; from: 0; to: content.reduceMotion ? 0 : 8; duration: 250; easing.type: Easing.OutCubic }
+                }
+            }
+
+            Connections {
+                target: windowState
+                function onPageChanged() { pages.show(windowState.animated) }
+            }
+            Component.onCompleted: show(false)
         }
 
         Rectangle {
@@ -134,7 +170,6 @@ Item {
         id: placeholder
         PagePlaceholder {
             mainState: windowState
-            page: windowState.page
         }
     }
 
