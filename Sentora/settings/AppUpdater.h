@@ -2,10 +2,34 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+
 #include "foundation/Date.h"
+#include "updates/AppRelease.h"
 #include "updates/UpdateCheck.h"
 
 namespace sentora {
+
+// Where the update checker stands. A found release comes with the kind of change it brings; a
+// failure with the sentence that tells the user what went wrong.
+struct UpdateStatus {
+    enum class State { idle, checking, upToDate, available, downloading, failed };
+
+    State state = State::idle;
+    std::optional<tolva::AppRelease> release;  // with `available`
+    tolva::AppVersion::Kind kind = tolva::AppVersion::Kind::fix;
+    std::string failure;  // with `failed`
+
+    static UpdateStatus available(tolva::AppRelease release, tolva::AppVersion::Kind kind) {
+        return {State::available, std::move(release), kind, {}};
+    }
+    static UpdateStatus failed(std::string sentence) { return {State::failed, {}, {}, std::move(sentence)}; }
+
+    friend bool operator==(const UpdateStatus&, const UpdateStatus&) = default;
+};
+
+// The localised headline of a release on offer: "Vigila 2.1.0 is available — new features."
+std::string releaseHeadline(const tolva::AppRelease& release, tolva::AppVersion::Kind kind);
 
 // Checks for and installs signed application updates.
 class AppUpdater {
@@ -19,8 +43,15 @@ public:
     // when a check is running.
     virtual void check(std::function<void()> done) = 0;
 
+    virtual UpdateStatus status() const = 0;
+    // Downloads the release, checks it against its digest and opens it; the status tells how it
+    // goes (downloading, then failed when it fails).
+    virtual void download(const tolva::AppRelease& release) = 0;
+
     // Called when isChecking() changes.
     std::function<void()> onCheckingChanged;
+    // Called when status() changes; the one view that shows the status sets it.
+    std::function<void()> onStatusChanged;
 };
 
 }  // namespace sentora

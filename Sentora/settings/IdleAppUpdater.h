@@ -12,6 +12,9 @@ public:
     std::optional<tolva::Date> lastCheck() const override { return std::nullopt; }
     bool isChecking() const override { return false; }
     void check(std::function<void()> done) override { done(); }
+    UpdateStatus status() const override { return {}; }
+    // No release is ever offered, so there is nothing to download.
+    void download(const tolva::AppRelease&) override {}
 };
 
 }  // namespace sentora

@@ -120,6 +120,75 @@ ApplicationWindow {
             Layout.rightMargin: 24
             spacing: 16
 
+            // The update checker's status; while a newer release is on offer, that release
+            // with its own download button.
+            GlassSurface {
+                id: updateSection
+                objectName: "updateSection"
+                radius: 14
+                Layout.fillWidth: true
+                implicitHeight: updateColumn.implicitHeight + 24
+
+                AboutUpdate {
+                    id: update
+                    model: window.model
+                }
+
+                ColumnLayout {
+                    id: updateColumn
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 8
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        Text {
+                            objectName: "updateStatus"
+                            Layout.fillWidth: true
+                            text: update.statusLine
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font: AppFont.font(12)
+                            color: update.checking ? Theme.accentPale : Theme.textSecondary
+                        }
+                        ActionButton {
+                            visible: update.showsStatusButton
+                            primary: false
+                            compact: true
+                            enabled: !update.checking
+                            text: update.checking ? qsTr("Checking…") : qsTr("Check for Updates")
+                            onClicked: update.check()
+                        }
+                    }
+                    Text {
+                        visible: update.releaseShown
+                        Layout.fillWidth: true
+                        text: update.headline
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: AppFont.font(14, 500)
+                        color: Theme.textPrimary
+                    }
+                    Text {
+                        visible: update.releaseShown && update.notes.length > 0
+                        Layout.fillWidth: true
+                        text: update.notes
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: AppFont.font(12)
+                        color: Theme.textSecondary
+                    }
+                    ActionButton {
+                        objectName: "downloadRelease"
+                        visible: update.releaseShown
+                        compact: true
+                        text: qsTr("Download and Open")
+                        onClicked: update.download()
+                    }
+                }
+            }
+
             InfoCard {
                 symbol: "lock.shield.fill"
                 tint: "#34D399"

@@ -10,6 +10,7 @@
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
 #include "scheduling/ManualScheduler.h"
+#include "settings/AppUpdater.h"
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
@@ -22,28 +23,42 @@ namespace {
 // A window that never draws is a failure, not a wait without end.
 constexpr int firstFrameTimeoutMs = 20'000;
 
+// An update checker that has found a newer release, for the About window's offer.
+class OfferingAppUpdater final : public AppUpdater {
+public:
+    tolva::UpdateCheck::Mode mode() const override { return tolva::UpdateCheck::Mode::automatic; }
+    std::optional<tolva::Date> lastCheck() const override { return std::nullopt; }
+    bool isChecking() const override { return false; }
+    void check(std::function<void()> done) override { done(); }
+    UpdateStatus status() const override {
+        const tolva::AppRelease release{.version = tolva::AppVersion{{2, 1, 0}},
+                                        .url = tolva::URL::fixed("https://updates.invalid/Sentora-2.1.0.dmg"),
+                                        .notes = "Faster start-up, a clearer world map and calmer prompts."};
+        return UpdateStatus::available(release, tolva::AppVersion::Kind::minor);
+    }
+    void download(const tolva::AppRelease&) override {}
+};
+
+// The stand-in services, with the sample data a snapshot asks for.
+class SnapshotServices final : public StandInServices {
+public:
+    explicit SnapshotServices(const QString& id) : id_(id) {}
+    std::unique_ptr<AppUpdater> makeAppUpdater() override {
+        if (id_ == "about-update") return std::make_unique<OfferingAppUpdater>();
+        return StandInServices::makeAppUpdater();
+    }
+
+private:
+    QString id_;
+};
+
 }  // namespace
 
 QStringList ids() {
-    return {"main",
-            "main-world-map",
-            "main-activity",
-            "main-threats",
-            "main-suggestions",
-            "main-rules",
-            "main-protection",
-            "main-parental-controls",
-            "main-setup",
-            "welcome",
-            "help",
-            "about",
-            "settings",
-            "menubar",
-            "gallery",
-            "gallery-tiles",
-            "gallery-cards",
-            "gallery-glass",
-            "gallery-empty",
+    return {"main",           "main-world-map",  "main-activity",          "main-threats",  "main-suggestions",
+            "main-rules",     "main-protection", "main-parental-controls", "main-setup",    "welcome",
+            "help",           "about",           "about-update",           "settings",      "menubar",
+            "gallery",        "gallery-tiles",   "gallery-cards",          "gallery-glass", "gallery-empty",
             "gallery-confirm"};
 }
 
@@ -66,7 +81,7 @@ int render(const Request& request) {
     ManualScheduler scheduler;
     FixedAppActivity activity;
     MenuTracking menuTracking;
-    StandInServices services;
+    SnapshotServices services(request.id);
     AppModel model(services, {scheduler, activity, menuTracking});
     // The sample state: a protected machine with the filter connected.
     model.setExtensionState(LinkState::connectedWith(true));
@@ -88,6 +103,7 @@ int render(const Request& request) {
         properties.insert("startPage", ids().indexOf(windowID) - ids().indexOf("main"));
         windowID = "main";
     }
+    if (windowID == "about-update") windowID = "about";
     windows.setInitialProperties(properties);
     windows.open(windowID);
     auto* window = windows.window(windowID);

@@ -195,8 +195,19 @@ struct FakeAppUpdater final : AppUpdater {
         checking = value;
         if (onCheckingChanged) onCheckingChanged();
     }
+    UpdateStatus status() const override { return current; }
+    // Starts the download as the real one does: the status turns to downloading at once.
+    void download(const tolva::AppRelease& release) override {
+        journal.push_back("updates.download " + release.version.description());
+        setStatus({UpdateStatus::State::downloading});
+    }
+    void setStatus(UpdateStatus status) {
+        current = std::move(status);
+        if (onStatusChanged) onStatusChanged();
+    }
     Journal& journal;
     bool checking = false;
+    UpdateStatus current;
     tolva::UpdateCheck::Mode updateMode = tolva::UpdateCheck::Mode::automatic;
     std::optional<tolva::Date> last;
 };

@@ -1,0 +1,80 @@
+#include "mainwindow/AboutUpdate.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "foundation/Localization.h"
+
+namespace sentora {
+namespace {
+
+// The status strip's sentence. The full status view with its badge and relative times belongs
+// to the updates' own page; this strip only says where the checker stands.
+std::string statusLine(const UpdateStatus& status, const std::optional<tolva::Date>& lastCheck) {
+    using State = UpdateStatus::State;
+    switch (status.state) {
+        case State::available: return tolva::localized("A new version is ready.");
+        case State::downloading: return tolva::localized("Downloading…");
+        case State::failed: return status.failure;
+        case State::checking: return tolva::localized("Checking…");
+        case State::upToDate: return tolva::localized("You have the latest version.");
+        case State::idle: break;
+    }
+    if (!lastCheck) return tolva::localized("Not checked yet");
+    const auto when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(lastCheck->secondsSince1970 * 1000));
+    return tolva::localized("Last checked ") + QLocale().toString(when, QLocale::ShortFormat).toStdString();
+}
+
+}  // namespace
+
+AboutUpdateLook aboutUpdateLook(const UpdateStatus& status, const std::optional<tolva::Date>& lastCheck) {
+    AboutUpdateLook look;
+    look.statusLine = statusLine(status, lastCheck);
+    look.checking = status.state == UpdateStatus::State::checking;
+    if (status.state == UpdateStatus::State::available && status.release) {
+        look.releaseShown = true;
+        look.showsStatusButton = false;
+        look.headline = releaseHeadline(*status.release, status.kind);
+        look.notes = status.release->notes;
+    }
+    return look;
+}
+
+AboutUpdate::~AboutUpdate() {
+    if (model_) model_->appUpdater().onStatusChanged = nullptr;
+}
+
+void AboutUpdate::setModel(AppModel* model) {
+    if (model == model_) return;
+    if (model_) model_->appUpdater().onStatusChanged = nullptr;
+    model_ = model;
+    if (model_) {
+        QPointer<AboutUpdate> weak(this);
+        model_->appUpdater().onStatusChanged = [weak] {
+            if (weak) weak->refresh();
+        };
+    }
+    Q_EMIT modelChanged();
+    refresh();
+}
+
+void AboutUpdate::refresh() {
+    AboutUpdateLook look;
+    if (model_) look = aboutUpdateLook(model_->appUpdater().status(), model_->appUpdater().lastCheck());
+    if (look == look_) return;
+    look_ = std::move(look);
+    Q_EMIT lookChanged();
+}
+
+void AboutUpdate::download() {
+    if (!model_) return;
+    const auto status = model_->appUpdater().status();
+    if (status.state == UpdateStatus::State::available && status.release)
+        model_->appUpdater().download(*status.release);
+}
+
+void AboutUpdate::check() {
+    if (model_ && !look_.checking) model_->appUpdater().check([] {});
+}
+
+}  // namespace sentora
