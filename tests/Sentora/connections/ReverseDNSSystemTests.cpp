@@ -31,11 +31,10 @@ std::optional<std::string> getentName(const std::string& address) {
     return name.empty() ? std::nullopt : std::optional(name);
 }
 
+// Where the machine's hosts file names no loopback address, both give none.
 TEST(ReverseDNSSystem, LoopbackIsNamedAsGetentNamesIt) {
     for (const std::string address : {"127.0.0.1", "::1"}) {
-        const auto expected = getentName(address);
-        if (!expected) continue;  // this machine's hosts file names no loopback address
-        EXPECT_EQ(ReverseDNS::resolve(address), expected) << address;
+        EXPECT_EQ(ReverseDNS::resolve(address), getentName(address)) << address;
     }
 }
 
