@@ -130,10 +130,15 @@ public:
     using AppStatsTable = std::unordered_map<std::string, AppStats, tolva::TransparentStringHash, std::equal_to<>>;
     const AppStatsTable& appStats() const { return appStats_; }
     const std::map<std::string, tolva::UploadSurge>& uploadSurges() const { return uploadSurges_; }
+    using DNSNames = std::unordered_map<std::string, std::string>;
     // Every destination seen lately, with its row (`noRow` once cleared) and what it did.
     struct Destination {
         static constexpr std::size_t noRow = static_cast<std::size_t>(-1);
         std::size_t row = noRow;
+        // The entry of `dnsNames()` its last event's name went to, while that table was not
+        // cleared since (`namedInClearing`): a repeat of the name needs no search of the table.
+        const DNSNames::value_type* named = nullptr;
+        std::uint64_t namedInClearing = 0;
         HostActivity activity;
     };
     using Destinations = std::unordered_map<HostKey, Destination, HostKeyHash, HostKeyEqual>;
@@ -223,6 +228,9 @@ private:
     // Runs `change` on every summary it picks, then tells views of the rows it changed.
     void changeRows(const std::function<bool(HostSummary&)>& change);
     void rowsChanged(std::vector<std::size_t> rows);
+    // Notes the address's name, which the event carries, for `destination`; true when the table
+    // of names by address changed.
+    bool rememberName(const tolva::FlowEvent& event, Destination& destination, std::string& storage);
     void removeRows(const std::function<bool(const HostSummary&)>& remove);
     void hostsWritten();
     void setTotalEvents(std::int64_t total);
@@ -242,7 +250,8 @@ private:
     mutable Cached<Rows> suggestionsCache_;
 
     EventRing recent_;
-    std::unordered_map<std::string, std::string> dnsNames_;
+    DNSNames dnsNames_;
+    std::uint64_t dnsNamesClearings_ = 0;
     FlowBaselines flows_;
     std::int64_t totalEvents_ = 0;
     std::int64_t totalBlocked_ = 0;

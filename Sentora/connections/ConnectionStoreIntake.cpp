@@ -82,15 +82,6 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
         recent_.append(event);
         ++totalEvents_;
 
-        if (const auto& name = event.host(); name && tolva::PassiveDNSPolicy::shouldKeep(*name, event.remotePort)) {
-            const auto normalized = tolva::HostInput::normalizedHost(*name, hostStorage);
-            auto [entry, isNew] = dnsNames_.try_emplace(event.remoteIP);
-            if (isNew || entry->second != normalized) {
-                entry->second = normalized;
-                namesChanged = true;
-            }
-        }
-
         const bool lookupRow = tolva::ConnectionFilter::isDNSPort(event.remotePort);
         const HostKeyView keyView{event.app.appKey(appKeyBuffer), tolva::HostKeying::key(event, hostStorage)};
         auto found = destinations_.find(keyView);
@@ -101,6 +92,7 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
         }
         const HostKey& key = found->first;
         auto& destination = found->second;
+        namesChanged = rememberName(event, destination, hostStorage) || namesChanged;
         const bool isNew = destination.row == Destination::noRow;
         HostSummary* summary = nullptr;
         if (isNew) {
@@ -240,7 +232,10 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
     Q_EMIT totalEventsChanged();
     if (totalBlocked_ != blockedBefore) Q_EMIT totalBlockedChanged();
     if (namesChanged) {
-        if (dnsNames_.size() > dnsNamesLimit) dnsNames_.clear();
+        if (dnsNames_.size() > dnsNamesLimit) {
+            dnsNames_.clear();
+            ++dnsNamesClearings_;
+        }
         Q_EMIT dnsNamesChanged();
     }
     if (statsChanged) Q_EMIT appStatsChanged();
@@ -249,6 +244,21 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
         lastEventAt_ = now;
         Q_EMIT lastEventAtChanged();
     }
+}
+
+bool ConnectionStore::rememberName(const tolva::FlowEvent& event, Destination& destination, std::string& storage) {
+    const auto& name = event.host();
+    if (!name || !tolva::PassiveDNSPolicy::shouldKeep(*name, event.remotePort)) return false;
+    const auto normalized = tolva::HostInput::normalizedHost(*name, storage);
+    // Entries stay where they are until the table is cleared.
+    const auto* named = destination.namedInClearing == dnsNamesClearings_ ? destination.named : nullptr;
+    if (named && named->first == event.remoteIP && named->second == normalized) return false;
+    auto [entry, isNew] = dnsNames_.try_emplace(event.remoteIP);
+    destination.named = &*entry;
+    destination.namedInClearing = dnsNamesClearings_;
+    if (!isNew && entry->second == normalized) return false;
+    entry->second = normalized;
+    return true;
 }
 
 }  // namespace sentora

@@ -255,6 +255,23 @@ TEST(ConnectionStoreIntake, PassiveNamesRememberWhatAnAddressWasLastCalled) {
     EXPECT_EQ(names.count(), 1);
     fixture.ingest({{.host = "example.com", .ip = "192.0.2.1"}});
     EXPECT_EQ(names.count(), 1);  // the same name again changes nothing
+
+    // Another destination renames the address; the first one's next event names it back.
+    fixture.ingest({{.host = "other.example", .ip = "192.0.2.1"}});
+    fixture.ingest({{.host = "example.com", .ip = "192.0.2.1"}});
+    EXPECT_EQ(store.dnsNames().at("192.0.2.1"), "example.com");
+    EXPECT_EQ(names.count(), 3);
+
+    // Beyond its limit the table starts again; a destination named before is named again.
+    std::vector<tolva::FlowEvent> many;
+    for (std::size_t index = 0; index < ConnectionStore::dnsNamesLimit; ++index) {
+        const auto number = std::to_string(index);
+        many.push_back(flowEvent({.host = "host" + number + ".example", .ip = "10.0." + number}));
+    }
+    store.ingest(many);
+    EXPECT_TRUE(store.dnsNames().empty());
+    fixture.ingest({{.host = "example.com", .ip = "192.0.2.1"}});
+    EXPECT_EQ(store.dnsNames(), (std::unordered_map<std::string, std::string>{{"192.0.2.1", "example.com"}}));
 }
 
 TEST(ConnectionStoreIntake, TheCompanyLineNamesARelayOnlyBesideACompany) {
