@@ -114,6 +114,43 @@ private:
     std::thread thread_;
 };
 
+// A server on the bound socket `listener` (its own from then on) that takes `receive` bytes from
+// one client, answers with `send` bytes and closes once the client has.
+class ExchangeServer {
+public:
+    ExchangeServer(int listener, std::size_t receive, std::size_t send) : listener_(listener) {
+        ::listen(listener_, 4);
+        thread_ = std::thread([this, receive, send] {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) return;
+            std::vector<char> buffer(65536);
+            std::size_t got = 0;
+            while (got < receive) {
+                const auto read = ::recv(client, buffer.data(), buffer.size(), 0);
+                if (read <= 0) break;
+                got += static_cast<std::size_t>(read);
+            }
+            const std::string answer(send, 'a');
+            ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+            while (::recv(client, buffer.data(), buffer.size(), 0) > 0) {
+            }
+            ::close(client);
+        });
+    }
+    ~ExchangeServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+
+    ExchangeServer(const ExchangeServer&) = delete;
+    ExchangeServer& operator=(const ExchangeServer&) = delete;
+
+private:
+    int listener_;
+    std::thread thread_;
+};
+
 // Connects from the calling thread's namespace; 0 when connected, else the errno, ETIMEDOUT
 // when nothing happened within `wait`. The socket is returned in `kept` when asked for.
 inline int connectWithin(const std::string& host, std::uint16_t port, std::chrono::milliseconds wait,

@@ -414,41 +414,6 @@ TEST_F(KernelWireTest, AResolverAnOrdinaryUserStartsCannotNameAddressesForOtherP
     EXPECT_EQ(events[0].resolvedHost, std::nullopt);
 }
 
-// A server that takes `receive` bytes from one client, answers with `send` bytes and closes once
-// the client has.
-class ExchangeServer {
-public:
-    ExchangeServer(NamespacePair& pair, std::size_t receive, std::size_t send)
-        : listener_(testing::boundServerSocket(pair, SOCK_STREAM, exchangePort)) {
-        ::listen(listener_, 4);
-        thread_ = std::thread([this, receive, send] {
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) return;
-            std::vector<char> buffer(65536);
-            std::size_t got = 0;
-            while (got < receive) {
-                const auto read = ::recv(client, buffer.data(), buffer.size(), 0);
-                if (read <= 0) break;
-                got += static_cast<std::size_t>(read);
-            }
-            const std::string answer(send, 'a');
-            ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-            while (::recv(client, buffer.data(), buffer.size(), 0) > 0) {
-            }
-            ::close(client);
-        });
-    }
-    ~ExchangeServer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        thread_.join();
-        ::close(listener_);
-    }
-
-private:
-    int listener_;
-    std::thread thread_;
-};
-
 bool hasKind(const std::vector<FlowEvent>& events, FlowEvent::Kind kind) {
     return std::ranges::any_of(events, [kind](const auto& event) { return event.kind == kind; });
 }
@@ -462,7 +427,7 @@ TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithItsPayload)
             std::erase_if(own, [&](const auto& event) { return event.remoteIP != server; });
             return own;
         };
-        ExchangeServer exchange(*pair_, 100'000, 5'000);
+        testing::ExchangeServer exchange(testing::boundServerSocket(*pair_, SOCK_STREAM, exchangePort), 100'000, 5'000);
         int fd = -1;
         ASSERT_EQ(testing::connectWithin(server, exchangePort, 5s, &fd), 0);
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
