@@ -52,6 +52,8 @@ struct {
     __type(value, struct socket_end);
 } ended SEC(".maps");
 
+static __always_inline __u32 context_word(const __u32* field) { return *(const volatile __u32*)field; }
+
 static __always_inline void record(struct bpf_sock_ops* ops) {
     struct socket_end_key key = {};
     key.netns = bpf_get_netns_cookie(ops);
@@ -62,14 +64,27 @@ static __always_inline void record(struct bpf_sock_ops* ops) {
         __builtin_memcpy(key.local, &ops->local_ip4, 4);
         __builtin_memcpy(key.remote, &ops->remote_ip4, 4);
     } else if (ops->family == 10) {  // AF_INET6
-        key.family = 6;
-        __u32 word = 0;
-#pragma unroll
-        for (int i = 0; i < 4; ++i) {
-            word = ops->local_ip6[i];
-            __builtin_memcpy(key.local + 4 * i, &word, 4);
-            word = ops->remote_ip6[i];
-            __builtin_memcpy(key.remote + 4 * i, &word, 4);
+        // Each word read on its own: the verifier takes no wider read of these fields, nor a
+        // pointer into the context.
+        __u32 local[4], remote[4];
+        local[0] = context_word(&ops->local_ip6[0]);
+        local[1] = context_word(&ops->local_ip6[1]);
+        local[2] = context_word(&ops->local_ip6[2]);
+        local[3] = context_word(&ops->local_ip6[3]);
+        remote[0] = context_word(&ops->remote_ip6[0]);
+        remote[1] = context_word(&ops->remote_ip6[1]);
+        remote[2] = context_word(&ops->remote_ip6[2]);
+        remote[3] = context_word(&ops->remote_ip6[3]);
+        if (remote[0] == 0 && remote[1] == 0 && remote[2] == __builtin_bswap32(0xffff)) {
+            // An IPv6 socket speaking IPv4 (to an IPv4-mapped address): tracking knows the flow
+            // by its IPv4 addresses, the last word of each.
+            key.family = 4;
+            __builtin_memcpy(key.local, &local[3], 4);
+            __builtin_memcpy(key.remote, &remote[3], 4);
+        } else {
+            key.family = 6;
+            __builtin_memcpy(key.local, local, 16);
+            __builtin_memcpy(key.remote, remote, 16);
         }
     } else {
         return;

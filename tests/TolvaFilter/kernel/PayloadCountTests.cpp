@@ -3,7 +3,6 @@
 #include <netinet/tcp.h>
 
 #include <cstring>
-#include <thread>
 
 #include "kernel/ConnectionReports.h"
 #include "kernel/KernelTestSupport.h"
@@ -85,9 +84,9 @@ PacketTuple originalOf(int fd) {
     return tuple;
 }
 
-// The kernel's own counts of a real connection from the client namespace to the server one: this
-// namespace's socket is found by its ends once closed, once only, and the server's socket, in the
-// other namespace, is not.
+// The kernel's own counts of real connections, found by their ends once closed, once only, and in
+// this namespace only: to the server namespace only the client's socket is this namespace's; over
+// loopback the accepting socket is too, and counts the other way.
 TEST(PayloadCounts, AClosedSocketsCountIsTakenOnceInItsOwnNamespace) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and BPF";
     auto made = testing::NamespacePair::make();
@@ -99,41 +98,53 @@ TEST(PayloadCounts, AClosedSocketsCountIsTakenOnceInItsOwnNamespace) {
     auto& ends = **loaded;
     constexpr std::uint16_t port = 9100;
     constexpr std::size_t upload = 70'000, answer = 3'000;
+    const SocketEnds::Payload opened{.received = answer, .sent = upload};
+    const SocketEnds::Payload accepted{.received = upload, .sent = answer};
 
-    for (const std::string server : {testing::NamespacePair::serverV4, testing::NamespacePair::serverV6}) {
+    struct Case {
+        std::string server;
+        bool loopback;
+    };
+    for (const auto& [server, loopback] :
+         {Case{testing::NamespacePair::serverV4, false}, Case{testing::NamespacePair::serverV6, false},
+          Case{"127.0.0.1", true}, Case{"::1", true}}) {
         SCOPED_TRACE(server);
-        const int listener = testing::boundServerSocket(pair, SOCK_STREAM, port);
+        int listener = -1;
+        if (loopback) {
+            listener = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const int off = 0;
+            ::setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            auto address = testing::socketAddress("::", port);
+            ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(sockaddr_in6)), 0);
+        } else {
+            listener = testing::boundServerSocket(pair, SOCK_STREAM, port);
+        }
         ASSERT_GE(listener, 0);
-        ASSERT_EQ(::listen(listener, 1), 0);
-        std::thread serving([listener] {
-            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) return;
-            std::vector<char> buffer(upload);
-            ::recv(client, buffer.data(), buffer.size(), MSG_WAITALL);
-            const std::string reply(answer, 'a');
-            ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-            while (::recv(client, buffer.data(), buffer.size(), 0) > 0) {
-            }
-            ::close(client);
-        });
-        int fd = -1;
-        ASSERT_EQ(testing::connectWithin(server, port, std::chrono::seconds(5), &fd), 0);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        const auto original = originalOf(fd);
-        const std::string sent(upload, 'u');
-        ASSERT_EQ(::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL), static_cast<ssize_t>(upload));
-        std::vector<char> received(answer);
-        ASSERT_EQ(::recv(fd, received.data(), received.size(), MSG_WAITALL), static_cast<ssize_t>(answer));
-        EXPECT_EQ(ends.take(original, true, {}), std::nullopt);  // still open
-        ::close(fd);
-        serving.join();
-        ::close(listener);
+        PacketTuple original;
+        {
+            testing::ExchangeServer exchange(listener, upload, answer);
+            int fd = -1;
+            ASSERT_EQ(testing::connectWithin(server, port, std::chrono::seconds(5), &fd), 0);
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            original = originalOf(fd);
+            const std::string sent(upload, 'u');
+            EXPECT_EQ(::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL), static_cast<ssize_t>(upload));
+            std::vector<char> received(answer);
+            EXPECT_EQ(::recv(fd, received.data(), received.size(), MSG_WAITALL), static_cast<ssize_t>(answer));
+            EXPECT_EQ(ends.take(original, true, {}), std::nullopt);  // still open
+            ::close(fd);
+        }
 
         std::optional<SocketEnds::Payload> taken;
         EXPECT_TRUE(testing::eventually([&] { return (taken = ends.take(original, true, {})).has_value(); }));
-        EXPECT_EQ(taken, (SocketEnds::Payload{.received = answer, .sent = upload}));
+        EXPECT_EQ(taken, opened);
         EXPECT_EQ(ends.take(original, true, {}), std::nullopt);
-        EXPECT_EQ(ends.take(original, false, {}), std::nullopt);
+        if (loopback) {
+            EXPECT_TRUE(testing::eventually([&] { return (taken = ends.take(original, false, {})).has_value(); }));
+            EXPECT_EQ(taken, accepted);
+        } else {
+            EXPECT_EQ(ends.take(original, false, {}), std::nullopt);
+        }
     }
 }
 
