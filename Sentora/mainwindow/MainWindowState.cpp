@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "connections/ConnectionStore.h"
 #include "foundation/Localization.h"
 #include "link/InstallLocation.h"
 #include "locale/Locale.h"
@@ -52,6 +53,8 @@ void MainWindowState::setModel(AppModel* model) {
     connect(model, &AppModel::helpRequestChanged, router_.get(), [this] { router_->follow(model_->helpRequest()); });
     connect(model, &AppModel::extensionCheckChanged, this, &MainWindowState::badgesChanged);
     connect(model, &AppModel::filterCheckChanged, this, &MainWindowState::badgesChanged);
+    // The unmatched pairs are a list of the table: any change of the table may change their count.
+    connect(&model->connections(), &ConnectionStore::hostsChanged, this, &MainWindowState::badgesChanged);
     Q_EMIT modelChanged();
     Q_EMIT badgesChanged();
 }
@@ -71,8 +74,8 @@ void MainWindowState::openFromHome(int page) {
 QString MainWindowState::badge(int index) const {
     const auto page = pageAt(index);
     if (!model_ || !page) return {};
-    // The connection store does not count unmatched pairs yet: no suggestions badge until it does.
-    const SidebarBadgeInputs inputs{0, model_->extensionCheck(), model_->filterCheck()};
+    const SidebarBadgeInputs inputs{model_->connections().suggestions().size(), model_->extensionCheck(),
+                                    model_->filterCheck()};
     return QString::fromStdString(sidebarBadge(*page, inputs, tolva::Locale::current()).value_or(""));
 }
 

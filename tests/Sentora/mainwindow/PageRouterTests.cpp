@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "connections/StoreFixture.h"
 #include "mainwindow/MainPages.h"
 #include "mainwindow/MainWindowStartUp.h"
 #include "mainwindow/MainWindowState.h"
@@ -179,6 +180,13 @@ TEST(MainWindowState, FollowsTheModelsRequestsAndChecks) {
     model.setFilterCheck(Check::ok());
     EXPECT_EQ(badges.count(), 2);
     EXPECT_EQ(state.setupBadge(), "");
+
+    EXPECT_EQ(state.suggestionsBadge(), "");
+    fixture.services.connections->ingest(
+        std::vector{flowEvent({.host = "one.example", .verdict = tolva::Action::allow}),
+                    flowEvent({.host = "two.example", .verdict = tolva::Action::allow})});
+    EXPECT_EQ(badges.count(), 3) << "a change of the table reaches the badges";
+    EXPECT_EQ(state.suggestionsBadge(), "2");
     EXPECT_EQ(state.pages(0), (QVariantList{0, 1, 2, 3}));
     EXPECT_EQ(state.title(static_cast<int>(Page::connections)), "Activity");
 }
