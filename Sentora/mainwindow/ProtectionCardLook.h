@@ -21,6 +21,8 @@ struct ProtectionCardInputs {
     LinkState link;
     std::int64_t flowsSeen = 0;
     std::int64_t flowsBlocked = 0;
+
+    friend bool operator==(const ProtectionCardInputs&, const ProtectionCardInputs&) = default;
 };
 
 struct ProtectionCardLook {

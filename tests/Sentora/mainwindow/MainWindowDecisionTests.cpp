@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <functional>
+
+#include "connections/StoreFixture.h"
 #include "mainwindow/ProtectionCardLook.h"
+#include "mainwindow/ProtectionCardState.h"
 #include "mainwindow/SidebarBadge.h"
+#include "support/ModelFixture.h"
 
 namespace sentora {
 namespace {
@@ -74,6 +80,42 @@ TEST(ProtectionCardLook, KillSwitchAndFooter) {
     EXPECT_EQ(look.linkDot, Tone::success);
     EXPECT_EQ(look.linkText, "Filter connected") << "an unhealthy filter is still connected";
     EXPECT_EQ(look.counts, "12,345 · 67 blocked");
+}
+
+TEST(ProtectionCardState, EveryInputReachesTheLook) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    ProtectionCardState card;
+    card.setModel(&model);
+    card.setStatus("strong");
+    QSignalSpy looks(&card, &ProtectionCardState::lookChanged);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"status", [&] { card.setStatus("needsAttention"); }},
+        {"firewall", [&] { card.setFirewallOn(true); }},
+        {"kill switch", [&] { card.setKillSwitchOn(true); }},
+        {"busy", [&] { model.setBusy(true); }},
+        {"link", [&] { model.setExtensionState(LinkState::connectedWith(true)); }},
+        {"flows",
+         [&] {
+             fixture.services.connections->ingest(std::vector{flowEvent(
+                 {.kind = tolva::FlowEvent::Kind::blocked, .host = "one.example", .verdict = tolva::Action::deny})});
+         }},
+    };
+    for (const auto& [input, change] : changes) {
+        const auto before = looks.count();
+        change();
+        EXPECT_EQ(looks.count(), before + 1) << input;
+    }
+    EXPECT_EQ(card.statusDot(), "warning");
+    EXPECT_EQ(card.killSwitchTitle(), "danger");
+    EXPECT_FALSE(card.orbEnabled()) << "busy";
+    EXPECT_EQ(card.linkText(), "Filter connected");
+    EXPECT_EQ(card.look().counts, "1 · 1 blocked");
+
+    card.setKillSwitchOn(true);
+    EXPECT_EQ(looks.count(), 6) << "an equal value is no change";
+    card.setStatus("no such status");
+    EXPECT_EQ(card.status(), "off") << "an unknown status never reads as protected";
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "database/TolvaDatabase.h"
+#include "mainwindow/PickerState.h"
 #include "mainwindow/SettingsPickers.h"
 #include "rules/DatabaseRuleStore.h"
 #include "support/FakeServices.h"
+#include "support/ModelFixture.h"
 
 namespace sentora {
 namespace {
@@ -129,6 +133,40 @@ TEST(SettingsPickers, WithoutADatabaseStillSends) {
     SettingsPickers(rules, client).applyLevel(tolva::SecurityLevel::coffeeShop);
     EXPECT_EQ(rules.filterSettings().securityLevel, tolva::SecurityLevel::coffeeShop);
     EXPECT_EQ(journal, Journal{"link.settings"});
+}
+
+TEST(PickerState, EntriesFollowTheStoreAndChoicesCommit) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    auto app = model.rules().appSettings();
+    app.profiles = {{"Home office", {}, tolva::SecurityLevel::paranoid}, {"Café", {}, std::nullopt}};
+    model.rules().setAppSettings(app);
+    auto filter = model.rules().filterSettings();
+    filter.activeProfile = "Gone";
+    model.rules().setFilterSettings(filter);
+    PickerState pickers;
+    pickers.setModel(&model);
+    QSignalSpy changes(&pickers, &PickerState::settingsChanged);
+
+    EXPECT_TRUE(pickers.hasProfiles());
+    EXPECT_EQ(pickers.profileEntries(), (QStringList{"No profile", "Home office", "Café"}));
+    EXPECT_EQ(pickers.profile(), -1) << "a place no longer listed is no entry";
+    EXPECT_EQ(pickers.profileTitle(), "Gone") << "but still the title";
+
+    pickers.chooseProfile(1);
+    EXPECT_EQ(pickers.profile(), 1);
+    EXPECT_EQ(pickers.level(), static_cast<int>(tolva::SecurityLevel::paranoid)) << "the place brings its mode";
+    pickers.chooseMode(static_cast<int>(ModeChoice::silentDeny));
+    EXPECT_EQ(pickers.mode(), static_cast<int>(ModeChoice::silentDeny));
+    EXPECT_EQ(pickers.modeTitles().size(), 4);
+    EXPECT_EQ(changes.count(), 2);
+
+    const auto mark = fixture.services.journal.size();
+    pickers.chooseLevel(99);
+    pickers.chooseProfile(3);
+    pickers.chooseMode(-1);
+    EXPECT_EQ(fixture.journalSince(mark), Journal{}) << "entries out of range change nothing";
+    EXPECT_EQ(changes.count(), 2);
 }
 
 }  // namespace

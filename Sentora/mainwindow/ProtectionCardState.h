@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <type_traits>
+
+#include "mainwindow/ProtectionCardLook.h"
+#include "shell/AppModel.h"
+
+namespace sentora {
+
+// The protection card's look for QML. Given the model, it follows the model's busy flag, the
+// filter link and the flows counted; the other inputs are bound by the card. Every input
+// reaches the look, which changes (and notifies) only when what it shows changes. Colours are
+// the names of Theme's colours.
+class ProtectionCardState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    // The raw value of the protection status: "strong", "needsAttention", "off", "notRunning".
+    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY inputsChanged)
+    Q_PROPERTY(bool firewallOn READ firewallOn WRITE setFirewallOn NOTIFY inputsChanged)
+    Q_PROPERTY(bool killSwitchOn READ killSwitchOn WRITE setKillSwitchOn NOTIFY inputsChanged)
+
+    Q_PROPERTY(QString statusDot READ statusDot NOTIFY lookChanged)
+    Q_PROPERTY(QString statusGlow READ statusGlow NOTIFY lookChanged)
+    Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY lookChanged)
+    Q_PROPERTY(bool switchEnabled READ switchEnabled NOTIFY lookChanged)
+    Q_PROPERTY(bool orbEnabled READ orbEnabled NOTIFY lookChanged)
+    Q_PROPERTY(QString killSwitchTitle READ killSwitchTitle NOTIFY lookChanged)
+    Q_PROPERTY(QString killSwitchLine READ killSwitchLine NOTIFY lookChanged)
+    Q_PROPERTY(QString linkDot READ linkDot NOTIFY lookChanged)
+    Q_PROPERTY(QString linkText READ linkText NOTIFY lookChanged)
+    Q_PROPERTY(QString counts READ counts NOTIFY lookChanged)
+
+public:
+    explicit ProtectionCardState(QObject* parent = nullptr);
+
+    AppModel* model() const { return model_; }
+    // Made once.
+    void setModel(AppModel* model);
+
+    QString status() const;
+    void setStatus(const QString& status);
+    bool firewallOn() const { return inputs_.firewallOn; }
+    void setFirewallOn(bool on) { assign(inputs_.firewallOn, on); }
+    bool killSwitchOn() const { return inputs_.killSwitchOn; }
+    void setKillSwitchOn(bool on) { assign(inputs_.killSwitchOn, on); }
+
+    const ProtectionCardLook& look() const { return look_; }
+    QString statusDot() const { return toneName(look_.statusDot); }
+    QString statusGlow() const { return toneName(look_.statusGlow); }
+    QString statusTitle() const { return QString::fromStdString(look_.statusTitle); }
+    bool switchEnabled() const { return look_.switchEnabled; }
+    bool orbEnabled() const { return look_.orbEnabled; }
+    QString killSwitchTitle() const { return toneName(look_.killSwitchTitle); }
+    QString killSwitchLine() const { return QString::fromStdString(look_.killSwitchLine); }
+    QString linkDot() const { return toneName(look_.linkDot); }
+    QString linkText() const { return QString::fromStdString(look_.linkText); }
+    QString counts() const { return QString::fromStdString(look_.counts); }
+
+Q_SIGNALS:
+    void modelChanged();
+    void inputsChanged();
+    void lookChanged();
+
+private:
+    static QString toneName(Tone tone);
+    template <typename T>
+    void assign(T& field, std::type_identity_t<T> value) {
+        if (field == value) return;
+        field = value;
+        Q_EMIT inputsChanged();
+        refresh();
+    }
+    void refresh();
+    void readModel();
+
+    QPointer<AppModel> model_;
+    ProtectionCardInputs inputs_;
+    ProtectionCardLook look_;
+};
+
+}  // namespace sentora
