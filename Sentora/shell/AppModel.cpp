@@ -201,10 +201,7 @@ GeoUpdater& AppModel::geoUpdater() {
 }
 
 void AppModel::geoDatabasesSwapped() {
-    QPointer<AppModel> weak(this);
-    context_.menuTracking.runOrHold([weak] {
-        if (weak) weak->connections().refreshGeo();
-    });
+    context_.menuTracking.runOrHold(this, [this] { connections().refreshGeo(); });
 }
 
 // ---- The filter link and the activator ----

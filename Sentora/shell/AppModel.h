@@ -151,6 +151,10 @@ public:
     void flushPendingEvents();
     // Flow events received from the filter since the model was made.
     std::uint64_t eventsReceived() const { return eventsReceived_; }
+    // While a menu holds the flush, only this many of the newest events wait for it.
+    static constexpr std::size_t heldEventLimit = 100'000;
+    // Events dropped, oldest first, because a menu held the flush while more than the limit came.
+    std::uint64_t heldEventsDropped() const { return heldEventsDropped_; }
     void recordMinuteTraffic(tolva::Date minute, const AppMinute& counters);
     void recordMinuteHostTraffic(tolva::Date minute, const HostMinute& counters);
     void filterStateChanged(LinkState state);
@@ -228,6 +232,7 @@ private:
     std::vector<tolva::FlowEvent> pendingEvents_;
     bool flushScheduled_ = false;
     std::uint64_t eventsReceived_ = 0;
+    std::uint64_t heldEventsDropped_ = 0;
     std::vector<std::shared_ptr<PeriodicLoop>> loops_;
 };
 

@@ -38,6 +38,12 @@ void AppModel::receiveEvents(std::vector<tolva::FlowEvent> events) {
         pendingEvents_.insert(pendingEvents_.end(), std::make_move_iterator(events.begin()),
                               std::make_move_iterator(events.end()));
     }
+    // A menu left open must not let memory grow without end: the oldest held events go.
+    if (context_.menuTracking.isHolding() && pendingEvents_.size() > heldEventLimit) {
+        const auto excess = pendingEvents_.size() - heldEventLimit;
+        pendingEvents_.erase(pendingEvents_.begin(), pendingEvents_.begin() + static_cast<std::ptrdiff_t>(excess));
+        heldEventsDropped_ += excess;
+    }
     if (flushScheduled_) return;
     flushScheduled_ = true;
     // The delay is chosen once, by the first event of a burst.
@@ -51,10 +57,7 @@ void AppModel::receiveEvents(std::vector<tolva::FlowEvent> events) {
 void AppModel::flushPendingEvents() {
     if (context_.menuTracking.isHolding()) {
         // Events arriving meanwhile are only gathered: the flush stays scheduled.
-        QPointer<AppModel> weak(this);
-        context_.menuTracking.runOrHold([weak] {
-            if (weak) weak->flushPendingEvents();
-        });
+        context_.menuTracking.runOrHold(this, [this] { flushPendingEvents(); });
         return;
     }
     flushScheduled_ = false;

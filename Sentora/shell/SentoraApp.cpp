@@ -40,6 +40,8 @@ void SentoraApp::launch() {
     // The icon of every window, and the desktop entry the desktop matches the windows with.
     QGuiApplication::setWindowIcon(QIcon(":/qt/qml/Sentora/Resources/sentora.svg"));
     QGuiApplication::setDesktopFileName("sentora");
+    // Updates wait while one of the application's menus is open.
+    menuTracking_->install(*QCoreApplication::instance());
     windows_->open("main");
     if (TrayEntry::isAvailable()) {
         tray_ = std::make_unique<TrayEntry>(*commands_, *windows_, *menuTracking_);

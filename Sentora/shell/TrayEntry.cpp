@@ -25,8 +25,7 @@ TrayEntry::TrayEntry(AppCommands& commands, WindowRouter& windows, MenuTracking&
             [check, &commands] { check->setEnabled(commands.checkForUpdatesEnabled()); });
     menu_->addSeparator();
     menu_->addAction(tr("Quit Sentora"), [] { QGuiApplication::quit(); });
-    connect(menu_.get(), &QMenu::aboutToShow, this, [&menuTracking] { menuTracking.menuOpened(); });
-    connect(menu_.get(), &QMenu::aboutToHide, this, [&menuTracking] { menuTracking.menuClosed(); });
+    menuTracking.addApplicationMenu(*menu_);
 
     icon_ = std::make_unique<QSystemTrayIcon>(QIcon(":/qt/qml/Sentora/Resources/sentora.svg"));
     icon_->setToolTip("Sentora");

@@ -68,6 +68,19 @@ TEST(AppModelIntake, WhileAMenuIsOpenTheFlushWaitsAndTakesEverythingGathered) {
     EXPECT_EQ(fixture.services.journal.size(), 6u);
 }
 
+TEST(AppModelIntake, EventsHeldByAnOpenMenuAreCappedOldestFirst) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    fixture.menuTracking.menuOpened();
+    model.receiveEvents(events(static_cast<int>(AppModel::heldEventLimit)));
+    model.receiveEvents(events(3));
+    EXPECT_EQ(model.heldEventsDropped(), 3u);
+    EXPECT_EQ(model.eventsReceived(), AppModel::heldEventLimit + 3);
+    fixture.scheduler.advance(0.5);
+    fixture.menuTracking.menuClosed();
+    EXPECT_EQ(fixture.services.journal, handOn(static_cast<int>(AppModel::heldEventLimit)));
+}
+
 TEST(AppModelIntake, TheFlowLogIsWrittenOnlyWhenKept) {
     for (bool kept : {false, true}) {
         ModelFixture fixture;
