@@ -10,7 +10,7 @@ ApplicationWindow {
     required property AppModel model
     required property AppCommands commands
     property bool snapshot: false
-    // "controls", "tiles", "cards", "glass" or "empty".
+    // "controls", "tiles", "cards", "glass", "empty", "backdrops", "status" or "icons".
     property string page: "controls"
     // Opens the confirmation button's dialog, to show it.
     property bool asking: false
@@ -23,27 +23,11 @@ ApplicationWindow {
     height: 860
     color: Theme.windowFill
 
-    component Section: Column {
-        property alias title: heading.text
-        default property alias content: body.data
-        spacing: 10
-        Text {
-            id: heading
-            color: Theme.textSecondary
-            font: AppFont.font(12, 600)
-        }
-        Flow {
-            id: body
-            width: parent.width
-            spacing: 16
-        }
-    }
-
     header: Row {
         spacing: 8
         padding: 12
         Repeater {
-            model: ["controls", "tiles", "cards", "glass", "empty"]
+            model: ["controls", "tiles", "cards", "glass", "empty", "backdrops", "status", "icons"]
             delegate: Text {
                 required property string modelData
                 text: modelData
@@ -73,7 +57,7 @@ ApplicationWindow {
                 width: parent.width
                 spacing: 24
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Palette"
                     Repeater {
@@ -104,7 +88,7 @@ ApplicationWindow {
                     }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Fonts"
                     Column {
@@ -117,7 +101,7 @@ ApplicationWindow {
                     }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Symbols"
                     Repeater {
@@ -133,7 +117,7 @@ ApplicationWindow {
                     }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Switches: on, off, a green tint, no label, disabled on and off; the bare drawing small and large"
                     KestSwitch { text: "Block trackers"; checked: window.switchOn; onToggled: on => window.switchOn = on }
@@ -147,7 +131,7 @@ ApplicationWindow {
                     SwitchDrawing { on: true; small: false }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Pill pickers: a choice, nothing chosen, two options of one value chosen, no options"
                     PillPicker {
@@ -168,7 +152,7 @@ ApplicationWindow {
                     PillPicker { options: [] }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Confirmation button"
                     ConfirmButton {
@@ -186,7 +170,7 @@ ApplicationWindow {
                 width: parent.width
                 spacing: 24
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "App-icon tiles: the twelve palettes at 44 points"
                     Repeater {
@@ -210,7 +194,7 @@ ApplicationWindow {
                     }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Sizes and shapes: 96, 40, 39.9 and 20 points, squircle and circle, an unknown symbol"
                     FakeIcon { symbol: "checkmark.shield.fill"; palette: IconPalettes.emerald; size: 96 }
@@ -227,7 +211,7 @@ ApplicationWindow {
                 width: parent.width
                 spacing: 24
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Glass icons: 20, 32 and 64 points in four tints"
                     GlassIcon { symbol: "shield.lefthalf.filled"; size: 20 }
@@ -239,7 +223,7 @@ ApplicationWindow {
                     GlassIcon { symbol: "globe.europe.africa.fill"; size: 64; tint: IconPalettes.periwinkle.bottom }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Glow outlines and buttons: active, quiet; a glow button and a lit one"
                     GlowOutline {
@@ -253,7 +237,7 @@ ApplicationWindow {
                     GlowButton { title: "Ask Vigila"; symbol: "sparkles"; highlighted: true }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Chips: plain, with a symbol, a button, a lit button, a lit chip without action"
                     Chip { title: "New" }
@@ -263,7 +247,7 @@ ApplicationWindow {
                     Chip { title: "Not a button"; highlighted: true }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Feature cards: with a tag that acts, with a tag that does not, without a tag"
                     FeatureCard { width: 260; symbol: "bolt.shield.fill"; title: "Shields"; text: "Blocks trackers, ads and known scams before they load."; tag: "Try it"; action: () => {} }
@@ -271,7 +255,7 @@ ApplicationWindow {
                     FeatureCard { width: 260; symbol: "wifi"; tint: IconPalettes.periwinkle.bottom; title: "Wi-Fi guard"; text: "Warns about networks that pretend to be yours." }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Mascot orb at 118 points; flags and location labels"
                     MascotOrb { size: 118; image: "qrc:/qt/qml/Sentora/Resources/sentora.svg" }
@@ -327,12 +311,25 @@ ApplicationWindow {
                     }
                 }
             }
+            GalleryBackdropsPage {
+                visible: window.page === "backdrops"
+                width: parent.width
+            }
+            GalleryStatusPage {
+                visible: window.page === "status"
+                width: parent.width
+            }
+            GalleryIconsPage {
+                visible: window.page === "icons"
+                width: parent.width
+                model: window.model
+            }
             Column {
                 visible: window.page === "cards"
                 width: parent.width
                 spacing: 24
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Glass plates: radius 20, 12 and 0; a card with a title; an interactive plate"
                     GlassSurface {
@@ -358,7 +355,7 @@ ApplicationWindow {
                     }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Action buttons: primary and secondary, regular and compact; lit, pressed, disabled"
                     ActionButton { text: "Allow" }
@@ -372,7 +369,7 @@ ApplicationWindow {
                     ActionButton { text: "Compact"; primary: false; compact: true }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Kill-switch orb: off and on at 36 and 96 points; disabled"
                     KillSwitchOrb { size: 36 }
@@ -383,7 +380,7 @@ ApplicationWindow {
                     KillSwitchOrb { size: 96; on: true; enabled: false }
                 }
 
-                Section {
+                GallerySection {
                     width: parent.width
                     title: "Glass cards: header with tile, title and subtitle and a button; title only; tile only; no header"
                     GlassCard {

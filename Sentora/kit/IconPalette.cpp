@@ -1,6 +1,6 @@
 #include "kit/IconPalette.h"
 
-#include <QMetaProperty>
+#include "kit/NamedValue.h"
 
 namespace sentora {
 
@@ -23,9 +23,7 @@ QStringList IconPalettes::names() const {
 }
 
 IconPalette IconPalettes::named(const QString& name) const {
-    const auto index = metaObject()->indexOfProperty(name.toUtf8().constData());
-    if (index < 0 || !names().contains(name)) return IconPalette::violet;
-    return metaObject()->property(index).read(this).value<IconPalette>();
+    return namedValue(*this, names(), name, IconPalette::violet);
 }
 
 }  // namespace sentora

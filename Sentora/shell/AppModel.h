@@ -70,6 +70,8 @@ class AppModel : public QObject {
     Q_PROPERTY(bool linkHealthy READ linkHealthy NOTIFY extensionStateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString alert READ alertText NOTIFY alertChanged)
+    Q_PROPERTY(sentora::LogoStore* logos READ logosObject CONSTANT)
+    Q_MOC_INCLUDE("kit/LogoStore.h")
     Q_PROPERTY(QString helpHighlight READ helpHighlightText NOTIFY helpHighlightChanged)
 
 public:
@@ -124,6 +126,7 @@ public:
     tolva::MMDBGeoResolver& geoResolver() { return *geoResolver_; }
     AppUpdater& appUpdater() { return *appUpdater_; }
     LogoStore& logos() { return *logos_; }
+    LogoStore* logosObject() const { return logos_.get(); }
     ExtensionClient& extensionClient() { return *extensionClient_; }
     SystemExtensionActivator& activator() { return *activator_; }
     FilterPreferences& filterPreferences() { return *filterPreferences_; }

@@ -4,13 +4,21 @@
 #include <QDBusConnection>
 
 #include "UserFolders.h"
+#include "kit/LogoStore.h"
+#include "kit/NetworkLogoFetcher.h"
 #include "link/LinkFilterConfigurationStore.h"
 #include "link/SimulatedFilterActivator.h"
 #include "rules/DatabaseRuleStore.h"
+#include "system/DesktopAppIcons.h"
 #include "system/SystemdFilterActivator.h"
 #include "system/SystemdServiceRegistry.h"
 
 namespace sentora {
+
+std::unique_ptr<LogoStore> LiveServices::makeLogoStore() {
+    return std::make_unique<LogoStore>(std::make_unique<NetworkLogoFetcher>(), LogoStore::standardCacheFolder(),
+                                       std::make_unique<DesktopAppIcons>());
+}
 
 std::unique_ptr<ExtensionClient> LiveServices::makeExtensionClient() {
     return std::make_unique<LinkExtensionClient>(filter_.link, scheduler_, gui_);

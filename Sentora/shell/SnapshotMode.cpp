@@ -55,11 +55,30 @@ private:
 }  // namespace
 
 QStringList ids() {
-    return {"main",           "main-world-map",  "main-activity",          "main-threats",  "main-suggestions",
-            "main-rules",     "main-protection", "main-parental-controls", "main-setup",    "welcome",
-            "help",           "about",           "about-update",           "settings",      "menubar",
-            "gallery",        "gallery-tiles",   "gallery-cards",          "gallery-glass", "gallery-empty",
-            "gallery-confirm"};
+    return {"main",
+            "main-world-map",
+            "main-activity",
+            "main-threats",
+            "main-suggestions",
+            "main-rules",
+            "main-protection",
+            "main-parental-controls",
+            "main-setup",
+            "welcome",
+            "help",
+            "about",
+            "about-update",
+            "settings",
+            "menubar",
+            "gallery",
+            "gallery-tiles",
+            "gallery-cards",
+            "gallery-glass",
+            "gallery-empty",
+            "gallery-confirm",
+            "gallery-backdrops",
+            "gallery-status",
+            "gallery-icons"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {

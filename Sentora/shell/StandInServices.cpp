@@ -11,7 +11,7 @@
 #include "geo/MMDBGeoResolver.h"
 #include "globe/IdleGeoUpdater.h"
 #include "hosts/Categorizer.h"
-#include "kit/IdleLogoStore.h"
+#include "kit/LogoStore.h"
 #include "link/AssumedActivator.h"
 #include "link/StillExtensionClient.h"
 #include "link/StillFilterConfigurationStore.h"
@@ -27,6 +27,7 @@
 #include "scheduling/GuiQueue.h"
 #include "settings/IdleAppUpdater.h"
 #include "settings/IdleHelpIndex.h"
+#include "system/DesktopAppIcons.h"
 #include "system/DesktopNotifications.h"
 #include "system/EmptyServiceRegistry.h"
 #include "threats/IdleIntelService.h"
@@ -41,7 +42,10 @@ std::unique_ptr<AIEngine> StandInServices::makeAIEngine() { return std::make_uni
 
 std::unique_ptr<AppUpdater> StandInServices::makeAppUpdater() { return std::make_unique<IdleAppUpdater>(); }
 
-std::unique_ptr<LogoStore> StandInServices::makeLogoStore() { return std::make_unique<IdleLogoStore>(); }
+// Logos and icons only from what is at hand: nothing downloaded, nothing kept on disk.
+std::unique_ptr<LogoStore> StandInServices::makeLogoStore() {
+    return std::make_unique<LogoStore>(nullptr, std::nullopt, std::make_unique<DesktopAppIcons>());
+}
 
 std::unique_ptr<ExtensionClient> StandInServices::makeExtensionClient() {
     return std::make_unique<StillExtensionClient>(LinkState::connectedWith(true));

@@ -29,6 +29,9 @@ QString WindowRouter::windowType(const QString& id) {
         {"gallery-glass", "GalleryGlassSnapshot"},
         {"gallery-empty", "GalleryEmptySnapshot"},
         {"gallery-confirm", "GalleryConfirmSnapshot"},
+        {"gallery-backdrops", "GalleryBackdropsSnapshot"},
+        {"gallery-status", "GalleryStatusSnapshot"},
+        {"gallery-icons", "GalleryIconsSnapshot"},
     };
     auto found = types.find(id);
     return found == types.end() ? QString() : found->second;

@@ -59,6 +59,22 @@ const Component components[] = {
     {"FlagView", "FlagView { country: 'de'; flagHeight: 24 }"},
     {"LocationLabel", "LocationLabel { city: 'Berlin'; country: 'de'; unknown: '?' }"},
     {"Symbol", "Symbol { symbol: 'wifi'; pointSize: 22 }"},
+    {"Backdrop", "Backdrop { width: 200; height: 120; level: 'coffeeShop' }"},
+    {"Backdrop kill switch", "Backdrop { width: 200; height: 120; alert: true }"},
+    {"ModePanelBackground", "Item { width: 200; height: 120; ModePanelBackground { level: 'agent' } }"},
+    {"SheetGradient", "Item { width: 200; height: 120; SheetGradient {} }"},
+    {"MatteGlowIcon off", "MatteGlowIcon { symbol: 'gamecontroller'; size: 36 }"},
+    {"MatteGlowIcon on", "MatteGlowIcon { symbol: 'gamecontroller'; size: 36; on: true; color: GlowColors.amber }"},
+    {"SidebarItem", "SidebarItem { width: 220; title: 'Home'; symbol: 'house.fill'; badge: '3' }"},
+    {"SidebarItem selected", "SidebarItem { width: 220; title: 'Rules'; symbol: 'list.bullet'; selected: true }"},
+    {"PopUpDrawing", "PopUpDrawing { width: 160; title: 'Alert'; symbol: 'bell' }"},
+    {"StatTile",
+     "StatTile { width: 220; value: '42'; label: 'Blocked'; symbol: 'hand.raised.fill'; series: [1, 4, 2, 8] }"},
+    {"StatTile flat", "StatTile { width: 220; value: '0'; label: 'Asked'; series: [] }"},
+    {"TrendLine", "TrendLine { width: 120; height: 28; values: [3, 1, 4, 1, 5] }"},
+    {"StatusChipLabel", "StatusChipLabel { symbol: 'checkmark.shield.fill'; title: 'Protected' }"},
+    {"StatusChipLabel compact", "StatusChipLabel { symbol: 'wifi'; title: 'Wi-Fi'; compact: true }"},
+    {"VerdictCapsule", "VerdictCapsule { kind: 'blocked' }"},
 };
 
 // A component that draws nothing (a missing file, a broken binding, an effect that failed) leaves

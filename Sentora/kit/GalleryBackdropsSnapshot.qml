@@ -1,0 +1,3 @@
+GalleryWindow {
+    page: "backdrops"
+}

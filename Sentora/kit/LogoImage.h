@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QPointer>
+#include <QQuickPaintedItem>
+
+#include "kit/LogoStore.h"
+
+namespace sentora {
+
+// A picture from the logo store: the logo of a site's `domain`, or the icon of the program at
+// `appPath` when no domain is given. Draws nothing until the logo is at hand, and redraws when it
+// arrives.
+class LogoImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(sentora::LogoStore* store READ store WRITE setStore NOTIFY changed)
+    Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY changed)
+    Q_PROPERTY(QString appPath READ appPath WRITE setAppPath NOTIFY changed)
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+
+public:
+    explicit LogoImage(QQuickItem* parent = nullptr);
+
+    LogoStore* store() const { return store_; }
+    QString domain() const { return domain_; }
+    QString appPath() const { return appPath_; }
+    // Whether there is a picture to draw.
+    bool available() const { return available_; }
+
+    void setStore(LogoStore* store);
+    void setDomain(const QString& domain);
+    void setAppPath(const QString& path);
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void changed();
+    void availableChanged();
+
+private:
+    void refresh();
+
+    QPointer<LogoStore> store_;
+    QMetaObject::Connection logosConnection_;
+    QString domain_;
+    QString appPath_;
+    QImage logo_;
+    QIcon icon_;
+    bool available_ = false;
+};
+
+}  // namespace sentora

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Sentora
+
+// The scroll container of every page: its content scrolls vertically, and the control named by
+// `anchor` (the pending help request's, "" for none; see HelpAnchor) is brought to the middle
+// shortly after the page comes on screen and whenever the anchor changes. In a still picture the
+// content lies from the top, cut off at the bottom, and no anchor is followed.
+Flickable {
+    id: page
+
+    property string anchor
+    default property alias content: holder.data
+
+    readonly property bool still: KitEnvironment.snapshotMode
+
+    clip: true
+    contentWidth: width
+    contentHeight: holder.childrenRect.height
+    interactive: !still
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar { policy: page.still ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
+
+    Item {
+        id: holder
+        width: page.width
+        height: childrenRect.height
+    }
+
+    // The layout settles a moment before the target is measured.
+    SequentialAnimation {
+        id: scrolling
+        property string target
+        PauseAnimation { duration: 120 }
+        ScriptAction {
+            script: {
+                const offset = PageAnchors.scrollTarget(page, scrolling.target)
+                if (offset < 0) return
+                glide.to = offset
+                glide.restart()
+            }
+        }
+    }
+    NumberAnimation { id: glide; target: page; property: "contentY"; duration: 350; easing.type: Easing.InOutQuad }
+    function scrollToAnchor(name) {
+        if (still || name === "") return
+        scrolling.target = name
+        scrolling.restart()
+    }
+    onAnchorChanged: scrollToAnchor(anchor)
+    Component.onCompleted: scrollToAnchor(anchor)
+}

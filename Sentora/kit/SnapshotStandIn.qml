@@ -1,0 +1,12 @@
+import QtQuick
+import Sentora
+
+// A live control that gives way to a still drawing of itself in a still picture, where live
+// controls do not draw faithfully. Only the one shown is made.
+Loader {
+    // The control, and its drawing.
+    property Component live
+    property Component still
+
+    sourceComponent: KitEnvironment.snapshotMode ? still : live
+}

@@ -1,0 +1,60 @@
+import QtQuick
+import Sentora
+
+// A statistic on a glass card: a caption with an optional symbol, the number (already formatted,
+// shown as given) and a trend line of recent values under it. Read out as the caption, a colon
+// and the number.
+GlassSurface {
+    id: tile
+
+    property string value
+    property string label
+    // Recent values, oldest first.
+    property var series: []
+    property color tint: Theme.accent
+    property string symbol
+
+    radius: 20
+    implicitWidth: column.implicitWidth + 32
+    implicitHeight: column.implicitHeight + 32
+    Accessible.role: Accessible.StaticText
+    Accessible.name: qsTr("%1: %2").arg(qsTr(label)).arg(value)
+
+    Column {
+        id: column
+        x: 16
+        y: 16
+        width: tile.width - 32
+        spacing: 6
+
+        Row {
+            spacing: 6
+            Symbol {
+                visible: tile.symbol !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: tile.symbol
+                pointSize: 12
+                color: tile.tint
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr(tile.label)
+                color: Theme.textSecondary
+                font: AppFont.font(12)
+            }
+        }
+        Text {
+            text: tile.value
+            textFormat: Text.PlainText
+            color: Theme.textPrimary
+            font: AppFont.font(28, 600, "", "number")
+        }
+        TrendLine {
+            width: parent.width
+            height: 28
+            values: tile.series
+            tint: tile.tint
+            Accessible.ignored: true
+        }
+    }
+}
