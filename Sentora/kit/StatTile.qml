@@ -3,7 +3,7 @@ import Sentora
 
 // A statistic on a glass card: a caption with an optional symbol, the number (already formatted,
 // shown as given) and a trend line of recent values under it. Read out as the caption, a colon
-// and the number.
+// and the number. A container that changes `value` as part of an animation sets `rolls`.
 GlassSurface {
     id: tile
 
@@ -13,6 +13,7 @@ GlassSurface {
     property var series: []
     property color tint: Theme.accent
     property string symbol
+    property bool rolls: false
 
     radius: 20
     implicitWidth: column.implicitWidth + 32
@@ -35,17 +36,19 @@ GlassSurface {
                 symbol: tile.symbol
                 pointSize: 12
                 color: tile.tint
+                Accessible.ignored: true
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr(tile.label)
                 color: Theme.textSecondary
                 font: AppFont.font(12)
+                Accessible.ignored: true
             }
         }
-        Text {
+        RollingNumber {
             text: tile.value
-            textFormat: Text.PlainText
+            rolls: tile.rolls
             color: Theme.textPrimary
             font: AppFont.font(28, 600, "", "number")
         }

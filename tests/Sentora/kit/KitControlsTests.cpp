@@ -5,6 +5,7 @@
 namespace sentora {
 namespace {
 
+using testing::ceilingMs;
 using testing::QmlScene;
 
 TEST(KitControls, SwitchAsksForTheOtherValueAndKeepsNoneOfItsOwn) {
@@ -109,6 +110,29 @@ TEST(KitControls, ChipIsAButtonOnlyWithAnAction) {
     EXPECT_FALSE(scene.read("plain", "isButton").toBool());
     scene.click("acting");
     EXPECT_EQ(scene.count(), 1);
+}
+
+// A change that comes while the last one still rolls must not leave the number half-faded or
+// showing the value before; without `rolls` a change is at once complete.
+TEST(KitControls, ARollingNumberSettlesOnItsLatestValue) {
+    for (const bool rolls : {true, false}) {
+        QmlScene scene(QByteArray("RollingNumber { objectName: 'number'; text: '1,283'; rolls: ") +
+                       (rolls ? "true" : "false") + " }");
+        ASSERT_TRUE(scene.ready());
+        auto* number = scene.item("number");
+        ASSERT_NE(number, nullptr);
+        number->setProperty("text", "1,284");
+        EXPECT_EQ(scene.read("rollingLeaving", "visible").toBool(), rolls);
+        number->setProperty("text", "1,285");
+        auto settled = [&] {
+            return scene.read("rollingShown", "y").toDouble() == 0 &&
+                   scene.read("rollingShown", "opacity").toDouble() == 1 &&
+                   !scene.read("rollingLeaving", "visible").toBool();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(settled, ceilingMs)) << rolls;
+        EXPECT_EQ(scene.read("rollingShown", "text").toString(), "1,285");
+        EXPECT_FALSE(number->clip());
+    }
 }
 
 }  // namespace
