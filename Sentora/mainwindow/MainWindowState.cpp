@@ -9,6 +9,7 @@
 #include "mainwindow/MainPages.h"
 #include "mainwindow/MainWindowStartUp.h"
 #include "mainwindow/SidebarBadge.h"
+#include "rules/RuleStore.h"
 #include "shell/AppModel.h"
 
 namespace sentora {
@@ -81,6 +82,14 @@ QString MainWindowState::badge(int index) const {
 
 QString MainWindowState::setupBadge() const { return badge(static_cast<int>(Page::setup)); }
 QString MainWindowState::suggestionsBadge() const { return badge(static_cast<int>(Page::suggested)); }
+
+QString MainWindowState::securityLevel() const {
+    const auto name =
+        tolva::rawValue(model_ ? model_->rules().filterSettings().securityLevel : tolva::SecurityLevel::home);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+bool MainWindowState::killSwitch() const { return model_ && model_->rules().filterSettings().killSwitch; }
 
 QString MainWindowState::title(int page) const {
     const auto chosen = pageAt(page);

@@ -30,6 +30,9 @@ class MainWindowState : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(QString setupBadge READ setupBadge NOTIFY badgesChanged)
     Q_PROPERTY(QString suggestionsBadge READ suggestionsBadge NOTIFY badgesChanged)
+    // What the pane's backdrop shows: the security mode in force (its raw name) and the kill switch.
+    Q_PROPERTY(QString securityLevel READ securityLevel NOTIFY settingsChanged)
+    Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY settingsChanged)
 
 public:
     explicit MainWindowState(QObject* parent = nullptr);
@@ -47,6 +50,8 @@ public:
     void setReduceMotion(bool reduce) { router_->setReduceMotion(reduce); }
     QString setupBadge() const;
     QString suggestionsBadge() const;
+    QString securityLevel() const;
+    bool killSwitch() const;
 
     // Pages are passed to the views as their position in sidebar order.
     Q_INVOKABLE void select(int page);
@@ -71,6 +76,7 @@ Q_SIGNALS:
     void snapshotChanged();
     void installedChanged();
     void badgesChanged();
+    void settingsChanged();
     // The start-up task asks for the guided set-up window.
     void welcomeRequested();
 

@@ -29,7 +29,7 @@ Column {
                 bottomPadding: 4
                 text: nav.mainState.sectionTitle(section.modelData)
                 font: AppFont.font(12)
-                color: Qt.rgba(1, 1, 1, 0.55)  // the kit's tertiary text
+                color: Theme.textTertiary
             }
 
             Repeater {
@@ -41,7 +41,7 @@ Column {
                     width: section.width
                     title: nav.mainState.title(modelData)
                     symbol: nav.mainState.symbol(modelData)
-                    palette: nav.mainState.palette(modelData)
+                    iconPalette: nav.mainState.palette(modelData)
                     badge: {
                         nav.mainState.setupBadge  // re-read when the badges change
                         return nav.mainState.badge(modelData)

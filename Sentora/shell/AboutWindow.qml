@@ -60,13 +60,7 @@ ApplicationWindow {
         }
     }
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#1A1426" }
-            GradientStop { position: 1; color: Theme.windowFill }
-        }
-    }
+    SheetGradient {}
 
     ColumnLayout {
         id: stack
@@ -191,7 +185,7 @@ ApplicationWindow {
 
             InfoCard {
                 symbol: "lock.shield.fill"
-                tint: "#34D399"
+                tint: Theme.success
                 Text {
                     text: qsTr("Private by design")
                     font: AppFont.font(14, 500)
@@ -228,12 +222,12 @@ ApplicationWindow {
                     text: qsTr("DB-IP “IP to City Lite” is licensed under CC BY 4.0.")
                     wrapMode: Text.Wrap
                     font: AppFont.font(12)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Theme.textTertiary
                 }
                 Text {
                     text: qsTr("Land outlines: Natural Earth (public domain).")
                     font: AppFont.font(12)
-                    color: Qt.rgba(1, 1, 1, 0.55)
+                    color: Theme.textTertiary
                 }
             }
         }
@@ -242,7 +236,7 @@ ApplicationWindow {
             Layout.bottomMargin: 4 + 16
             text: "Made by the Sentora developers"
             font: AppFont.font(12)
-            color: Qt.rgba(1, 1, 1, 0.55)
+            color: Theme.textTertiary
         }
     }
 }

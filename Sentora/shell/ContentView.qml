@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Sentora
 
 // The main window's content: the sidebar column (brand, page navigation, protection card) and
@@ -38,7 +39,9 @@ Item {
         color: Theme.windowFill
     }
 
-    Column {
+    // Brand, pages and, at the foot, the protection card; the pages scroll when the window is
+    // too short for them.
+    Item {
         id: sidebar
         width: 248
         anchors.top: parent.top
@@ -70,8 +73,9 @@ Item {
         }
 
         Flickable {
+            anchors.top: brand.bottom
             width: parent.width
-            height: Math.min(nav.implicitHeight, sidebar.height - brand.height - 8)
+            height: Math.max(0, Math.min(nav.implicitHeight, card.y - brand.height - 8))
             contentHeight: nav.implicitHeight
             interactive: !content.snapshot
             clip: true
@@ -82,6 +86,16 @@ Item {
                 width: parent.width
                 mainState: windowState
             }
+        }
+
+        ProtectionCard {
+            id: card
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 12
+            model: content.model
+            snapshot: content.snapshot
         }
     }
 
@@ -95,8 +109,26 @@ Item {
         anchors.bottomMargin: 8
         anchors.rightMargin: 8
         radius: 24
-        color: Theme.surface
+        color: Theme.backdropBase
         clip: true
+
+        // The security mode's backdrop, red while the kill switch cuts the internet, cut to the
+        // pane's rounded corners.
+        Item {
+            anchors.fill: parent
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle {
+                    width: pane.width
+                    height: pane.height
+                    radius: pane.radius
+                }
+            }
+            ModePanelBackground {
+                level: windowState.securityLevel
+                killSwitch: windowState.killSwitch
+            }
+        }
 
         // One page view at a time, made afresh on every switch and only while the window can be
         // seen. A switch fades the new page in from 8 points below while the old one fades out

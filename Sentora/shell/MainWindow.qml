@@ -15,7 +15,7 @@ ApplicationWindow {
     minimumWidth: 960
     minimumHeight: 640
     width: 1100
-    height: 720
+    height: 860
     color: "#141019"
 
     menuBar: MenuBar {

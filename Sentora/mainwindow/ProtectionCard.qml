@@ -1,0 +1,220 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Sentora
+
+// The essentials of protection at the foot of the sidebar: the status with the main switch, the
+// pickers, the kill switch and the filter's link with the flows counted since start. The mascot
+// stands on the card's top edge. It changes protection only through the model's operations and
+// shows what the model holds, so a switch moves once the model has changed.
+Item {
+    id: card
+
+    required property AppModel model
+    property bool snapshot: false
+
+    implicitWidth: 224
+    implicitHeight: 34 + plate.implicitHeight
+
+    ProtectionCardState {
+        id: look
+        model: card.model
+        status: card.model.protectionStatus ?? "off"
+        firewallOn: card.model.firewallEnabled ?? false
+        killSwitchOn: card.model.killSwitch ?? false
+    }
+
+    function tone(name) { return Theme[name] }
+
+    GlassSurface {
+        id: plate
+        objectName: "protectionCard"
+        y: 34
+        width: card.width
+        radius: 18
+
+        Column {
+            id: rows
+            x: 14
+            width: card.width - 28
+            topPadding: 14 + 34
+            bottomPadding: 14
+            spacing: 10
+
+            Item {
+                width: rows.width
+                height: Math.max(status.implicitHeight, toggle.height)
+
+                Rectangle {
+                    id: statusDot
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: card.tone(look.statusDot)
+                    layer.enabled: true
+                    layer.effect: Glow {
+                        radius: 4
+                        samples: 9
+                        spread: 0.3
+                        color: card.tone(look.statusGlow)
+                    }
+                }
+                Column {
+                    id: status
+                    anchors.left: statusDot.right
+                    anchors.leftMargin: 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        text: qsTr("Protection")
+                        font: AppFont.font(12)
+                        color: Theme.textTertiary
+                    }
+                    Text {
+                        objectName: "statusTitle"
+                        text: look.statusTitle
+                        textFormat: Text.PlainText
+                        font: AppFont.font(14, Font.Medium)
+                        color: Theme.textPrimary
+                    }
+                }
+                Item {
+                    id: toggle
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: card.snapshot ? drawnSwitch.width : liveSwitch.implicitWidth
+                    height: card.snapshot ? drawnSwitch.height : liveSwitch.implicitHeight
+
+                    SwitchDrawing {
+                        id: drawnSwitch
+                        visible: card.snapshot
+                        on: look.firewallOn
+                        tint: Theme.success
+                        small: true
+                    }
+                    KestSwitch {
+                        id: liveSwitch
+                        objectName: "protectionSwitch"
+                        visible: !card.snapshot
+                        text: qsTr("Protection")
+                        labelHidden: true
+                        tint: Theme.accent
+                        checked: look.firewallOn
+                        enabled: look.switchEnabled
+                        onToggled: on => card.model.setFirewallEnabled(on)
+                    }
+                    HoverHandler { id: switchHover }
+                    ToolTip.visible: switchHover.hovered && !card.snapshot
+                    ToolTip.text: qsTr("Off = observe only: every connection is still shown, nothing is blocked or asked. Rules are kept.")
+                }
+            }
+
+            Column {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 6
+                SecurityLevelPicker {
+                    objectName: "levelPicker"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    model: card.model
+                }
+                ModePicker {
+                    objectName: "modePicker"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    model: card.model
+                }
+                ProfilePicker {
+                    objectName: "profilePicker"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    model: card.model
+                }
+            }
+
+            Row {
+                spacing: 10
+                HoverHandler { id: killHover }
+                ToolTip.visible: killHover.hovered && !card.snapshot
+                ToolTip.text: qsTr("Blocks all internet traffic; your local network stays reachable.")
+                // The orb's halo reaches past its 36 points; the row lays out the orb alone.
+                Item {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
+                    KillSwitchOrb {
+                        id: orb
+                        objectName: "killSwitchOrb"
+                        anchors.centerIn: parent
+                        size: 36
+                        on: look.killSwitchOn
+                        enabled: look.orbEnabled
+                        onActivated: card.model.setKillSwitch(!look.killSwitchOn)
+                    }
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 1
+                    Text {
+                        text: qsTr("Kill switch")
+                        font: AppFont.font(14, Font.Medium)
+                        color: card.tone(look.killSwitchTitle)
+                    }
+                    Text {
+                        text: look.killSwitchLine
+                        font: AppFont.font(12)
+                        color: Theme.textTertiary
+                    }
+                }
+            }
+
+            Item {
+                width: rows.width
+                height: linkText.implicitHeight
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: card.tone(look.linkDot)
+                    }
+                    Text {
+                        id: linkText
+                        text: look.linkText
+                        font: AppFont.font(11)
+                        color: Theme.textTertiary
+                    }
+                }
+                Text {
+                    objectName: "flowCounts"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: look.counts
+                    font: AppFont.font(11)
+                    color: Theme.textTertiary
+                }
+            }
+        }
+    }
+
+    // The mascot stands on the card: 34 points above its edge and 28 into it.
+    Image {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 0
+        height: 62
+        width: 62
+        sourceSize.height: 62
+        fillMode: Image.PreserveAspectFit
+        smooth: true
+        source: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+        Accessible.ignored: true
+        layer.enabled: true
+        layer.effect: DropShadow {
+            verticalOffset: 4
+            radius: 6
+            samples: 13
+            color: Qt.rgba(0, 0, 0, 0.5)
+        }
+    }
+}
