@@ -26,9 +26,12 @@ Item {
     Accessible.role: Accessible.ComboBox
     Accessible.name: picker.label
     Accessible.description: picker.title
-    Accessible.onPressAction: menu.popup(picker, 0, picker.height)
-    Keys.onSpacePressed: menu.popup(picker, 0, picker.height)
-    Keys.onReturnPressed: menu.popup(picker, 0, picker.height)
+    // Lists the entries below the face.
+    function openMenu() { menu.popup(picker, 0, picker.height + 2) }
+
+    Accessible.onPressAction: openMenu()
+    Keys.onSpacePressed: openMenu()
+    Keys.onReturnPressed: openMenu()
 
     PopUpDrawing {
         id: face
@@ -51,7 +54,7 @@ Item {
     }
     TapHandler {
         enabled: !KitEnvironment.snapshotMode
-        onTapped: menu.popup(picker, 0, picker.height)
+        onTapped: picker.openMenu()
     }
     ToolTip.visible: hover.hovered && picker.help !== "" && !menu.visible
     ToolTip.delay: 600
@@ -59,17 +62,54 @@ Item {
 
     Menu {
         id: menu
+        padding: 4
+        background: Rectangle {
+            implicitWidth: 180
+            radius: 8
+            color: Theme.surfaceRaised
+            border.width: 1
+            border.color: Theme.stroke
+        }
         Instantiator {
             model: picker.titles
             delegate: MenuItem {
+                id: entry
                 required property int index
                 required property string modelData
                 text: modelData
                 checkable: true
                 checked: index === picker.current
-                icon.source: index < picker.symbols.length
-                             ? "image://symbol/" + picker.symbols[index] + "?top=" + encodeURIComponent(String(Theme.textPrimary))
-                             : ""
+                implicitHeight: 26
+                indicator: null
+                contentItem: Row {
+                    leftPadding: 4
+                    spacing: 6
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "checkmark"
+                        pointSize: 10
+                        color: Theme.textPrimary
+                        opacity: entry.checked ? 1 : 0
+                    }
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: entry.index < picker.symbols.length
+                        symbol: visible ? picker.symbols[entry.index] : ""
+                        pointSize: 11
+                        color: Theme.textPrimary
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.text
+                        textFormat: Text.PlainText
+                        font: AppFont.font(12)
+                        color: Theme.textPrimary
+                    }
+                }
+                background: Rectangle {
+                    radius: 5
+                    color: entry.highlighted ? Theme.accent : "transparent"
+                }
                 onTriggered: picker.chosen(index)
             }
             onObjectAdded: (index, object) => menu.insertItem(index, object)

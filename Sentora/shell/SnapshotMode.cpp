@@ -64,6 +64,7 @@ QStringList ids() {
             "main-protection",
             "main-parental-controls",
             "main-setup",
+            "main-pickers",
             "welcome",
             "help",
             "about",
@@ -118,8 +119,10 @@ int render(const Request& request) {
         {"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}, {"snapshot", true}};
     // "main-<page>" is the main window showing that page.
     QString windowID = request.id;
+    // "main-pickers" is the main window on Home with the answer-mode picker open.
+    const bool pickerOpen = windowID == "main-pickers";
     if (windowID.startsWith("main-")) {
-        properties.insert("startPage", ids().indexOf(windowID) - ids().indexOf("main"));
+        if (!pickerOpen) properties.insert("startPage", ids().indexOf(windowID) - ids().indexOf("main"));
         windowID = "main";
     }
     if (windowID == "about-update") windowID = "about";
@@ -128,6 +131,9 @@ int render(const Request& request) {
     auto* window = windows.window(windowID);
     if (!window) return 1;
     if (request.size) window->resize(*request.size);
+    if (pickerOpen) {
+        if (auto* picker = window->findChild<QObject*>("modePicker")) QMetaObject::invokeMethod(picker, "openMenu");
+    }
 
     QEventLoop loop;
     bool drawn = false;
