@@ -135,6 +135,7 @@ Item {
         // downwards; under Reduce Motion an animated switch (Home's links) only cross-fades.
         StackView {
             id: pages
+            objectName: "pages"
             anchors.fill: parent
 
             function show(animate) {

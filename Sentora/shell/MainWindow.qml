@@ -38,12 +38,17 @@ ApplicationWindow {
         }
     }
 
+    WindowVisibilityReader {
+        id: visibility
+    }
+
     ContentView {
         anchors.fill: parent
         model: window.model
         snapshot: window.snapshot
         startPage: window.startPage
-        windowVisible: window.visibility !== Window.Minimized && window.visibility !== Window.Hidden
+        // A still picture is drawn whether or not its window is exposed.
+        windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
     }
 }

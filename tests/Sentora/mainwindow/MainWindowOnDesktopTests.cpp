@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
+#include "mainwindow/MainWindowState.h"
 #include "shell/Page.h"
+#include "support/ModelFixture.h"
 #include "support/QmlScene.h"
 
 namespace sentora {
@@ -33,6 +37,37 @@ TEST(SidebarNavOnDesktop, KeyboardMovesThroughRowsAndSelects) {
     QTest::keyClick(&window, Qt::Key_Up);
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(window.property("page").toInt(), static_cast<int>(Page::threats));
+}
+
+TEST(ContentViewOnDesktop, NoPageViewWhileTheWindowCannotBeSeen) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    QmlScene scene(
+        "property bool shown: true\n"
+        "ContentView { objectName: 'content'; anchors.fill: parent; model: appModel; windowVisible: root.shown }\n",
+        {{"appModel", QVariant::fromValue(&model)}});
+    ASSERT_TRUE(scene.ready());
+    auto* pages = scene.item("pages");
+    ASSERT_NE(pages, nullptr);
+    const auto shownPage = [&] { return pages->property("currentItem").value<QQuickItem*>(); };
+    ASSERT_NE(shownPage(), nullptr);
+
+    const QPointer<QQuickItem> first = shownPage();
+    scene.window().setProperty("shown", false);
+    EXPECT_EQ(pages->property("depth").toInt(), 0) << "no page view exists while the window cannot be seen";
+    scene.window().setProperty("shown", true);
+    ASSERT_NE(shownPage(), nullptr);
+    EXPECT_NE(shownPage(), first.data()) << "the page comes back made afresh";
+
+    // An animated switch replaces the view once its transition has run.
+    auto* state = scene.item("content")->property("mainState").value<MainWindowState*>();
+    ASSERT_NE(state, nullptr);
+    const QPointer<QQuickItem> before = shownPage();
+    state->select(static_cast<int>(Page::rules));
+    QTRY_VERIFY_WITH_TIMEOUT(!pages->property("busy").toBool(), testing::ceilingMs);
+    EXPECT_EQ(pages->property("depth").toInt(), 1);
+    EXPECT_EQ(shownPage()->property("page").toInt(), static_cast<int>(Page::rules));
+    EXPECT_TRUE(before.isNull()) << "the old page view is gone";
 }
 
 }  // namespace

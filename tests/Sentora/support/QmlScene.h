@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -29,8 +30,10 @@ inline QQuickItem* findShown(QQuickItem* root, const QString& name) {
 // fill. The window's `count` and `last` record what the controls in it asked for.
 class QmlScene {
 public:
-    explicit QmlScene(const QByteArray& body) {
+    // `context` names objects the body reads, such as a model.
+    explicit QmlScene(const QByteArray& body, const QVariantMap& context = {}) {
         Kit::prepare(engine_);
+        for (auto [name, value] : context.asKeyValueRange()) engine_.rootContext()->setContextProperty(name, value);
         // Where the application's module keeps its views.
         engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine_);
