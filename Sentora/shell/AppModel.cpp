@@ -9,6 +9,7 @@
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
+#include "foundation/AssignIfChanged.h"
 #include "foundation/Localization.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
@@ -37,13 +38,7 @@
 namespace sentora {
 namespace {
 
-// Stores `value` and says whether it differed, so a setter signals only real changes.
-template <class T>
-bool assignIfChanged(T& field, T value) {
-    if (field == value) return false;
-    field = std::move(value);
-    return true;
-}
+using tolva::assignIfChanged;
 
 QString qText(const std::optional<std::string>& text) { return text ? QString::fromStdString(*text) : QString(); }
 

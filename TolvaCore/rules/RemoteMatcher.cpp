@@ -1,9 +1,22 @@
 #include "rules/RemoteMatcher.h"
 
 #include "foundation/Hashing.h"
+#include "foundation/Localization.h"
 #include "json/FieldCoding.h"
 
 namespace tolva {
+
+std::string RemoteMatcher::displayText() const {
+    switch (kind()) {
+        case Kind::any: return localized("Any server");
+        case Kind::domain: return "*." + text();
+        case Kind::host:
+        case Kind::ip:
+        case Kind::cidr: break;
+    }
+    return text();
+}
+
 const std::string& RemoteMatcher::text() const {
     static const std::string none;
     return std::visit(

@@ -51,6 +51,9 @@ public:
     const Case& value() const { return case_; }
     // The name, address or range text; empty for `any`.
     const std::string& text() const;
+    // The destination as the user reads it: a domain as "*." and its name, every destination
+    // as "Any server", the others as written.
+    std::string displayText() const;
 
     friend bool operator==(const RemoteMatcher&, const RemoteMatcher&) = default;
 

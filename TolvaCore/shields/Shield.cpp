@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ResourceLocator.h"
+#include "foundation/Localization.h"
 #include "foundation/Unicode.h"
 #include "json/JSONCoding.h"
 #include "shields/BlocklistParser.h"
@@ -128,6 +129,19 @@ std::optional<Shield> fromRuleID(const UUID& id) {
         if (ruleID(shield) == id) return shield;
     }
     return std::nullopt;
+}
+
+std::string displayName(Shield shield) {
+    switch (shield) {
+        case Shield::nsfw: return localized("NSFW Shield");
+        case Shield::gambling: return localized("Gambling Shield");
+        case Shield::drugs: return localized("Drugs Shield");
+        case Shield::gaming: return localized("Gaming Shield");
+        case Shield::adsTrackers: return localized("Ads & Trackers Shield");
+        case Shield::malwareScams: return localized("Malware & Scams Shield");
+        case Shield::socialMedia: break;
+    }
+    return localized("Social Media Shield");
 }
 
 const std::vector<ShieldSource>& sources(Shield shield) { return sourcesByShield()[static_cast<std::size_t>(shield)]; }

@@ -58,6 +58,9 @@ constexpr UUID ruleID(Shield shield) { return BuiltInRuleIDs::shield(static_cast
 // The shield whose `ruleID` this is; nothing for any other identifier.
 std::optional<Shield> fromRuleID(const UUID& id);
 
+// The shield's name in the user's language: "NSFW Shield", "Gambling Shield", ...
+std::string displayName(Shield shield);
+
 // Whether this shield, when enabled, lets the bypass guard (DNS-over-HTTPS resolvers) act.
 constexpr bool activatesBypassGuard(Shield shield) {
     return shield != Shield::adsTrackers && shield != Shield::malwareScams;

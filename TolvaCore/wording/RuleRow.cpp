@@ -5,17 +5,6 @@
 namespace tolva {
 namespace {
 
-std::string destinationText(const RemoteMatcher& remote) {
-    switch (remote.kind()) {
-        case RemoteMatcher::Kind::any: return localized("Any server");
-        case RemoteMatcher::Kind::domain: return "*." + remote.text();
-        case RemoteMatcher::Kind::host:
-        case RemoteMatcher::Kind::ip:
-        case RemoteMatcher::Kind::cidr: break;
-    }
-    return remote.text();
-}
-
 std::string portLabel(NetProto proto, const std::optional<PortRange>& port) {
     const std::string prefix = proto == NetProto::tcp ? "TCP " : proto == NetProto::udp ? "UDP " : "";
     if (!port) {
@@ -46,7 +35,7 @@ RuleRow::RuleRow(Rule source, std::int64_t hitCount, std::optional<Date> lastUse
     // Rule action.
     actionText = localized(rule.action == Action::deny ? "Deny" : "Allow");
     appText = rule.app ? rule.app->displayName() : localized("Any app");
-    remoteText = destinationText(rule.remote);
+    remoteText = rule.remote.displayText();
     dnsText = dnsName ? *dnsName : "—";
     dnsSort = dnsName ? "0" + *dnsName : "1";
     portText = portLabel(rule.proto, rule.port);
