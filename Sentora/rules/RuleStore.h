@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QObject>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -10,46 +13,148 @@
 #include "database/RuleUsage.h"
 #include "foundation/UUID.h"
 #include "rules/AppSettings.h"
+#include "rules/BlockReasons.h"
+#include "rules/BuiltInRules.h"
 #include "rules/Rule.h"
 #include "settings/FilterSettings.h"
 
 namespace tolva {
 class TolvaDatabase;
 struct FlowEvent;
+struct LifetimeContext;
 }  // namespace tolva
 
 namespace sentora {
 
 class ExtensionClient;
+class Scheduler;
 
-// The rules, the filter's and the application's settings and the rules' usage, over the shared
-// database. Without a database (it could not be opened or its rules not read) it works in
-// memory with defaults and says why in loadError().
-class RuleStore {
+// The user's rules, the filter's and the application's settings and the rules' usage: loaded
+// from the shared database when made, written through on every rule change, read back after
+// it and sent whole to the filter. Lives on the GUI thread. Without a database it holds what
+// it was given in memory and sends the filter nothing: an empty or default push would replace
+// what the filter keeps.
+class RuleStore : public QObject {
+    Q_OBJECT
+
 public:
     using Usage = std::unordered_map<tolva::UUID, tolva::RuleUsage>;
 
-    virtual ~RuleStore() = default;
+    // The database the store loads from, or why there is none. Without a handle and without
+    // an error the store runs without one on purpose (snapshot mode).
+    struct Opened {
+        std::shared_ptr<tolva::TolvaDatabase> database;
+        std::optional<std::string> error;
 
-    virtual std::shared_ptr<tolva::TolvaDatabase> db() const = 0;
-    virtual std::optional<std::string> loadError() const = 0;
+        static Opened at(const std::filesystem::path& file);
+        // The shared database where it normally lives.
+        static Opened atDefaultLocation();
+    };
 
-    virtual const std::vector<tolva::Rule>& rules() const = 0;
-    virtual const tolva::FilterSettings& filterSettings() const = 0;
-    // Assigns the record; observers hear of it only when it differs. Stores and sends nothing.
-    virtual void setFilterSettings(tolva::FilterSettings settings) = 0;
-    virtual const AppSettings& appSettings() const = 0;
-    virtual void setAppSettings(AppSettings settings) = 0;
+    // What the load asks of the machine: which boot this is and whether processes still run,
+    // to expire rules whose lifetime has ended.
+    struct Machine {
+        std::int64_t bootTime = 0;
+        std::optional<std::string> bootID;
+        const tolva::LifetimeContext* lifetimes = nullptr;  // none: no process counts as gone
 
-    // Usage counted since the last write to the database; the model writes and empties it.
-    virtual Usage& pendingUsage() = 0;
-    // Counts a hit for every opened or blocked event that names the rule that decided it.
-    virtual void recordUsage(std::span<const tolva::FlowEvent> events) = 0;
+        static Machine current();
+    };
 
-    // The filter client the rules go to; held, not owned.
-    virtual void setExtensionClient(ExtensionClient* client) = 0;
-    // Sends the whole rule list to the filter; nothing while the link is down.
-    virtual void pushRules() = 0;
+    // Loads everything; `builtInRemotes` are the destinations allowed for every app by rules of
+    // the group "Built-in".
+    RuleStore(Opened opened, const Machine& machine, const Scheduler& clock,
+              std::vector<tolva::RemoteMatcher> builtInRemotes = BuiltInRules::remotes(), QObject* parent = nullptr);
+    ~RuleStore() override;
+
+    // The open database, shared with the services that keep tables of their own in it.
+    std::shared_ptr<tolva::TolvaDatabase> db() const { return db_; }
+    // Why the database could not be loaded.
+    const std::optional<std::string>& loadError() const { return loadError_; }
+
+    // ---- Observable values: an equal value is kept without a signal; nothing is stored or sent ----
+    const std::vector<tolva::Rule>& rules() const { return rules_; }
+    void setRules(std::vector<tolva::Rule> rules);
+    const tolva::FilterSettings& filterSettings() const { return filterSettings_; }
+    void setFilterSettings(tolva::FilterSettings settings);
+    const AppSettings& appSettings() const { return appSettings_; }
+    void setAppSettings(AppSettings settings);
+    const Usage& usage() const { return usage_; }
+    void setUsage(Usage usage);
+
+    // Assigns, stores (with a database) and sends (with a database) the filter settings.
+    void applyFilterSettings(tolva::FilterSettings settings);
+    // Assigns and stores (with a database) the application settings.
+    void applyAppSettings(AppSettings settings);
+
+    // ---- Rules ----
+    const tolva::Rule* rule(const std::optional<tolva::UUID>& id) const;
+    // Stores a rule, or puts it in place of the rule with the same key under that rule's id;
+    // a rule for one connection only is ignored. Reloads and pushes.
+    void upsert(const tolva::Rule& rule);
+    // The same for many rules, matched against each other too; pushes once.
+    void addRules(std::span<const tolva::Rule> rules);
+    void deleteRules(const std::set<tolva::UUID>& ids);
+    void setEnabled(bool enabled, const tolva::UUID& ruleID);
+    void setQuick(bool quick, const tolva::UUID& ruleID);
+    // Every rule whose group is exactly `group`.
+    void setGroupEnabled(bool enabled, const std::string& group);
+    // The groups in use, each once, in plain text order.
+    std::vector<std::string> groupNames() const;
+
+    // ---- Filter settings ----
+    // Makes a place active, with its security mode when it has one; nothing when it already is.
+    void switchProfile(const std::optional<std::string>& name);
+    // Adds the addresses and ranges of `text` to the IP blocklist; gives the entries it rejected.
+    std::vector<std::string> editFilterList(std::string_view text);
+
+    // ---- Usage ----
+    // Counts a hit for every opened or blocked event that names what decided it.
+    void recordUsage(std::span<const tolva::FlowEvent> events);
+    // Counted since the last write to the database; the model writes and empties it.
+    Usage& pendingUsage() { return pendingUsage_; }
+
+    // ---- The filter ----
+    // The client the rules and settings go to; held, not owned.
+    void setExtensionClient(ExtensionClient* client) { client_ = client; }
+    // Sends the whole rule list; nothing without a database or a client.
+    void pushRules();
+
+    // ---- What decided a flow ----
+    std::optional<std::string> blockReason(const std::optional<tolva::UUID>& id) const;
+    std::optional<BlockReasonBadge> blockReasonBadge(const std::optional<tolva::UUID>& id) const;
+    std::optional<std::string> blockMascot(const std::optional<tolva::UUID>& id) const;
+
+Q_SIGNALS:
+    void rulesChanged();
+    void filterSettingsChanged();
+    void appSettingsChanged();
+    void usageChanged();
+
+private:
+    // Construction, in RuleStoreLoad.cpp.
+    void load(const Machine& machine);
+    void mergeDuplicates();
+    void alignEnforcing();
+    void moveBlocklist();
+    void addBuiltInRules(std::span<const tolva::RemoteMatcher> remotes);
+
+    // Each entry once, in plain text order.
+    static std::vector<std::string> sortedOnce(std::vector<std::string> entries);
+    void reload();
+    void storeFilterSettings();
+    void storeAppSettings();
+    void sendFilterSettings();
+
+    std::shared_ptr<tolva::TolvaDatabase> db_;
+    std::optional<std::string> loadError_;
+    const Scheduler& clock_;
+    std::vector<tolva::Rule> rules_;
+    tolva::FilterSettings filterSettings_;
+    AppSettings appSettings_;
+    Usage usage_;
+    Usage pendingUsage_;
+    ExtensionClient* client_ = nullptr;
 };
 
 }  // namespace sentora

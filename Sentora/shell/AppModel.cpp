@@ -54,7 +54,7 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
     extensionClient_ = services.makeExtensionClient();
     activator_ = services.makeActivator();
     filterPreferences_ = std::make_unique<FilterPreferences>(services.makeFilterConfigurationStore());
-    rules_ = services.makeRuleStore();
+    rules_ = services.makeRuleStore(context.scheduler);
 
     const auto folders = services.geoDatabaseFolders();
     geoResolver_ = tolva::MMDBGeoResolver::open(GeoDatabaseChoice::newest(GeoDatabaseChoice::cityNames, folders),
@@ -82,6 +82,13 @@ AppModel::~AppModel() {
 
 void AppModel::wireServices() {
     rules_->setExtensionClient(extensionClient_.get());
+    if (const auto& error = rules_->loadError()) {
+        // Without its database the store sends the filter nothing, so the filter keeps its own rules.
+        setAlert(tolva::localizedFormat(
+            "Sentora couldn't open its database (%@). Your rules can't be shown or changed; the filter keeps the "
+            "ones it has.",
+            {*error}));
+    }
     prompts_->setServices(rules_.get(), connections_.get(), autopilot_.get());
     QPointer<AppModel> weak(this);
     autopilot_->setCurrentNetwork(

@@ -66,7 +66,7 @@ public:
     virtual std::unique_ptr<SystemExtensionActivator> makeActivator() = 0;
     // Where the content filter's on/off configuration is kept.
     virtual std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() = 0;
-    virtual std::unique_ptr<RuleStore> makeRuleStore() = 0;
+    virtual std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) = 0;
     virtual GeoDatabaseFolders geoDatabaseFolders() = 0;
     virtual std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
                                                                  MenuTracking& menuTracking) = 0;

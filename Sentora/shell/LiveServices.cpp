@@ -8,7 +8,7 @@
 #include "kit/NetworkLogoFetcher.h"
 #include "link/LinkFilterConfigurationStore.h"
 #include "link/SimulatedFilterActivator.h"
-#include "rules/DatabaseRuleStore.h"
+#include "rules/RuleStore.h"
 #include "system/DesktopAppIcons.h"
 #include "system/SystemdFilterActivator.h"
 #include "system/SystemdServiceRegistry.h"
@@ -39,7 +39,9 @@ std::unique_ptr<FilterConfigurationStore> LiveServices::makeFilterConfigurationS
     return std::make_unique<LinkFilterConfigurationStore>(filter_.link.socketPath, filter_.link.filter, gui_);
 }
 
-std::unique_ptr<RuleStore> LiveServices::makeRuleStore() { return DatabaseRuleStore::openDefault(); }
+std::unique_ptr<RuleStore> LiveServices::makeRuleStore(const Scheduler& clock) {
+    return std::make_unique<RuleStore>(RuleStore::Opened::atDefaultLocation(), RuleStore::Machine::current(), clock);
+}
 
 GeoDatabaseFolders LiveServices::geoDatabaseFolders() {
     auto folders = StandInServices::geoDatabaseFolders();

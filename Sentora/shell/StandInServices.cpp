@@ -23,7 +23,7 @@
 #include "places/IdleLANScanWatch.h"
 #include "places/IdleProfileManager.h"
 #include "prompts/UnansweredPromptQueue.h"
-#include "rules/DatabaseRuleStore.h"
+#include "rules/RuleStore.h"
 #include "scheduling/GuiQueue.h"
 #include "settings/IdleAppUpdater.h"
 #include "settings/IdleHelpIndex.h"
@@ -59,8 +59,9 @@ std::unique_ptr<FilterConfigurationStore> StandInServices::makeFilterConfigurati
     return std::make_unique<StillFilterConfigurationStore>();
 }
 
-std::unique_ptr<RuleStore> StandInServices::makeRuleStore() {
-    return std::make_unique<DatabaseRuleStore>(std::shared_ptr<tolva::TolvaDatabase>());
+std::unique_ptr<RuleStore> StandInServices::makeRuleStore(const Scheduler& clock) {
+    // No database, on purpose: the store holds defaults and sends the filter nothing.
+    return std::make_unique<RuleStore>(RuleStore::Opened{}, RuleStore::Machine{}, clock);
 }
 
 GeoDatabaseFolders StandInServices::geoDatabaseFolders() {

@@ -18,7 +18,7 @@ public:
     std::unique_ptr<ExtensionClient> makeExtensionClient() override;
     std::unique_ptr<SystemExtensionActivator> makeActivator() override;
     std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() override;
-    std::unique_ptr<RuleStore> makeRuleStore() override;
+    std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override;
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
                                                          MenuTracking& menuTracking) override;

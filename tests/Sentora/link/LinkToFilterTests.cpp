@@ -3,12 +3,14 @@
 #include <unistd.h>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 #include "LinkAddress.h"
 #include "TolvaFilter/support/FilterTestSupport.h"
 #include "link/LinkExtensionClient.h"
 #include "link/TolvaIDs.h"
 #include "menubar/MenuTracking.h"
+#include "rules/RuleStore.h"
 #include "scheduling/BootClockScheduler.h"
 #include "scheduling/GuiQueue.h"
 #include "shell/AppModel.h"
@@ -22,10 +24,49 @@ namespace {
 // Generous: the filter listens after its self-probe, and the scenario's flows come seconds in.
 constexpr int ceilingMs = 60'000;
 
+// The filter daemon on its simulated source, with folders of the test's own, playing `flows` (a
+// scenario's JSON); `prepare` fills its shared folder before it starts.
+class SimulatedFilter {
+public:
+    explicit SimulatedFilter(const std::string& flows,
+                             const std::function<void(const std::filesystem::path&)>& prepare = {})
+        : process_(start(folder_, flows, prepare)),
+          socket_(*tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), folder_.path())) {}
+
+    const tolva::testing::TemporaryFolder& folder() const { return folder_; }
+    tolva::testing::ChildProcess& process() { return process_; }
+
+    // The application's link to it, made as the running program makes it.
+    std::function<std::unique_ptr<ExtensionClient>()> linkMaker(Scheduler& scheduler) const {
+        return [this, &scheduler] {
+            return std::make_unique<LinkExtensionClient>(
+                LinkExtensionClient::Configuration{
+                    .socketPath = socket_,
+                    .filter = tolva::platform::PeerRequirement(TOLVA_FILTER_PROGRAM, getuid()),
+                    .reconnectDelay = 0.2},
+                scheduler, std::make_shared<QtGuiQueue>());
+        };
+    }
+
+private:
+    static tolva::testing::ChildProcess start(const tolva::testing::TemporaryFolder& folder, const std::string& flows,
+                                              const std::function<void(const std::filesystem::path&)>& prepare) {
+        if (prepare) prepare(folder.path());
+        tolva::testing::writeText(folder / "flows.json", flows);
+        const auto self = std::filesystem::read_symlink("/proc/self/exe");
+        return tolva::testing::ChildProcess(
+            TOLVA_FILTER_PROGRAM, {"--application", self.string(), "--scenario", (folder / "flows.json").string()},
+            {"TOLVA_GROUP_DIR=" + folder.path().string(), "TOLVA_LINK_DIR=" + folder.path().string()});
+    }
+
+    tolva::testing::TemporaryFolder folder_;
+    tolva::testing::ChildProcess process_;
+    std::filesystem::path socket_;
+};
+
 // The filter daemon on its simulated source, with folders of the test's own, playing flows; the application's model
 // links to it as the running program would.
 TEST(LinkToFilter, TheModelRegistersAndReceivesTheFiltersEvents) {
-    tolva::testing::TemporaryFolder folder;
     // A flow a second for a minute: however long the link takes to come up, flows follow it.
     std::string flows = "[";
     for (int second = 1; second <= 60; ++second) {
@@ -33,31 +74,20 @@ TEST(LinkToFilter, TheModelRegistersAndReceivesTheFiltersEvents) {
                  R"(, "open": {"id": ")" + tolva::UUID::random().uuidString() +
                  R"(", "pid": 1, "host": "93.184.216.34", "port": 443}})";
     }
-    tolva::testing::writeText(folder / "flows.json", flows + "]");
-    const auto self = std::filesystem::read_symlink("/proc/self/exe");
-    tolva::testing::ChildProcess filter(
-        TOLVA_FILTER_PROGRAM, {"--application", self.string(), "--scenario", (folder / "flows.json").string()},
-        {"TOLVA_GROUP_DIR=" + folder.path().string(), "TOLVA_LINK_DIR=" + folder.path().string()});
-    const auto socket = *tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), folder.path());
+    SimulatedFilter filter(flows + "]");
 
     BootClockScheduler scheduler;
     FixedAppActivity activity;
     MenuTracking menuTracking;
     FakeServices services;
-    services.makeLink = [&] {
-        return std::make_unique<LinkExtensionClient>(
-            LinkExtensionClient::Configuration{
-                .socketPath = socket,
-                .filter = tolva::platform::PeerRequirement(TOLVA_FILTER_PROGRAM, getuid()),
-                .reconnectDelay = 0.2},
-            scheduler, std::make_shared<QtGuiQueue>());
-    };
+    services.makeLink = filter.linkMaker(scheduler);
     AppModel model(services, {scheduler, activity, menuTracking});
     services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.extensionState() == LinkState::connectedWith(true); }, ceilingMs))
-        << filter.errorText();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.eventsReceived() >= 3; }, ceilingMs)) << filter.errorText();
+        << filter.process().errorText();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.eventsReceived() >= 3; }, ceilingMs))
+        << filter.process().errorText();
     const auto& journal = services.journal;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
@@ -67,8 +97,48 @@ TEST(LinkToFilter, TheModelRegistersAndReceivesTheFiltersEvents) {
         ceilingMs));
 
     // The filter goes away: the link reports it.
-    filter.kill(SIGTERM);
+    filter.process().kill(SIGTERM);
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.extensionState() == LinkState::disconnected(); }, ceilingMs));
+}
+
+// The application's database is damaged while the filter's copy of the rules is fine: the model's
+// link registers, and the filter keeps its rules and settings (an empty or default push would
+// have replaced them).
+TEST(LinkToFilter, AStoreThatCouldNotLoadLeavesTheFiltersRulesAlone) {
+    tolva::Rule rule;
+    rule.id = tolva::UUID::random();
+    rule.remote = tolva::RemoteMatcher::domain("tracker.example");
+    SimulatedFilter filter("[]", [&](const std::filesystem::path& shared) {
+        auto database = *tolva::TolvaDatabase::open(shared / "tolva.sqlite");
+        (void)database->saveRule(rule);
+        auto settings = *database->filterSettings();
+        settings.killSwitch = true;
+        (void)database->saveFilterSettings(settings);
+    });
+    const auto& folder = filter.folder();
+
+    tolva::testing::TemporaryFolder applicationFolder;
+    tolva::testing::writeText(applicationFolder / "tolva.sqlite", "not a database at all");
+    auto opened = RuleStore::Opened::at(applicationFolder / "tolva.sqlite");
+    ASSERT_TRUE(opened.error);
+
+    BootClockScheduler scheduler;
+    FixedAppActivity activity;
+    MenuTracking menuTracking;
+    FakeServices services;
+    services.loadError = opened.error;
+    services.makeLink = filter.linkMaker(scheduler);
+    AppModel model(services, {scheduler, activity, menuTracking});
+    services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
+
+    // The shields go out last on registration; once the filter has written them it has handled
+    // everything sent before them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(folder / "shields.fsh"); }, ceilingMs))
+        << filter.process().errorText();
+    filter.process().kill(SIGTERM);
+    auto shared = *tolva::TolvaDatabase::open(folder / "tolva.sqlite");
+    EXPECT_EQ(*shared->rules(), std::vector{rule});
+    EXPECT_TRUE(shared->filterSettings()->killSwitch);
 }
 
 }  // namespace

@@ -8,20 +8,24 @@
 namespace sentora {
 namespace {
 
+// Every event names this rule as what decided it.
+const tolva::UUID decidingRule = tolva::UUID::random();
+
 std::vector<tolva::FlowEvent> events(int count, tolva::FlowEvent::Kind kind = tolva::FlowEvent::Kind::opened) {
     std::vector<tolva::FlowEvent> batch(static_cast<std::size_t>(count));
     for (auto& event : batch) {
         event.id = tolva::UUID::random();
         event.kind = kind;
         event.remoteIP = "93.184.216.34";
+        event.matchedRuleID = decidingRule;
     }
     return batch;
 }
 
-// The journal entries of one hand-on of `count` events.
+// The journal entries of one hand-on of `count` events (the rule store counts them unjournaled).
 Journal handOn(int count) {
     const auto size = std::to_string(count);
-    return {"connections.ingest " + size, "rules.usage " + size, "agents.observe " + size};
+    return {"connections.ingest " + size, "agents.observe " + size};
 }
 
 TEST(AppModelIntake, ABurstIsHandedOnTogetherHalfASecondAfterItsFirstBatch) {
@@ -35,8 +39,9 @@ TEST(AppModelIntake, ABurstIsHandedOnTogetherHalfASecondAfterItsFirstBatch) {
     fixture.scheduler.advance(0.01);
     EXPECT_EQ(fixture.services.journal, handOn(5));
     EXPECT_EQ(model.eventsReceived(), 5u);
+    EXPECT_EQ(fixture.services.rules->pendingUsage().at(decidingRule).hits, 5);
     fixture.scheduler.advance(10);
-    EXPECT_EQ(fixture.services.journal.size(), 3u);  // one flush for the whole burst
+    EXPECT_EQ(fixture.services.journal.size(), 2u);  // one flush for the whole burst
 }
 
 TEST(AppModelIntake, InTheBackgroundTheFirstEventChoosesFiveSeconds) {
@@ -65,7 +70,7 @@ TEST(AppModelIntake, WhileAMenuIsOpenTheFlushWaitsAndTakesEverythingGathered) {
     EXPECT_EQ(fixture.services.journal, handOn(3));
     model.receiveEvents(events(1));
     fixture.scheduler.advance(0.5);
-    EXPECT_EQ(fixture.services.journal.size(), 6u);
+    EXPECT_EQ(fixture.services.journal.size(), 4u);
 }
 
 TEST(AppModelIntake, EventsHeldByAnOpenMenuAreCappedOldestFirst) {

@@ -65,8 +65,9 @@ TEST(AppModelLink, EveryRegistrationPushesRulesSettingsAndShields) {
     fixture.services.database = *tolva::TolvaDatabase::inMemory();
     fixture.make();
     for (int registration = 0; registration < 2; ++registration) fixture.services.link->onRegistered();
+    const auto rules = "link.rules " + std::to_string(fixture.services.rules->rules().size());
     EXPECT_EQ(fixture.services.journal,
-              (Journal{"rules.push", "link.settings", "link.shields", "rules.push", "link.settings", "link.shields"}));
+              (Journal{rules, "link.settings", "link.shields", rules, "link.settings", "link.shields"}));
 }
 
 TEST(AppModelLink, WithoutItsDatabaseTheModelSendsNoDefaultSettings) {
@@ -74,7 +75,17 @@ TEST(AppModelLink, WithoutItsDatabaseTheModelSendsNoDefaultSettings) {
     fixture.make();
     fixture.services.link->onRegistered();
     // The store itself declines to push rules without its database.
-    EXPECT_EQ(fixture.services.journal, (Journal{"rules.push", "link.shields"}));
+    EXPECT_EQ(fixture.services.journal, (Journal{"link.shields"}));
+}
+
+TEST(AppModelLink, ARuleStoreThatCouldNotLoadShowsWhyAndSendsNothingOfItsOwn) {
+    ModelFixture fixture;
+    fixture.services.loadError = "file is not a database";
+    auto& model = fixture.make();
+    ASSERT_TRUE(model.alert());
+    EXPECT_NE(model.alert()->find("file is not a database"), std::string::npos);
+    fixture.services.link->onRegistered();
+    EXPECT_EQ(fixture.services.journal, (Journal{"link.shields"}));
 }
 
 TEST(AppModelLink, CallbacksOutliveTheModelHarmlessly) {

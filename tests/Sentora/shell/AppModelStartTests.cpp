@@ -220,7 +220,7 @@ TEST(AppModelLoops, RuleUsageReachesTheDatabaseInOneWriteEvery15Seconds) {
     auto database = *tolva::TolvaDatabase::inMemory();
     fixture.services.database = database;
     fixture.make().start();
-    auto& pending = fixture.services.rules->pending;
+    auto& pending = fixture.services.rules->pendingUsage();
     const auto rule = tolva::UUID::random();
     pending[rule] = {.hits = 2, .lastUsed = tolva::Date{1'700'000'005.0}};
     fixture.scheduler.advance(14);
@@ -233,7 +233,7 @@ TEST(AppModelLoops, RuleUsageReachesTheDatabaseInOneWriteEvery15Seconds) {
 TEST(AppModelLoops, WithoutADatabaseUsageIsDiscardedEvery15Seconds) {
     ModelFixture fixture;
     fixture.make().start();
-    auto& pending = fixture.services.rules->pending;
+    auto& pending = fixture.services.rules->pendingUsage();
     pending[tolva::UUID::random()] = {.hits = 1, .lastUsed = {}};
     fixture.scheduler.advance(15);
     EXPECT_TRUE(pending.empty());

@@ -32,6 +32,7 @@
 #include "settings/HelpIndex.h"
 #include "shell/StandInServices.h"
 #include "support/FakeReverseResolver.h"
+#include "shields/ShieldSet.h"
 #include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
 #include "threats/IntelService.h"
@@ -84,31 +85,6 @@ struct FakeActivator final : SystemExtensionActivator {
     void activate() override { journal.push_back("activator.activate"); }
     void refreshStatus() override {}
     Journal& journal;
-};
-
-struct FakeRuleStore final : RuleStore {
-    FakeRuleStore(Journal& into, std::shared_ptr<tolva::TolvaDatabase> opened)
-        : journal(into), database(std::move(opened)) {}
-    std::shared_ptr<tolva::TolvaDatabase> db() const override { return database; }
-    std::optional<std::string> loadError() const override { return std::nullopt; }
-    const std::vector<tolva::Rule>& rules() const override { return ruleList; }
-    const tolva::FilterSettings& filterSettings() const override { return filter; }
-    void setFilterSettings(tolva::FilterSettings settings) override { filter = std::move(settings); }
-    const AppSettings& appSettings() const override { return app; }
-    void setAppSettings(AppSettings settings) override { app = std::move(settings); }
-    Usage& pendingUsage() override { return pending; }
-    void recordUsage(std::span<const tolva::FlowEvent> events) override {
-        journal.push_back("rules.usage " + std::to_string(events.size()));
-    }
-    void setExtensionClient(ExtensionClient*) override {}
-    void pushRules() override { journal.push_back("rules.push"); }
-
-    Journal& journal;
-    std::shared_ptr<tolva::TolvaDatabase> database;
-    std::vector<tolva::Rule> ruleList;
-    tolva::FilterSettings filter;
-    AppSettings app;
-    Usage pending;
 };
 
 // The real store, journalling what the model asks of it.
@@ -235,7 +211,8 @@ struct StartingFake final : Interface {
 struct FakeShieldService final : ShieldService {
     explicit FakeShieldService(Journal& into) : journal(into) {}
     void start() override { journal.push_back("shields.start"); }
-    std::vector<std::uint8_t> currentShieldFile() const override { return {}; }
+    // An empty set, in the form the filter reads.
+    std::vector<std::uint8_t> currentShieldFile() const override { return tolva::ShieldSet().encode(); }
     Journal& journal;
 };
 
@@ -310,6 +287,7 @@ public:
     std::vector<std::string> made;
     // Knobs.
     std::shared_ptr<tolva::TolvaDatabase> database;
+    std::optional<std::string> loadError;  // why the rule store has no database
     GeoDatabaseFolders folders{.bundled = "/nonexistent", .updated = std::nullopt};
     bool translated = false;
     bool blockedPagesExist = false;
@@ -323,7 +301,7 @@ public:
     FakeExtensionClient* link = nullptr;
     FakeActivator* activator = nullptr;
     FakeFilterConfigurationStore* filterConfiguration = nullptr;
-    FakeRuleStore* rules = nullptr;
+    RuleStore* rules = nullptr;
     FakeConnectionStore* connections = nullptr;
     FakeAIEngine* ai = nullptr;
     FakeHabitMemory* memory = nullptr;
@@ -360,8 +338,9 @@ public:
         return keep("filterPreferences",
                     remember(filterConfiguration, std::make_unique<FakeFilterConfigurationStore>(journal)));
     }
-    std::unique_ptr<RuleStore> makeRuleStore() override {
-        return keep("rules", remember(rules, std::make_unique<FakeRuleStore>(journal, database)));
+    std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override {
+        return keep("rules", remember(rules, std::make_unique<RuleStore>(RuleStore::Opened{database, loadError},
+                                                                         RuleStore::Machine{}, clock)));
     }
     GeoDatabaseFolders geoDatabaseFolders() override {
         made.push_back("geoResolver");

@@ -1,0 +1,230 @@
+#include "rules/RuleStore.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "Log.h"
+#include "database/TolvaDatabase.h"
+#include "flow/FlowEvent.h"
+#include "foundation/AssignIfChanged.h"
+#include "link/ExtensionClient.h"
+#include "net/IPList.h"
+#include "rulelist/RuleDedupe.h"
+
+namespace sentora {
+namespace {
+
+using tolva::assignIfChanged;
+
+bool livesOnce(const tolva::Rule& rule) { return rule.lifetime.kind() == tolva::Lifetime::Kind::once; }
+
+void count(RuleStore::Usage& table, const tolva::UUID& id, tolva::Date at) {
+    auto [entry, added] = table.try_emplace(id, tolva::RuleUsage{.hits = 0, .lastUsed = at});
+    entry->second.hits += 1;
+    entry->second.lastUsed = std::max(entry->second.lastUsed, at);
+}
+
+}  // namespace
+
+RuleStore::~RuleStore() = default;
+
+std::vector<std::string> RuleStore::sortedOnce(std::vector<std::string> entries) {
+    std::ranges::sort(entries);
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
+// ---- Observable values ----
+
+void RuleStore::setRules(std::vector<tolva::Rule> rules) {
+    if (assignIfChanged(rules_, std::move(rules))) Q_EMIT rulesChanged();
+}
+
+void RuleStore::setFilterSettings(tolva::FilterSettings settings) {
+    if (assignIfChanged(filterSettings_, std::move(settings))) Q_EMIT filterSettingsChanged();
+}
+
+void RuleStore::setAppSettings(AppSettings settings) {
+    if (assignIfChanged(appSettings_, std::move(settings))) Q_EMIT appSettingsChanged();
+}
+
+void RuleStore::setUsage(Usage usage) {
+    if (assignIfChanged(usage_, std::move(usage))) Q_EMIT usageChanged();
+}
+
+void RuleStore::applyFilterSettings(tolva::FilterSettings settings) {
+    setFilterSettings(std::move(settings));
+    storeFilterSettings();
+    sendFilterSettings();
+}
+
+void RuleStore::applyAppSettings(AppSettings settings) {
+    setAppSettings(std::move(settings));
+    storeAppSettings();
+}
+
+void RuleStore::storeFilterSettings() {
+    if (db_) (void)db_->saveFilterSettings(filterSettings_);
+}
+
+void RuleStore::storeAppSettings() {
+    if (db_) (void)db_->setValue(appSettings_, AppSettings::storageKey);
+}
+
+void RuleStore::sendFilterSettings() {
+    // Without the database these are defaults, not the user's: the filter keeps its own.
+    if (client_ && db_) client_->sendSettings(filterSettings_);
+}
+
+// ---- Rules ----
+
+const tolva::Rule* RuleStore::rule(const std::optional<tolva::UUID>& id) const {
+    if (!id) return nullptr;
+    const auto found = std::ranges::find(rules_, *id, &tolva::Rule::id);
+    return found == rules_.end() ? nullptr : &*found;
+}
+
+void RuleStore::reload() {
+    if (!db_) return;
+    if (auto stored = db_->rules()) setRules(std::move(*stored));
+}
+
+void RuleStore::pushRules() {
+    // An empty list from a store that could not load would erase the rules the filter keeps.
+    if (client_ && db_) client_->sendRules(rules_);
+}
+
+void RuleStore::upsert(const tolva::Rule& rule) {
+    if (livesOnce(rule)) return;
+    // A rule with the key of another takes that rule's place and identifier.
+    const auto stored = tolva::RuleDedupe::existing(rule, rules_).rule;
+    if (db_) {
+        if (auto saved = db_->saveRule(stored); !saved) {
+            tolva::platform::logger("rules")->error("upsert: {}", saved.error().message);
+        }
+    }
+    reload();
+    pushRules();
+}
+
+void RuleStore::addRules(std::span<const tolva::Rule> rules) {
+    auto working = rules_;
+    for (const auto& given : rules) {
+        if (livesOnce(given)) continue;
+        auto [stored, existingID] = tolva::RuleDedupe::existing(given, working);
+        if (db_) (void)db_->saveRule(stored);
+        if (existingID) {
+            *std::ranges::find(working, *existingID, &tolva::Rule::id) = std::move(stored);
+        } else {
+            working.push_back(std::move(stored));
+        }
+    }
+    reload();
+    pushRules();
+}
+
+void RuleStore::deleteRules(const std::set<tolva::UUID>& ids) {
+    if (db_) {
+        for (const auto& id : ids) (void)db_->deleteRule(id);
+    }
+    reload();
+    pushRules();
+}
+
+void RuleStore::setEnabled(bool enabled, const tolva::UUID& ruleID) {
+    const auto* found = rule(ruleID);
+    if (!found) return;
+    auto changed = *found;
+    changed.enabled = enabled;
+    upsert(changed);
+}
+
+void RuleStore::setQuick(bool quick, const tolva::UUID& ruleID) {
+    const auto* found = rule(ruleID);
+    if (!found) return;
+    auto changed = *found;
+    changed.setQuick(quick);
+    upsert(changed);
+}
+
+void RuleStore::setGroupEnabled(bool enabled, const std::string& group) {
+    if (db_) {
+        for (const auto& member : rules_) {
+            if (member.group != group || member.enabled == enabled) continue;
+            auto changed = member;
+            changed.enabled = enabled;
+            (void)db_->saveRule(changed);
+        }
+    }
+    reload();
+    pushRules();
+}
+
+std::vector<std::string> RuleStore::groupNames() const {
+    std::vector<std::string> names;
+    for (const auto& member : rules_) {
+        if (member.group) names.push_back(*member.group);
+    }
+    return sortedOnce(std::move(names));
+}
+
+// ---- Filter settings ----
+
+void RuleStore::switchProfile(const std::optional<std::string>& name) {
+    if (name == filterSettings_.activeProfile) return;
+    auto settings = filterSettings_;
+    settings.activeProfile = name;
+    if (name) {
+        const auto& places = appSettings_.profiles;
+        const auto place = std::ranges::find(places, *name, &ProfileConfig::name);
+        if (place != places.end() && place->securityLevel) settings.securityLevel = *place->securityLevel;
+    }
+    applyFilterSettings(std::move(settings));
+}
+
+std::vector<std::string> RuleStore::editFilterList(std::string_view text) {
+    auto parsed = tolva::IPList::parse(text);
+    auto settings = filterSettings_;
+    settings.ipBlocklist.insert(settings.ipBlocklist.end(), parsed.accepted.begin(), parsed.accepted.end());
+    settings.ipBlocklist = sortedOnce(std::move(settings.ipBlocklist));
+    applyFilterSettings(std::move(settings));
+    return std::move(parsed.rejected);
+}
+
+// ---- Usage ----
+
+void RuleStore::recordUsage(std::span<const tolva::FlowEvent> events) {
+    bool counted = false;
+    for (const auto& event : events) {
+        if (event.kind != tolva::FlowEvent::Kind::opened && event.kind != tolva::FlowEvent::Kind::blocked) continue;
+        if (!event.matchedRuleID) continue;
+        count(pendingUsage_, *event.matchedRuleID, event.timestamp);
+        count(usage_, *event.matchedRuleID, event.timestamp);
+        counted = true;
+    }
+    // A batch that counts something always changes the usage.
+    if (counted) Q_EMIT usageChanged();
+}
+
+// ---- What decided a flow ----
+
+std::optional<std::string> RuleStore::blockReason(const std::optional<tolva::UUID>& id) const {
+    if (!id) return std::nullopt;
+    auto explained = BlockReasons::explain(*id, rules_, filterSettings_.securityLevel);
+    return explained ? std::optional(std::move(explained->reason)) : std::nullopt;
+}
+
+std::optional<BlockReasonBadge> RuleStore::blockReasonBadge(const std::optional<tolva::UUID>& id) const {
+    if (!id) return std::nullopt;
+    const auto explained = BlockReasons::explain(*id, rules_, filterSettings_.securityLevel);
+    return explained ? std::optional(BlockReasons::badge(*explained)) : std::nullopt;
+}
+
+std::optional<std::string> RuleStore::blockMascot(const std::optional<tolva::UUID>& id) const {
+    if (!id) return std::nullopt;
+    auto explained = BlockReasons::explain(*id, rules_, filterSettings_.securityLevel);
+    return explained ? std::optional(std::move(explained->mascot)) : std::nullopt;
+}
+
+}  // namespace sentora
