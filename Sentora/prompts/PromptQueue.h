@@ -1,24 +1,77 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "autopilot/AutopilotDecision.h"
+#include "foundation/UUID.h"
 #include "link/ExtensionClient.h"
+#include "prompts/PromptRequest.h"
+#include "scheduling/Scheduler.h"
 
 namespace sentora {
 
 class Autopilot;
 class ConnectionStore;
+class PromptPanel;
 class RuleStore;
 
-// The connection prompts from the filter, answered by the autopilot or by the user. Each reply
-// is called at most once; one that is dropped reaches the filter as an error, so the filter
-// applies its own default (a prompt is never answered "allow" for want of an answer).
-class PromptQueue {
+// The filter's connection prompts. The autopilot may answer each first; the rest wait first in,
+// first out, the head on the prompt panel, until the user answers it or, half a second before the
+// filter's deadline, the default action answers it for this connection only. Each reply is
+// called once; a reply dropped unanswered reaches the filter as an error, so the filter applies
+// its own default.
+class PromptQueue : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY itemsChanged)
+
 public:
-    virtual ~PromptQueue() = default;
+    struct Item {
+        tolva::UUID id;
+        tolva::PromptRequest request;
+        ExtensionClient::AnswerReply reply;
+        std::optional<tolva::AutopilotDecision> suggestion;  // none when no autopilot was asked
+    };
 
-    virtual void enqueue(const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply) = 0;
+    // The default answer comes this long before the filter's deadline, and never sooner than
+    // this after the prompt is shown.
+    static constexpr double deadlineMargin = 0.5;
 
-    // The services it consults; held, not owned.
-    virtual void setServices(RuleStore* rules, ConnectionStore* connections, Autopilot* autopilot) = 0;
+    PromptQueue(Scheduler& scheduler, std::unique_ptr<PromptPanel> panel, QObject* parent = nullptr);
+    ~PromptQueue() override;
+
+    // The services it consults; held, not owned. Any may be absent.
+    void setServices(RuleStore* rules, ConnectionStore* connections, Autopilot* autopilot);
+    RuleStore* rules() const { return rules_; }
+    ConnectionStore* connections() const { return connections_; }
+
+    void enqueue(const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply);
+    // The user's answer to the head; nothing when no prompt waits.
+    void answer(const tolva::PromptAnswer& answer);
+
+    const std::vector<Item>& items() const { return items_; }
+    int count() const { return static_cast<int>(items_.size()); }
+
+Q_SIGNALS:
+    void itemsChanged();
+
+private:
+    void append(Item item);
+    void showHead();
+    void advance();
+    void expire(const tolva::UUID& headID);
+    Item takeHead();
+
+    Scheduler& scheduler_;
+    std::unique_ptr<PromptPanel> panel_;
+    QPointer<RuleStore> rules_;
+    ConnectionStore* connections_ = nullptr;
+    Autopilot* autopilot_ = nullptr;
+    std::vector<Item> items_;
+    ScheduledTask deadlineTask_;
 };
 
 }  // namespace sentora

@@ -47,7 +47,7 @@ QString qText(const std::optional<std::string>& text) { return text ? QString::f
 AppModel::AppModel(AppServices& services, Context context, QObject* parent)
     : QObject(parent), services_(services), context_(context) {
     clipboard_ = services.makeClipboardWatch();
-    prompts_ = services.makePromptQueue();
+    prompts_ = services.makePromptQueue(context.scheduler);
     ai_ = services.makeAIEngine();
     appUpdater_ = services.makeAppUpdater();
     logos_ = services.makeLogoStore();
@@ -72,6 +72,7 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
 
 AppModel::~AppModel() {
     for (auto& loop : loops_) loop->cancel();
+    prompts_->setServices(nullptr, nullptr, nullptr);
     // The filter link may still deliver: nothing it calls back is left.
     extensionClient_->onEvents = nullptr;
     extensionClient_->onAsk = nullptr;

@@ -58,7 +58,7 @@ public:
 
     // Made by the model's constructor, in this order.
     virtual std::unique_ptr<ClipboardWatch> makeClipboardWatch() = 0;
-    virtual std::unique_ptr<PromptQueue> makePromptQueue() = 0;
+    virtual std::unique_ptr<PromptQueue> makePromptQueue(Scheduler& scheduler) = 0;
     virtual std::unique_ptr<AIEngine> makeAIEngine() = 0;
     virtual std::unique_ptr<AppUpdater> makeAppUpdater() = 0;
     virtual std::unique_ptr<LogoStore> makeLogoStore() = 0;

@@ -22,7 +22,8 @@
 #include "places/IdleClipboardWatch.h"
 #include "places/IdleLANScanWatch.h"
 #include "places/IdleProfileManager.h"
-#include "prompts/UnansweredPromptQueue.h"
+#include "prompts/PromptPanel.h"
+#include "prompts/PromptQueue.h"
 #include "rules/RuleStore.h"
 #include "scheduling/GuiQueue.h"
 #include "settings/IdleAppUpdater.h"
@@ -36,7 +37,9 @@ namespace sentora {
 
 std::unique_ptr<ClipboardWatch> StandInServices::makeClipboardWatch() { return std::make_unique<IdleClipboardWatch>(); }
 
-std::unique_ptr<PromptQueue> StandInServices::makePromptQueue() { return std::make_unique<UnansweredPromptQueue>(); }
+std::unique_ptr<PromptQueue> StandInServices::makePromptQueue(Scheduler& scheduler) {
+    return std::make_unique<PromptQueue>(scheduler, std::make_unique<NoPromptPanel>());
+}
 
 std::unique_ptr<AIEngine> StandInServices::makeAIEngine() { return std::make_unique<IdleAIEngine>(); }
 

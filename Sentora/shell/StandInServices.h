@@ -11,7 +11,7 @@ class StandInServices : public AppServices {
 public:
     // AppServices
     std::unique_ptr<ClipboardWatch> makeClipboardWatch() override;
-    std::unique_ptr<PromptQueue> makePromptQueue() override;
+    std::unique_ptr<PromptQueue> makePromptQueue(Scheduler& scheduler) override;
     std::unique_ptr<AIEngine> makeAIEngine() override;
     std::unique_ptr<AppUpdater> makeAppUpdater() override;
     std::unique_ptr<LogoStore> makeLogoStore() override;

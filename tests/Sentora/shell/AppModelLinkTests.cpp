@@ -88,6 +88,17 @@ TEST(AppModelLink, ARuleStoreThatCouldNotLoadShowsWhyAndSendsNothingOfItsOwn) {
     EXPECT_EQ(fixture.services.journal, (Journal{"link.shields"}));
 }
 
+TEST(AppModelLink, AnAskGoesToThePromptQueueWhichAsksTheAutopilotFirst) {
+    ModelFixture fixture;
+    fixture.make();
+    tolva::PromptRequest request;
+    request.flow.remoteIP = "192.0.2.1";
+    fixture.services.link->onAsk(request, [](const tolva::PromptAnswer&) {});
+    EXPECT_EQ(fixture.services.journal, (Journal{"autopilot.decide 192.0.2.1"}));
+    fixture.services.autopilot->waiting.at(0)({.answer = std::nullopt, .decision = {}});
+    EXPECT_EQ(fixture.services.prompts->count(), 1);
+}
+
 TEST(AppModelLink, CallbacksOutliveTheModelHarmlessly) {
     ModelFixture fixture;
     fixture.make();

@@ -145,9 +145,21 @@ struct FakeAutopilot final : Autopilot {
         done();
     }
     void setCurrentNetwork(std::function<tolva::NetworkContext()> provider) override { network = std::move(provider); }
+    // Decides at once with `verdict` when it is set; otherwise keeps the callback in `waiting`.
+    void decide(const tolva::FlowEvent& flow, std::function<void(Verdict)> done) override {
+        journal.push_back("autopilot.decide " + flow.remoteIP);
+        if (verdict) return done(*verdict);
+        waiting.push_back(std::move(done));
+    }
+    void learn(const tolva::FlowEvent& flow, bool blocked, tolva::DecisionRecord::Source) override {
+        journal.push_back(std::string(blocked ? "autopilot.learn blocked " : "autopilot.learn allowed ") +
+                          flow.remoteIP);
+    }
     Journal& journal;
     HabitMemory* habits;
     std::function<tolva::NetworkContext()> network;
+    std::optional<Verdict> verdict;
+    std::vector<std::function<void(Verdict)>> waiting;
 };
 
 struct FakeAgentWatch final : AgentWatch {
@@ -299,6 +311,7 @@ public:
 
     // The fakes, once made.
     FakeExtensionClient* link = nullptr;
+    PromptQueue* prompts = nullptr;
     FakeActivator* activator = nullptr;
     FakeFilterConfigurationStore* filterConfiguration = nullptr;
     RuleStore* rules = nullptr;
@@ -314,8 +327,8 @@ public:
     std::unique_ptr<ClipboardWatch> makeClipboardWatch() override {
         return keep("clipboard", std::make_unique<StartingFake<ClipboardWatch>>(journal, "clipboard"));
     }
-    std::unique_ptr<PromptQueue> makePromptQueue() override {
-        return keep("prompts", StandInServices::makePromptQueue());
+    std::unique_ptr<PromptQueue> makePromptQueue(Scheduler& scheduler) override {
+        return keep("prompts", remember(prompts, StandInServices::makePromptQueue(scheduler)));
     }
     std::unique_ptr<AIEngine> makeAIEngine() override {
         auto made_ = std::make_unique<FakeAIEngine>(journal);

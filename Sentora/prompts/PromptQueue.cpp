@@ -1,0 +1,105 @@
+#include "prompts/PromptQueue.h"
+
+#include <algorithm>
+
+#include "autopilot/Autopilot.h"
+#include "prompts/PromptPanel.h"
+#include "rules/RuleStore.h"
+
+namespace sentora {
+
+PromptQueue::PromptQueue(Scheduler& scheduler, std::unique_ptr<PromptPanel> panel, QObject* parent)
+    : QObject(parent), scheduler_(scheduler), panel_(std::move(panel)) {}
+
+// Prompts still waiting are dropped unanswered: the filter applies its own default to them.
+PromptQueue::~PromptQueue() { deadlineTask_.cancel(); }
+
+void PromptQueue::setServices(RuleStore* rules, ConnectionStore* connections, Autopilot* autopilot) {
+    rules_ = rules;
+    connections_ = connections;
+    autopilot_ = autopilot;
+}
+
+void PromptQueue::enqueue(const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply) {
+    if (!autopilot_) {
+        append({tolva::UUID::random(), request, std::move(reply), std::nullopt});
+        return;
+    }
+    QPointer<PromptQueue> weak(this);
+    auto held = std::make_shared<ExtensionClient::AnswerReply>(std::move(reply));
+    autopilot_->decide(request.flow, [weak, request, held](Autopilot::Verdict verdict) {
+        // The autopilot's answer goes out whether or not the queue is still there; it has
+        // stored its own rule.
+        if (verdict.answer) return (*held)(*verdict.answer);
+        if (weak) return weak->append({tolva::UUID::random(), request, std::move(*held), std::move(verdict.decision)});
+        // Dropped now, not when the callback goes: the filter hears at once that no answer comes.
+        *held = nullptr;
+    });
+}
+
+void PromptQueue::answer(const tolva::PromptAnswer& answer) {
+    if (items_.empty()) return;
+    auto head = takeHead();
+    const auto& flow = head.request.flow;
+    if (autopilot_)
+        autopilot_->learn(flow, answer.action == tolva::Action::deny, tolva::DecisionRecord::Source::prompt);
+    if (answer.lifetime.kind() != tolva::Lifetime::Kind::once) {
+        auto rule = answer.rule(flow, scheduler_.now());
+        // A rule for an address keeps the name the user saw in the prompt.
+        if (answer.scope.kind() == tolva::RemoteMatcher::Kind::ip && flow.host()) rule.note = "DNS: " + *flow.host();
+        if (rules_) rules_->upsert(rule);
+    }
+    head.reply(answer);
+    advance();
+}
+
+void PromptQueue::append(Item item) {
+    items_.push_back(std::move(item));
+    Q_EMIT itemsChanged();
+    if (items_.size() == 1) showHead();
+}
+
+void PromptQueue::showHead() {
+    if (items_.empty()) return;
+    deadlineTask_.cancel();
+    const auto& head = items_.front();
+    const double delay =
+        std::max(deadlineMargin, head.request.deadline.secondsSince(scheduler_.now()) - deadlineMargin);
+    QPointer<PromptQueue> weak(this);
+    deadlineTask_ = scheduler_.after(delay, [weak, id = head.id] {
+        if (weak) weak->expire(id);
+    });
+    panel_->present();
+}
+
+void PromptQueue::expire(const tolva::UUID& headID) {
+    // A timer left from an earlier head never answers the one shown now.
+    if (items_.empty() || items_.front().id != headID) return;
+    auto head = takeHead();
+    // Without a rule store the default is unknown: the reply is dropped, and the filter applies
+    // its own default rather than hearing "allow" from here.
+    if (rules_) {
+        const auto action = rules_->filterSettings().defaultAllow ? tolva::Action::allow : tolva::Action::deny;
+        head.reply(tolva::PromptAnswer{
+            .action = action, .lifetime = tolva::Lifetime::once(), .scope = tolva::RemoteMatcher::any()});
+    }
+    advance();
+}
+
+PromptQueue::Item PromptQueue::takeHead() {
+    auto head = std::move(items_.front());
+    items_.erase(items_.begin());
+    Q_EMIT itemsChanged();
+    return head;
+}
+
+void PromptQueue::advance() {
+    deadlineTask_.cancel();
+    if (items_.empty()) {
+        panel_->dismiss();
+    } else {
+        showHead();
+    }
+}
+
+}  // namespace sentora
