@@ -83,9 +83,6 @@ void SettingsPickers::commit(tolva::FilterSettings settings) {
     client_.sendSettings(settings);
 }
 
-void SettingsPickers::commit(AppSettings settings) {
-    // The application settings are stored by the rule store once it keeps them in the database.
-    rules_.setAppSettings(std::move(settings));
-}
+void SettingsPickers::commit(AppSettings settings) { rules_.applyAppSettings(std::move(settings)); }
 
 }  // namespace sentora

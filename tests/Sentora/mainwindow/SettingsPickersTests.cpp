@@ -5,7 +5,8 @@
 #include "database/TolvaDatabase.h"
 #include "mainwindow/PickerState.h"
 #include "mainwindow/SettingsPickers.h"
-#include "rules/DatabaseRuleStore.h"
+#include "rules/RuleStore.h"
+#include "scheduling/ManualScheduler.h"
 #include "support/FakeServices.h"
 #include "support/ModelFixture.h"
 
@@ -13,14 +14,16 @@ namespace sentora {
 namespace {
 
 struct Pickers {
+    ManualScheduler clock;
     std::shared_ptr<tolva::TolvaDatabase> database = *tolva::TolvaDatabase::inMemory();
-    DatabaseRuleStore rules{database};
+    RuleStore rules{RuleStore::Opened{database, std::nullopt}, RuleStore::Machine{}, clock, {}};
     Journal journal;
     FakeExtensionClient client{journal};
     SettingsPickers pickers{rules, client};
 
     std::size_t sends() const { return static_cast<std::size_t>(std::ranges::count(journal, "link.settings")); }
     tolva::FilterSettings stored() const { return *database->filterSettings(); }
+    AppSettings storedApp() const { return database->value<AppSettings>(AppSettings::storageKey)->value(); }
 };
 
 TEST(ModeChoice, DerivedFromThreeFlags) {
@@ -73,6 +76,7 @@ TEST(SettingsPickers, EachModeWritesBothRecordsAndSendsOnce) {
         EXPECT_EQ(p.rules.filterSettings().activeProfile, "Office") << "no other field changes";
         EXPECT_EQ(currentChoice(p.rules.filterSettings(), p.rules.appSettings()), c.choice);
         EXPECT_EQ(p.stored(), p.rules.filterSettings());
+        EXPECT_EQ(p.storedApp().autopilot, c.autopilot);
         EXPECT_EQ(p.sends(), 1u);
     }
 }
@@ -129,7 +133,8 @@ TEST(SettingsPickers, ProfileSwitches) {
 TEST(SettingsPickers, WithoutADatabaseStillSends) {
     Journal journal;
     FakeExtensionClient client{journal};
-    DatabaseRuleStore rules{std::shared_ptr<tolva::TolvaDatabase>()};
+    ManualScheduler clock;
+    RuleStore rules{RuleStore::Opened{}, RuleStore::Machine{}, clock, {}};
     SettingsPickers(rules, client).applyLevel(tolva::SecurityLevel::coffeeShop);
     EXPECT_EQ(rules.filterSettings().securityLevel, tolva::SecurityLevel::coffeeShop);
     EXPECT_EQ(journal, Journal{"link.settings"});
