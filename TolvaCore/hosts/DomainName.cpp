@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <ranges>
+
+#include "foundation/Unicode.h"
 
 namespace tolva::DomainName {
 
@@ -29,6 +32,17 @@ std::string registrable(std::string_view host) {
     if (std::ranges::find(twoLabelSuffixes, lastTwo) != twoLabelSuffixes.end())
         return std::string(labels[2]).append(".").append(lastTwo);
     return lastTwo;
+}
+
+std::string registrableDomain(std::string_view host) {
+    const std::string lower = unicode::lowercased(host);
+    std::string labels;
+    for (const auto piece : std::views::split(lower, '.')) {
+        if (piece.empty()) continue;
+        if (!labels.empty()) labels += '.';
+        labels.append(piece.begin(), piece.end());
+    }
+    return registrable(labels);
 }
 
 }  // namespace tolva::DomainName

@@ -11,4 +11,9 @@ namespace tolva::DomainName {
 // labels come back unchanged. Exact and case-sensitive: callers lower-case first.
 std::string registrable(std::string_view host);
 
+// The domain a "whole website" answer covers: `registrable` of the host lower-cased, with empty
+// labels (leading, trailing or doubled dots) dropped. Address literals get no special treatment
+// here; callers that offer a whole-website choice leave them out.
+std::string registrableDomain(std::string_view host);
+
 }  // namespace tolva::DomainName

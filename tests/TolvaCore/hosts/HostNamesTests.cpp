@@ -26,6 +26,22 @@ TEST(DomainName, RegistrableKeepsTheLastTwoLabelsOrThreeUnderAKnownSuffix) {
     for (const auto& [host, domain] : cases) EXPECT_EQ(DomainName::registrable(host), domain) << host;
 }
 
+TEST(DomainName, RegistrableDomainLowerCasesAndDropsEmptyLabels) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.b.Example.COM", "example.com"},
+        {"shop.bbc.co.uk", "bbc.co.uk"},
+        {"x.y.shop.com.au", "shop.com.au"},
+        {"www.example.org.uk", "example.org.uk"},
+        {"co.uk", "co.uk"},
+        {"Example.com.", "example.com"},
+        {".localhost.", "localhost"},
+        {"a..b...example.net", "example.net"},
+        {"192.168.1.20", "1.20"},
+        {"", ""},
+    };
+    for (const auto& [host, domain] : cases) EXPECT_EQ(DomainName::registrableDomain(host), domain) << host;
+}
+
 TEST(HostInput, NormalizedHostLowerCasesAndDropsTrailingDots) {
     const std::pair<const char*, const char*> cases[] = {
         {"Example.COM.", "example.com"},
