@@ -2,10 +2,20 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Code.h"
 
 namespace tolva::platform {
+
+// The publishers this system names besides developer teams: packaged code that is not the
+// distribution's own, Flatpak apps and snaps.
+namespace PublisherTeam {
+inline constexpr std::string_view package = "package";
+inline constexpr std::string_view flatpak = "flatpak";
+inline constexpr std::string_view snap = "snap";
+inline constexpr std::string_view all[] = {package, flatpak, snap};
+}  // namespace PublisherTeam
 
 // What code says about where it comes from.
 struct SigningInformation {

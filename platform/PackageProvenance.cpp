@@ -11,8 +11,8 @@
 namespace tolva::platform {
 namespace {
 
-constexpr std::string_view flatpakTeam = "flatpak";
-constexpr std::string_view snapTeam = "snap";
+constexpr std::string_view flatpakTeam = PublisherTeam::flatpak;
+constexpr std::string_view snapTeam = PublisherTeam::snap;
 
 // dpkg names the lists of multi-arch packages "libc6:amd64"; the package is "libc6".
 std::string_view packageName(std::string_view listed) { return listed.substr(0, listed.find(':')); }

@@ -33,7 +33,7 @@ public:
     };
 
     // The publisher of packaged code that is not the distribution's own.
-    static constexpr std::string_view packageTeam = "package";
+    static constexpr std::string_view packageTeam = PublisherTeam::package;
 
     PackageProvenance(std::shared_ptr<DpkgDatabase> packages, std::shared_ptr<DistributionPackages> distribution,
                       std::shared_ptr<ImageDigests> digests, Locations locations);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "CodeSigning.h"
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "hosts/HostInput.h"
@@ -253,7 +254,10 @@ std::optional<AppIdentity> appIdentity(std::string_view identityText) {
             return codePoint && ((unicode::isUppercase(*codePoint) && unicode::isLetter(*codePoint)) ||
                                  unicode::isNumeric(*codePoint));
         });
-    if (!isTeamID) return std::nullopt;
+    // A package's, Flatpak's or snap's app is named by its publisher, as the identity layer names it.
+    const bool isPublisher =
+        std::ranges::find(platform::PublisherTeam::all, team) != std::end(platform::PublisherTeam::all);
+    if (!isTeamID && !isPublisher) return std::nullopt;
     return AppIdentity{std::move(signingID), std::string(team), "", false, false};
 }
 

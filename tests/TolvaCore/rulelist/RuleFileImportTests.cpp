@@ -213,6 +213,11 @@ TEST(RuleFileImport, IdentityTextsThatDecodeThemselves) {
         {"ABCDE12345", std::nullopt},
         {"apple:com.x", std::nullopt},
         {"", std::nullopt},
+        // The publishers of packages, Flatpak apps and snaps, as this system names them.
+        {"flatpak:org.mozilla.firefox", AppIdentity{"org.mozilla.firefox", "flatpak", "", false, false}},
+        {"snap:spotify", AppIdentity{"spotify", "snap", "", false, false}},
+        {"package:code", AppIdentity{"code", "package", "", false, false}},
+        {"Flatpak:org.x", std::nullopt},
     };
     for (const auto& [text, identity] : cases) EXPECT_EQ(RuleFile::appIdentity(text), identity) << text;
 }
