@@ -25,6 +25,7 @@
 #include "places/LANScanWatch.h"
 #include "places/ProfileManager.h"
 #include "prompts/PromptQueue.h"
+#include "rules/RuleFiles.h"
 #include "rules/RuleStore.h"
 #include "scheduling/PeriodicLoop.h"
 #include "settings/AppUpdater.h"
@@ -67,6 +68,14 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
     if (auto database = rules_->db()) habitMemory_ = services.makeHabitMemory(std::move(database));
     autopilot_ = services.makeAutopilot(*rules_, *connections_, habitMemory_.get());
     agentWatch_ = services.makeAgentWatch(*rules_, *ai_);
+    ruleFiles_ = std::make_unique<RuleFiles>(
+        *rules_,
+        [this] {
+            std::vector<tolva::AppIdentity> seen;
+            for (const auto& app : connections_->apps()) seen.push_back(app.app);
+            return seen;
+        },
+        context_.scheduler);
     wireServices();
 }
 
@@ -132,6 +141,8 @@ void AppModel::setBusy(bool busy) {
 }
 
 QString AppModel::alertText() const { return qText(alert_); }
+
+QObject* AppModel::ruleFilesObject() const { return ruleFiles_.get(); }
 
 void AppModel::setAlert(std::optional<std::string> alert) {
     if (assignIfChanged(alert_, std::move(alert))) Q_EMIT alertChanged();

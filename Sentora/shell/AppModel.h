@@ -50,6 +50,7 @@ class MenuTracking;
 class PeriodicLoop;
 class ProfileManager;
 class PromptQueue;
+class RuleFiles;
 class RuleStore;
 class Scheduler;
 class ServiceRegistry;
@@ -73,6 +74,7 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::LogoStore* logos READ logosObject CONSTANT)
     Q_MOC_INCLUDE("kit/LogoStore.h")
     Q_PROPERTY(QString helpHighlight READ helpHighlightText NOTIFY helpHighlightChanged)
+    Q_PROPERTY(QObject* ruleFiles READ ruleFilesObject CONSTANT)
 
 public:
     // What the model runs on besides its services; each outlives the model.
@@ -119,6 +121,8 @@ public:
     CaptureWatch& capture() { return *capture_; }
     ClipboardWatch& clipboard() { return *clipboard_; }
     RuleStore& rules() { return *rules_; }
+    RuleFiles& ruleFiles() { return *ruleFiles_; }
+    QObject* ruleFilesObject() const;
     PromptQueue& prompts() { return *prompts_; }
     Autopilot& autopilot() { return *autopilot_; }
     AIEngine& ai() { return *ai_; }
@@ -216,6 +220,7 @@ private:
     std::unique_ptr<HabitMemory> habitMemory_;
     std::unique_ptr<Autopilot> autopilot_;
     std::unique_ptr<AgentWatch> agentWatch_;
+    std::unique_ptr<RuleFiles> ruleFiles_;
 
     std::unique_ptr<CommandCenter> commands_;
     std::unique_ptr<IntelService> intel_;

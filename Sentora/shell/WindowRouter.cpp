@@ -32,6 +32,7 @@ QString WindowRouter::windowType(const QString& id) {
         {"gallery-backdrops", "GalleryBackdropsSnapshot"},
         {"gallery-status", "GalleryStatusSnapshot"},
         {"gallery-icons", "GalleryIconsSnapshot"},
+        {"rule-import", "RuleImportSnapshot"},
     };
     auto found = types.find(id);
     return found == types.end() ? QString() : found->second;
