@@ -20,6 +20,14 @@ void PromptQueue::setServices(RuleStore* rules, ConnectionStore* connections, Au
     autopilot_ = autopilot;
 }
 
+RuleStore* PromptQueue::rules() const { return rules_; }
+
+void PromptQueue::setPanel(std::unique_ptr<PromptPanel> panel) {
+    panel_->dismiss();
+    panel_ = std::move(panel);
+    if (!items_.empty()) panel_->present();
+}
+
 void PromptQueue::enqueue(const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply) {
     if (!autopilot_) {
         append({tolva::UUID::random(), request, std::move(reply), std::nullopt});

@@ -45,7 +45,10 @@ public:
 
     // The services it consults; held, not owned. Any may be absent.
     void setServices(RuleStore* rules, ConnectionStore* connections, Autopilot* autopilot);
-    RuleStore* rules() const { return rules_; }
+    // The panel the head is shown on, once the views can be made; the queue starts with one that
+    // shows nothing.
+    void setPanel(std::unique_ptr<PromptPanel> panel);
+    RuleStore* rules() const;
     ConnectionStore* connections() const { return connections_; }
 
     void enqueue(const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply);

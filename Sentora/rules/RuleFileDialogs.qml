@@ -8,6 +8,7 @@ Item {
     id: dialogs
 
     required property var files
+    property var logos: null
 
     function chooseImport() { openDialog.open() }
     function chooseExport() { saveDialog.open() }
@@ -38,6 +39,7 @@ Item {
         RuleImportSheet {
             anchors.fill: parent
             files: dialogs.files
+            logos: dialogs.logos
             onFinished: previewWindow.hide()
         }
     }

@@ -128,10 +128,8 @@ QVariantList RuleFiles::rows() const {
     QVariantList list;
     if (!analysis_) return list;
     for (const auto& rule : analysis_->rules) {
-        const QString icon =
-            rule.app ? "image://appicon/" + QString::fromUtf8(QUrl::toPercentEncoding(qt(rule.app->path))) : QString();
         list.push_back(QVariantMap{{"sentence", qt(tolva::RuleSentence::sentence(rule))},
-                                   {"appIcon", icon},
+                                   {"appPath", rule.app ? qt(rule.app->path) : QString()},
                                    {"group", qt(rule.group.value_or(""))},
                                    {"off", !rule.enabled},
                                    {"blocks", rule.action == tolva::Action::deny}});

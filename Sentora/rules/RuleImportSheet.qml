@@ -9,6 +9,8 @@ Item {
     id: sheet
 
     required property var files
+    // The model's logo store, for the icons of the apps the rules name.
+    property var logos: null
     signal finished()
 
     readonly property color green: Qt.rgba(52 / 255, 211 / 255, 153 / 255, 1)
@@ -189,15 +191,15 @@ Item {
                                         width: 18
                                         height: 18
                                         anchors.verticalCenter: parent.verticalCenter
-                                        Image {
+                                        LogoImage {
                                             anchors.fill: parent
-                                            visible: modelData.appIcon !== ""
-                                            source: modelData.appIcon
-                                            sourceSize: Qt.size(36, 36)
+                                            visible: modelData.appPath !== ""
+                                            store: sheet.logos
+                                            appPath: modelData.appPath
                                         }
                                         Symbol {
                                             anchors.centerIn: parent
-                                            visible: modelData.appIcon === ""
+                                            visible: modelData.appPath === ""
                                             symbol: "square.grid.2x2"
                                             pointSize: 14
                                             color: sheet.dim

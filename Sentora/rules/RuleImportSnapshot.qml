@@ -15,5 +15,6 @@ ApplicationWindow {
     RuleImportSheet {
         anchors.fill: parent
         files: model.ruleFiles
+        logos: model.logos
     }
 }

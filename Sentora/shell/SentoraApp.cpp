@@ -5,6 +5,10 @@
 #include <QQmlEngine>
 
 #include "menubar/MenuTracking.h"
+#include "prompts/PromptPanel.h"
+#include "prompts/PromptQueue.h"
+#include "prompts/PromptWindow.h"
+#include "prompts/QuickPromptPanel.h"
 #include "scheduling/BootClockScheduler.h"
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
@@ -26,11 +30,19 @@ SentoraApp::SentoraApp(FilterSetup filter)
     commands_ = std::make_unique<AppCommands>(*model_, *windows_);
     windows_->setInitialProperties(
         {{"model", QVariant::fromValue(model_.get())}, {"commands", QVariant::fromValue(commands_.get())}});
+    promptWindow_ = std::make_unique<PromptWindow>(model_->prompts(), *scheduler_, model_->logos());
+    auto panel = std::make_unique<QuickPromptPanel>(*engine_, *promptWindow_);
+    promptPanel_ = panel.get();
+    model_->prompts().setPanel(std::move(panel));
 }
 
 SentoraApp::~SentoraApp() {
-    // Windows bind to the model and the commands: they go first.
+    // Windows bind to the model and the commands: they go first. The prompt panel's window is
+    // the engine's, so the queue gives it up before the engine goes.
     tray_.reset();
+    model_->prompts().setPanel(std::make_unique<NoPromptPanel>());
+    promptPanel_ = nullptr;
+    promptWindow_.reset();
     windows_.reset();
     engine_.reset();
     commands_.reset();
@@ -43,6 +55,8 @@ void SentoraApp::launch() {
     // Updates wait while one of the application's menus is open.
     menuTracking_->install(*QCoreApplication::instance());
     windows_->open("main");
+    // The first prompt then shows without waiting for its view to be built.
+    promptPanel_->prepare();
     if (TrayEntry::isAvailable()) {
         tray_ = std::make_unique<TrayEntry>(*commands_, *windows_, *menuTracking_);
     } else {

@@ -13,6 +13,8 @@ class AppModel;
 class BootClockScheduler;
 class LiveServices;
 class MenuTracking;
+class PromptWindow;
+class QuickPromptPanel;
 class QtAppActivity;
 class TrayEntry;
 class WindowRouter;
@@ -41,6 +43,8 @@ private:
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<QQmlEngine> engine_;
     std::unique_ptr<WindowRouter> windows_;
+    std::unique_ptr<PromptWindow> promptWindow_;
+    QuickPromptPanel* promptPanel_ = nullptr;  // the prompt queue's
     std::unique_ptr<AppCommands> commands_;
     std::unique_ptr<TrayEntry> tray_;
 };

@@ -6,9 +6,16 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <string_view>
 
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
+#include "prompts/PromptPanel.h"
+#include "prompts/PromptQueue.h"
+#include "prompts/PromptSamples.h"
+#include "prompts/PromptWindow.h"
+#include "prompts/QuickPromptPanel.h"
+#include "rules/RuleFiles.h"
 #include "scheduling/ManualScheduler.h"
 #include "settings/AppUpdater.h"
 #include "shell/AppCommands.h"
@@ -52,10 +59,20 @@ private:
     QString id_;
 };
 
+// A rules file as a colleague might send one: a few rules, a section, and a line with a typo.
+constexpr std::string_view sampleRulesFile =
+    "# Sentora rules\n"
+    "deny * -> *.doubleclick.net\n"
+    "allow \"curl\" <system:curl> -> api.github.com port 443 tcp\n"
+    "[group \"Work\"]\n"
+    "allow * -> 10.20.0.0/16 note \"office network\"\n"
+    "off deny * -> telemetry.example.com\n"
+    "alow * -> updates.example.org\n";
+
 }  // namespace
 
 QStringList ids() {
-    return {"main",
+    return QStringList{"main",
             "main-world-map",
             "main-activity",
             "main-threats",
@@ -79,7 +96,9 @@ QStringList ids() {
             "gallery-confirm",
             "gallery-backdrops",
             "gallery-status",
-            "gallery-icons"};
+            "gallery-icons",
+            "rule-import"} +
+           PromptSamples::ids();
 }
 
 std::optional<QSize> parseSize(const QString& text) {
@@ -127,8 +146,22 @@ int render(const Request& request) {
     }
     if (windowID == "about-update") windowID = "about";
     windows.setInitialProperties(properties);
-    windows.open(windowID);
-    auto* window = windows.window(windowID);
+    // The prompt panel is no routed window: it shows sample prompts of its own queue.
+    PromptQueue prompts(scheduler, std::make_unique<NoPromptPanel>());
+    prompts.setServices(nullptr, &model.connections(), nullptr);
+    PromptWindow promptWindow(prompts, scheduler, model.logos());
+    QuickPromptPanel promptPanel(engine, promptWindow);
+    QQuickWindow* window = nullptr;
+    if (PromptSamples::ids().contains(request.id)) {
+        PromptSamples::fill(request.id, prompts, scheduler.now().addingSeconds(42));
+        promptPanel.present();
+        window = promptPanel.window();
+        if (window) window->setProperty("openPopover", PromptSamples::openPopover(request.id));
+    } else {
+        if (windowID == "rule-import") model.ruleFiles().openText("Team rules.snra", sampleRulesFile);
+        windows.open(windowID);
+        window = windows.window(windowID);
+    }
     if (!window) return 1;
     if (request.size) window->resize(*request.size);
     if (pickerOpen) {

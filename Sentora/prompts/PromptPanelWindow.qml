@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Window
+import Sentora
+
+// The floating prompt panel: the card of the queue's head, its height following the card. The
+// window's flags and place are set by the application as it shows it.
+Window {
+    id: panel
+
+    required property var prompt
+    // Which popover is open at first: "", "options", "details" or "why" (still pictures).
+    property string openPopover: ""
+
+    title: "Sentora"
+    width: 460
+    height: fontRoot.item ? Math.max(1, fontRoot.item.implicitHeight) : 300
+    color: "#08070B"
+
+    AppFontRoot {
+        id: fontRoot
+        anchors.fill: parent
+        content: Component {
+            PromptCard {
+                prompt: panel.prompt
+                openPopover: panel.openPopover
+            }
+        }
+    }
+}

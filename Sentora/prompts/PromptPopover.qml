@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Controls
+import Sentora
+
+// What a chip of the prompt card opens, on a glass plate below the chips: the answer's options,
+// the connection's technical details, or why people block such a destination.
+GlassSurface {
+    id: popover
+
+    required property var prompt
+    // "options", "details" or "why".
+    property string kind
+
+    readonly property color valueText: Qt.rgba(1, 1, 1, 0.65)
+    readonly property color secondaryText: Qt.rgba(1, 1, 1, 0.55)
+
+    radius: 14
+    height: body.implicitHeight + 32
+
+    Column {
+        id: body
+        x: 16
+        y: 16
+        width: popover.width - 32
+        spacing: popover.kind === "options" ? 12 : 6
+
+        // Options.
+        Text {
+            visible: popover.kind === "options"
+            text: qsTr("Remember my answer")
+            color: "white"
+            font: AppFont.font(14, 500)
+        }
+        Row {
+            visible: popover.kind === "options"
+            spacing: 10
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 110
+                text: qsTr("For how long")
+                color: popover.secondaryText
+                font: AppFont.font(12)
+            }
+            ComboBox {
+                width: body.width - 120
+                model: popover.prompt.lifetimeLabels
+                currentIndex: popover.prompt.lifetimeIndex
+                onActivated: index => popover.prompt.chooseLifetime(index)
+            }
+        }
+        Row {
+            visible: popover.kind === "options"
+            spacing: 10
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 110
+                text: qsTr("For which address")
+                color: popover.secondaryText
+                font: AppFont.font(12)
+            }
+            ComboBox {
+                width: body.width - 120
+                model: popover.prompt.scopeLabels
+                currentIndex: popover.prompt.scopeIndex
+                onActivated: index => popover.prompt.chooseScope(index)
+            }
+        }
+        Text {
+            visible: popover.kind === "options"
+            width: body.width
+            text: qsTr("“Always” creates a rule you can change later in Rules.")
+            color: popover.secondaryText
+            font: AppFont.font(12)
+            wrapMode: Text.WordWrap
+        }
+
+        // Details.
+        Text {
+            visible: popover.kind === "details"
+            bottomPadding: 2
+            text: qsTr("Technical details")
+            color: "white"
+            font: AppFont.font(14, 500)
+        }
+        Repeater {
+            model: popover.kind === "details" ? popover.prompt.detailRows : []
+            delegate: Row {
+                required property var modelData
+                spacing: 10
+                Text {
+                    width: 72
+                    text: modelData.label
+                    color: popover.secondaryText
+                    font: AppFont.font(12)
+                }
+                TextEdit {
+                    width: body.width - 82
+                    text: modelData.value
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.WrapAnywhere
+                    color: popover.valueText
+                    font.family: "monospace"
+                    font.pixelSize: 12
+                }
+            }
+        }
+
+        // Why block this?
+        Text {
+            visible: popover.kind === "why"
+            width: body.width
+            text: popover.prompt.whyTitle
+            textFormat: Text.PlainText
+            color: "white"
+            font: AppFont.font(14, 500)
+            wrapMode: Text.WordWrap
+        }
+        Text {
+            visible: popover.kind === "why"
+            width: body.width
+            text: popover.prompt.whyText
+            textFormat: Text.PlainText
+            color: popover.valueText
+            font: AppFont.font(12)
+            wrapMode: Text.WordWrap
+        }
+    }
+}

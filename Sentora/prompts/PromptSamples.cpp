@@ -1,0 +1,112 @@
+#include "prompts/PromptSamples.h"
+
+#include "autopilot/Autopilot.h"
+#include "prompts/PromptQueue.h"
+#include "rules/RuleStore.h"
+
+namespace sentora::PromptSamples {
+
+namespace {
+
+// Suggests what it was told to, at once, and answers nothing itself.
+class SampleAutopilot final : public Autopilot {
+public:
+    explicit SampleAutopilot(std::optional<tolva::AutopilotDecision> decision) : decision_(std::move(decision)) {}
+
+    // Autopilot
+    HabitMemory* memory() const override { return nullptr; }
+    void refreshMemoryStats(std::function<void()> done) override { done(); }
+    void setCurrentNetwork(std::function<tolva::NetworkContext()>) override {}
+    void decide(const tolva::FlowEvent&, std::function<void(Verdict)> done) override {
+        done({std::nullopt, decision_.value_or(tolva::AutopilotDecision{})});
+    }
+    void learn(const tolva::FlowEvent&, bool, tolva::DecisionRecord::Source) override {}
+
+private:
+    std::optional<tolva::AutopilotDecision> decision_;
+};
+
+struct Sample {
+    tolva::FlowEvent flow;
+    std::optional<tolva::AutopilotDecision> suggestion;
+    int waitingBehind = 0;
+};
+
+tolva::FlowEvent flow(tolva::AppIdentity app, std::optional<std::string> host, std::string ip, std::uint16_t port) {
+    tolva::FlowEvent event;
+    event.id = tolva::UUID::random();
+    event.kind = tolva::FlowEvent::Kind::opened;
+    event.app = std::move(app);
+    event.pid = 4242;
+    event.remoteHost = std::move(host);
+    event.remoteIP = std::move(ip);
+    event.remotePort = port;
+    event.proto = tolva::NetProto::tcp;
+    return event;
+}
+
+tolva::AutopilotDecision suggestion(double pDeny, std::vector<tolva::AutopilotDecision::Reason> reasons) {
+    return {
+        .choice = tolva::AutopilotDecision::Choice::ask, .pDeny = pDeny, .reasons = std::move(reasons), .habit = {}};
+}
+
+Sample sample(const QString& id) {
+    const tolva::AppIdentity packaged{.signingID = "curl",
+                                      .teamID = std::nullopt,
+                                      .path = "/usr/bin/curl",
+                                      .isPlatformBinary = true,
+                                      .signatureInvalid = false};
+    if (id == "prompt-modified") {
+        auto app = packaged;
+        app.signatureInvalid = true;
+        return {flow(app, "api.github.com", "140.82.112.5", 443), suggestion(0.1, {{"port:443", -0.6}})};
+    }
+    if (id == "prompt-unsigned") {
+        const tolva::AppIdentity unsigned_{.signingID = std::nullopt,
+                                           .teamID = std::nullopt,
+                                           .path = "/home/sam/bin/sync-tool",
+                                           .isPlatformBinary = false,
+                                           .signatureInvalid = false};
+        return {flow(unsigned_, std::nullopt, "203.0.113.50", 8443), std::nullopt};
+    }
+    if (id == "prompt-lean" || id == "prompt-why") {
+        const tolva::AppIdentity flatpak{.signingID = "org.example.Notes",
+                                         .teamID = "flatpak",
+                                         .path = "/app/bin/notes",
+                                         .isPlatformBinary = false,
+                                         .signatureInvalid = false};
+        return {flow(flatpak, "telemetry.doubleclick.net", "142.250.74.66", 443),
+                suggestion(0.82, {{"cat:telemetry", 1.4}, {"night", 0.5}, {"port:443", -0.2}})};
+    }
+    Sample signed_{flow(packaged, "api.github.com", "140.82.112.5", 443), suggestion(0.2, {{"port:443", -0.7}})};
+    if (id == "prompt-waiting") signed_.waitingBehind = 3;
+    return signed_;
+}
+
+}  // namespace
+
+QStringList ids() {
+    return {"prompt-signed",  "prompt-modified", "prompt-unsigned", "prompt-lean",
+            "prompt-waiting", "prompt-options",  "prompt-details",  "prompt-why"};
+}
+
+QString openPopover(const QString& id) {
+    if (id == "prompt-options") return "options";
+    if (id == "prompt-details") return "details";
+    if (id == "prompt-why") return "why";
+    return {};
+}
+
+void fill(const QString& id, PromptQueue& queue, tolva::Date deadline) {
+    const Sample shown = sample(id);
+    SampleAutopilot autopilot(shown.suggestion);
+    queue.setServices(nullptr, queue.connections(), &autopilot);
+    for (int i = 0; i <= shown.waitingBehind; ++i) {
+        auto request = tolva::PromptRequest{shown.flow, deadline};
+        if (i > 0) request.flow.id = tolva::UUID::random();
+        queue.enqueue(request, [](const tolva::PromptAnswer&) {});
+    }
+    queue.setServices(nullptr, queue.connections(), nullptr);
+}
+
+}  // namespace sentora::PromptSamples

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "LinkAddress.h"
+#include "TolvaFilter/support/FilterTestSupport.h"
+#include "link/LinkExtensionClient.h"
+#include "link/TolvaIDs.h"
+#include "scheduling/GuiQueue.h"
+#include "support/TemporaryFolder.h"
+
+namespace sentora::testing {
+
+// The filter daemon on its simulated source, with folders of the test's own, playing `flows` (a
+// scenario's JSON); `prepare` fills its shared folder before it starts.
+class SimulatedFilter {
+public:
+    explicit SimulatedFilter(const std::string& flows,
+                             const std::function<void(const std::filesystem::path&)>& prepare = {})
+        : process_(start(folder_, flows, prepare)),
+          socket_(*tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), folder_.path())) {}
+
+    const tolva::testing::TemporaryFolder& folder() const { return folder_; }
+    tolva::testing::ChildProcess& process() { return process_; }
+
+    // The application's link to it, made as the running program makes it.
+    std::function<std::unique_ptr<ExtensionClient>()> linkMaker(Scheduler& scheduler) const {
+        return [this, &scheduler] {
+            return std::make_unique<LinkExtensionClient>(
+                LinkExtensionClient::Configuration{
+                    .socketPath = socket_,
+                    .filter = tolva::platform::PeerRequirement(TOLVA_FILTER_PROGRAM, getuid()),
+                    .reconnectDelay = 0.2},
+                scheduler, std::make_shared<QtGuiQueue>());
+        };
+    }
+
+private:
+    static tolva::testing::ChildProcess start(const tolva::testing::TemporaryFolder& folder, const std::string& flows,
+                                              const std::function<void(const std::filesystem::path&)>& prepare) {
+        if (prepare) prepare(folder.path());
+        tolva::testing::writeText(folder / "flows.json", flows);
+        const auto self = std::filesystem::read_symlink("/proc/self/exe");
+        return tolva::testing::ChildProcess(
+            TOLVA_FILTER_PROGRAM, {"--application", self.string(), "--scenario", (folder / "flows.json").string()},
+            {"TOLVA_GROUP_DIR=" + folder.path().string(), "TOLVA_LINK_DIR=" + folder.path().string()});
+    }
+
+    tolva::testing::TemporaryFolder folder_;
+    tolva::testing::ChildProcess process_;
+    std::filesystem::path socket_;
+};
+
+}  // namespace sentora::testing
