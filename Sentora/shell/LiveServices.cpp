@@ -9,6 +9,7 @@
 #include "link/LinkFilterConfigurationStore.h"
 #include "link/SimulatedFilterActivator.h"
 #include "rules/RuleStore.h"
+#include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/SystemdFilterActivator.h"
 #include "system/SystemdServiceRegistry.h"
@@ -17,7 +18,7 @@ namespace sentora {
 
 std::unique_ptr<LogoStore> LiveServices::makeLogoStore() {
     return std::make_unique<LogoStore>(std::make_unique<NetworkLogoFetcher>(), LogoStore::standardCacheFolder(),
-                                       std::make_unique<DesktopAppIcons>());
+                                       std::make_unique<AgentAppIcons>(std::make_unique<DesktopAppIcons>()));
 }
 
 std::unique_ptr<ExtensionClient> LiveServices::makeExtensionClient() {

@@ -28,6 +28,7 @@
 #include "scheduling/GuiQueue.h"
 #include "settings/IdleAppUpdater.h"
 #include "settings/IdleHelpIndex.h"
+#include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/DesktopNotifications.h"
 #include "system/EmptyServiceRegistry.h"
@@ -47,7 +48,8 @@ std::unique_ptr<AppUpdater> StandInServices::makeAppUpdater() { return std::make
 
 // Logos and icons only from what is at hand: nothing downloaded, nothing kept on disk.
 std::unique_ptr<LogoStore> StandInServices::makeLogoStore() {
-    return std::make_unique<LogoStore>(nullptr, std::nullopt, std::make_unique<DesktopAppIcons>());
+    return std::make_unique<LogoStore>(nullptr, std::nullopt,
+                                       std::make_unique<AgentAppIcons>(std::make_unique<DesktopAppIcons>()));
 }
 
 std::unique_ptr<ExtensionClient> StandInServices::makeExtensionClient() {
