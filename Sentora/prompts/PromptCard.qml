@@ -31,13 +31,7 @@ Item {
     Shortcut { sequences: ["Return", "Enter"]; onActivated: card.prompt.allow() }
     Shortcut { sequence: "Ctrl+Backspace"; onActivated: card.prompt.block() }
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: card.prompt.leansBlock ? "#2A1420" : "#1E1433" }
-            GradientStop { position: 1; color: "#0E0B14" }
-        }
-    }
+    ModePanelBackground {}
 
     Column {
         id: column

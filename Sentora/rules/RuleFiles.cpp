@@ -129,7 +129,7 @@ QVariantList RuleFiles::rows() const {
     if (!analysis_) return list;
     for (const auto& rule : analysis_->rules) {
         list.push_back(QVariantMap{{"sentence", qt(tolva::RuleSentence::sentence(rule))},
-                                   {"appPath", rule.app ? qt(rule.app->path) : QString()},
+                                   {"appPath", rule.app && !rule.app->path.empty() ? qt(rule.app->path) : QString()},
                                    {"group", qt(rule.group.value_or(""))},
                                    {"off", !rule.enabled},
                                    {"blocks", rule.action == tolva::Action::deny}});

@@ -21,13 +21,7 @@ Item {
     width: 680
     height: 560
 
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0; color: "#1E1433" }
-            GradientStop { position: 1; color: "#0E0B14" }
-        }
-    }
+    ModePanelBackground {}
 
     Flickable {
         id: scroll
@@ -229,20 +223,9 @@ Item {
                                             color: sheet.dim
                                             font: AppFont.font(12)
                                         }
-                                        Rectangle {
+                                        VerdictCapsule {
                                             anchors.verticalCenter: parent.verticalCenter
-                                            width: verdict.implicitWidth + 16
-                                            height: verdict.implicitHeight + 6
-                                            radius: height / 2
-                                            color: modelData.blocks ? Qt.rgba(1, 77 / 255, 109 / 255, 0.16)
-                                                                    : Qt.rgba(52 / 255, 211 / 255, 153 / 255, 0.16)
-                                            Text {
-                                                id: verdict
-                                                anchors.centerIn: parent
-                                                text: modelData.blocks ? qsTr("Blocked") : qsTr("Allowed")
-                                                color: modelData.blocks ? Theme.danger : sheet.green
-                                                font: AppFont.font(11, 600)
-                                            }
+                                            kind: modelData.blocks ? "blocked" : "allowed"
                                         }
                                     }
                                 }

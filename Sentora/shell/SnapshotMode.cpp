@@ -72,7 +72,7 @@ constexpr std::string_view sampleRulesFile =
 }  // namespace
 
 QStringList ids() {
-    return QStringList{"main",
+    return {"main",
             "main-world-map",
             "main-activity",
             "main-threats",
@@ -97,8 +97,15 @@ QStringList ids() {
             "gallery-backdrops",
             "gallery-status",
             "gallery-icons",
-            "rule-import"} +
-           PromptSamples::ids();
+            "rule-import",
+            "prompt-signed",
+            "prompt-modified",
+            "prompt-unsigned",
+            "prompt-lean",
+            "prompt-waiting",
+            "prompt-options",
+            "prompt-details",
+            "prompt-why"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {

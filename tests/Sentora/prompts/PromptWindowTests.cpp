@@ -2,11 +2,12 @@
 
 #include <QSignalSpy>
 
+#include "kit/LogoStore.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "prompts/PromptWindow.h"
 #include "rules/RuleStoreFixture.h"
-#include "kit/LogoStore.h"
+#include "system/AppIconSource.h"
 
 namespace sentora {
 namespace {
