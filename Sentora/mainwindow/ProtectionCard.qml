@@ -209,12 +209,19 @@ Item {
         smooth: true
         source: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
         Accessible.ignored: true
+        // The accent glow, then the shadow below it.
         layer.enabled: true
-        layer.effect: DropShadow {
-            verticalOffset: 4
-            radius: 6
-            samples: 13
-            color: Qt.rgba(0, 0, 0, 0.5)
+        layer.effect: Glow {
+            radius: 14
+            samples: 29
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.7)
+            layer.enabled: true
+            layer.effect: DropShadow {
+                verticalOffset: 4
+                radius: 6
+                samples: 13
+                color: Qt.rgba(0, 0, 0, 0.5)
+            }
         }
     }
 }

@@ -63,6 +63,12 @@ Item {
                 height: 26
                 fillMode: Image.PreserveAspectFit
                 smooth: true
+                layer.enabled: true
+                layer.effect: Glow {
+                    radius: 6
+                    samples: 13
+                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6)
+                }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
