@@ -56,6 +56,7 @@ void MainWindowState::setModel(AppModel* model) {
     connect(model, &AppModel::filterCheckChanged, this, &MainWindowState::badgesChanged);
     // The unmatched pairs are a list of the table: any change of the table may change their count.
     connect(&model->connections(), &ConnectionStore::hostsChanged, this, &MainWindowState::badgesChanged);
+    connect(&model->rules(), &RuleStore::filterSettingsChanged, this, &MainWindowState::settingsChanged);
     Q_EMIT modelChanged();
     Q_EMIT badgesChanged();
 }

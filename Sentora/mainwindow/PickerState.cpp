@@ -17,6 +17,9 @@ QString text(std::string_view value) { return QString::fromUtf8(value.data(), st
 void PickerState::setModel(AppModel* model) {
     if (model_ || !model) return;
     model_ = model;
+    // Every picker follows a change made anywhere: another picker, the menu bar, a place.
+    connect(&model->rules(), &RuleStore::filterSettingsChanged, this, &PickerState::settingsChanged);
+    connect(&model->rules(), &RuleStore::appSettingsChanged, this, &PickerState::settingsChanged);
     Q_EMIT modelChanged();
     Q_EMIT settingsChanged();
 }
@@ -88,14 +91,12 @@ QString PickerState::profileTitle() const {
 void PickerState::chooseMode(int entry) {
     if (!model_ || entry < 0 || entry >= static_cast<int>(modeChoices.size())) return;
     SettingsPickers(model_->rules(), model_->extensionClient()).applyMode(modeChoices[static_cast<std::size_t>(entry)]);
-    Q_EMIT settingsChanged();
 }
 
 void PickerState::chooseLevel(int entry) {
     const auto levels = tolva::allCases<tolva::SecurityLevel>();
     if (!model_ || entry < 0 || entry >= static_cast<int>(levels.size())) return;
     SettingsPickers(model_->rules(), model_->extensionClient()).applyLevel(levels[static_cast<std::size_t>(entry)]);
-    Q_EMIT settingsChanged();
 }
 
 void PickerState::chooseProfile(int entry) {
@@ -105,7 +106,6 @@ void PickerState::chooseProfile(int entry) {
     std::optional<std::string> name;
     if (entry > 0) name = places[static_cast<std::size_t>(entry - 1)].name;
     SettingsPickers(model_->rules(), model_->extensionClient()).switchProfile(name);
-    Q_EMIT settingsChanged();
 }
 
 }  // namespace sentora

@@ -187,6 +187,16 @@ TEST(MainWindowState, FollowsTheModelsRequestsAndChecks) {
                     flowEvent({.host = "two.example", .verdict = tolva::Action::allow})});
     EXPECT_EQ(badges.count(), 3) << "a change of the table reaches the badges";
     EXPECT_EQ(state.suggestionsBadge(), "2");
+
+    QSignalSpy settings(&state, &MainWindowState::settingsChanged);
+    auto filter = model.rules().filterSettings();
+    filter.securityLevel = tolva::SecurityLevel::underAttack;
+    model.rules().setFilterSettings(filter);
+    EXPECT_EQ(state.securityLevel(), "underAttack");
+    filter.killSwitch = true;
+    model.rules().setFilterSettings(filter);
+    EXPECT_TRUE(state.killSwitch());
+    EXPECT_EQ(settings.count(), 2) << "the backdrop follows the level and the kill switch";
     EXPECT_EQ(state.pages(0), (QVariantList{0, 1, 2, 3}));
     EXPECT_EQ(state.title(static_cast<int>(Page::connections)), "Activity");
 }

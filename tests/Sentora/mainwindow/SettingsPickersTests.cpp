@@ -166,12 +166,24 @@ TEST(PickerState, EntriesFollowTheStoreAndChoicesCommit) {
     EXPECT_EQ(pickers.modeTitles().size(), 4);
     EXPECT_EQ(changes.count(), 2);
 
+    auto elsewhere = model.rules().filterSettings();
+    elsewhere.securityLevel = tolva::SecurityLevel::agent;
+    model.rules().setFilterSettings(elsewhere);
+    EXPECT_EQ(pickers.level(), static_cast<int>(tolva::SecurityLevel::agent));
+    auto places = model.rules().appSettings();
+    places.profiles.clear();
+    model.rules().setAppSettings(places);
+    EXPECT_FALSE(pickers.hasProfiles());
+    EXPECT_EQ(changes.count(), 4) << "changes made elsewhere reach every picker";
+    pickers.chooseProfile(0);
+    EXPECT_EQ(changes.count(), 5);
+
     const auto mark = fixture.services.journal.size();
     pickers.chooseLevel(99);
     pickers.chooseProfile(3);
     pickers.chooseMode(-1);
     EXPECT_EQ(fixture.journalSince(mark), Journal{}) << "entries out of range change nothing";
-    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.count(), 5);
 }
 
 }  // namespace
