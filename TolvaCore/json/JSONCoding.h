@@ -443,10 +443,12 @@ std::expected<T, Error> decodeOrError(std::span<const std::uint8_t> bytes) {
         } catch (const DecodingFailure&) {
         }
     }
-    std::optional<std::expected<T, Error>> decoded;
+    // One expected, never an optional around it: GCC 12 at -O2 and above freed an error's text
+    // twice when a decoded expected was moved into an optional (not with -fno-strict-aliasing).
+    std::expected<T, Error> decoded = std::unexpected(Error{});
     if (auto unparsed = withDocument(bytes, [&](const Value& document) { decoded = Coding<T>::decode(document); }))
         return std::unexpected(std::move(*unparsed));
-    return std::move(*decoded);
+    return decoded;
 }
 
 }  // namespace tolva::JSON

@@ -71,6 +71,9 @@ TEST(FlowEvent, EveryOptionalFieldRoundTrips) {
     ASSERT_TRUE(batch);
     ASSERT_EQ(batch->size(), 2u);
     EXPECT_EQ(encoded((*batch)[1]), minimalJSON);
+    // An element the byte reader gives up on is worded through the document, whose error must
+    // survive the way back (it was once freed twice).
+    EXPECT_FALSE(JSON::decode<std::vector<FlowEvent>>(JSON::bytesOf(R"([{"not": "an event"}])")));
 }
 
 TEST(FlowEvent, HostPrefersTheFlowsOwnName) {
