@@ -160,9 +160,39 @@ void libmaxminddbCountryAndCity(benchmark::State& state) {
 }
 BENCHMARK(libmaxminddbCountryAndCity)->Unit(benchmark::kMillisecond);
 
-// Both readers in turns of 50,000 addresses within one run, so that the load of a shared machine
-// weighs on both alike: the time per look-up of each and their ratio (libmaxminddb's time over
-// ours). Before timing, every address's answers are compared; `mismatches` counts those that differ.
+// Times `ours(i)` and `theirs(i)` for each index of the random addresses, in turns of 50,000
+// within each pass, so that the load of a shared machine weighs on both alike (who goes first
+// changes every turn): the time per look-up of each, and their ratio (libmaxminddb's time over
+// ours).
+template <class Ours, class Theirs>
+void timeInTurns(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
+    const std::size_t count = randomAddresses().size();
+    constexpr std::size_t turn = 50'000;
+    double nanoseconds[2] = {0, 0};
+    for (auto _ : state) {
+        for (std::size_t from = 0; from < count; from += turn) {
+            for (int i = 0; i < 2; ++i) {
+                const bool oursFirst = (i + from / turn) % 2 == 0;
+                const auto start = std::chrono::steady_clock::now();
+                for (std::size_t a = from; a < std::min(from + turn, count); ++a) {
+                    if (oursFirst)
+                        ours(a);
+                    else
+                        theirs(a);
+                }
+                nanoseconds[oursFirst] +=
+                    std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            }
+        }
+    }
+    const double lookUps = static_cast<double>(state.iterations() * count);
+    state.counters["ours_ns"] = nanoseconds[1] / lookUps;
+    state.counters["libmaxminddb_ns"] = nanoseconds[0] / lookUps;
+    state.counters["ratio"] = nanoseconds[0] / nanoseconds[1];
+}
+
+// The country code and English city name by both readers, in turns. Before timing, every
+// address's answers are compared; `mismatches` counts those that differ.
 void CountryAndCityInTurns(benchmark::State& state) {
     if (skipWithoutDatabase(state)) return;
     const auto reader = MMDBReader::open(cityDatabase());
@@ -173,34 +203,75 @@ void CountryAndCityInTurns(benchmark::State& state) {
     std::size_t mismatches = 0;
     for (const auto address : addresses)
         mismatches += ourPlace(*reader, address) != libmaxminddbPlace(database, address);
-    constexpr std::size_t turn = 50'000;
-    double nanoseconds[2] = {0, 0};
-    for (auto _ : state) {
-        for (std::size_t from = 0; from < addresses.size(); from += turn) {
-            const std::span<const std::uint32_t> part(addresses.data() + from, std::min(turn, addresses.size() - from));
-            for (int i = 0; i < 2; ++i) {
-                // Who goes first changes every turn.
-                const bool ours = (i + from / turn) % 2 == 0;
-                const auto start = std::chrono::steady_clock::now();
-                for (const auto address : part) {
-                    if (ours)
-                        benchmark::DoNotOptimize(ourPlace(*reader, address));
-                    else
-                        benchmark::DoNotOptimize(libmaxminddbPlace(database, address));
-                }
-                nanoseconds[ours] +=
-                    std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-            }
-        }
-    }
+    timeInTurns(
+        state, [&](std::size_t a) { benchmark::DoNotOptimize(ourPlace(*reader, addresses[a])); },
+        [&](std::size_t a) { benchmark::DoNotOptimize(libmaxminddbPlace(database, addresses[a])); });
     MMDB_close(&database);
-    const double lookUps = static_cast<double>(state.iterations() * addresses.size());
-    state.counters["ours_ns"] = nanoseconds[1] / lookUps;
-    state.counters["libmaxminddb_ns"] = nanoseconds[0] / lookUps;
-    state.counters["ratio"] = nanoseconds[0] / nanoseconds[1];
     state.counters["mismatches"] = static_cast<double>(mismatches);
 }
 BENCHMARK(CountryAndCityInTurns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// libmaxminddb reading what the resolver reads of a city record: the location's latitude and
+// longitude, the English city name and the country code.
+struct FourValues {
+    double latitude = 0, longitude = 0;
+    std::string city, country;
+};
+
+FourValues libmaxminddbFourValues(MMDB_s& database, std::uint32_t address) {
+    const auto result = libmaxminddbRecord(database, address);
+    FourValues values;
+    if (!result.found_entry) return values;
+    auto entry = result.entry;
+    MMDB_entry_data_s data;
+    if (MMDB_get_value(&entry, &data, "location", "latitude", nullptr) != MMDB_SUCCESS || !data.has_data ||
+        data.type != MMDB_DATA_TYPE_DOUBLE)
+        return values;
+    values.latitude = data.double_value;
+    if (MMDB_get_value(&entry, &data, "location", "longitude", nullptr) != MMDB_SUCCESS || !data.has_data ||
+        data.type != MMDB_DATA_TYPE_DOUBLE)
+        return values;
+    values.longitude = data.double_value;
+    if (MMDB_get_value(&entry, &data, "city", "names", "en", nullptr) == MMDB_SUCCESS && data.has_data &&
+        data.type == MMDB_DATA_TYPE_UTF8_STRING)
+        values.city.assign(data.utf8_string, data.data_size);
+    if (MMDB_get_value(&entry, &data, "country", "iso_code", nullptr) == MMDB_SUCCESS && data.has_data &&
+        data.type == MMDB_DATA_TYPE_UTF8_STRING)
+        values.country.assign(data.utf8_string, data.data_size);
+    return values;
+}
+
+// The resolver as the connection store calls it, with a new address each time (parsing its
+// text, its lock and its remembered answers included), beside libmaxminddb reading the same four
+// values from an address already in binary form.
+void ResolverFourValuesInTurns(benchmark::State& state) {
+    if (skipWithoutDatabase(state)) return;
+    const auto resolver = tolva::MMDBGeoResolver::open(cityDatabase(), std::nullopt, {});
+    MMDB_s database;
+    if (!resolver->hasCityDatabase() || MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
+        return state.SkipWithError("the city database does not open");
+    const auto& addresses = randomAddresses();
+    std::vector<std::string> texts;
+    texts.reserve(addresses.size());
+    for (const auto address : addresses) texts.push_back(v4(address).description());
+    // The first touch of the file's pages, and a check that both read the same places.
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const auto ours = resolver->resolve(texts[i]);
+        const auto theirs = libmaxminddbFourValues(database, addresses[i]);
+        mismatches += ours ? ours->coord.lat != theirs.latitude || ours->coord.lon != theirs.longitude ||
+                                 ours->city.value_or("") != theirs.city || ours->country.value_or("") != theirs.country
+                           : theirs.latitude != 0 || theirs.longitude != 0;
+    }
+    // The timed passes start with nothing remembered.
+    resolver->replaceDatabases(nullptr, nullptr);
+    timeInTurns(
+        state, [&](std::size_t a) { benchmark::DoNotOptimize(resolver->resolve(texts[a])); },
+        [&](std::size_t a) { benchmark::DoNotOptimize(libmaxminddbFourValues(database, addresses[a])); });
+    MMDB_close(&database);
+    state.counters["mismatches"] = static_cast<double>(mismatches);
+}
+BENCHMARK(ResolverFourValuesInTurns)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The tree walk alone, to the record's position: what the two readers do before the data
 // section, so the country-and-city figures can be split into tree and data.

@@ -1,5 +1,6 @@
 #include "geo/MMDBGeoResolver.h"
 
+#include <array>
 #include <cmath>
 
 #include "net/IPAddress.h"
@@ -9,14 +10,12 @@ namespace {
 
 using Entry = MMDBReader::Entry;
 
-// The decoded value at `keys` below `entry`; nothing when it is missing. A damaged record
-// throws no further: the caller treats it like a missing one.
-std::expected<std::optional<MMDBReader::Value>, MMDBReader::ReadError> valueAt(
-    const MMDBReader& reader, Entry entry, std::initializer_list<std::string_view> keys) {
-    const auto found = reader.path(entry, keys);
-    if (!found) return std::unexpected(found.error());
-    if (!*found) return std::nullopt;
-    auto value = reader.decode(**found);
+// The decoded value of `entry` when there is one; a damaged value is an error.
+std::expected<std::optional<MMDBReader::Value>, MMDBReader::ReadError> valueOf(
+    const MMDBReader& reader, const std::expected<std::optional<Entry>, MMDBReader::ReadError>& entry) {
+    if (!entry) return std::unexpected(entry.error());
+    if (!*entry) return std::nullopt;
+    auto value = reader.decode(**entry);
     if (!value) return std::unexpected(value.error());
     return std::move(*value);
 }
@@ -26,21 +25,36 @@ std::optional<std::string> text(std::optional<MMDBReader::Value>& value) {
     return string ? std::optional(std::move(*string)) : std::nullopt;
 }
 
+// The entries of `keys` in the map at `entry`, found in one pass over it; nothing when the map
+// is damaged.
+template <std::size_t N>
+std::optional<std::array<std::optional<Entry>, N>> fieldsOf(const MMDBReader& reader, Entry entry,
+                                                            const std::array<std::string_view, N>& keys) {
+    std::array<std::optional<Entry>, N> found;
+    if (!reader.fields(entry, keys, found)) return std::nullopt;
+    return found;
+}
+
 // A city record's location, city name and country code; nothing without a numeric coordinate.
+// The record and its location are each walked once, for all the parts read from them.
 std::optional<GeoResult> cityResult(const MMDBReader& reader, const IPAddress& address) {
     const auto record = reader.record(address);
     if (!record || !*record) return std::nullopt;
-    const auto location = reader.field(**record, "location");
-    if (!location || !*location) return std::nullopt;
-    const auto latitude = valueAt(reader, **location, {"latitude"});
-    const auto longitude = valueAt(reader, **location, {"longitude"});
+    const auto parts = fieldsOf<3>(reader, **record, {"location", "city", "country"});
+    if (!parts || !(*parts)[0]) return std::nullopt;
+    const auto& [location, cityPart, countryPart] = *parts;
+    const auto coordinates = fieldsOf<2>(reader, *location, {"latitude", "longitude"});
+    if (!coordinates) return std::nullopt;
+    const auto latitude = valueOf(reader, (*coordinates)[0]);
+    const auto longitude = valueOf(reader, (*coordinates)[1]);
     if (!latitude || !*latitude || !longitude || !*longitude) return std::nullopt;
     const auto lat = (*latitude)->doubleValue();
     const auto lon = (*longitude)->doubleValue();
     if (!lat || !lon) return std::nullopt;
 
-    auto city = valueAt(reader, **record, {"city", "names", "en"});
-    auto country = valueAt(reader, **record, {"country", "iso_code"});
+    using Found = std::expected<std::optional<Entry>, MMDBReader::ReadError>;
+    auto city = valueOf(reader, cityPart ? reader.path(*cityPart, {"names", "en"}) : Found(std::nullopt));
+    auto country = valueOf(reader, countryPart ? reader.field(*countryPart, "iso_code") : Found(std::nullopt));
     if (!city || !country) return std::nullopt;
     return GeoResult{.coord = {*lat, *lon}, .city = text(*city), .country = text(*country)};
 }
@@ -50,8 +64,10 @@ std::optional<GeoResult> cityResult(const MMDBReader& reader, const IPAddress& a
 void addOwner(const MMDBReader& reader, const IPAddress& address, GeoResult& result) {
     const auto record = reader.record(address);
     if (!record || !*record) return;
-    auto organization = valueAt(reader, **record, {"autonomous_system_organization"});
-    const auto number = valueAt(reader, **record, {"autonomous_system_number"});
+    const auto parts = fieldsOf<2>(reader, **record, {"autonomous_system_organization", "autonomous_system_number"});
+    if (!parts) return;
+    auto organization = valueOf(reader, (*parts)[0]);
+    const auto number = valueOf(reader, (*parts)[1]);
     if (!organization || !number) return;
     result.asnOrg = text(*organization);
     result.asn = std::nullopt;
@@ -86,7 +102,7 @@ std::optional<GeoResult> MMDBGeoResolver::resolve(std::string_view text) const {
     {
         const std::lock_guard guard(lock_);
         if (address->isPrivate()) return home_;
-        if (const auto it = cache_.find(text); it != cache_.end()) return it->second;
+        if (const auto* remembered = cache_.find(text)) return *remembered;
         city = reader_;
         asn = asnReader_;
     }
@@ -95,7 +111,7 @@ std::optional<GeoResult> MMDBGeoResolver::resolve(std::string_view text) const {
 
     const std::lock_guard guard(lock_);
     if (cache_.size() > cacheLimit) cache_.clear();
-    cache_.insert_or_assign(std::string(text), result);
+    cache_.store(text, result);
     return result;
 }
 

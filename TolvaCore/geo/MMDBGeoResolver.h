@@ -6,11 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-#include "foundation/Hashing.h"
 #include "geo/GeoResolver.h"
 #include "geo/MMDBReader.h"
+#include "geo/RememberedAnswers.h"
 
 namespace tolva {
 
@@ -50,7 +49,7 @@ private:
     Reader reader_;
     Reader asnReader_;
     mutable std::mutex lock_;
-    mutable std::unordered_map<std::string, std::optional<GeoResult>, TransparentStringHash, std::equal_to<>> cache_;
+    mutable RememberedAnswers cache_;
     GeoResult home_;
 };
 

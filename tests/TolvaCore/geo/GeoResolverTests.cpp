@@ -6,6 +6,7 @@
 #include "geo/CountryFlag.h"
 #include "geo/GeoResolver.h"
 #include "geo/MMDBGeoResolver.h"
+#include "geo/RememberedAnswers.h"
 #include "json/JSON.h"
 
 namespace tolva {
@@ -32,7 +33,7 @@ public:
     std::set<std::string> remembered() const {
         const std::lock_guard guard(resolver_.lock_);
         std::set<std::string> keys;
-        for (const auto& [key, answer] : resolver_.cache_) keys.insert(key);
+        resolver_.cache_.forEach([&](std::string_view text, const auto&) { keys.emplace(text); });
         return keys;
     }
 
@@ -124,6 +125,27 @@ TEST(MMDBGeoResolver, EmptiesItsCacheWhenItOutgrowsTheLimit) {
     EXPECT_EQ(peer.size(), 50'001u);
     resolver.resolve(address(60'000));
     EXPECT_EQ(peer.remembered(), std::set<std::string>{address(60'000)});
+}
+
+TEST(RememberedAnswers, FindsEachTextsLatestAnswerAsTheTableGrows) {
+    RememberedAnswers answers;
+    const auto placed = [](int n) { return GeoResult{.coord = {static_cast<double>(n), 0}}; };
+    for (int n = 0; n < 3'000; ++n)
+        answers.store("10.0." + std::to_string(n), n % 3 ? std::optional(placed(n)) : std::nullopt);
+    answers.store("10.0.7", placed(-7));  // a later store wins and adds no entry
+    EXPECT_EQ(answers.size(), 3'000u);
+    for (int n = 0; n < 3'000; ++n) {
+        const auto* found = answers.find("10.0." + std::to_string(n));
+        ASSERT_NE(found, nullptr) << n;
+        EXPECT_EQ(*found, n == 7 ? placed(-7) : n % 3 ? std::optional(placed(n)) : std::nullopt) << n;
+    }
+    EXPECT_EQ(answers.find("10.0.3000"), nullptr);
+    EXPECT_EQ(answers.find("10.0.1 "), nullptr);
+    answers.clear();
+    EXPECT_EQ(answers.size(), 0u);
+    EXPECT_EQ(answers.find("10.0.1"), nullptr);
+    answers.store("10.0.1", placed(1));
+    EXPECT_EQ(*answers.find("10.0.1"), placed(1));
 }
 
 TEST(CountryFlag, NamesCountriesInTheLocale) {
