@@ -286,11 +286,27 @@ struct ArrayCoding {
     }
     static Container read(Reader& reader) {
         Container values;
-        if (reader.beginArray()) {
+        if (!reader.beginArray()) return values;
+        if constexpr (requires { values.reserve(std::size_t{}); }) {
+            const std::size_t before = reader.bytesLeft();
+            values.push_back(readWith<Element>(reader));
+            reserveLikeTheFirst(values, before - reader.bytesLeft(), reader.bytesLeft());
+            while (reader.nextElement()) values.push_back(readWith<Element>(reader));
+        } else {
             do values.insert(values.end(), readWith<Element>(reader));
             while (reader.nextElement());
         }
         return values;
+    }
+
+private:
+    // The elements of one array tend to be alike: room for as many as the first one's text says
+    // fit in the text left, so that a large array is not moved as it grows. The room taken stays
+    // within a few times the text's size, however small the first element.
+    static void reserveLikeTheFirst(Container& values, std::size_t firstBytes, std::size_t bytesLeft) {
+        const std::size_t expected = 1 + bytesLeft / std::max<std::size_t>(firstBytes, 1);
+        const std::size_t room = expected + expected / 8;
+        if (room * sizeof(Element) <= 4 * (firstBytes + bytesLeft)) values.reserve(room);
     }
 };
 

@@ -71,6 +71,9 @@ public:
         return true;
     }
 
+    // How many bytes of the text are not read yet.
+    std::size_t bytesLeft() const { return static_cast<std::size_t>(end_ - at_); }
+
     // Reads past a value of any kind, checking it as strictly as the rest.
     void skip();
     // Only white space may follow the document's value.

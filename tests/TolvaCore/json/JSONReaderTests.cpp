@@ -149,5 +149,15 @@ TEST(JSONReader, RulesReadWithTheirCasesOptionalsAndConversions) {
     });
 }
 
+TEST(JSONReader, ArraysTakeRoomForTheirElementsWithinTheTextsSize) {
+    // Room is made for as many elements as the first one's size says the text holds; a small
+    // first element before a large one may not make room for far more than the text.
+    const std::string small = R"(["",")" + std::string(1 << 20, 'x') + R"("])";
+    const auto few = straightRead<std::vector<std::string>>(small);
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->size(), 2u);
+    EXPECT_LE(few->capacity() * sizeof(std::string), 4 * small.size());
+}
+
 }  // namespace
 }  // namespace tolva
