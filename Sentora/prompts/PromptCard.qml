@@ -12,13 +12,16 @@ Item {
 
     required property var prompt
     property string openPopover: ""
+    // Shows the parts that the prompt leaves out too, empty: drawn once like this ahead of the
+    // first prompt, no part of the card is drawn for the first time when a prompt comes.
+    property bool everyPart: false
 
     readonly property color valueText: Qt.rgba(1, 1, 1, 0.65)
     readonly property color secondaryText: Qt.rgba(1, 1, 1, 0.55)
 
     width: 460
     implicitHeight: column.implicitHeight + 24 * 2 + 8
-    visible: prompt.showing
+    visible: prompt.showing || everyPart
 
     function toggle(name) { openPopover = openPopover === name ? "" : name }
 
@@ -89,7 +92,7 @@ Item {
                     elide: Text.ElideMiddle
                 }
                 Row {
-                    visible: card.prompt.destinationLine !== ""
+                    visible: card.everyPart || card.prompt.destinationLine !== ""
                     spacing: 6
                     FlagView {
                         anchors.verticalCenter: parent.verticalCenter
@@ -109,7 +112,7 @@ Item {
 
         // Why the app's origin calls for care.
         Rectangle {
-            visible: card.prompt.badgeText !== ""
+            visible: card.everyPart || card.prompt.badgeText !== ""
             width: Math.min(parent.width, badgeRow.implicitWidth + 20)
             height: badgeRow.implicitHeight + 12
             radius: height / 2
@@ -137,7 +140,7 @@ Item {
 
         // The autopilot's suggestion.
         GlassSurface {
-            visible: card.prompt.suggestionText !== ""
+            visible: card.everyPart || card.prompt.suggestionText !== ""
             width: parent.width
             height: suggestionRow.implicitHeight + 24
             radius: 14
@@ -233,7 +236,7 @@ Item {
                     action: function() { card.toggle("details") }
                 }
                 Chip {
-                    visible: card.prompt.hasWhy
+                    visible: card.everyPart || card.prompt.hasWhy
                     title: "Why block this?"
                     symbol: "questionmark.circle"
                     highlighted: card.openPopover === "why"
@@ -245,7 +248,7 @@ Item {
                 anchors.verticalCenter: chips.verticalCenter
                 spacing: 10
                 Text {
-                    visible: card.prompt.waiting > 0
+                    visible: card.everyPart || card.prompt.waiting > 0
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.prompt.waitingText
                     color: card.secondaryText

@@ -10,6 +10,8 @@ Window {
     required property var prompt
     // Which popover is open at first: "", "options", "details" or "why" (still pictures).
     property string openPopover: ""
+    // Drawn once where no screen shows it, before the first prompt, with every part of the card.
+    property bool drawnOutOfSight: false
 
     title: "Sentora"
     width: 460
@@ -23,6 +25,7 @@ Window {
             PromptCard {
                 prompt: panel.prompt
                 openPopover: panel.openPopover
+                everyPart: panel.drawnOutOfSight
             }
         }
     }

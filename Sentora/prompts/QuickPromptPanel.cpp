@@ -12,6 +12,11 @@
 
 namespace sentora {
 
+namespace {
+// A floating tool window above every other window, without a frame.
+constexpr Qt::WindowFlags panelFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}  // namespace
+
 QuickPromptPanel::QuickPromptPanel(QQmlEngine& engine, PromptWindow& content) : engine_(engine), content_(content) {}
 
 QuickPromptPanel::~QuickPromptPanel() { delete window_.data(); }
@@ -20,6 +25,11 @@ QQuickWindow* QuickPromptPanel::window() const { return window_; }
 
 void QuickPromptPanel::prepare() {
     if (window_) return;
+    make();
+    if (window_) drawOutOfSight();
+}
+
+void QuickPromptPanel::make() {
     QQmlComponent component(&engine_, QUrl("qrc:/qt/qml/Sentora/PromptPanelWindow.qml"));
     // Qt 6.4 crashes when a component that did not load is asked for its object.
     QObject* made = component.isError()
@@ -32,15 +42,42 @@ void QuickPromptPanel::prepare() {
         delete made;
         return;
     }
-    window_->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window_->setFlags(panelFlags);
     // Shown without being activated: typing in another window goes on there.
     window_->setProperty("_q_showWithoutActivating", true);
     window_->resize(initialSize.width(), std::max(initialSize.height(), window_->height()));
 }
 
+void QuickPromptPanel::drawOutOfSight() {
+    // Only X lets a client place a window where no screen shows it; elsewhere the first prompt
+    // pays for its first frame.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || QGuiApplication::platformName() != "xcb") return;
+    // Unmanaged, so no window manager pulls it back onto a screen or lists it.
+    window_->setFlags(panelFlags | Qt::X11BypassWindowManagerHint);
+    // Left of every screen: the width is fixed, while the height follows the card.
+    const QRect desktop = screen->virtualGeometry();
+    window_->setPosition(desktop.left() - window_->width() - margin, desktop.top());
+    window_->setProperty("drawnOutOfSight", true);
+    // Sent from the render thread: the window's own thread ends it.
+    outOfSightFrame_ =
+        QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [this] { endDrawingOutOfSight(); });
+    window_->show();
+}
+
+void QuickPromptPanel::endDrawingOutOfSight() {
+    if (!outOfSightFrame_) return;
+    QObject::disconnect(outOfSightFrame_);
+    outOfSightFrame_ = {};
+    window_->hide();
+    window_->setFlags(panelFlags);
+    window_->setProperty("drawnOutOfSight", false);
+}
+
 void QuickPromptPanel::present() {
-    prepare();
+    if (!window_) make();
     if (!window_) return;
+    endDrawingOutOfSight();
     // Without a screen it stays where it was.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window_->setPosition(placement(screen->availableGeometry(), window_->width()));
@@ -49,7 +86,9 @@ void QuickPromptPanel::present() {
 }
 
 void QuickPromptPanel::dismiss() {
-    if (window_) window_->hide();
+    if (!window_) return;
+    endDrawingOutOfSight();
+    window_->hide();
 }
 
 }  // namespace sentora

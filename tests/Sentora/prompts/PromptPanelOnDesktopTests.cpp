@@ -68,8 +68,17 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
     PromptWindow content(model.prompts(), scheduler, model.logos());
     auto owned = std::make_unique<WatchedPanel>(engine, content);
     auto* panel = &owned->inner;
-    // As the application does once it has launched.
+    // As the application does once it has launched: the panel is drawn once where no screen
+    // shows it, then hidden and given back to the window manager.
     panel->prepare();
+    {
+        auto* window = panel->window();
+        ASSERT_NE(window, nullptr);
+        const QRect desktop = window->screen()->virtualGeometry();
+        EXPECT_FALSE(desktop.intersects(window->geometry())) << "drawn at " << window->x() << "," << window->y();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, ceilingMs));
+        EXPECT_FALSE(window->flags().testFlag(Qt::X11BypassWindowManagerHint));
+    }
 
     // From the moment an ask reaches the queue to the panel's next frame on screen.
     QElapsedTimer sinceAsk;
