@@ -20,8 +20,6 @@ Item {
         id: look
         model: card.model
         status: card.model.protectionStatus ?? "off"
-        firewallOn: card.model.firewallEnabled ?? false
-        killSwitchOn: card.model.killSwitch ?? false
     }
 
     function tone(name) { return Theme[name] }

@@ -3,6 +3,7 @@
 #include "connections/ConnectionStore.h"
 #include "foundation/RawValue.h"
 #include "locale/Locale.h"
+#include "rules/RuleStore.h"
 
 namespace sentora {
 
@@ -12,6 +13,8 @@ ProtectionCardState::ProtectionCardState(QObject* parent)
 void ProtectionCardState::setModel(AppModel* model) {
     if (model_ || !model) return;
     model_ = model;
+    connect(&model->rules(), &RuleStore::appSettingsChanged, this, &ProtectionCardState::readModel);
+    connect(&model->rules(), &RuleStore::filterSettingsChanged, this, &ProtectionCardState::readModel);
     connect(model, &AppModel::busyChanged, this, &ProtectionCardState::readModel);
     connect(model, &AppModel::extensionStateChanged, this, &ProtectionCardState::readModel);
     connect(&model->connections(), &ConnectionStore::totalEventsChanged, this, &ProtectionCardState::readModel);
@@ -22,6 +25,8 @@ void ProtectionCardState::setModel(AppModel* model) {
 
 void ProtectionCardState::readModel() {
     auto inputs = inputs_;
+    inputs.firewallOn = model_->rules().appSettings().firewallEnabled;
+    inputs.killSwitchOn = model_->rules().filterSettings().killSwitch;
     inputs.busy = model_->busy();
     inputs.link = model_->extensionState();
     inputs.flowsSeen = model_->connections().totalEvents();

@@ -11,8 +11,9 @@
 
 namespace sentora {
 
-// The protection card's look for QML. Given the model, it follows the model's busy flag, the
-// filter link and the flows counted; the other inputs are bound by the card. Every input
+// The protection card's look for QML. Given the model, it follows the firewall and kill-switch
+// settings, the model's busy flag, the filter link and the flows counted; the card binds the
+// protection status. Every input
 // reaches the look, which changes (and notifies) only when what it shows changes. Colours are
 // the names of Theme's colours.
 class ProtectionCardState : public QObject {
@@ -21,8 +22,8 @@ class ProtectionCardState : public QObject {
     Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     // The raw value of the protection status: "strong", "needsAttention", "off", "notRunning".
     Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY inputsChanged)
-    Q_PROPERTY(bool firewallOn READ firewallOn WRITE setFirewallOn NOTIFY inputsChanged)
-    Q_PROPERTY(bool killSwitchOn READ killSwitchOn WRITE setKillSwitchOn NOTIFY inputsChanged)
+    Q_PROPERTY(bool firewallOn READ firewallOn NOTIFY inputsChanged)
+    Q_PROPERTY(bool killSwitchOn READ killSwitchOn NOTIFY inputsChanged)
 
     Q_PROPERTY(QString statusDot READ statusDot NOTIFY lookChanged)
     Q_PROPERTY(QString statusGlow READ statusGlow NOTIFY lookChanged)
@@ -45,9 +46,7 @@ public:
     QString status() const;
     void setStatus(const QString& status);
     bool firewallOn() const { return inputs_.firewallOn; }
-    void setFirewallOn(bool on) { assign(inputs_.firewallOn, on); }
     bool killSwitchOn() const { return inputs_.killSwitchOn; }
-    void setKillSwitchOn(bool on) { assign(inputs_.killSwitchOn, on); }
 
     const ProtectionCardLook& look() const { return look_; }
     QString statusDot() const { return toneName(look_.statusDot); }

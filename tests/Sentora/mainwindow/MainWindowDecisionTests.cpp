@@ -7,6 +7,7 @@
 #include "mainwindow/ProtectionCardLook.h"
 #include "mainwindow/ProtectionCardState.h"
 #include "mainwindow/SidebarBadge.h"
+#include "rules/RuleStore.h"
 #include "support/ModelFixture.h"
 
 namespace sentora {
@@ -91,8 +92,18 @@ TEST(ProtectionCardState, EveryInputReachesTheLook) {
     QSignalSpy looks(&card, &ProtectionCardState::lookChanged);
     const std::pair<const char*, std::function<void()>> changes[] = {
         {"status", [&] { card.setStatus("needsAttention"); }},
-        {"firewall", [&] { card.setFirewallOn(true); }},
-        {"kill switch", [&] { card.setKillSwitchOn(true); }},
+        {"firewall",
+         [&] {
+             auto app = model.rules().appSettings();
+             app.firewallEnabled = !app.firewallEnabled;
+             model.rules().setAppSettings(app);
+         }},
+        {"kill switch",
+         [&] {
+             auto filter = model.rules().filterSettings();
+             filter.killSwitch = true;
+             model.rules().setFilterSettings(filter);
+         }},
         {"busy", [&] { model.setBusy(true); }},
         {"link", [&] { model.setExtensionState(LinkState::connectedWith(true)); }},
         {"flows",
@@ -112,7 +123,7 @@ TEST(ProtectionCardState, EveryInputReachesTheLook) {
     EXPECT_EQ(card.linkText(), "Filter connected");
     EXPECT_EQ(card.look().counts, "1 · 1 blocked");
 
-    card.setKillSwitchOn(true);
+    card.setStatus("needsAttention");
     EXPECT_EQ(looks.count(), 6) << "an equal value is no change";
     card.setStatus("no such status");
     EXPECT_EQ(card.status(), "off") << "an unknown status never reads as protected";
