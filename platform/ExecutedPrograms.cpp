@@ -5,7 +5,6 @@
 #include <linux/connector.h>
 #include <linux/netlink.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -54,22 +53,29 @@ std::expected<std::shared_ptr<ExecutedPrograms>, std::string> ExecutedPrograms::
     }
     const int receiveBuffer = 4 << 20;
     ::setsockopt(events, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer);
-    const int wake = ::eventfd(0, EFD_CLOEXEC);
-    return std::shared_ptr<ExecutedPrograms>(new ExecutedPrograms(events, wake, capacity, std::move(procRoot)));
+    auto stop = StopSignal::make();
+    if (!stop) {
+        listen(events, false);
+        ::close(events);
+        return std::unexpected(failure("cannot make the reader's stop signal", stop.error().value()));
+    }
+    return std::shared_ptr<ExecutedPrograms>(
+        new ExecutedPrograms(events, std::move(*stop), capacity, std::move(procRoot)));
 }
 
-ExecutedPrograms::ExecutedPrograms(int events, int wake, std::size_t capacity, std::filesystem::path procRoot)
-    : events_(events), wake_(wake), capacity_(std::max<std::size_t>(capacity, 1)), procRoot_(std::move(procRoot)) {
+ExecutedPrograms::ExecutedPrograms(int events, StopSignal stop, std::size_t capacity, std::filesystem::path procRoot)
+    : events_(events),
+      stop_(std::move(stop)),
+      capacity_(std::max<std::size_t>(capacity, 1)),
+      procRoot_(std::move(procRoot)) {
     reader_ = std::thread([this] { run(); });
 }
 
 ExecutedPrograms::~ExecutedPrograms() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+    stop_.raise();
     reader_.join();
     listen(events_, false);
     ::close(events_);
-    ::close(wake_);
 }
 
 void ExecutedPrograms::run() {
@@ -78,9 +84,9 @@ void ExecutedPrograms::run() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -10);
     alignas(nlmsghdr) char buffer[8192];
     for (;;) {
-        pollfd ready[2] = {{events_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        pollfd ready[2] = {{events_, POLLIN, 0}, stop_.pollEntry()};
         if (::poll(ready, 2, -1) < 0 && errno != EINTR) return;
-        if (ready[1].revents & POLLIN) return;
+        if (stop_.raised()) return;
         if (!(ready[0].revents & POLLIN)) continue;
         const ssize_t got = ::recv(events_, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got <= 0) continue;  // ENOBUFS: some execs were not reported; nothing to catch up on

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "Code.h"
+#include "StopSignal.h"
 
 namespace tolva::platform {
 
@@ -54,11 +55,11 @@ private:
         std::optional<std::uint32_t> ownerUID;
     };
 
-    ExecutedPrograms(int events, int wake, std::size_t capacity, std::filesystem::path procRoot);
+    ExecutedPrograms(int events, StopSignal stop, std::size_t capacity, std::filesystem::path procRoot);
     void run();
 
     const int events_;
-    const int wake_;
+    StopSignal stop_;
     const std::size_t capacity_;
     const std::filesystem::path procRoot_;
     mutable std::mutex mutex_;
