@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import Sentora
+
+// The Activity page: search, history question, layout picker and Clear above the list of
+// app-and-destination summaries, as time-grouped cards or as the table.
+Item {
+    id: page
+
+    required property AppModel model
+    property bool snapshot: false
+    signal welcomeRequested()
+
+    ActivityPageState {
+        id: state
+        model: page.model
+    }
+
+    // The strips' shared second: it runs only while the window is active.
+    property int beat: 0
+    Timer {
+        interval: 1000
+        repeat: true
+        running: !page.snapshot && page.Window.active
+        onTriggered: page.beat += 1
+    }
+
+    Column {
+        id: header
+        x: 28
+        y: 24
+        width: page.width - 56
+        spacing: 16
+
+        Row {
+            width: parent.width
+            spacing: 12
+
+            ActivitySearchField {
+                id: searchField
+                width: Math.max(200, Math.min(320, parent.width * 0.35))
+                text: state.search
+                snapshot: page.snapshot
+                onEdited: value => state.search = value
+            }
+            ActionButton {
+                primary: false
+                compact: true
+                text: qsTr("Ask History")
+                enabled: state.askEnabled
+                ToolTip.visible: hovered
+                ToolTip.text: qsTr("Ask about the last 7 days, e.g. \u201Cwhich apps sent a lot of data to China yesterday?\u201D")
+            }
+            Item {
+                width: Math.max(8, parent.width - searchField.width - 110 - picker.width - clear.width - 48)
+                height: 1
+            }
+            PillPicker {
+                id: picker
+                selection: state.layout
+                options: [{value: "Cards", title: qsTr("Cards")}, {value: "Table", title: qsTr("Table")}]
+                onPicked: value => state.layout = value
+            }
+            ConfirmButton {
+                id: clear
+                compact: true
+                text: qsTr("Clear")
+                question: qsTr("Clear the activity list?")
+                message: qsTr("Your rules are kept.")
+                confirm: qsTr("Clear")
+                enabled: state.hasHosts
+                onConfirmed: state.clear()
+            }
+        }
+    }
+
+    Item {
+        id: content
+        anchors.top: header.bottom
+        anchors.topMargin: 16
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 28
+        anchors.rightMargin: 28
+        anchors.bottomMargin: state.content === "table" ? 20 : 0
+
+        EmptyState {
+            anchors.fill: parent
+            visible: state.content === "empty"
+            symbol: "waveform.path.ecg"
+            title: qsTr("No connections yet")
+            message: qsTr("Open an app that uses the internet and Vigila will show it here.")
+            actionTitle: qsTr("Check setup")
+            action: () => page.welcomeRequested()
+        }
+        EmptyState {
+            anchors.fill: parent
+            visible: state.content === "noMatch"
+            symbol: "magnifyingglass"
+            title: qsTr("No match")
+            message: state.noMatchMessage
+            actionTitle: qsTr("Clear search")
+            action: () => state.search = ""
+        }
+
+        ListView {
+            id: cardList
+            anchors.fill: parent
+            visible: state.content === "cards"
+            clip: true
+            spacing: 8
+            reuseItems: true
+            cacheBuffer: 400
+            model: state.cards
+            bottomMargin: 24
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Item {
+                id: line
+                required property var row
+                required property bool header
+                width: cardList.width
+                height: header ? sectionHeader.implicitHeight : card.implicitHeight
+
+                ActivitySectionHeader {
+                    id: sectionHeader
+                    visible: line.header
+                    width: parent.width
+                    title: line.header ? line.row.title : ""
+                    count: line.header ? line.row.count : -1
+                }
+                ActivityCard {
+                    id: card
+                    visible: !line.header
+                    width: parent.width
+                    row: line.header ? ({}) : line.row
+                    model: page.model
+                    beat: page.beat
+                    onInvestigate: state.investigate(line.row.appKey, line.row.remote)
+                    onShowOnGlobe: state.showOnGlobe(line.row.appKey, line.row.remote)
+                }
+            }
+        }
+
+        ActivityTable {
+            anchors.fill: parent
+            visible: state.content === "table"
+            pageState: state
+            model: page.model
+            beat: page.beat
+        }
+    }
+
+    InvestigationSheet {
+        anchors.centerIn: parent
+        summary: state.investigating
+        onClosed: state.closeInvestigation()
+    }
+}

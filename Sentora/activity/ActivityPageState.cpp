@@ -1,0 +1,248 @@
+#include "activity/ActivityPageState.h"
+
+#include <QLocale>
+#include <QSettings>
+
+#include "activity/ActivityReasons.h"
+#include "activity/ActivityRowTexts.h"
+#include "activity/DestinationTexts.h"
+#include "activity/HostMenu.h"
+#include "connections/ConnectionStore.h"
+#include "geo/CountryFlag.h"
+#include "rules/RuleStore.h"
+
+namespace sentora {
+
+namespace {
+
+constexpr auto layoutKey = "activityLayout";
+constexpr auto columnsKey = "activityTableColumns";
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+QString verdictName(const HostSummary& summary) {
+    if (!summary.verdict) return "asked";
+    return *summary.verdict == tolva::Action::deny ? "blocked" : "allowed";
+}
+
+}  // namespace
+
+ActivityPageState::ActivityPageState(QObject* parent) : QObject(parent), settings_(std::make_unique<QSettings>()) {
+    layout_ = ActivityFilter::layoutNamed(settings_->value(layoutKey).toString().toStdString());
+    if (auto stored = ActivityColumns::Layout::decoded(settings_->value(columnsKey).toByteArray().toStdString())) {
+        columns_ = std::move(*stored);
+    }
+}
+
+ActivityPageState::~ActivityPageState() = default;
+
+void ActivityPageState::setModel(AppModel* model) {
+    if (model_ == model) return;
+    if (model_) disconnect(&model_->connections(), nullptr, this, nullptr);
+    model_ = model;
+    if (model_) connect(&model_->connections(), &ConnectionStore::hostsChanged, this, &ActivityPageState::refresh);
+    Q_EMIT modelChanged();
+    refresh();
+}
+
+void ActivityPageState::setSearch(const QString& search) {
+    if (search_ == search) return;
+    search_ = search;
+    Q_EMIT searchChanged();
+    refresh();
+}
+
+QString ActivityPageState::layout() const { return text(ActivityFilter::layoutName(layout_)); }
+
+void ActivityPageState::setLayout(const QString& layout) {
+    const auto chosen = ActivityFilter::layoutNamed(layout.toStdString());
+    if (chosen == layout_) return;
+    layout_ = chosen;
+    settings_->setValue(layoutKey, this->layout());
+    Q_EMIT layoutChanged();
+    refresh();
+}
+
+bool ActivityPageState::askEnabled() const { return !ActivityFilter::trimmedQuery(search_.toStdString()).empty(); }
+
+QString ActivityPageState::noMatchMessage() const {
+    return QString("Nothing matches \u201C%1\u201D. Try an app name, a website or an address.").arg(search_);
+}
+
+QVariantList ActivityPageState::columns() const {
+    QVariantList shown;
+    for (ActivityColumns::Column column : columns_.visible()) {
+        const auto& spec = ActivityColumns::spec(column);
+        shown.append(QVariantMap{{"id", spec.identifier},
+                                 {"title", spec.title},
+                                 {"width", columns_.width(column)},
+                                 {"minWidth", spec.minWidth},
+                                 {"sortable", spec.sortable}});
+    }
+    return shown;
+}
+
+QVariantList ActivityPageState::allColumns() const {
+    QVariantList all;
+    for (ActivityColumns::Column column : columns_.order) {
+        const auto& spec = ActivityColumns::spec(column);
+        all.append(QVariantMap{{"id", spec.identifier}, {"title", spec.title}, {"shown", columns_.shown.at(column)}});
+    }
+    return all;
+}
+
+QString ActivityPageState::sortColumn() const {
+    return ActivityColumns::spec(sort_.keys().front().column).identifier;
+}
+
+bool ActivityPageState::sortAscending() const { return sort_.keys().front().ascending; }
+
+void ActivityPageState::clear() {
+    if (model_) model_->connections().resetCounters();
+}
+
+void ActivityPageState::sortBy(const QString& column) {
+    const auto named = ActivityColumns::columnNamed(column.toStdString());
+    if (!named) return;
+    const auto before = sort_.keys();
+    sort_.click(*named);
+    if (sort_.keys() == before) return;
+    Q_EMIT sortChanged();
+    refresh();
+}
+
+void ActivityPageState::setColumnShown(const QString& column, bool shown) {
+    const auto named = ActivityColumns::columnNamed(column.toStdString());
+    if (!named) return;
+    columns_.setShown(*named, shown);
+    storeColumns();
+}
+
+void ActivityPageState::moveColumn(const QString& column, int position) {
+    const auto named = ActivityColumns::columnNamed(column.toStdString());
+    if (!named || position < 0) return;
+    columns_.move(*named, static_cast<std::size_t>(position));
+    storeColumns();
+}
+
+void ActivityPageState::resizeColumn(const QString& column, double width) {
+    const auto named = ActivityColumns::columnNamed(column.toStdString());
+    if (!named) return;
+    columns_.resize(*named, width);
+    storeColumns();
+}
+
+void ActivityPageState::storeColumns() {
+    settings_->setValue(columnsKey, QByteArray::fromStdString(columns_.encoded()));
+    Q_EMIT columnsChanged();
+}
+
+void ActivityPageState::showOnGlobe(const QString& appKey, const QString& remote) {
+    if (!model_) return;
+    model_->connections().setSelectedHost(HostKey{appKey.toStdString(), remote.toStdString()});
+    model_->setPageRequest(PageRequest{Page::globe});
+}
+
+void ActivityPageState::investigate(const QString& appKey, const QString& remote) {
+    QVariantMap chosen;
+    if (model_) {
+        if (const HostSummary* summary = model_->connections().host(HostKey{appKey.toStdString(), remote.toStdString()})) {
+            chosen = {{"app", text(DestinationTexts::appName(*summary))},
+                      {"destination", text(DestinationTexts::displayName(*summary, tolva::Locale::current()))},
+                      {"ip", text(summary->ip)},
+                      {"country", text(summary->geo && summary->geo->country ? *summary->geo->country : "")},
+                      {"verdict", verdictName(*summary)}};
+        }
+    }
+    if (chosen == investigating_) return;
+    investigating_ = chosen;
+    Q_EMIT investigatingChanged();
+}
+
+void ActivityPageState::closeInvestigation() {
+    if (investigating_.isEmpty()) return;
+    investigating_.clear();
+    Q_EMIT investigatingChanged();
+}
+
+ActivityRow ActivityPageState::rowOf(const HostSummary& summary, tolva::Date now) const {
+    const tolva::Locale locale = tolva::Locale::current();
+    const tolva::Calendar calendar = tolva::Calendar::current();
+    RuleStore& rules = model_->rules();
+    ActivityReasons::Sources sources;
+    if (summary.lastRuleID) {
+        for (const tolva::Rule& rule : rules.rules()) {
+            if (rule.id == *summary.lastRuleID) sources.rule = &rule;
+        }
+    }
+    sources.killSwitch = rules.filterSettings().killSwitch;
+
+    ActivityRow row;
+    row.key = summary.key;
+    row.app = text(DestinationTexts::appName(summary));
+    row.signatureInvalid = summary.app.signatureInvalid;
+    row.destination = text(DestinationTexts::displayName(summary, locale));
+    const std::optional<std::string> country = summary.geo ? summary.geo->country : std::nullopt;
+    row.country = text(country.value_or(""));
+    row.countryName = text(tolva::CountryFlag::name(country, locale).value_or("Unknown"));
+    row.verdict = verdictName(summary);
+    const auto reason = ActivityReasons::reason(summary, sources);
+    row.reason = reason ? text(reason->text) : QString();
+    row.reasonSymbol = text(reason ? reason->symbol : ActivityReasons::defaultSymbol);
+    for (const std::string& name : ActivityReasons::mascots(summary, sources)) row.mascots.append(text(name));
+    row.time = text(ActivityRowTexts::clockTime(summary.lastSeen, calendar));
+    row.tableTime = text(ActivityRowTexts::tableTime(summary.lastSeen, now, calendar));
+    row.isNew = ActivityFilter::isNew(summary, now);
+    if (summary.verdict == tolva::Action::deny && sources.blockBadge) {
+        row.blockedBy = text(sources.blockBadge->text);
+        row.blockedBySymbol = text(sources.blockBadge->symbol);
+        row.blockedByMascot = text(sources.blockMascot.value_or(""));
+    }
+    row.dns = text(DestinationTexts::dnsNameText(summary));
+    row.dnsHelp = text(DestinationTexts::dnsNameHelp(summary));
+    row.ip = text(summary.ip);
+    row.port = text(DestinationTexts::portText(summary));
+    row.category = kindOfTrafficLabel(summary.category);
+    row.bytesIn = text(ActivityRowTexts::byteCount(summary.bytesIn));
+    row.bytesOut = text(ActivityRowTexts::byteCount(summary.bytesOut));
+    row.open = QLocale().toString(static_cast<qlonglong>(summary.openFlows));
+    row.blockedCount = summary.blockedCount;
+    for (const auto& [label, value] : ActivityRowTexts::facts(summary, calendar, locale)) {
+        row.facts.append(QVariantMap{{"label", text(label)}, {"value", text(value)}});
+    }
+    return row;
+}
+
+void ActivityPageState::refresh() {
+    std::vector<const HostSummary*> all;
+    if (model_) {
+        for (const HostSummary& summary : model_->connections().hosts()) all.push_back(&summary);
+    }
+    const tolva::Locale locale = tolva::Locale::current();
+    const auto shown = ActivityFilter::matchingHosts(all, search_.toStdString(), locale);
+    const tolva::Date now = tolva::Date::now();
+
+    std::vector<ActivityRow> cardRows;
+    std::vector<ActivityRow> tableRows;
+    if (layout_ == ActivityFilter::Layout::cards) {
+        for (const auto& section : ActivityFilter::sections(shown, now, tolva::Calendar::current())) {
+            cardRows.push_back(ActivityRow{.header = true,
+                                           .title = text(tolva::title(section.group)),
+                                           .count = static_cast<int>(section.items.size())});
+            for (const HostSummary* summary : section.items) cardRows.push_back(rowOf(*summary, now));
+        }
+    } else {
+        for (const HostSummary* summary : sort_.sorted(shown, locale)) tableRows.push_back(rowOf(*summary, now));
+    }
+    cards_.setRows(std::move(cardRows));
+    table_.setRows(std::move(tableRows));
+
+    hasHosts_ = !all.empty();
+    content_ = all.empty()     ? "empty"
+               : shown.empty() ? "noMatch"
+               : layout_ == ActivityFilter::Layout::table ? "table"
+                                                          : "cards";
+    Q_EMIT rowsChanged();
+}
+
+}  // namespace sentora

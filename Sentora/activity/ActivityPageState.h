@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+#include "activity/ActivityColumns.h"
+#include "activity/ActivityFilter.h"
+#include "activity/ActivityRows.h"
+#include "activity/ActivitySort.h"
+#include "shell/AppModel.h"
+
+class QSettings;
+
+namespace sentora {
+
+// The Activity page for QML: the search, the stored layout, the rows of the card list (with
+// their section headers) and of the table, the table's sort and columns, and the page's actions.
+// Rows are rebuilt whenever the store's summaries, the search, the layout or the sort change.
+class ActivityPageState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY layoutChanged)
+    // "empty" (no summaries at all), "noMatch", "cards" or "table".
+    Q_PROPERTY(QString content READ content NOTIFY rowsChanged)
+    Q_PROPERTY(bool hasHosts READ hasHosts NOTIFY rowsChanged)
+    Q_PROPERTY(bool askEnabled READ askEnabled NOTIFY searchChanged)
+    Q_PROPERTY(QString noMatchMessage READ noMatchMessage NOTIFY searchChanged)
+    Q_PROPERTY(QObject* cards READ cards CONSTANT)
+    Q_PROPERTY(QObject* table READ table CONSTANT)
+    Q_PROPERTY(QVariantList columns READ columns NOTIFY columnsChanged)
+    Q_PROPERTY(QVariantList allColumns READ allColumns NOTIFY columnsChanged)
+    Q_PROPERTY(QString sortColumn READ sortColumn NOTIFY sortChanged)
+    Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY sortChanged)
+    Q_PROPERTY(QVariantMap investigating READ investigating NOTIFY investigatingChanged)
+
+public:
+    explicit ActivityPageState(QObject* parent = nullptr);
+    ~ActivityPageState() override;
+
+    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    QString search() const { return search_; }
+    void setSearch(const QString& search);
+    QString layout() const;
+    void setLayout(const QString& layout);
+
+    QString content() const { return content_; }
+    bool hasHosts() const { return hasHosts_; }
+    bool askEnabled() const;
+    QString noMatchMessage() const;
+    QObject* cards() { return &cards_; }
+    QObject* table() { return &table_; }
+    const ActivityRows& cardRows() const { return cards_; }
+    const ActivityRows& tableRows() const { return table_; }
+    QVariantList columns() const;
+    QVariantList allColumns() const;
+    QString sortColumn() const;
+    bool sortAscending() const;
+    QVariantMap investigating() const { return investigating_; }
+
+    Q_INVOKABLE void clear();
+    Q_INVOKABLE void sortBy(const QString& column);
+    Q_INVOKABLE void setColumnShown(const QString& column, bool shown);
+    Q_INVOKABLE void moveColumn(const QString& column, int position);
+    Q_INVOKABLE void resizeColumn(const QString& column, double width);
+    Q_INVOKABLE void showOnGlobe(const QString& appKey, const QString& remote);
+    Q_INVOKABLE void investigate(const QString& appKey, const QString& remote);
+    Q_INVOKABLE void closeInvestigation();
+
+Q_SIGNALS:
+    void modelChanged();
+    void searchChanged();
+    void layoutChanged();
+    void rowsChanged();
+    void columnsChanged();
+    void sortChanged();
+    void investigatingChanged();
+
+private:
+    void refresh();
+    void storeColumns();
+    ActivityRow rowOf(const HostSummary& summary, tolva::Date now) const;
+
+    QPointer<AppModel> model_;
+    QString search_;
+    ActivityFilter::Layout layout_ = ActivityFilter::Layout::cards;
+    QString content_ = "empty";
+    bool hasHosts_ = false;
+    ActivityRows cards_;
+    ActivityRows table_;
+    ActivitySort sort_;
+    ActivityColumns::Layout columns_ = ActivityColumns::Layout::defaults();
+    QVariantMap investigating_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace sentora

@@ -1,0 +1,80 @@
+#include "activity/ActivityRowTexts.h"
+
+#include <limits>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
+#include <QLocale>
+#include <QTime>
+
+#include "activity/DestinationTexts.h"
+#include "geo/CountryFlag.h"
+
+namespace sentora::ActivityRowTexts {
+
+namespace {
+
+QLocale qtLocale(const tolva::Locale& locale) { return QLocale(QString::fromStdString(locale.identifier())); }
+
+QString shortTime(const tolva::Calendar::Components& parts, const QLocale& locale) {
+    return locale.toString(QTime(parts.hour, parts.minute), QLocale::ShortFormat);
+}
+
+// The calendar day that holds `date` in the calendar's zone.
+QDate day(tolva::Date date, const tolva::Calendar& calendar) {
+    const QTimeZone zone(QByteArray::fromStdString(calendar.timeZoneIdentifier()));
+    const auto milliseconds = static_cast<qint64>(date.secondsSince1970 * 1000);
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, zone.isValid() ? zone : QTimeZone::utc()).date();
+}
+
+}  // namespace
+
+std::string clockTime(tolva::Date date, const tolva::Calendar& calendar) {
+    return shortTime(calendar.components(date), QLocale()).toStdString();
+}
+
+std::string tableTime(tolva::Date date, tolva::Date now, const tolva::Calendar& calendar) {
+    const QLocale locale;
+    const auto parts = calendar.components(date);
+    const auto today = calendar.startOfDay(now);
+    if (today && calendar.startOfDay(date) == today) {
+        return shortTime(parts, locale).toStdString();
+    }
+    if (today && date >= today->addingSeconds(-6 * 86'400.0)) {
+        const int qtWeekday = parts.weekday == 1 ? 7 : parts.weekday - 1;  // Qt counts from Monday
+        return (locale.dayName(qtWeekday, QLocale::ShortFormat) + ' ' + shortTime(parts, locale)).toStdString();
+    }
+    return locale.toString(day(date, calendar), "d MMM").toStdString();
+}
+
+std::string byteCount(std::uint64_t bytes) {
+    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<qint64>::max());
+    const auto count = static_cast<qint64>(bytes > largest ? largest : bytes);
+    return QLocale().formattedDataSize(count, 1, QLocale::DataSizeSIFormat).toStdString();
+}
+
+std::vector<std::pair<std::string, std::string>> facts(const HostSummary& summary, const tolva::Calendar& calendar,
+                                                       const tolva::Locale& locale) {
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"IP address", summary.ip},
+        {"Port", DestinationTexts::portText(summary)},
+        {"DNS name", DestinationTexts::dnsNameText(summary)},
+        {"Data", "\u2193 " + byteCount(summary.bytesIn) + "   \u2191 " + byteCount(summary.bytesOut)},
+    };
+    if (summary.geo) {
+        const auto& geo = *summary.geo;
+        if (auto label = tolva::CountryFlag::locationLabel(geo.city, geo.country, locale)) {
+            rows.emplace_back("Location", std::move(*label));
+        }
+    }
+    if (auto company = summary.companyName()) rows.emplace_back("Company", std::move(*company));
+    const auto parts = calendar.components(summary.firstSeen);
+    const QLocale qt = qtLocale(locale);
+    rows.emplace_back("First seen", (qt.toString(day(summary.firstSeen, calendar), QLocale::ShortFormat) +
+                                     ' ' + shortTime(parts, qt))
+                                        .toStdString());
+    return rows;
+}
+
+}  // namespace sentora::ActivityRowTexts

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+#include "connections/HostKey.h"
+
+namespace sentora {
+
+// One line of the Activity page's list as its views show it: a section header or a destination.
+struct ActivityRow {
+    bool header = false;
+    QString title;  // a header's title
+    int count = 0;  // a header's count
+    HostKey key;
+    QString app;
+    bool signatureInvalid = false;
+    QString destination;
+    QString country;  // code, or empty
+    QString countryName;
+    QString verdict;  // "allowed", "blocked" or "asked"
+    QString reason;
+    QString reasonSymbol;
+    QStringList mascots;
+    QString time;
+    QString tableTime;
+    bool isNew = false;
+    QString blockedBy;
+    QString blockedBySymbol;
+    QString blockedByMascot;
+    QString dns;
+    QString dnsHelp;
+    QString ip;
+    QString port;
+    QString category;
+    QString bytesIn;
+    QString bytesOut;
+    QString open;
+    QVariantList facts;  // {label, value} maps
+    qint64 blockedCount = 0;
+    QString lastSeenClock;
+};
+
+// The rows of one layout for QML.
+class ActivityRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { HeaderRole = Qt::UserRole + 1, RowRole };
+
+    using QAbstractListModel::QAbstractListModel;
+    void setRows(std::vector<ActivityRow> rows);
+    const std::vector<ActivityRow>& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::vector<ActivityRow> rows_;
+};
+
+}  // namespace sentora

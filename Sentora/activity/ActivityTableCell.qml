@@ -1,0 +1,108 @@
+import QtQuick
+import QtQuick.Controls
+import Sentora
+
+// One cell of the Activity table, drawn after its column.
+Item {
+    id: cell
+
+    property string column
+    property var row: ({})
+    property AppModel model
+    property int beat: 0
+    clip: true
+
+    // The common text cell's text, for the plain columns.
+    readonly property string plain: ({
+        "time": row.tableTime, "dns": row.dns, "ip": row.ip, "port": row.port,
+        "category": row.category, "in": row.bytesIn, "out": row.bytesOut, "open": row.open
+    })[column] || ""
+
+    Text {
+        visible: cell.plain !== ""
+        anchors.verticalCenter: parent.verticalCenter
+        x: 8
+        width: parent.width - 16
+        text: cell.plain
+        textFormat: Text.PlainText
+        elide: Text.ElideMiddle
+        color: Qt.rgba(1, 1, 1, 0.65)
+        font: AppFont.font(12, 400)
+    }
+    Row {
+        visible: cell.column === "app"
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 8
+        AppIconTile { size: 20; name: cell.row.app || "" }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: cell.row.app || ""
+            textFormat: Text.PlainText
+            color: "white"
+            font: AppFont.font(14, 500)
+        }
+        Symbol {
+            visible: cell.row.signatureInvalid === true
+            anchors.verticalCenter: parent.verticalCenter
+            symbol: "exclamationmark.triangle.fill"
+            pointSize: 11
+            color: Theme.warning
+        }
+    }
+    Text {
+        visible: cell.column === "destination"
+        anchors.verticalCenter: parent.verticalCenter
+        x: 8
+        width: parent.width - 16
+        text: cell.row.destination || ""
+        textFormat: Text.PlainText
+        elide: Text.ElideMiddle
+        color: "white"
+        font: AppFont.font(14, 400)
+    }
+    Row {
+        visible: cell.column === "country"
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 6
+        FlagView { anchors.verticalCenter: parent.verticalCenter; country: cell.row.country || ""; flagHeight: 12 }
+        Text {
+            text: cell.row.countryName || ""
+            textFormat: Text.PlainText
+            color: (cell.row.country || "") !== "" ? Qt.rgba(1, 1, 1, 0.65) : Qt.rgba(1, 1, 1, 0.55)
+            font: AppFont.font(14, 400)
+        }
+    }
+    VerdictCapsule {
+        visible: cell.column === "verdict"
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        kind: cell.row.verdict || "asked"
+    }
+    Loader {
+        active: cell.column === "heartbeat"
+        x: 8
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: HeartbeatStrip {
+            width: 84
+            height: 18
+            model: cell.model
+            appKey: cell.row.appKey || ""
+            remote: cell.row.remote || ""
+            tint: cell.row.verdict === "blocked" ? Theme.danger : "#a78bfa"
+            beat: cell.beat
+        }
+    }
+    Text {
+        visible: cell.column === "blockedBy"
+        anchors.verticalCenter: parent.verticalCenter
+        x: 8
+        width: parent.width - 16
+        text: cell.row.blockedBy || ""
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: Qt.rgba(1, 1, 1, 0.65)
+        font: AppFont.font(12, 400)
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+#include "shell/AppModel.h"
+
+namespace sentora {
+
+// One destination's last minute, painted from its heartbeat in the connection store. The store
+// does not announce heartbeats: the strip reads its key's heartbeat whenever `beat` changes (the
+// page ticks it once a second while the window is active) and whenever it is painted anew.
+class HeartbeatStrip : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY inputsChanged)
+    Q_PROPERTY(QString appKey READ appKey WRITE setAppKey NOTIFY inputsChanged)
+    Q_PROPERTY(QString remote READ remote WRITE setRemote NOTIFY inputsChanged)
+    Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY inputsChanged)
+    Q_PROPERTY(int beat READ beat WRITE setBeat NOTIFY inputsChanged)
+    Q_PROPERTY(QString label READ label NOTIFY labelChanged)
+
+public:
+    explicit HeartbeatStrip(QQuickItem* parent = nullptr);
+
+    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    QString appKey() const { return appKey_; }
+    void setAppKey(const QString& key);
+    QString remote() const { return remote_; }
+    void setRemote(const QString& remote);
+    QColor tint() const { return tint_; }
+    void setTint(const QColor& tint);
+    int beat() const { return beat_; }
+    void setBeat(int beat);
+    QString label() const { return label_; }
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void inputsChanged();
+    void labelChanged();
+
+private:
+    void changed();
+
+    QPointer<AppModel> model_;
+    QString appKey_;
+    QString remote_;
+    QColor tint_{167, 139, 250};
+    int beat_ = 0;
+    QString label_;
+};
+
+}  // namespace sentora

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "Summaries.h"
+#include "activity/ActivityFilter.h"
+#include "activity/ActivityReasons.h"
+#include "activity/DestinationTexts.h"
+#include "activity/HostMenu.h"
+
+namespace sentora {
+namespace {
+
+using tolva::Action;
+
+const tolva::Locale english{"en_US"};
+
+TEST(DestinationTexts, WordDestinationsByWhatIsKnownOfThem) {
+    struct Case {
+        SummarySpec spec;
+        std::string displayName;
+        std::string dnsName;
+        std::string dnsHelp;
+    };
+    const Case cases[] = {
+        {{.host = "api.example.com", .resolved = "edge.example.net"}, "api.example.com", "edge.example.net",
+         "The app asked for this hostname directly"},
+        {{.host = "api.example.com"}, "api.example.com", "app-provided", "The app asked for this hostname directly"},
+        {{.resolved = "edge.example.net"}, "edge.example.net", "edge.example.net", "Learned from a DNS answer"},
+        {{.country = "DE"}, "a server in Germany", "\u2014", "No DNS answer seen"},
+        {{}, "an unknown server", "\u2014", "No DNS answer seen"},
+        // Name look-ups show the resolver they went through, not the remote wording.
+        {{.ip = "9.9.9.9", .port = 53}, "DNS lookups via 9.9.9.9", "\u2014", "No DNS answer seen"},
+        {{.ip = "9.9.9.9", .port = 853, .country = "CH"}, "DNS lookups via 9.9.9.9", "\u2014", "No DNS answer seen"},
+    };
+    for (const Case& c : cases) {
+        const HostSummary row = summary(c.spec);
+        EXPECT_EQ(DestinationTexts::displayName(row, english), c.displayName) << c.displayName;
+        EXPECT_EQ(DestinationTexts::dnsNameText(row), c.dnsName) << c.displayName;
+        EXPECT_EQ(DestinationTexts::dnsNameHelp(row), c.dnsHelp) << c.displayName;
+    }
+}
+
+TEST(DestinationTexts, SortKeysOfPortCountryAndVerdict) {
+    EXPECT_EQ(DestinationTexts::portSortKey(summary({.port = 443})), "tcp 00443");
+    EXPECT_EQ(DestinationTexts::portSortKey(summary({.port = 53, .proto = tolva::NetProto::udp})), "udp 00053");
+    EXPECT_EQ(DestinationTexts::portSortKey(summary({.port = 65535, .proto = tolva::NetProto::any})), "any 65535");
+    EXPECT_EQ(DestinationTexts::portText(summary({.port = 443})), "TCP 443");
+    EXPECT_EQ(DestinationTexts::countrySortKey(summary({.country = "FR"})), "FR");
+    EXPECT_EQ(DestinationTexts::countrySortKey(summary({})), "~");
+    EXPECT_EQ(DestinationTexts::verdictRank(summary({.verdict = Action::deny})), 0);
+    EXPECT_EQ(DestinationTexts::verdictRank(summary({.verdict = Action::allow})), 1);
+    EXPECT_EQ(DestinationTexts::verdictRank(summary({})), 2);
+}
+
+std::vector<std::string> shownIPs(const std::vector<HostSummary>& rows, std::string_view search) {
+    std::vector<const HostSummary*> all;
+    for (const HostSummary& row : rows) all.push_back(&row);
+    std::vector<std::string> ips;
+    for (const HostSummary* row : ActivityFilter::matchingHosts(all, search, english)) ips.push_back(row->ip);
+    return ips;
+}
+
+TEST(ActivitySearch, TrimsBlanksOfEveryKindButNotLineBreaks) {
+    EXPECT_EQ(ActivityFilter::trimmedQuery("  \t\u00A0\u3000mail\u2009 "), "mail");
+    EXPECT_EQ(ActivityFilter::trimmedQuery("\nmail\n"), "\nmail\n");
+    EXPECT_EQ(ActivityFilter::trimmedQuery(" \u2003 "), "");
+    EXPECT_EQ(ActivityFilter::trimmedQuery("caf\u00E9 bar"), "caf\u00E9 bar");
+}
+
+TEST(ActivitySearch, MatchesTitleAndAppIgnoringCaseAndAddressesExactly) {
+    const std::vector<HostSummary> rows = {
+        summary({.app = "firefox", .host = "Mail.Example.com", .ip = "fe80::1"}),
+        summary({.app = "curl", .ip = "fe80::2"}),  // no names: its title is its address
+        summary({.app = "dig", .ip = "9.9.9.9", .port = 53}),
+    };
+    using IPs = std::vector<std::string>;
+    EXPECT_EQ(shownIPs(rows, "   "), (IPs{"fe80::1", "fe80::2", "9.9.9.9"}));
+    EXPECT_EQ(shownIPs(rows, "mail.EXAMPLE"), (IPs{"fe80::1"}));
+    EXPECT_EQ(shownIPs(rows, "FIREFOX"), (IPs{"fe80::1"}));
+    // The address is matched as written; a row without names still matches through its title.
+    EXPECT_EQ(shownIPs(rows, "FE80"), (IPs{"fe80::2"}));
+    EXPECT_EQ(shownIPs(rows, " fe80 "), (IPs{"fe80::1", "fe80::2"}));
+    EXPECT_EQ(shownIPs(rows, "dns lookups"), (IPs{"9.9.9.9"}));
+    EXPECT_EQ(shownIPs(rows, "443"), IPs{});  // ports are not searched
+}
+
+TEST(ActivitySections, CutRowsIntoTheFiveAgesNewestFirst) {
+    const auto calendar = tolva::Calendar::inTimeZone("UTC");
+    ASSERT_TRUE(calendar);
+    const double now = 1'700'049'600.0;  // Wednesday 15 November 2023, 12:00 UTC
+    const std::vector<HostSummary> rows = {
+        summary({.ip = "5", .lastSeen = now - 30 * 86'400.0}), summary({.ip = "2", .lastSeen = now - 3 * 3600.0}),
+        summary({.ip = "1", .lastSeen = now - 60}),            summary({.ip = "4", .lastSeen = now - 5 * 86'400.0}),
+        summary({.ip = "3", .lastSeen = now - 86'400.0}),      summary({.ip = "1b", .lastSeen = now - 10}),
+    };
+    std::vector<const HostSummary*> all;
+    for (const HostSummary& row : rows) all.push_back(&row);
+    const auto sections = ActivityFilter::sections(all, tolva::Date{now}, *calendar);
+    std::vector<std::pair<std::string, std::size_t>> seen;
+    for (const auto& section : sections) seen.emplace_back(tolva::title(section.group), section.items.size());
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::size_t>>{
+                        {"Just now", 2}, {"Earlier today", 1}, {"Yesterday", 1}, {"This week", 1}, {"Older", 1}}));
+    EXPECT_EQ(sections.front().items.front()->ip, "1b");
+}
+
+TEST(ActivitySections, OnlyRowsFirstSeenInTheLastFourSecondsSlideIn) {
+    const tolva::Date now{1'700'000'000.0};
+    HostSummary row = summary({});
+    row.firstSeen = now.addingSeconds(-2);
+    EXPECT_TRUE(ActivityFilter::isNew(row, now));
+    row.firstSeen = now.addingSeconds(-10);
+    EXPECT_FALSE(ActivityFilter::isNew(row, now));
+}
+
+TEST(ActivityLayout, StoredNamesReadBackAndAnythingElseIsCards) {
+    using ActivityFilter::Layout;
+    EXPECT_EQ(ActivityFilter::layoutNamed(ActivityFilter::layoutName(Layout::table)), Layout::table);
+    EXPECT_EQ(ActivityFilter::layoutNamed("Cards"), Layout::cards);
+    EXPECT_EQ(ActivityFilter::layoutNamed("table"), Layout::cards);
+    EXPECT_EQ(ActivityFilter::layoutNamed(""), Layout::cards);
+}
+
+tolva::Rule autopilotRule() {
+    tolva::Rule rule;
+    rule.group = "Autopilot";
+    rule.note = "Vigila Pilot 91%: new destination \u2191block";
+    return rule;
+}
+
+TEST(ActivityReasons, AutopilotWordsComeFirstWithThePilotMascot) {
+    HostSummary row = summary({.host = "t.example", .verdict = Action::deny});
+    row.lastRuleID = tolva::UUID::random();
+    const tolva::Rule rule = autopilotRule();
+    const ActivityReasons::Sources sources{.rule = &rule, .blockBadge = ActivityReasons::Reason{"Blocked by a rule", "hand.raised"}};
+    const auto reason = ActivityReasons::reason(row, sources);
+    ASSERT_TRUE(reason);
+    EXPECT_TRUE(reason->text.starts_with("The AI blocked it")) << reason->text;
+    EXPECT_EQ(reason->symbol, "sparkles");
+    EXPECT_EQ(ActivityReasons::mascots(row, sources), std::vector<std::string>{"MascotPilot"});
+
+    // The same rule outside the autopilot's group: the block badge speaks instead.
+    tolva::Rule manual = rule;
+    manual.group = "Work";
+    const ActivityReasons::Sources byHand{.rule = &manual, .blockBadge = sources.blockBadge};
+    EXPECT_EQ(ActivityReasons::reason(row, byHand), sources.blockBadge);
+    EXPECT_TRUE(ActivityReasons::mascots(row, byHand).empty());
+}
+
+TEST(ActivityReasons, BlockedMascotsComeInOrderOnceAndAtMostThree) {
+    HostSummary row = summary({.host = "games.example", .verdict = Action::deny});
+    row.lastRuleID = tolva::UUID::random();
+    ActivityReasons::Sources sources{.blockMascot = "MascotParental", .onShieldList = true, .killSwitch = true};
+    EXPECT_EQ(ActivityReasons::mascots(row, sources), (std::vector<std::string>{"MascotParental", "MascotKillSwitch"}));
+
+    const tolva::Rule rule = autopilotRule();
+    sources.rule = &rule;
+    sources.blockMascot = "MascotShield";
+    EXPECT_EQ(ActivityReasons::mascots(row, sources),
+              (std::vector<std::string>{"MascotPilot", "MascotShield", "MascotParental"}));
+
+    // Allowed rows and rows without a host name take no blocking mascots.
+    EXPECT_TRUE(ActivityReasons::mascots(summary({.host = "a.example", .verdict = Action::allow}),
+                                         {.blockMascot = "MascotShield", .killSwitch = true})
+                    .empty());
+    EXPECT_EQ(ActivityReasons::mascots(summary({.verdict = Action::deny}), {.onShieldList = true}),
+              std::vector<std::string>{});
+    EXPECT_FALSE(ActivityReasons::reason(summary({.verdict = Action::allow}), {}));
+}
+
+TEST(HostMenu, MakesOneRulePerSummaryInOrder) {
+    const tolva::Date now{1'700'000'000.0};
+    const std::vector<HostSummary> hosts = {
+        summary({.app = "firefox", .host = "a.example", .resolved = "edge.example"}),
+        summary({.app = "dig", .ip = "9.9.9.9", .port = 53}),  // a look-up row has no host
+        summary({.app = "curl", .resolved = "b.example", .ip = "1.2.3.4"}),
+    };
+    const auto denied = HostMenu::rules(HostMenu::Entry::denyHost, hosts, now);
+    ASSERT_EQ(denied.size(), 3u);
+    EXPECT_EQ(denied[0].remote, tolva::RemoteMatcher::host("a.example"));
+    EXPECT_EQ(denied[1].remote, tolva::RemoteMatcher::ip("9.9.9.9"));
+    EXPECT_EQ(denied[2].remote, tolva::RemoteMatcher::ip("1.2.3.4"));
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        EXPECT_EQ(denied[i].app, hosts[i].app);
+        EXPECT_EQ(denied[i].action, Action::deny);
+        EXPECT_EQ(denied[i].proto, tolva::NetProto::any);
+        EXPECT_FALSE(denied[i].port);
+        EXPECT_EQ(denied[i].createdAt, now);
+        EXPECT_TRUE(denied[i].enabled);
+    }
+    EXPECT_NE(denied[0].id, denied[1].id);
+    EXPECT_EQ(HostMenu::rule(HostMenu::Entry::allowHost, hosts[0], now).action, Action::allow);
+
+    const tolva::Rule everyApp = HostMenu::rule(HostMenu::Entry::blockIPForAllApps, hosts[1], now);
+    EXPECT_FALSE(everyApp.app);
+    EXPECT_EQ(everyApp.remote, tolva::RemoteMatcher::ip("9.9.9.9"));
+    EXPECT_EQ(everyApp.action, Action::deny);
+
+    EXPECT_TRUE(HostMenu::rules(HostMenu::Entry::denyHost, {}, now).empty());
+    EXPECT_EQ(HostMenu::globeSelection(hosts), hosts[0].key);
+    EXPECT_FALSE(HostMenu::globeSelection({}));
+}
+
+}  // namespace
+}  // namespace sentora
