@@ -10,7 +10,22 @@
 // The Activity table's fourteen columns and the user's arrangement of them.
 namespace sentora::ActivityColumns {
 
-enum class Column { time, app, destination, country, verdict, heartbeat, blockedBy, dns, ip, port, category, in, out, open };
+enum class Column {
+    time,
+    app,
+    destination,
+    country,
+    verdict,
+    heartbeat,
+    blockedBy,
+    dns,
+    ip,
+    port,
+    category,
+    in,
+    out,
+    open
+};
 
 struct Spec {
     Column column;
@@ -29,7 +44,7 @@ std::optional<Column> columnNamed(std::string_view identifier);
 
 // Which columns show, in what order and how wide. Widths are clamped to each column's limits.
 struct Layout {
-    std::vector<Column> order;          // every column once
+    std::vector<Column> order;  // every column once
     std::map<Column, bool> shown;
     std::map<Column, double> widths;
 

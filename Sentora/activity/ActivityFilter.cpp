@@ -10,7 +10,11 @@ namespace {
 // The character at `text[at]` decoded from UTF-8 with its length; a broken sequence is one byte.
 std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 1;
     if (length == 1 || at + length > text.size()) return {lead, 1};
     char32_t code = lead & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
@@ -67,7 +71,8 @@ std::vector<const HostSummary*> matchingHosts(const std::vector<const HostSummar
 
 std::vector<tolva::TimeSection<const HostSummary*>> sections(std::vector<const HostSummary*> rows, tolva::Date now,
                                                              const tolva::Calendar& calendar) {
-    return tolva::groupedByTime(std::move(rows), [](const HostSummary* row) { return row->lastSeen; }, now, calendar);
+    return tolva::groupedByTime(
+        std::move(rows), [](const HostSummary* row) { return row->lastSeen; }, now, calendar);
 }
 
 bool isNew(const HostSummary& summary, tolva::Date now) {

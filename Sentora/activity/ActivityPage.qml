@@ -9,11 +9,28 @@ Item {
 
     required property AppModel model
     property bool snapshot: false
+    // A snapshot's variant: "cards", "table", "replay" (a blocked card's replay, finished) or
+    // "investigate" (the sheet of the first card).
+    property string variant: ""
     signal welcomeRequested()
 
     ActivityPageState {
         id: state
         model: page.model
+    }
+    Component.onCompleted: {
+        if (variant === "table" || variant === "cards")
+            state.showLayout(variant === "table" ? "Table" : "Cards")
+        if (variant === "investigate") {
+            state.showLayout("Cards")
+            const row = state.firstRow("")
+            if (row) state.investigate(row.appKey, row.remote)
+        }
+        if (variant === "replay") {
+            state.showLayout("Cards")
+            replayShown.row = state.firstRow("blocked") || ({})
+            replayShown.open()
+        }
     }
 
     // The strips' shared second: it runs only while the window is active.
@@ -149,6 +166,18 @@ Item {
             pageState: state
             model: page.model
             beat: page.beat
+        }
+    }
+
+    Popup {
+        id: replayShown
+        property var row: ({})
+        anchors.centerIn: parent
+        padding: 0
+        background: GlassSurface { radius: 16 }
+        contentItem: BlockReplayView {
+            row: replayShown.row
+            showFinished: true
         }
     }
 

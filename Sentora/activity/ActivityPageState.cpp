@@ -27,7 +27,10 @@ QString verdictName(const HostSummary& summary) {
 
 }  // namespace
 
-ActivityPageState::ActivityPageState(QObject* parent) : QObject(parent), settings_(std::make_unique<QSettings>()) {
+ActivityPageState::ActivityPageState(QObject* parent) : ActivityPageState(std::make_unique<QSettings>(), parent) {}
+
+ActivityPageState::ActivityPageState(std::unique_ptr<QSettings> settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)) {
     layout_ = ActivityFilter::layoutNamed(settings_->value(layoutKey).toString().toStdString());
     if (auto stored = ActivityColumns::Layout::decoded(settings_->value(columnsKey).toByteArray().toStdString())) {
         columns_ = std::move(*stored);
@@ -91,9 +94,7 @@ QVariantList ActivityPageState::allColumns() const {
     return all;
 }
 
-QString ActivityPageState::sortColumn() const {
-    return ActivityColumns::spec(sort_.keys().front().column).identifier;
-}
+QString ActivityPageState::sortColumn() const { return ActivityColumns::spec(sort_.keys().front().column).identifier; }
 
 bool ActivityPageState::sortAscending() const { return sort_.keys().front().ascending; }
 
@@ -146,7 +147,8 @@ void ActivityPageState::showOnGlobe(const QString& appKey, const QString& remote
 void ActivityPageState::investigate(const QString& appKey, const QString& remote) {
     QVariantMap chosen;
     if (model_) {
-        if (const HostSummary* summary = model_->connections().host(HostKey{appKey.toStdString(), remote.toStdString()})) {
+        if (const HostSummary* summary =
+                model_->connections().host(HostKey{appKey.toStdString(), remote.toStdString()})) {
             chosen = {{"app", text(DestinationTexts::appName(*summary))},
                       {"destination", text(DestinationTexts::displayName(*summary, tolva::Locale::current()))},
                       {"ip", text(summary->ip)},
@@ -157,6 +159,24 @@ void ActivityPageState::investigate(const QString& appKey, const QString& remote
     if (chosen == investigating_) return;
     investigating_ = chosen;
     Q_EMIT investigatingChanged();
+}
+
+void ActivityPageState::showLayout(const QString& layout) {
+    const auto chosen = ActivityFilter::layoutNamed(layout.toStdString());
+    if (chosen == layout_) return;
+    layout_ = chosen;
+    Q_EMIT layoutChanged();
+    refresh();
+}
+
+QVariant ActivityPageState::firstRow(const QString& verdict) const {
+    for (int i = 0; i < cards_.rowCount(); ++i) {
+        const ActivityRow& row = cards_.rows()[static_cast<std::size_t>(i)];
+        if (!row.header && (verdict.isEmpty() || row.verdict == verdict)) {
+            return cards_.data(cards_.index(i), ActivityRows::RowRole);
+        }
+    }
+    return {};
 }
 
 void ActivityPageState::closeInvestigation() {
@@ -238,8 +258,8 @@ void ActivityPageState::refresh() {
     table_.setRows(std::move(tableRows));
 
     hasHosts_ = !all.empty();
-    content_ = all.empty()     ? "empty"
-               : shown.empty() ? "noMatch"
+    content_ = all.empty()                                ? "empty"
+               : shown.empty()                            ? "noMatch"
                : layout_ == ActivityFilter::Layout::table ? "table"
                                                           : "cards";
     Q_EMIT rowsChanged();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 #include "activity/ActivityColumns.h"
@@ -40,7 +40,9 @@ class ActivityPageState : public QObject {
     Q_PROPERTY(QVariantMap investigating READ investigating NOTIFY investigatingChanged)
 
 public:
+    // Stored choices go to the application's settings.
     explicit ActivityPageState(QObject* parent = nullptr);
+    ActivityPageState(std::unique_ptr<QSettings> settings, QObject* parent = nullptr);
     ~ActivityPageState() override;
 
     AppModel* model() const { return model_; }
@@ -72,6 +74,10 @@ public:
     Q_INVOKABLE void showOnGlobe(const QString& appKey, const QString& remote);
     Q_INVOKABLE void investigate(const QString& appKey, const QString& remote);
     Q_INVOKABLE void closeInvestigation();
+    // The layout for this page only, not stored (a snapshot's table).
+    Q_INVOKABLE void showLayout(const QString& layout);
+    // The first destination row of the cards whose verdict is `verdict` ("" for any), or nothing.
+    Q_INVOKABLE QVariant firstRow(const QString& verdict) const;
 
 Q_SIGNALS:
     void modelChanged();

@@ -18,11 +18,11 @@ struct Reason {
 
 // What the rule store and the shields say of one summary, looked up by the caller.
 struct Sources {
-    const tolva::Rule* rule = nullptr;         // the rule named by the summary's last rule id
-    std::optional<Reason> blockBadge;          // "Blocked by …" and its symbol, for that id
-    std::optional<std::string> blockMascot;    // the mascot of that rule's kind
-    bool onShieldList = false;                 // the host is on a parental shield list
-    bool killSwitch = false;                   // the kill switch is on now
+    const tolva::Rule* rule = nullptr;       // the rule named by the summary's last rule id
+    std::optional<Reason> blockBadge;        // "Blocked by …" and its symbol, for that id
+    std::optional<std::string> blockMascot;  // the mascot of that rule's kind
+    bool onShieldList = false;               // the host is on a parental shield list
+    bool killSwitch = false;                 // the kill switch is on now
 };
 
 // The autopilot's own words, when an autopilot rule decided the summary.

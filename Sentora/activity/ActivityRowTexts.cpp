@@ -4,9 +4,9 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QTimeZone>
 #include <QLocale>
 #include <QTime>
+#include <QTimeZone>
 
 #include "activity/DestinationTexts.h"
 #include "geo/CountryFlag.h"
@@ -17,8 +17,11 @@ namespace {
 
 QLocale qtLocale(const tolva::Locale& locale) { return QLocale(QString::fromStdString(locale.identifier())); }
 
+// Hour and minute in the locale's order; some locales' short form carries seconds, which go.
 QString shortTime(const tolva::Calendar::Components& parts, const QLocale& locale) {
-    return locale.toString(QTime(parts.hour, parts.minute), QLocale::ShortFormat);
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QStringLiteral(":ss"));
+    return locale.toString(QTime(parts.hour, parts.minute), format);
 }
 
 // The calendar day that holds `date` in the calendar's zone.
@@ -71,9 +74,9 @@ std::vector<std::pair<std::string, std::string>> facts(const HostSummary& summar
     if (auto company = summary.companyName()) rows.emplace_back("Company", std::move(*company));
     const auto parts = calendar.components(summary.firstSeen);
     const QLocale qt = qtLocale(locale);
-    rows.emplace_back("First seen", (qt.toString(day(summary.firstSeen, calendar), QLocale::ShortFormat) +
-                                     ' ' + shortTime(parts, qt))
-                                        .toStdString());
+    rows.emplace_back("First seen",
+                      (qt.toString(day(summary.firstSeen, calendar), QLocale::ShortFormat) + ' ' + shortTime(parts, qt))
+                          .toStdString());
     return rows;
 }
 

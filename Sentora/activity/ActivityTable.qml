@@ -11,7 +11,9 @@ Item {
     property ActivityPageState pageState
     property AppModel model
     property int beat: 0
+    clip: true
     readonly property var columns: pageState ? pageState.columns : []
+    readonly property real totalWidth: columns.reduce((sum, column) => sum + column.width, 0)
 
     GlassSurface {
         anchors.fill: parent
@@ -20,7 +22,7 @@ Item {
 
     Row {
         id: headerRow
-        x: 8
+        x: 8 - rows.contentX
         y: 6
         height: 30
         Repeater {
@@ -112,13 +114,16 @@ Item {
         anchors.bottomMargin: 6
         clip: true
         reuseItems: true
+        contentWidth: Math.max(width, table.totalWidth)
+        flickableDirection: Flickable.AutoFlickDirection
+        ScrollBar.horizontal: ScrollBar {}
         model: table.pageState ? table.pageState.table : null
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         delegate: Item {
             id: line
             required property var row
-            width: rows.width
+            width: rows.contentWidth
             height: 34
 
             Rectangle {

@@ -53,7 +53,9 @@ HeartbeatShape HeartbeatShape::of(const Heartbeat* heartbeat, double width, doub
 
 std::string HeartbeatShape::accessibilityLabel() const {
     if (quiet) return "Quiet for the last minute";
-    if (blocked > 0) return "Active " + std::to_string(activeSeconds) + " of the last 60 seconds, " + std::to_string(blocked) + " blocked";
+    if (blocked > 0)
+        return "Active " + std::to_string(activeSeconds) + " of the last 60 seconds, " + std::to_string(blocked) +
+               " blocked";
     return "Active " + std::to_string(activeSeconds) + " of the last 60 seconds";
 }
 

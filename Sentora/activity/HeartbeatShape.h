@@ -32,10 +32,10 @@ struct HeartbeatShape {
     static constexpr double floorLevel = 0.12;
 
     double baseline = 0;
-    bool quiet = true;                // only a faint baseline is drawn
-    std::vector<Point> points;        // 30 while not quiet
-    std::vector<Segment> segments;    // from points[0], one per later point
-    std::vector<double> blockedTicks; // x of each second with blocked attempts
+    bool quiet = true;                 // only a faint baseline is drawn
+    std::vector<Point> points;         // 30 while not quiet
+    std::vector<Segment> segments;     // from points[0], one per later point
+    std::vector<double> blockedTicks;  // x of each second with blocked attempts
     std::optional<LiveDot> liveDot;
     int activeSeconds = 0;
     std::uint64_t blocked = 0;

@@ -10,6 +10,8 @@ ApplicationWindow {
     required property AppCommands commands
     property bool snapshot: false
     property int startPage: 0
+    // A snapshot's variant of its page ("table", "replay", …).
+    property string pageVariant: ""
 
     title: "Sentora"
     minimumWidth: 960
@@ -50,5 +52,16 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
+        pageViews: ({2: activityPage})
+    }
+
+    Component {
+        id: activityPage
+        ActivityPage {
+            model: window.model
+            snapshot: window.snapshot
+            variant: window.pageVariant
+            onWelcomeRequested: window.commands.openWindow("welcome")
+        }
     }
 }

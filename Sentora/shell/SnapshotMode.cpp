@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "activity/ActivitySample.h"
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
 #include "prompts/PromptPanel.h"
@@ -21,6 +22,7 @@
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
+#include "shell/Page.h"
 #include "shell/StandInServices.h"
 #include "shell/WindowRouter.h"
 
@@ -105,7 +107,11 @@ QStringList ids() {
             "prompt-waiting",
             "prompt-options",
             "prompt-details",
-            "prompt-why"};
+            "prompt-why",
+            "activity-cards",
+            "activity-table",
+            "activity-replay",
+            "activity-investigate"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {
@@ -149,6 +155,13 @@ int render(const Request& request) {
     const bool pickerOpen = windowID == "main-pickers";
     if (windowID.startsWith("main-")) {
         if (!pickerOpen) properties.insert("startPage", ids().indexOf(windowID) - ids().indexOf("main"));
+        windowID = "main";
+    }
+    // "activity-<variant>" is the Activity page over sample traffic, drawn as that variant.
+    if (windowID.startsWith("activity-")) {
+        fillActivitySample(model.connections(), tolva::Date::now());
+        properties.insert("startPage", static_cast<int>(Page::connections));
+        properties.insert("pageVariant", windowID.mid(QString("activity-").size()));
         windowID = "main";
     }
     if (windowID == "about-update") windowID = "about";

@@ -21,7 +21,9 @@ TEST(DestinationTexts, WordDestinationsByWhatIsKnownOfThem) {
         std::string dnsHelp;
     };
     const Case cases[] = {
-        {{.host = "api.example.com", .resolved = "edge.example.net"}, "api.example.com", "edge.example.net",
+        {{.host = "api.example.com", .resolved = "edge.example.net"},
+         "api.example.com",
+         "edge.example.net",
          "The app asked for this hostname directly"},
         {{.host = "api.example.com"}, "api.example.com", "app-provided", "The app asked for this hostname directly"},
         {{.resolved = "edge.example.net"}, "edge.example.net", "edge.example.net", "Learned from a DNS answer"},
@@ -88,9 +90,12 @@ TEST(ActivitySections, CutRowsIntoTheFiveAgesNewestFirst) {
     ASSERT_TRUE(calendar);
     const double now = 1'700'049'600.0;  // Wednesday 15 November 2023, 12:00 UTC
     const std::vector<HostSummary> rows = {
-        summary({.ip = "5", .lastSeen = now - 30 * 86'400.0}), summary({.ip = "2", .lastSeen = now - 3 * 3600.0}),
-        summary({.ip = "1", .lastSeen = now - 60}),            summary({.ip = "4", .lastSeen = now - 5 * 86'400.0}),
-        summary({.ip = "3", .lastSeen = now - 86'400.0}),      summary({.ip = "1b", .lastSeen = now - 10}),
+        summary({.ip = "5", .lastSeen = now - 30 * 86'400.0}),
+        summary({.ip = "2", .lastSeen = now - 3 * 3600.0}),
+        summary({.ip = "1", .lastSeen = now - 60}),
+        summary({.ip = "4", .lastSeen = now - 5 * 86'400.0}),
+        summary({.ip = "3", .lastSeen = now - 86'400.0}),
+        summary({.ip = "1b", .lastSeen = now - 10}),
     };
     std::vector<const HostSummary*> all;
     for (const HostSummary& row : rows) all.push_back(&row);
@@ -130,7 +135,8 @@ TEST(ActivityReasons, AutopilotWordsComeFirstWithThePilotMascot) {
     HostSummary row = summary({.host = "t.example", .verdict = Action::deny});
     row.lastRuleID = tolva::UUID::random();
     const tolva::Rule rule = autopilotRule();
-    const ActivityReasons::Sources sources{.rule = &rule, .blockBadge = ActivityReasons::Reason{"Blocked by a rule", "hand.raised"}};
+    const ActivityReasons::Sources sources{.rule = &rule,
+                                           .blockBadge = ActivityReasons::Reason{"Blocked by a rule", "hand.raised"}};
     const auto reason = ActivityReasons::reason(row, sources);
     ASSERT_TRUE(reason);
     EXPECT_TRUE(reason->text.starts_with("The AI blocked it")) << reason->text;

@@ -54,11 +54,12 @@ TEST(ActivitySort, KeysOfPortCountryVerdictAndBytes) {
          {summary({.ip = "udp53", .port = 53, .proto = NetProto::udp}), summary({.ip = "tcp443", .port = 443}),
           summary({.ip = "tcp80", .port = 80}), summary({.ip = "any1", .port = 1, .proto = NetProto::any})},
          {"any1", "tcp80", "tcp443", "udp53"}},
-        // Rows without a country share one key and keep their order among themselves.
+        // Rows without a country share one key and keep their order among themselves; the
+        // collation puts that key ("~", punctuation) before every country code.
         {Column::country,
          {summary({.ip = "none1"}), summary({.ip = "US", .country = "US"}), summary({.ip = "none2"}),
           summary({.ip = "DE", .country = "DE"})},
-         {"DE", "US", "none1", "none2"}},
+         {"none1", "none2", "DE", "US"}},
         {Column::verdict,
          {summary({.ip = "asked"}), summary({.ip = "allowed", .verdict = tolva::Action::allow}),
           summary({.ip = "denied", .verdict = tolva::Action::deny})},
