@@ -14,6 +14,7 @@ Item {
     property bool hovered: false
     signal investigate()
     signal showOnGlobe()
+    signal addRule(string entry)
 
     readonly property bool blocked: row.verdict === "blocked"
     implicitHeight: column.implicitHeight + 24
@@ -43,6 +44,9 @@ Item {
         id: menu
         onInvestigate: card.investigate()
         onShowOnGlobe: card.showOnGlobe()
+        onDenyHost: card.addRule("denyHost")
+        onAllowHost: card.addRule("allowHost")
+        onBlockIPForAllApps: card.addRule("blockIPForAllApps")
     }
 
     Column {

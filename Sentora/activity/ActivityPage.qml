@@ -156,6 +156,7 @@ Item {
                     beat: page.beat
                     onInvestigate: state.investigate(line.row.appKey, line.row.remote)
                     onShowOnGlobe: state.showOnGlobe(line.row.appKey, line.row.remote)
+                    onAddRule: entry => state.addRule(entry, line.row.appKey, line.row.remote)
                 }
             }
         }

@@ -41,9 +41,17 @@ ActivityPageState::~ActivityPageState() = default;
 
 void ActivityPageState::setModel(AppModel* model) {
     if (model_ == model) return;
-    if (model_) disconnect(&model_->connections(), nullptr, this, nullptr);
+    if (model_) {
+        disconnect(&model_->connections(), nullptr, this, nullptr);
+        disconnect(&model_->rules(), nullptr, this, nullptr);
+    }
     model_ = model;
-    if (model_) connect(&model_->connections(), &ConnectionStore::hostsChanged, this, &ActivityPageState::refresh);
+    if (model_) {
+        connect(&model_->connections(), &ConnectionStore::hostsChanged, this, &ActivityPageState::refresh);
+        // Reasons and mascots read the rules and the kill switch.
+        connect(&model_->rules(), &RuleStore::rulesChanged, this, &ActivityPageState::refresh);
+        connect(&model_->rules(), &RuleStore::filterSettingsChanged, this, &ActivityPageState::refresh);
+    }
     Q_EMIT modelChanged();
     refresh();
 }
@@ -138,6 +146,16 @@ void ActivityPageState::storeColumns() {
     Q_EMIT columnsChanged();
 }
 
+void ActivityPageState::addRule(const QString& entry, const QString& appKey, const QString& remote) {
+    if (!model_) return;
+    const HostSummary* summary = model_->connections().host(HostKey{appKey.toStdString(), remote.toStdString()});
+    if (!summary) return;
+    const auto kind = entry == "allowHost"           ? HostMenu::Entry::allowHost
+                      : entry == "blockIPForAllApps" ? HostMenu::Entry::blockIPForAllApps
+                                                     : HostMenu::Entry::denyHost;
+    for (const tolva::Rule& rule : HostMenu::rules(kind, {*summary}, tolva::Date::now())) model_->rules().upsert(rule);
+}
+
 void ActivityPageState::showOnGlobe(const QString& appKey, const QString& remote) {
     if (!model_) return;
     model_->connections().setSelectedHost(HostKey{appKey.toStdString(), remote.toStdString()});
@@ -188,13 +206,14 @@ void ActivityPageState::closeInvestigation() {
 ActivityRow ActivityPageState::rowOf(const HostSummary& summary, tolva::Date now) const {
     const tolva::Locale locale = tolva::Locale::current();
     const tolva::Calendar calendar = tolva::Calendar::current();
-    RuleStore& rules = model_->rules();
+    const RuleStore& rules = model_->rules();
     ActivityReasons::Sources sources;
-    if (summary.lastRuleID) {
-        for (const tolva::Rule& rule : rules.rules()) {
-            if (rule.id == *summary.lastRuleID) sources.rule = &rule;
-        }
+    sources.rule = rules.rule(summary.lastRuleID);
+    if (const auto badge = rules.blockReasonBadge(summary.lastRuleID)) {
+        sources.blockBadge = ActivityReasons::Reason{badge->text, badge->symbol};
+        sources.blockReason = badge->reason;
     }
+    sources.blockMascot = rules.blockMascot(summary.lastRuleID);
     sources.killSwitch = rules.filterSettings().killSwitch;
 
     ActivityRow row;
@@ -214,7 +233,7 @@ ActivityRow ActivityPageState::rowOf(const HostSummary& summary, tolva::Date now
     row.tableTime = text(ActivityRowTexts::tableTime(summary.lastSeen, now, calendar));
     row.isNew = ActivityFilter::isNew(summary, now);
     if (summary.verdict == tolva::Action::deny && sources.blockBadge) {
-        row.blockedBy = text(sources.blockBadge->text);
+        row.blockedBy = text(sources.blockReason);
         row.blockedBySymbol = text(sources.blockBadge->symbol);
         row.blockedByMascot = text(sources.blockMascot.value_or(""));
     }

@@ -71,6 +71,8 @@ public:
     Q_INVOKABLE void setColumnShown(const QString& column, bool shown);
     Q_INVOKABLE void moveColumn(const QString& column, int position);
     Q_INVOKABLE void resizeColumn(const QString& column, double width);
+    // A host-menu rule for one summary: "denyHost", "allowHost" or "blockIPForAllApps".
+    Q_INVOKABLE void addRule(const QString& entry, const QString& appKey, const QString& remote);
     Q_INVOKABLE void showOnGlobe(const QString& appKey, const QString& remote);
     Q_INVOKABLE void investigate(const QString& appKey, const QString& remote);
     Q_INVOKABLE void closeInvestigation();

@@ -19,7 +19,8 @@ struct Reason {
 // What the rule store and the shields say of one summary, looked up by the caller.
 struct Sources {
     const tolva::Rule* rule = nullptr;       // the rule named by the summary's last rule id
-    std::optional<Reason> blockBadge;        // "Blocked by …" and its symbol, for that id
+    std::optional<Reason> blockBadge;        // the badge's full sentence and symbol
+    std::string blockReason;                 // the badge's reason alone, for the table
     std::optional<std::string> blockMascot;  // the mascot of that rule's kind
     bool onShieldList = false;               // the host is on a parental shield list
     bool killSwitch = false;                 // the kill switch is on now

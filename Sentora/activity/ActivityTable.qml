@@ -140,6 +140,9 @@ Item {
                 id: menu
                 onInvestigate: table.pageState.investigate(line.row.appKey, line.row.remote)
                 onShowOnGlobe: table.pageState.showOnGlobe(line.row.appKey, line.row.remote)
+                onDenyHost: table.pageState.addRule("denyHost", line.row.appKey, line.row.remote)
+                onAllowHost: table.pageState.addRule("allowHost", line.row.appKey, line.row.remote)
+                onBlockIPForAllApps: table.pageState.addRule("blockIPForAllApps", line.row.appKey, line.row.remote)
             }
             Row {
                 anchors.fill: parent
