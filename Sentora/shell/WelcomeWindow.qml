@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Sentora
 
-// The welcome window: the guided set-up in its own window.
+// The welcome window: the guided set-up in its own window, closed when the user finishes it.
 ApplicationWindow {
     id: window
 
@@ -10,22 +10,19 @@ ApplicationWindow {
     required property AppCommands commands
     property bool snapshot: false
 
-    title: "Welcome to Sentora"
-    width: 640
-    height: 520
+    title: qsTr("Welcome to Sentora")
+    width: 760
+    height: 680
+    minimumWidth: 720
+    minimumHeight: 600
     color: "#141019"
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 10
-
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: window.title
-            color: "white"
-            font.pixelSize: 22
-            font.weight: Font.DemiBold
+    AppFontRoot {
+        anchors.fill: parent
+        content: GuidedSetupView {
+            model: window.model
+            snapshot: window.snapshot
+            onDismissRequested: window.close()
         }
-
     }
 }

@@ -1,0 +1,44 @@
+#include "setup/ModelSetupHost.h"
+
+#include "link/InstallLocation.h"
+#include "rules/RuleStore.h"
+#include "shell/AppModel.h"
+
+namespace sentora {
+
+ModelSetupHost::ModelSetupHost(AppModel& model, std::filesystem::path program)
+    : model_(model),
+      program_(std::move(program)),
+      installed_(InstallLocation{SENTORA_INSTALL_PREFIX}.contains(program_)) {
+    extensionWatch_ = QObject::connect(&model, &AppModel::extensionCheckChanged, [this] { changed(); });
+    filterWatch_ = QObject::connect(&model, &AppModel::filterCheckChanged, [this] { changed(); });
+}
+
+ModelSetupHost::~ModelSetupHost() {
+    QObject::disconnect(extensionWatch_);
+    QObject::disconnect(filterWatch_);
+}
+
+Check ModelSetupHost::extensionCheck() const { return model_.extensionCheck(); }
+Check ModelSetupHost::filterCheck() const { return model_.filterCheck(); }
+bool ModelSetupHost::onboardingDone() const { return model_.rules().appSettings().onboardingDone; }
+
+void ModelSetupHost::refreshChecks() {
+    // Outside the install location the service would refuse this program anyway: nothing to ask.
+    const bool extensionOK = model_.extensionCheck().kind() == Check::Kind::ok;
+    if (installed_ && !extensionOK) model_.activator().refreshStatus();
+    if (extensionOK) model_.checkFilter();
+}
+
+void ModelSetupHost::activateFilterService() { model_.activator().activate(); }
+
+void ModelSetupHost::enableFilter() { model_.enableFilter(); }
+
+void ModelSetupHost::finishOnboarding() {
+    auto settings = model_.rules().appSettings();
+    settings.onboardingDone = true;
+    model_.rules().setAppSettings(std::move(settings));
+    changed();
+}
+
+}  // namespace sentora
