@@ -85,6 +85,8 @@ QStringList ids() {
             "main-setup",
             "main-pickers",
             "welcome",
+            "setup",
+            "setup-cards",
             "help",
             "about",
             "about-update",

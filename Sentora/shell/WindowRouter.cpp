@@ -19,6 +19,8 @@ QString WindowRouter::windowType(const QString& id) {
     static const std::map<QString, QString> types = {
         {"main", "MainWindow"},
         {"welcome", "WelcomeWindow"},
+        {"setup", "SetupPageSnapshot"},
+        {"setup-cards", "SetupCardsSnapshot"},
         {"help", "HelpWindow"},
         {"about", "AboutWindow"},
         {"settings", "SettingsWindow"},
