@@ -16,7 +16,8 @@ Item {
     // Whether the window can be seen: no page view exists while it cannot.
     property bool windowVisible: true
     // The view of each page that has one, by its position in sidebar order.
-    property var pageViews: ({})
+    // 8: Setup.
+    property var pageViews: ({8: setupPage})
 
     readonly property MainWindowState mainState: windowState
     readonly property bool reduceMotion: KitEnvironment.reduceMotion
@@ -202,6 +203,15 @@ Item {
             text: content.model.alert
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
+        }
+    }
+
+    Component {
+        id: setupPage
+        GuidedSetupView {
+            model: content.model
+            embedded: true
+            snapshot: content.snapshot
         }
     }
 
