@@ -12,11 +12,13 @@ ModelSetupHost::ModelSetupHost(AppModel& model, std::filesystem::path program)
       installed_(InstallLocation{SENTORA_INSTALL_PREFIX}.contains(program_)) {
     extensionWatch_ = QObject::connect(&model, &AppModel::extensionCheckChanged, [this] { changed(); });
     filterWatch_ = QObject::connect(&model, &AppModel::filterCheckChanged, [this] { changed(); });
+    settingsWatch_ = QObject::connect(&model.rules(), &RuleStore::appSettingsChanged, [this] { changed(); });
 }
 
 ModelSetupHost::~ModelSetupHost() {
     QObject::disconnect(extensionWatch_);
     QObject::disconnect(filterWatch_);
+    QObject::disconnect(settingsWatch_);
 }
 
 Check ModelSetupHost::extensionCheck() const { return model_.extensionCheck(); }
@@ -37,8 +39,7 @@ void ModelSetupHost::enableFilter() { model_.enableFilter(); }
 void ModelSetupHost::finishOnboarding() {
     auto settings = model_.rules().appSettings();
     settings.onboardingDone = true;
-    model_.rules().setAppSettings(std::move(settings));
-    changed();
+    model_.rules().applyAppSettings(std::move(settings));
 }
 
 }  // namespace sentora

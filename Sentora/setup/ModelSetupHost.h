@@ -33,6 +33,7 @@ private:
     bool installed_;
     QMetaObject::Connection extensionWatch_;
     QMetaObject::Connection filterWatch_;
+    QMetaObject::Connection settingsWatch_;
 };
 
 }  // namespace sentora
