@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "activity/ActivitySample.h"
+#include "connections/ConnectionSample.h"
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
 #include "prompts/PromptPanel.h"

@@ -1,4 +1,4 @@
-#include "activity/ActivitySample.h"
+#include "connections/ConnectionSample.h"
 
 #include <vector>
 
