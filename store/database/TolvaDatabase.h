@@ -134,6 +134,13 @@ public:
     // The rows overlapping [start, end), by bucket; only those of `appKey` when one is given.
     std::expected<std::vector<TrafficSample>, DatabaseError> traffic(
         Date start, Date end, std::optional<std::string_view> appKey = std::nullopt);
+    // Which rows a sum takes: those whose span overlaps the range, or those that begin in it.
+    enum class TrafficRows { overlapping, beginning };
+    // The counters of the rows of [start, end), added up per `step` seconds of their buckets
+    // (floored to a multiple of `step` since 1970), in bucket order; a sum that would overflow
+    // stays at the largest count. The samples carry no app key and `step` as span.
+    std::expected<std::vector<TrafficSample>, DatabaseError> trafficSums(Date start, Date end, std::int64_t step,
+                                                                         TrafficRows rows = TrafficRows::overlapping);
     // Folds minute rows older than 7 days into hours and hour rows older than 90 days into days,
     // then deletes rows older than 366 days.
     std::expected<void, DatabaseError> compactTraffic(Date now);

@@ -3,9 +3,11 @@
 #include "database/TolvaDatabase.h"
 
 #include <array>
+#include <limits>
 #include <utility>
 
 #include "database/StoredTime.h"
+#include "foundation/Saturating.h"
 
 namespace tolva {
 namespace {
@@ -33,6 +35,29 @@ constexpr std::string_view foldIntoLongerBuckets = R"sql(
 )sql";
 
 constexpr std::int64_t hostBucketSpan = 3600;
+
+// Each counter is added up in two halves, the bits above the lowest 32 and those 32, so that no
+// sum can overflow inside SQLite (which fails the whole query when one does); the halves are
+// joined outside it, held at the largest count. No row spans more than a day, which bounds the
+// rows an overlap can reach back to, so the bucket index serves both forms.
+constexpr std::string_view sumsPerSlot = R"sql(
+    SELECT (bucket / ?3) * ?3 AS slot,
+        SUM(bytesIn >> 32), SUM(bytesIn & 4294967295), SUM(bytesOut >> 32), SUM(bytesOut & 4294967295),
+        SUM(flows >> 32), SUM(flows & 4294967295), SUM(blocked >> 32), SUM(blocked & 4294967295)
+    FROM traffic WHERE bucket < ?2 AND )sql";
+constexpr std::string_view overlappingRows = "bucket > ?1 - 86400 AND bucket + span > ?1";
+constexpr std::string_view beginningRows = "bucket >= ?1";
+constexpr std::string_view bySlot = " GROUP BY slot ORDER BY slot";
+
+// The counter whose halves the columns `high` and `high` + 1 hold.
+std::int64_t joinedHalves(const Statement& row, int high) {
+    const std::int64_t upper = row.int64(high);
+    std::int64_t shifted = 0;
+    if (__builtin_mul_overflow(upper, std::int64_t{1} << 32, &shifted)) {
+        return upper > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    return saturatingAdd(shifted, row.int64(high + 1));
+}
 
 // Runs `sql` once with the integer parameters given, in order.
 std::expected<void, DatabaseError> runWithIntegers(Connection& connection, std::string_view sql,
@@ -89,6 +114,30 @@ std::expected<std::vector<TrafficSample>, DatabaseError> TolvaDatabase::traffic(
                 .bytesOut = row.int64(4),
                 .flows = row.int64(5),
                 .blocked = row.int64(6),
+            };
+        });
+    });
+}
+
+std::expected<std::vector<TrafficSample>, DatabaseError> TolvaDatabase::trafficSums(Date start, Date end,
+                                                                                    std::int64_t step,
+                                                                                    TrafficRows rows) {
+    if (step <= 0) return std::unexpected(DatabaseError::coding("a traffic sum needs a positive step"));
+    return pool_->read([&](Connection& connection) -> std::expected<std::vector<TrafficSample>, DatabaseError> {
+        std::string sql(sumsPerSlot);
+        sql += rows == TrafficRows::overlapping ? overlappingRows : beginningRows;
+        sql += bySlot;
+        auto query = TOLVA_TRY(connection.prepare(sql));
+        query.bindInt64(1, wholeSeconds(start)).bindInt64(2, wholeSeconds(end)).bindInt64(3, step);
+        return query.rows([step](const Statement& row) {
+            return TrafficSample{
+                .bucket = dateOfSeconds(row.int64(0)),
+                .span = step,
+                .appKey = {},
+                .bytesIn = joinedHalves(row, 1),
+                .bytesOut = joinedHalves(row, 3),
+                .flows = joinedHalves(row, 5),
+                .blocked = joinedHalves(row, 7),
             };
         });
     });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "StoreTestSupport.h"
 #include "database/TolvaDatabase.h"
@@ -53,6 +54,41 @@ TEST_F(TrafficStatistics, RangeTakesEveryRowOverlappingIt) {
     EXPECT_EQ(overlapping, (std::vector{sample(t - 3600 * 5, day, "a", 1), sample(t + 60, minute, "b", 5),
                                         sample(t + 3599, minute, "a", 2)}));
     EXPECT_EQ(database->traffic(Date{t}, Date{t + 3600}, "b"), (std::vector{sample(t + 60, minute, "b", 5)}));
+}
+
+TEST_F(TrafficStatistics, SumsPerStepTakeTheOverlappingRowsAndNeverOverflow) {
+    constexpr std::int64_t t = 1'700'000'100;  // 1,700,000,100 is 100 s into its quarter hour
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    ASSERT_TRUE(database->addTraffic(std::vector{
+        sample(t - 3600, hour, "a", 1),                             // began before the range, still running
+        sample(t, minute, "a", 2), sample(t + 60, minute, "b", 4),  // same quarter hour, another app
+        sample(t + 900, minute, "a", 8),                            // the next quarter hour
+        sample(t + 5000, minute, "a", 16),                          // after the range
+    }));
+    ASSERT_TRUE(database->addTraffic(
+        std::vector{TrafficSample{.bucket = Date{t + 1800.0}, .appKey = "big", .bytesIn = largest, .flows = largest},
+                    TrafficSample{.bucket = Date{t + 1860.0}, .appKey = "big", .bytesIn = largest, .flows = 1}}));
+    const auto sums = database->trafficSums(Date{t - 1.0}, Date{t + 1900.0}, 900).value();
+    auto sum = [](std::int64_t slot, std::int64_t flows) {
+        return TrafficSample{.bucket = Date{static_cast<double>(slot)},
+                             .span = 900,
+                             .bytesIn = 10 * flows,
+                             .bytesOut = 100 * flows,
+                             .flows = flows,
+                             .blocked = flows / 2};
+    };
+    const std::int64_t quarter = t - t % 900;
+    EXPECT_EQ(sums, (std::vector{sum(quarter - 3600, 1), sum(quarter, 2 + 4), sum(quarter + 900, 8),
+                                 TrafficSample{.bucket = Date{static_cast<double>(quarter + 1800)},
+                                               .span = 900,
+                                               .bytesIn = largest,
+                                               .flows = largest}}));
+    // Only the rows that begin in the range: not the hour that began before it.
+    EXPECT_EQ(database->trafficSums(Date{t - 1.0}, Date{t + 901.0}, 900, TolvaDatabase::TrafficRows::beginning),
+              (std::vector{sum(quarter, 2 + 4), sum(quarter + 900, 8)}));
+    // An empty range still takes what overlaps its start.
+    EXPECT_EQ(database->trafficSums(Date{t - 1.0}, Date{t - 1.0}, 900), (std::vector{sum(quarter - 3600, 1)}));
+    EXPECT_FALSE(database->trafficSums(Date{0}, Date{1}, 0));
 }
 
 constexpr std::int64_t now = 1'700'000'040;  // a multiple of 60 but not of 3600
