@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "foundation/Saturating.h"
+
 namespace tolva {
 
 const DailyStats DailyStats::empty{};
@@ -17,13 +19,16 @@ DailyStats DailyStats::build(const std::vector<Sample>& samples, const std::vect
     for (const auto& sample : samples) {
         if (!inDay(sample.bucket)) continue;
         const auto hour = static_cast<std::size_t>(std::clamp(calendar.components(sample.bucket).hour, 0, 23));
-        stats.connectionsByHour[hour] += sample.flows;
-        stats.blockedByHour[hour] += sample.blocked;
+        // Stored counters may already stand at the largest count: they stay there.
+        stats.connectionsByHour[hour] = saturatingAdd(stats.connectionsByHour[hour], sample.flows);
+        stats.blockedByHour[hour] = saturatingAdd(stats.blockedByHour[hour], sample.blocked);
     }
     stats.aiReviews = std::ranges::count_if(reviewDates, inDay);
-    stats.connections =
-        std::accumulate(stats.connectionsByHour.begin(), stats.connectionsByHour.end(), std::int64_t{0});
-    stats.blocked = std::accumulate(stats.blockedByHour.begin(), stats.blockedByHour.end(), std::int64_t{0});
+    const auto total = [](const Hours& hours) {
+        return std::accumulate(hours.begin(), hours.end(), std::int64_t{0}, saturatingAdd<std::int64_t>);
+    };
+    stats.connections = total(stats.connectionsByHour);
+    stats.blocked = total(stats.blockedByHour);
     return stats;
 }
 

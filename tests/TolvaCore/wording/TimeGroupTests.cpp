@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "wording/DailyStats.h"
 #include "wording/ProtectionStatus.h"
 #include "wording/TimeGroup.h"
@@ -126,6 +128,18 @@ TEST(DailyStats, CountsTheDayOfNowByHour) {
     expected.aiReviews = 2;
     EXPECT_EQ(stats, expected);
     EXPECT_EQ(DailyStats::build({}, {}, now, berlin), DailyStats::empty);
+}
+
+TEST(DailyStats, CountersAtTheLargestCountStayThere) {
+    constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+    const Date now = at(firstOfApril, 15, 0);
+    const std::vector<DailyStats::Sample> samples = {
+        {at(firstOfApril, 9, 0), largest, largest}, {at(firstOfApril, 9, 30), 1, 1}, {at(firstOfApril, 10, 0), 1, 0}};
+    const DailyStats stats = DailyStats::build(samples, {}, now, berlin);
+    EXPECT_EQ(stats.connectionsByHour[9], largest);
+    EXPECT_EQ(stats.blockedByHour[9], largest);
+    EXPECT_EQ(stats.connections, largest);
+    EXPECT_EQ(stats.blocked, largest);
 }
 
 }  // namespace
