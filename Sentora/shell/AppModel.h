@@ -17,6 +17,7 @@
 #include "settings/HelpRequest.h"
 #include "shell/Check.h"
 #include "shell/Page.h"
+#include "shell/TrafficFigures.h"
 
 namespace tolva {
 class MMDBGeoResolver;
@@ -50,6 +51,7 @@ class MenuTracking;
 class PeriodicLoop;
 class ProfileManager;
 class PromptQueue;
+class QuarterHourTraffic;
 class RuleFiles;
 class RuleStore;
 class Scheduler;
@@ -168,6 +170,12 @@ public:
     void filterRegistered();
     void activatorStateChanged(const SystemExtensionActivator::State& state);
 
+    // ---- Traffic figures ----
+    // Bytes by weekday and hour over the last seven days; zeros without a database.
+    TrafficFigures::WeekGrid weekActivityGrid();
+    // The figures of the day that holds `day`, up to `day`.
+    tolva::DailyStats dailyStats(tolva::Date day);
+
     // ---- The content filter ----
     // Turns the content filter on and checks it.
     void enableFilter();
@@ -242,6 +250,7 @@ private:
     std::uint64_t eventsReceived_ = 0;
     std::uint64_t heldEventsDropped_ = 0;
     std::vector<std::shared_ptr<PeriodicLoop>> loops_;
+    std::unique_ptr<QuarterHourTraffic> trafficQuarters_;
 };
 
 }  // namespace sentora

@@ -18,6 +18,7 @@
 #include "scheduling/Scheduler.h"
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
+#include "shell/QuarterHourTraffic.h"
 
 namespace sentora {
 namespace {
@@ -86,7 +87,10 @@ void AppModel::recordMinuteTraffic(tolva::Date minute, const ConnectionStore::Ap
                            .flows = count.flows,
                            .blocked = count.blocked});
     }
-    if (auto database = rules_->db()) (void)database->addTraffic(samples);
+    if (auto database = rules_->db()) {
+        (void)database->addTraffic(samples);
+        trafficQuarters_->written(minute);
+    }
 }
 
 void AppModel::recordMinuteHostTraffic(tolva::Date minute, const ConnectionStore::HostMinute& counters) {

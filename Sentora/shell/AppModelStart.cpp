@@ -26,6 +26,7 @@
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
 #include "shell/AppServices.h"
+#include "shell/QuarterHourTraffic.h"
 #include "system/LegacyHelper.h"
 #include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
@@ -161,7 +162,10 @@ void AppModel::startLoops() {
     }));
     loops_.push_back(PeriodicLoop::start(scheduler, 0, compactionPeriod, [weak] {
         if (!weak) return;
-        if (auto database = weak->rules().db()) (void)database->compactTraffic(weak->context_.scheduler.now());
+        if (auto database = weak->rules().db()) {
+            (void)database->compactTraffic(weak->context_.scheduler.now());
+            weak->trafficQuarters_->forgetAll();
+        }
     }));
     loops_.push_back(
         PeriodicLoop::start(scheduler, updateCheckFirstDelay, updateCheckPeriod, [weak](PeriodicLoop::Done done) {

@@ -1,0 +1,40 @@
+#include "shell/TrafficFigures.h"
+
+#include "database/TrafficSample.h"
+#include "foundation/Saturating.h"
+#include "rules/Rule.h"
+
+namespace sentora {
+namespace {
+
+// The group of the rules the autopilot makes.
+constexpr std::string_view autopilotGroup = "Autopilot";
+
+}  // namespace
+
+namespace TrafficFigures {
+
+WeekGrid weekGrid(std::span<const tolva::TrafficSample> sums, const tolva::Calendar& calendar) {
+    WeekGrid grid{};
+    for (const auto& sum : sums) {
+        const auto when = calendar.components(sum.bucket);
+        auto& cell = grid[static_cast<std::size_t>(when.weekday - 1)][static_cast<std::size_t>(when.hour)];
+        cell = tolva::saturatingAdd(cell, tolva::saturatingAdd(sum.bytesIn, sum.bytesOut));
+    }
+    return grid;
+}
+
+tolva::DailyStats dailyStats(std::span<const tolva::TrafficSample> sums, std::span<const tolva::Rule> rules,
+                             tolva::Date day, const tolva::Calendar& calendar) {
+    std::vector<tolva::DailyStats::Sample> samples;
+    samples.reserve(sums.size());
+    for (const auto& sum : sums) samples.push_back({sum.bucket, sum.flows, sum.blocked});
+    std::vector<tolva::Date> reviews;
+    for (const auto& rule : rules) {
+        if (rule.group == autopilotGroup) reviews.push_back(rule.createdAt);
+    }
+    return tolva::DailyStats::build(samples, reviews, day, calendar);
+}
+
+}  // namespace TrafficFigures
+}  // namespace sentora
