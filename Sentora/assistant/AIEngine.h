@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace sentora {
 
 // The local model server behind the assistant.
@@ -11,6 +13,11 @@ public:
     virtual bool isTranslated() const = 0;
     // Finds out again whether the model server is installed and running.
     virtual void refreshStatus() = 0;
+    // Whether the assistant can answer now (the model server runs and has its model).
+    virtual bool isReady() const = 0;
+
+    // Called on the GUI thread whenever `isReady()` may have changed.
+    std::function<void()> onReadyChanged;
 };
 
 }  // namespace sentora

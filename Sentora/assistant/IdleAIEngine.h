@@ -10,6 +10,7 @@ public:
     // AIEngine
     bool isTranslated() const override { return false; }
     void refreshStatus() override {}
+    bool isReady() const override { return false; }
 };
 
 }  // namespace sentora

@@ -92,6 +92,7 @@ AppModel::~AppModel() {
     extensionClient_->onState = nullptr;
     extensionClient_->onRegistered = nullptr;
     activator_->onChange = nullptr;
+    ai_->onReadyChanged = nullptr;
 }
 
 void AppModel::wireServices() {
@@ -124,6 +125,7 @@ void AppModel::wireServices() {
     activator_->onChange = [weak](const SystemExtensionActivator::State& state) {
         if (weak) weak->activatorStateChanged(state);
     };
+    wireProtectionInputs();
 }
 
 // ---- Observable state ----

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "link/LinkState.h"
 #include "link/SystemExtensionActivator.h"
 #include "memory/Preference.h"
+#include "rules/AppSettings.h"
+#include "settings/FilterSettings.h"
 #include "settings/HelpRequest.h"
 #include "shell/Check.h"
 #include "shell/Page.h"
@@ -21,6 +24,11 @@
 
 namespace tolva {
 class MMDBGeoResolver;
+enum class ProtectionStatus;
+struct SecurityScore;
+namespace MenuBarSummary {
+class Status;
+}
 struct FlowEvent;
 struct PromptRequest;
 }  // namespace tolva
@@ -77,6 +85,12 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("kit/LogoStore.h")
     Q_PROPERTY(QString helpHighlight READ helpHighlightText NOTIFY helpHighlightChanged)
     Q_PROPERTY(QObject* ruleFiles READ ruleFilesObject CONSTANT)
+    Q_PROPERTY(bool firewallEnabled READ firewallEnabled NOTIFY settingsChanged)
+    Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY settingsChanged)
+    Q_PROPERTY(QString mascot READ mascotName NOTIFY protectionChanged)
+    Q_PROPERTY(QString statusMascot READ statusMascotName NOTIFY protectionChanged)
+    Q_PROPERTY(QString protectionStatus READ protectionStatusName NOTIFY protectionChanged)
+    Q_PROPERTY(int securityScore READ securityScoreValue NOTIFY protectionChanged)
 
 public:
     // What the model runs on besides its services; each outlives the model.
@@ -170,6 +184,21 @@ public:
     void filterRegistered();
     void activatorStateChanged(const SystemExtensionActivator::State& state);
 
+    // ---- Status (derived: `protectionChanged` follows every input) ----
+    bool firewallEnabled() const;
+    bool killSwitch() const;
+    // The name of the mascot picture for the current mode.
+    std::string mascot() const;
+    // The dashboard's mascot, which also shows whether the firewall is on.
+    std::string statusMascot() const;
+    tolva::MenuBarSummary::Status menuBarStatus() const;
+    tolva::SecurityScore securityScore() const;
+    tolva::ProtectionStatus protectionStatus() const;
+    QString mascotName() const { return QString::fromStdString(mascot()); }
+    QString statusMascotName() const { return QString::fromStdString(statusMascot()); }
+    QString protectionStatusName() const;
+    int securityScoreValue() const;
+
     // ---- Traffic figures ----
     // Bytes by weekday and hour over the last seven days; zeros without a database.
     TrafficFigures::WeekGrid weekActivityGrid();
@@ -177,9 +206,32 @@ public:
     tolva::DailyStats dailyStats(tolva::Date day);
 
     // ---- The content filter ----
-    // Turns the content filter on and checks it.
-    void enableFilter();
-    void checkFilter();
+    using Done = std::function<void()>;
+    // How long the filter has to register after it was turned on before it is restarted once.
+    static constexpr double filterWatchdogDelay = 10;
+
+    // Turns the content filter on and sets the filter check; when that worked, restarts the
+    // filter once (in this run of the application) if it has not registered 10 s later.
+    // `done` runs when all of that is over.
+    Q_INVOKABLE void enableFilter() { enableFilter(Done()); }
+    void enableFilter(Done done);
+    // Reads whether the content filter is on into the filter check.
+    void checkFilter(Done done = {});
+    // Asks the activator about the filter service when the installed program runs, then reads
+    // the content filter when the service is known to be active.
+    Q_INVOKABLE void refreshChecks() { refreshChecks(Done()); }
+    void refreshChecks(Done done);
+    bool filterRestarted() const { return filterRestarted_; }
+
+    // ---- Firewall, kill switch, blocked addresses ----
+    // Switches filtering on or off, stores and sends it, and turns the content filter on when
+    // its check is not ok. A call while one is under way (busy) is dropped.
+    Q_INVOKABLE void setFirewallEnabled(bool on);
+    // Refused with an alert when asked to cut the internet with the firewall off.
+    Q_INVOKABLE void setKillSwitch(bool on);
+    // Removes the first occurrence of `entry` from the IP blocklist, or appends it.
+    void toggleBlockedIP(const std::string& entry);
+    Q_INVOKABLE void toggleBlockedIP(const QString& entry) { toggleBlockedIP(entry.toStdString()); }
 
 Q_SIGNALS:
     void extensionCheckChanged();
@@ -191,9 +243,21 @@ Q_SIGNALS:
     void pageRequestChanged();
     void helpHighlightChanged();
     void preferencesChanged();
+    // The filter's or the application's settings record changed.
+    void settingsChanged();
+    // Something the mascot, the score or the protection status is made from changed.
+    void protectionChanged();
 
 private:
     void wireServices();
+    void filterWatchdog(Done done);
+    void wireProtectionInputs();
+    bool prerequisitesOk() const;
+    // The two ways a settings record is changed: assigned (observers hear of a real change
+    // only), stored when the database is open, and for the filter's record sent to the filter.
+    // A failed store is ignored: the record in memory is the new one.
+    void commitAppSettings(const std::function<void(AppSettings&)>& change);
+    void commitFilterSettings(const std::function<void(tolva::FilterSettings&)>& change);
     void geoDatabasesSwapped();
     void unregisterLegacyHelper();
     void loadAssistantMemory();

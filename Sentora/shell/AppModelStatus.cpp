@@ -1,12 +1,72 @@
 // What the home dashboard, the main window and the menu-bar panel show of the model's state.
 
+#include <QPointer>
+
+#include "assistant/AIEngine.h"
+#include "connections/ConnectionStore.h"
 #include "foundation/Calendar.h"
+#include "foundation/RawValue.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
+#include "score/SecurityScore.h"
 #include "shell/AppModel.h"
+#include "shell/ProtectionSummary.h"
 #include "shell/QuarterHourTraffic.h"
+#include "wording/MenuBarSummary.h"
+#include "wording/ProtectionStatus.h"
 
 namespace sentora {
+
+void AppModel::wireProtectionInputs() {
+    for (auto input : {&AppModel::extensionCheckChanged, &AppModel::filterCheckChanged, &AppModel::settingsChanged}) {
+        connect(this, input, this, &AppModel::protectionChanged);
+    }
+    // The store's totals are derived from its destinations.
+    connect(connections_.get(), &ConnectionStore::hostsChanged, this, &AppModel::protectionChanged);
+    QPointer<AppModel> weak(this);
+    ai_->onReadyChanged = [weak] {
+        if (weak) Q_EMIT weak->protectionChanged();
+    };
+}
+
+bool AppModel::prerequisitesOk() const {
+    return extensionCheck_.kind() == Check::Kind::ok && filterCheck_.kind() == Check::Kind::ok;
+}
+
+bool AppModel::firewallEnabled() const { return rules_->appSettings().firewallEnabled; }
+
+bool AppModel::killSwitch() const { return rules_->filterSettings().killSwitch; }
+
+std::string AppModel::mascot() const {
+    return ProtectionSummary::mascot(rules_->filterSettings(), rules_->appSettings());
+}
+
+std::string AppModel::statusMascot() const {
+    return ProtectionSummary::statusMascot(rules_->filterSettings(), rules_->appSettings());
+}
+
+tolva::MenuBarSummary::Status AppModel::menuBarStatus() const {
+    const auto& filter = rules_->filterSettings();
+    return tolva::MenuBarSummary::status(rules_->appSettings().firewallEnabled, filter.killSwitch, filter.securityLevel,
+                                         connections_->totals().threatsBlocked);
+}
+
+tolva::SecurityScore AppModel::securityScore() const {
+    return tolva::SecurityScore::compute(ProtectionSummary::scoreInputs(
+        prerequisitesOk(), rules_->filterSettings(), rules_->appSettings(), connections_->totals(), ai_->isReady()));
+}
+
+tolva::ProtectionStatus AppModel::protectionStatus() const {
+    return tolva::protectionStatus(prerequisitesOk(), rules_->appSettings().firewallEnabled,
+                                   static_cast<int>(securityScore().value));
+}
+
+QString AppModel::protectionStatusName() const {
+    const auto name = tolva::rawValue(protectionStatus());
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+int AppModel::securityScoreValue() const { return static_cast<int>(securityScore().value); }
 
 TrafficFigures::WeekGrid AppModel::weekActivityGrid() {
     auto database = rules_->db();

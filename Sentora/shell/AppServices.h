@@ -90,6 +90,9 @@ public:
     virtual std::unique_ptr<ServiceRegistry> makeServiceRegistry() = 0;
     virtual std::unique_ptr<UserNotifications> makeUserNotifications() = 0;
     virtual std::unique_ptr<HelpIndex> makeHelpIndex() = 0;
+
+    // Whether the running program is the installed one, which alone the filter service admits.
+    virtual bool runsInstalled() const = 0;
 };
 
 }  // namespace sentora

@@ -6,6 +6,7 @@
 #include "UserFolders.h"
 #include "kit/LogoStore.h"
 #include "kit/NetworkLogoFetcher.h"
+#include "link/InstallLocation.h"
 #include "link/LinkFilterConfigurationStore.h"
 #include "link/SimulatedFilterActivator.h"
 #include "rules/RuleStore.h"
@@ -25,16 +26,26 @@ std::unique_ptr<ExtensionClient> LiveServices::makeExtensionClient() {
     return std::make_unique<LinkExtensionClient>(filter_.link, scheduler_, gui_);
 }
 
+namespace {
+
+std::filesystem::path runningProgram() { return QCoreApplication::applicationFilePath().toStdString(); }
+
+const InstallLocation installed{SENTORA_INSTALL_PREFIX};
+
+}  // namespace
+
 std::unique_ptr<SystemExtensionActivator> LiveServices::makeActivator() {
-    const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+    const auto self = runningProgram();
     if (filter_.simulated) {
         return std::make_unique<SimulatedFilterActivator>(
             SimulatedFilterActivator::Configuration{.filterProgram = filter_.program, .application = self});
     }
     return std::make_unique<SystemdFilterActivator>(
-        SystemdFilterActivator::Configuration{.executable = self, .installed = {SENTORA_INSTALL_PREFIX}},
+        SystemdFilterActivator::Configuration{.executable = self, .installed = installed},
         QDBusConnection::systemBus());
 }
+
+bool LiveServices::runsInstalled() const { return installed.contains(runningProgram()); }
 
 std::unique_ptr<FilterConfigurationStore> LiveServices::makeFilterConfigurationStore() {
     return std::make_unique<LinkFilterConfigurationStore>(filter_.link.socketPath, filter_.link.filter, gui_);

@@ -24,6 +24,7 @@ public:
     std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override;
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<ServiceRegistry> makeServiceRegistry() override;
+    bool runsInstalled() const override;
 
 private:
     FilterSetup filter_;

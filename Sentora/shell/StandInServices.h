@@ -38,6 +38,7 @@ public:
     std::unique_ptr<ServiceRegistry> makeServiceRegistry() override;
     std::unique_ptr<UserNotifications> makeUserNotifications() override;
     std::unique_ptr<HelpIndex> makeHelpIndex() override;
+    bool runsInstalled() const override { return false; }
 };
 
 }  // namespace sentora

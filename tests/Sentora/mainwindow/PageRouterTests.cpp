@@ -130,6 +130,7 @@ TEST(MainWindowStartUp, OnTheManualClock) {
 
         task.run();
         EXPECT_TRUE(model.started());
+        fixture.scheduler.runDue();  // the start's own filter check first, then the case's
         model.setExtensionCheck(c.extension);
         model.setFilterCheck(c.filter);
         if (c.cancelEarly) {

@@ -24,7 +24,10 @@ TEST_P(AppModelActivator, MapsItsStateOntoTheExtensionCheck) {
     fixture.services.activator->onChange(GetParam().state);
     fixture.scheduler.runDue();
     EXPECT_EQ(model.extensionCheck().kind(), GetParam().check);
-    EXPECT_EQ(fixture.services.journal == Journal{"link.connect"}, GetParam().connects);
+    // Once active, the filter service is connected to and its content filter turned on.
+    const auto& journal = fixture.services.journal;
+    EXPECT_EQ(journal == (Journal{"link.connect", "filter.load", "filter.save on"}), GetParam().connects);
+    EXPECT_EQ(journal.empty(), !GetParam().connects);
 }
 
 INSTANTIATE_TEST_SUITE_P(

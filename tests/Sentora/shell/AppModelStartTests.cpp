@@ -22,8 +22,8 @@ TEST(AppModelStart, StartsEverythingOnceInOrder) {
     // What start does at once, then the tasks it queued, in the order queued.
     EXPECT_EQ(fixture.services.journal,
               (Journal{"activator.activate", "profiles.start", "lan.load", "lan.loop", "activity.resume", "intel.start",
-                       "shields.start", "blockedPages.start", "capture.start", "clipboard.start", "ai.refresh",
-                       "memory.open", "autopilot.stats", "blockedPages.refreshBrowser"}));
+                       "shields.start", "blockedPages.start", "capture.start", "clipboard.start", "filter.load",
+                       "ai.refresh", "memory.open", "autopilot.stats", "blockedPages.refreshBrowser"}));
     const auto mark = fixture.services.journal.size();
     model.start();
     fixture.scheduler.runDue();

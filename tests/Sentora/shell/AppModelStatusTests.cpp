@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <numeric>
 
+#include "score/SecurityScore.h"
 #include "support/ModelFixture.h"
+#include "wording/ProtectionStatus.h"
 
 namespace sentora {
 namespace {
@@ -38,6 +41,54 @@ TEST(AppModelFigures, WithoutADatabaseEveryFigureIsZero) {
     auto& model = fixture.make();
     EXPECT_EQ(model.weekActivityGrid(), TrafficFigures::WeekGrid{});
     EXPECT_EQ(model.dailyStats(fixture.scheduler.now()), tolva::DailyStats::empty);
+}
+
+TEST(AppModelProtection, FirewallOffIsOffEvenWithAPrerequisiteMissing) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    auto app = fixture.services.rules->appSettings();
+    app.firewallEnabled = false;
+    fixture.services.rules->setAppSettings(app);
+    model.setExtensionCheck(Check::failed("unit missing"));
+    EXPECT_EQ(model.protectionStatus(), tolva::ProtectionStatus::off);
+    EXPECT_EQ(model.protectionStatusName(), "off");
+
+    app.firewallEnabled = true;
+    fixture.services.rules->setAppSettings(app);
+    EXPECT_EQ(model.protectionStatus(), tolva::ProtectionStatus::notRunning);
+    model.setExtensionCheck(Check::ok());
+    model.setFilterCheck(Check::ok());
+    // Both prerequisites, the firewall, alert mode at level home: the score alone decides.
+    const auto score = model.securityScore().value;
+    EXPECT_EQ(model.protectionStatus(),
+              score >= 75 ? tolva::ProtectionStatus::strong : tolva::ProtectionStatus::needsAttention);
+}
+
+TEST(AppModelProtection, EveryInputOfTheStatusReachesItsSignal) {
+    ModelFixture fixture;
+    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    auto& model = fixture.make();
+    QSignalSpy changed(&model, &AppModel::protectionChanged);
+    const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
+        {"extension check", [&] { model.setExtensionCheck(Check::ok()); }},
+        {"filter check", [&] { model.setFilterCheck(Check::ok()); }},
+        {"filter settings", [&] { model.toggleBlockedIP(std::string("1.1.1.1")); }},
+        {"app settings", [&] { model.setFirewallEnabled(false); }},
+        {"assistant", [&] { fixture.services.ai->setReady(true); }},
+        {"destinations",
+         [&] {
+             tolva::FlowEvent event;
+             event.id = tolva::UUID::random();
+             event.kind = tolva::FlowEvent::Kind::opened;
+             event.remoteIP = "93.184.216.34";
+             fixture.services.connections->ingest(std::vector{event});
+         }},
+    };
+    for (const auto& [name, change] : inputs) {
+        changed.clear();
+        change();
+        EXPECT_GE(changed.count(), 1) << name;
+    }
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ struct FakeFilterConfigurationStore final : FilterConfigurationStore {
 struct FakeActivator final : SystemExtensionActivator {
     explicit FakeActivator(Journal& into) : journal(into) {}
     void activate() override { journal.push_back("activator.activate"); }
-    void refreshStatus() override {}
+    void refreshStatus() override { journal.push_back("activator.refresh"); }
     Journal& journal;
 };
 
@@ -119,8 +119,14 @@ struct FakeAIEngine final : AIEngine {
     explicit FakeAIEngine(Journal& into) : journal(into) {}
     bool isTranslated() const override { return translated; }
     void refreshStatus() override { journal.push_back("ai.refresh"); }
+    bool isReady() const override { return ready; }
+    void setReady(bool value) {
+        ready = value;
+        if (onReadyChanged) onReadyChanged();
+    }
     Journal& journal;
     bool translated = false;
+    bool ready = false;
 };
 
 struct FakeHabitMemory final : HabitMemory {
@@ -306,6 +312,7 @@ public:
     ServiceRegistry::Status legacyStatus = ServiceRegistry::Status::notFound;
     std::optional<std::string> unregisterFailure;
     std::vector<tolva::Preference> preferences;
+    bool installed = true;
     // Makes the filter link instead of the fake one (a real link in the end-to-end tests).
     std::function<std::unique_ptr<ExtensionClient>()> makeLink;
 
@@ -400,6 +407,7 @@ public:
     std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver&) override {
         return keep("geoUpdater", remember(geoUpdater, std::make_unique<FakeGeoUpdater>(journal)));
     }
+    bool runsInstalled() const override { return installed; }
     std::unique_ptr<ServiceRegistry> makeServiceRegistry() override {
         return std::make_unique<FakeServiceRegistry>(journal, legacyStatus, unregisterFailure);
     }

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/ModelFixture.h"
+
+namespace sentora {
+namespace {
+
+using Kind = Check::Kind;
+
+std::size_t countOf(const Journal& journal, const std::string& entry) {
+    return static_cast<std::size_t>(std::count(journal.begin(), journal.end(), entry));
+}
+
+// A model whose filter link is down and whose rule store has a database.
+struct FilterFixture : ModelFixture {
+    FilterFixture() {
+        services.database = *tolva::TolvaDatabase::inMemory();
+        make();
+    }
+    FakeFilterConfigurationStore& configuration() { return *services.filterConfiguration; }
+    const Journal& journal() const { return services.journal; }
+    void connectLink() { model->setExtensionState({.connected = true, .healthy = true}); }
+};
+
+TEST(FilterWatchdog, AFilterThatRegistersInTimeIsLeftAlone) {
+    FilterFixture fixture;
+    bool done = false;
+    fixture.model->enableFilter([&] { done = true; });
+    EXPECT_EQ(fixture.model->filterCheck(), Check::ok());
+    fixture.scheduler.advance(9);
+    fixture.connectLink();
+    EXPECT_FALSE(done);  // the watchdog still waits out its 10 s
+    fixture.scheduler.advance(1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 0u);
+    EXPECT_FALSE(fixture.model->filterRestarted());
+}
+
+TEST(FilterWatchdog, ASilentFilterIsRestartedExactlyOnce) {
+    FilterFixture fixture;
+    fixture.model->enableFilter();
+    fixture.model->enableFilter();  // overlapping runs, as the activator's and a switch's
+    fixture.scheduler.advance(9.9);
+    EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 0u);
+    fixture.scheduler.advance(0.1);
+    EXPECT_TRUE(fixture.model->filterRestarted());
+    // Off, then on again: one restart, and it starts no watchdog of its own.
+    EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 1u);
+    EXPECT_EQ(countOf(fixture.journal(), "filter.save on"), 3u);
+    EXPECT_EQ(fixture.model->filterCheck(), Check::ok());
+
+    // After the restart the watchdog returns at once.
+    bool done = false;
+    fixture.model->enableFilter([&] { done = true; });
+    EXPECT_TRUE(done);
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 1u);
+}
+
+TEST(FilterWatchdog, AFailedRestartMarksTheFilterCheckFailed) {
+    FilterFixture fixture;
+    fixture.model->enableFilter();
+    fixture.configuration().enableFailure = "cannot turn the filter on: rules held by another filter";
+    fixture.scheduler.advance(10);
+    EXPECT_EQ(fixture.model->filterCheck(), Check::failed("cannot turn the filter on: rules held by another filter"));
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 1u);  // never a second attempt
+}
+
+TEST(FilterEnable, AFailureIsTheCheckAndNoWatchdogRuns) {
+    FilterFixture fixture;
+    fixture.configuration().saveFailure = "the filter service did not answer";
+    bool done = false;
+    fixture.model->enableFilter([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(fixture.model->filterCheck(), Check::failed("the filter service did not answer"));
+    fixture.scheduler.advance(60);
+    EXPECT_FALSE(fixture.model->filterRestarted());
+}
+
+TEST(FilterCheck, ReadsTheConfigurationAndCountsAnUnreadableOneAsOff) {
+    const auto turnOn = Check::needsAction("Turn on the Sentora content filter.");
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool provider;
+        bool loadFails;
+        Check expected;
+    };
+    for (const auto& c :
+         {Case{"on", true, true, false, Check::ok()}, Case{"off", false, true, false, turnOn},
+          Case{"on without a provider", true, false, false, turnOn}, Case{"unreadable", true, true, true, turnOn}}) {
+        FilterFixture fixture;
+        fixture.configuration().configuration.isEnabled = c.enabled;
+        if (!c.provider) fixture.configuration().configuration.providerConfiguration.reset();
+        if (c.loadFails) fixture.configuration().loadFailure = "no answer";
+        fixture.model->checkFilter();
+        EXPECT_EQ(fixture.model->filterCheck(), c.expected) << c.name;
+    }
+}
+
+TEST(FilterCheck, RefreshAsksTheActivatorOnlyForTheInstalledProgramAndReadsTheFilterWhenActive) {
+    struct Case {
+        bool installed;
+        Check extension;
+        bool asksActivator;
+        bool readsFilter;
+    };
+    for (const auto& c : {Case{true, Check::unknown(), true, false}, Case{true, Check::ok(), false, true},
+                          Case{false, Check::unknown(), false, false}, Case{false, Check::ok(), false, true}}) {
+        ModelFixture fixture;
+        fixture.services.installed = c.installed;
+        auto& model = fixture.make();
+        model.setExtensionCheck(c.extension);
+        bool done = false;
+        model.refreshChecks([&] { done = true; });
+        EXPECT_TRUE(done);
+        const auto& journal = fixture.services.journal;
+        EXPECT_EQ(countOf(journal, "activator.refresh"), c.asksActivator ? 1u : 0u) << c.installed;
+        EXPECT_EQ(countOf(journal, "filter.load"), c.readsFilter ? 1u : 0u) << c.installed;
+    }
+}
+
+TEST(Firewall, SwitchingOffClearsTheKillSwitchStoresAndSends) {
+    FilterFixture fixture;
+    fixture.model->setFilterCheck(Check::ok());
+    auto filter = fixture.services.rules->filterSettings();
+    filter.killSwitch = true;
+    fixture.services.rules->setFilterSettings(filter);
+    const auto mark = fixture.journal().size();
+
+    fixture.model->setFirewallEnabled(false);
+    const auto& stored = fixture.services.rules->filterSettings();
+    EXPECT_FALSE(stored.enforcing);
+    EXPECT_FALSE(stored.killSwitch);
+    EXPECT_FALSE(fixture.services.rules->appSettings().firewallEnabled);
+    EXPECT_EQ(fixture.services.database->filterSettings(), stored);
+    EXPECT_EQ(fixture.journalSince(mark), Journal{"link.settings"});  // no enabling with the check ok
+    EXPECT_FALSE(fixture.model->busy());
+
+    // On again leaves the kill switch as it is.
+    fixture.model->setFirewallEnabled(true);
+    EXPECT_TRUE(fixture.services.rules->filterSettings().enforcing);
+    EXPECT_FALSE(fixture.services.rules->filterSettings().killSwitch);
+}
+
+TEST(Firewall, ANotOkFilterIsEnabledAndASecondSwitchMeanwhileIsDropped) {
+    FilterFixture fixture;
+    fixture.model->setFilterCheck(Check::failed("earlier failure"));
+    fixture.model->setFirewallEnabled(true);
+    EXPECT_EQ(fixture.model->filterCheck(), Check::ok());
+    EXPECT_TRUE(fixture.model->busy());  // waiting for the watchdog
+
+    fixture.model->setFirewallEnabled(false);
+    EXPECT_TRUE(fixture.services.rules->appSettings().firewallEnabled);
+    EXPECT_TRUE(fixture.services.rules->filterSettings().enforcing);
+
+    fixture.scheduler.advance(10);
+    EXPECT_FALSE(fixture.model->busy());
+}
+
+TEST(KillSwitch, RefusedWithTheFirewallOffUnlessTurnedOff) {
+    FilterFixture fixture;
+    auto app = fixture.services.rules->appSettings();
+    app.firewallEnabled = false;
+    fixture.services.rules->setAppSettings(app);
+    const auto mark = fixture.journal().size();
+
+    fixture.model->setKillSwitch(true);
+    EXPECT_EQ(fixture.model->alert(), "Turn the firewall on first.");
+    EXPECT_FALSE(fixture.services.rules->filterSettings().killSwitch);
+    EXPECT_TRUE(fixture.journalSince(mark).empty());
+
+    fixture.model->setKillSwitch(false);
+    EXPECT_EQ(fixture.journalSince(mark), Journal{"link.settings"});
+}
+
+TEST(KillSwitch, WithoutADatabaseNothingIsSentToTheFilter) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    const auto mark = fixture.services.journal.size();
+    model.setKillSwitch(true);
+    EXPECT_TRUE(fixture.services.rules->filterSettings().killSwitch);
+    EXPECT_TRUE(fixture.journalSince(mark).empty());
+}
+
+TEST(BlockedAddresses, ToggleRemovesTheFirstOccurrenceOrAppends) {
+    using List = std::vector<std::string>;
+    struct Case {
+        List before;
+        List after;
+    };
+    for (const auto& c : {Case{{}, {"1.1.1.1"}}, Case{{"10.0.0.0/8"}, {"10.0.0.0/8", "1.1.1.1"}},
+                          Case{{"1.1.1.1", "9.9.9.9", "1.1.1.1"}, {"9.9.9.9", "1.1.1.1"}},
+                          Case{{"1.1.1.10"}, {"1.1.1.10", "1.1.1.1"}}}) {
+        FilterFixture fixture;
+        auto filter = fixture.services.rules->filterSettings();
+        filter.ipBlocklist = c.before;
+        fixture.services.rules->setFilterSettings(filter);
+        fixture.model->toggleBlockedIP(std::string("1.1.1.1"));
+        EXPECT_EQ(fixture.services.rules->filterSettings().ipBlocklist, c.after);
+        EXPECT_EQ(fixture.services.database->filterSettings()->ipBlocklist, c.after);
+    }
+}
+
+}  // namespace
+}  // namespace sentora
