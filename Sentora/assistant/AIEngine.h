@@ -15,6 +15,8 @@ public:
     virtual void refreshStatus() = 0;
     // Whether the assistant can answer now (the model server runs and has its model).
     virtual bool isReady() const = 0;
+    // Has the model server download the assistant's model; nothing while a download runs.
+    virtual void pullModel() = 0;
 
     // Called on the GUI thread whenever `isReady()` may have changed.
     std::function<void()> onReadyChanged;

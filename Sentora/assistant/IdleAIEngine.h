@@ -11,6 +11,7 @@ public:
     bool isTranslated() const override { return false; }
     void refreshStatus() override {}
     bool isReady() const override { return false; }
+    void pullModel() override {}
 };
 
 }  // namespace sentora

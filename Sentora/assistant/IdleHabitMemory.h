@@ -11,6 +11,8 @@ public:
     void open(bool, std::function<void()> done) override { done(); }
     void allPreferences(std::function<void(std::vector<tolva::Preference>)> done) override { done({}); }
     void indexHost(std::string, std::optional<std::string>, std::string) override {}
+    void rememberPreference(tolva::Preference) override {}
+    void forgetPreference(tolva::UUID) override {}
 };
 
 }  // namespace sentora

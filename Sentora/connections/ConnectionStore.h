@@ -162,7 +162,7 @@ public:
     // Locates every destination again, after the location databases changed.
     virtual void refreshGeo();
     // Places every destination at its raw location again, after home moved.
-    void relocate();
+    virtual void relocate();
     const std::unordered_map<std::string, std::string>& serverNames() const { return serverNames_; }
     const std::unordered_set<std::string>& askedServerName() const { return askedServerName_; }
     const tolva::GeoResolver& geo() const { return context_.geo; }

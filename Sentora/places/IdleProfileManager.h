@@ -10,6 +10,7 @@ public:
     // ProfileManager
     void start() override {}
     tolva::NetworkContext currentNetworkAssessment() const override { return tolva::NetworkContext::unknown; }
+    void networkDidChange() override {}
 };
 
 }  // namespace sentora

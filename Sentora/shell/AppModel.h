@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "connections/TrafficCounters.h"
 #include "foundation/Date.h"
+#include "geo/GeoResult.h"
 #include "link/LinkState.h"
 #include "link/SystemExtensionActivator.h"
 #include "memory/Preference.h"
@@ -232,6 +234,26 @@ public:
     // Removes the first occurrence of `entry` from the IP blocklist, or appends it.
     void toggleBlockedIP(const std::string& entry);
     Q_INVOKABLE void toggleBlockedIP(const QString& entry) { toggleBlockedIP(entry.toStdString()); }
+
+    // ---- Settings, places and preferences ----
+    // A new preference is first in the list; the assistant's memory keeps it for later runs.
+    void addPreference(tolva::Preference preference);
+    // Each switch stores the application settings, then tells the one service that follows it.
+    Q_INVOKABLE void setDownloadLogos(bool on);
+    Q_INVOKABLE void setGeoUpdates(bool on);
+    Q_INVOKABLE void setReverseLookups(bool on);
+    Q_INVOKABLE void finishOnboarding();
+    void setHome(tolva::GeoResult home);
+    // A place name is trimmed of spaces and tabs; an empty or taken name adds nothing.
+    void addProfile(std::string_view name);
+    Q_INVOKABLE void addProfile(const QString& name) { addProfile(name.toStdString()); }
+    // Removing the active place leaves no place active and keeps the security mode.
+    void removeProfile(const std::string& name);
+    Q_INVOKABLE void removeProfile(const QString& name) { removeProfile(name.toStdString()); }
+    // Both change nothing for a name no place has. A level for the active place takes effect
+    // at once; clearing it keeps the mode in force.
+    void setProfileNetworks(std::vector<std::string> ssids, const std::string& name);
+    void setProfileLevel(std::optional<tolva::SecurityLevel> level, const std::string& name);
 
 Q_SIGNALS:
     void extensionCheckChanged();

@@ -1,11 +1,44 @@
-// How the model's operations change the settings records.
+// The settings page's, the guided setup's and the assistant's operations on the settings
+// records, and how every operation of the model changes those records.
 
+#include <QPointer>
+
+#include <algorithm>
+
+#include "assistant/HabitMemory.h"
+#include "autopilot/Autopilot.h"
+#include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
+#include "geo/MMDBGeoResolver.h"
+#include "globe/GeoUpdater.h"
+#include "kit/LogoStore.h"
 #include "link/ExtensionClient.h"
+#include "places/ProfileManager.h"
 #include "rules/RuleStore.h"
+#include "scheduling/Scheduler.h"
 #include "shell/AppModel.h"
 
 namespace sentora {
+namespace {
+
+// Spaces and tabs at either end; line breaks stay.
+std::string trimmedName(std::string_view name) {
+    constexpr std::string_view blanks = " \t";
+    const auto first = name.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return std::string(name.substr(first, name.find_last_not_of(blanks) - first + 1));
+}
+
+// The first place of that name, or none.
+template <class Places>
+auto placeNamed(Places& places, const std::string& name) -> decltype(&places.front()) {
+    const auto found = std::ranges::find(places, name, &ProfileConfig::name);
+    return found == places.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+// ---- The two commits ----
 
 void AppModel::commitAppSettings(const std::function<void(AppSettings&)>& change) {
     auto settings = rules_->appSettings();
@@ -27,6 +60,87 @@ void AppModel::commitFilterSettings(const std::function<void(tolva::FilterSettin
         extensionClient_->sendSettings(settings);
     }
     if (changed) Q_EMIT settingsChanged();
+}
+
+// ---- Preferences ----
+
+void AppModel::addPreference(tolva::Preference preference) {
+    auto preferences = preferences_;
+    preferences.insert(preferences.begin(), preference);
+    setPreferences(std::move(preferences));
+    QPointer<AppModel> weak(this);
+    context_.scheduler.after(0, [weak, preference = std::move(preference)]() mutable {
+        if (!weak) return;
+        if (auto* memory = weak->autopilot().memory()) memory->rememberPreference(std::move(preference));
+    });
+}
+
+// ---- Application settings ----
+
+void AppModel::setDownloadLogos(bool on) {
+    commitAppSettings([on](AppSettings& settings) { settings.downloadLogos = on; });
+    // Also when unchanged: turning it on again retries the logos that failed.
+    logos_->setEnabled(on);
+}
+
+void AppModel::setGeoUpdates(bool on) {
+    commitAppSettings([on](AppSettings& settings) { settings.geoUpdates = on; });
+    if (!on) return;
+    // At once, whenever the last check was: the user just asked for fresh databases.
+    QPointer<AppModel> weak(this);
+    context_.scheduler.after(0, [weak] {
+        if (weak) weak->geoUpdater().check([] {});
+    });
+}
+
+void AppModel::setReverseLookups(bool on) {
+    commitAppSettings([on](AppSettings& settings) { settings.reverseLookups = on; });
+    connections_->setReverseLookupsEnabled(on);
+}
+
+void AppModel::finishOnboarding() {
+    commitAppSettings([](AppSettings& settings) { settings.onboardingDone = true; });
+}
+
+void AppModel::setHome(tolva::GeoResult home) {
+    commitAppSettings([&home](AppSettings& settings) { settings.home = home; });
+    geoResolver_->setHome(home);
+    connections_->relocate();
+}
+
+// ---- Places ----
+
+void AppModel::addProfile(std::string_view name) {
+    auto place = trimmedName(name);
+    if (place.empty()) return;
+    commitAppSettings([&place](AppSettings& settings) {
+        if (placeNamed(settings.profiles, place)) return;
+        settings.profiles.push_back(ProfileConfig{.name = std::move(place), .ssids = {}, .securityLevel = {}});
+    });
+}
+
+void AppModel::removeProfile(const std::string& name) {
+    commitAppSettings([&name](AppSettings& settings) {
+        std::erase_if(settings.profiles, [&name](const ProfileConfig& place) { return place.name == name; });
+    });
+    if (rules_->filterSettings().activeProfile != name) return;
+    // The mode the place brought stays until the user picks another.
+    commitFilterSettings([](tolva::FilterSettings& settings) { settings.activeProfile.reset(); });
+}
+
+void AppModel::setProfileNetworks(std::vector<std::string> ssids, const std::string& name) {
+    if (!placeNamed(rules_->appSettings().profiles, name)) return;
+    commitAppSettings([&](AppSettings& settings) { placeNamed(settings.profiles, name)->ssids = std::move(ssids); });
+    // The current network may now belong to this place.
+    profiles().networkDidChange();
+}
+
+void AppModel::setProfileLevel(std::optional<tolva::SecurityLevel> level, const std::string& name) {
+    if (!placeNamed(rules_->appSettings().profiles, name)) return;
+    commitAppSettings([&](AppSettings& settings) { placeNamed(settings.profiles, name)->securityLevel = level; });
+    // Clearing the level of the active place keeps the mode in force.
+    if (!level || rules_->filterSettings().activeProfile != name) return;
+    commitFilterSettings([level](tolva::FilterSettings& settings) { settings.securityLevel = *level; });
 }
 
 }  // namespace sentora

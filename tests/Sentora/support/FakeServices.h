@@ -109,6 +109,10 @@ struct FakeConnectionStore final : ConnectionStore {
         journal.push_back("connections.refreshGeo");
         ConnectionStore::refreshGeo();
     }
+    void relocate() override {
+        journal.push_back("connections.relocate");
+        ConnectionStore::relocate();
+    }
 
     Journal& journal;
     std::vector<tolva::Date> ticks;
@@ -120,6 +124,7 @@ struct FakeAIEngine final : AIEngine {
     bool isTranslated() const override { return translated; }
     void refreshStatus() override { journal.push_back("ai.refresh"); }
     bool isReady() const override { return ready; }
+    void pullModel() override { journal.push_back("ai.pull"); }
     void setReady(bool value) {
         ready = value;
         if (onReadyChanged) onReadyChanged();
@@ -139,6 +144,10 @@ struct FakeHabitMemory final : HabitMemory {
     void indexHost(std::string host, std::optional<std::string> owner, std::string category) override {
         journal.push_back("memory.index " + host + " " + owner.value_or("-") + " " + category);
     }
+    void rememberPreference(tolva::Preference preference) override {
+        journal.push_back("memory.remember " + preference.text);
+    }
+    void forgetPreference(tolva::UUID id) override { journal.push_back("memory.forget " + id.uuidString()); }
     Journal& journal;
     std::vector<tolva::Preference> preferences;
 };
@@ -258,6 +267,7 @@ struct FakeProfileManager final : ProfileManager {
     tolva::NetworkContext currentNetworkAssessment() const override {
         return {"wifi-home", tolva::NetworkContext::Kind::secured};
     }
+    void networkDidChange() override { journal.push_back("profiles.networkDidChange"); }
     Journal& journal;
 };
 
