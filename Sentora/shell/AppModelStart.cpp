@@ -163,8 +163,10 @@ void AppModel::startLoops() {
     loops_.push_back(PeriodicLoop::start(scheduler, 0, compactionPeriod, [weak] {
         if (!weak) return;
         if (auto database = weak->rules().db()) {
-            (void)database->compactTraffic(weak->context_.scheduler.now());
-            weak->trafficQuarters_->forgetAll();
+            const auto now = weak->context_.scheduler.now();
+            (void)database->compactTraffic(now);
+            // Compaction folds only rows older than a week, so the week's kept quarters stand.
+            weak->trafficQuarters_->forgetBefore(now.addingSeconds(-TrafficFigures::week));
         }
     }));
     loops_.push_back(

@@ -64,4 +64,9 @@ bool QuarterHourTraffic::fill(tolva::TolvaDatabase& database, std::int64_t from,
 
 void QuarterHourTraffic::written(tolva::Date bucket) { quarters_.erase(floorToStep(bucket.secondsSince1970)); }
 
+void QuarterHourTraffic::forgetBefore(tolva::Date date) {
+    // A quarter that begins before `date` may hold a rewritten row.
+    quarters_.erase(quarters_.begin(), quarters_.lower_bound(ceilToStep(date.secondsSince1970)));
+}
+
 }  // namespace sentora

@@ -25,8 +25,8 @@ public:
                                            Rows rows);
     // Rows beginning at `bucket` were written.
     void written(tolva::Date bucket);
-    // Rows were rewritten anywhere (compaction).
-    void forgetAll() { quarters_.clear(); }
+    // Rows beginning before `date` were rewritten (compaction folds the older ones).
+    void forgetBefore(tolva::Date date);
 
 private:
     // Reads the quarters of [from, until) that are not kept yet.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <limits>
 
 #include "database/TolvaDatabase.h"
@@ -174,6 +175,23 @@ TEST(TrafficFigures, KeptQuartersAreReadAgainOnlyOnceTheirRowsAreWritten) {
         ASSERT_TRUE(stored.database->addTraffic(std::vector{row(later - 30, "c", 7, 1)}));
         stored.quarters.written(Date{later - 30});
         ASSERT_EQ(stored.grid(later, utc), stored.groupedBySQLite(later - TrafficFigures::week, later, 0)) << later;
+    }
+}
+
+TEST(TrafficFigures, CompactionLeavesTheWeekAsSQLiteGroupsIt) {
+    StoredTraffic stored;
+    const double now = sunday + 8 * 86'400 + 1800;
+    std::vector<TrafficSample> rows;
+    // A minute row every 7 minutes over the last 8 days: the oldest day's are folded into hours.
+    for (double minute = now - 8 * 86'400; minute < now; minute += 420) {
+        rows.push_back(row(std::floor(minute / 60) * 60, "a", 3, 1));
+    }
+    ASSERT_TRUE(stored.database->addTraffic(rows));
+    ASSERT_EQ(stored.grid(now, utc), stored.groupedBySQLite(now - TrafficFigures::week, now, 0));
+    for (const double later : {now + 1800, now + 3 * 3600}) {
+        ASSERT_TRUE(stored.database->compactTraffic(Date{later}));
+        stored.quarters.forgetBefore(Date{later - TrafficFigures::week});
+        EXPECT_EQ(stored.grid(later, utc), stored.groupedBySQLite(later - TrafficFigures::week, later, 0)) << later;
     }
 }
 
