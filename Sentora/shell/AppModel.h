@@ -18,6 +18,7 @@
 #include "link/SystemExtensionActivator.h"
 #include "memory/Preference.h"
 #include "rules/AppSettings.h"
+#include "rules/Rule.h"
 #include "settings/FilterSettings.h"
 #include "settings/HelpRequest.h"
 #include "shell/Check.h"
@@ -238,6 +239,11 @@ public:
     // ---- Settings, places and preferences ----
     // A new preference is first in the list; the assistant's memory keeps it for later runs.
     void addPreference(tolva::Preference preference);
+    // Deletes the preference's rules (and tells the filter), then the preference.
+    void deletePreference(const tolva::Preference& preference);
+    // Allows the local model server to fetch the assistant's model, then has it fetch it.
+    Q_INVOKABLE void installOllamaRule();
+    tolva::Rule ollamaAssistantRule(const tolva::AppIdentity& app, std::string note) const;
     // Each switch stores the application settings, then tells the one service that follows it.
     Q_INVOKABLE void setDownloadLogos(bool on);
     Q_INVOKABLE void setGeoUpdates(bool on);

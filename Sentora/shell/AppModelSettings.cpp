@@ -5,18 +5,18 @@
 
 #include <algorithm>
 
+#include "assistant/AIEngine.h"
 #include "assistant/HabitMemory.h"
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
-#include "database/TolvaDatabase.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
 #include "kit/LogoStore.h"
-#include "link/ExtensionClient.h"
 #include "places/ProfileManager.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
 #include "shell/AppModel.h"
+#include "shell/ModelServerRules.h"
 
 namespace sentora {
 namespace {
@@ -43,23 +43,14 @@ auto placeNamed(Places& places, const std::string& name) -> decltype(&places.fro
 void AppModel::commitAppSettings(const std::function<void(AppSettings&)>& change) {
     auto settings = rules_->appSettings();
     change(settings);
-    if (settings == rules_->appSettings()) return;
-    rules_->setAppSettings(std::move(settings));
-    Q_EMIT settingsChanged();
+    rules_->applyAppSettings(std::move(settings));
 }
 
 void AppModel::commitFilterSettings(const std::function<void(tolva::FilterSettings&)>& change) {
     auto settings = rules_->filterSettings();
     change(settings);
-    const bool changed = settings != rules_->filterSettings();
-    rules_->setFilterSettings(settings);
-    // Without its database the store holds defaults, not the user's settings: nothing is sent
-    // that would replace what the filter keeps.
-    if (auto database = rules_->db()) {
-        (void)database->saveFilterSettings(settings);
-        extensionClient_->sendSettings(settings);
-    }
-    if (changed) Q_EMIT settingsChanged();
+    // The store sends nothing without its database: it then holds defaults, not the user's.
+    rules_->applyFilterSettings(std::move(settings));
 }
 
 // ---- Preferences ----
@@ -73,6 +64,38 @@ void AppModel::addPreference(tolva::Preference preference) {
         if (!weak) return;
         if (auto* memory = weak->autopilot().memory()) memory->rememberPreference(std::move(preference));
     });
+}
+
+void AppModel::deletePreference(const tolva::Preference& preference) {
+    // Even with no rules: the store then only sends the list again.
+    rules_->deleteRules({preference.ruleIDs.begin(), preference.ruleIDs.end()});
+    auto preferences = preferences_;
+    std::erase_if(preferences, [&preference](const tolva::Preference& kept) { return kept.id == preference.id; });
+    setPreferences(std::move(preferences));
+    QPointer<AppModel> weak(this);
+    context_.scheduler.after(0, [weak, id = preference.id] {
+        if (!weak) return;
+        if (auto* memory = weak->autopilot().memory()) memory->forgetPreference(id);
+    });
+}
+
+// ---- The local model server ----
+
+void AppModel::installOllamaRule() {
+    std::vector<tolva::Rule> rules;
+    for (const auto& app : ModelServerRules::identities()) {
+        rules.push_back(ollamaAssistantRule(app, std::string(ModelServerRules::assistantNote)));
+    }
+    // The store merges each with an equal rule it has, so installing twice adds nothing.
+    rules_->addRules(rules);
+    QPointer<AppModel> weak(this);
+    context_.scheduler.after(0, [weak] {
+        if (weak) weak->ai().pullModel();
+    });
+}
+
+tolva::Rule AppModel::ollamaAssistantRule(const tolva::AppIdentity& app, std::string note) const {
+    return ModelServerRules::assistantRule(app, std::move(note), tolva::UUID::random(), context_.scheduler.now());
 }
 
 // ---- Application settings ----

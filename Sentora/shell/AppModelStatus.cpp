@@ -18,6 +18,10 @@
 namespace sentora {
 
 void AppModel::wireProtectionInputs() {
+    // Whoever changes the settings records (the model, the pickers, a place switch), the store
+    // tells.
+    connect(rules_.get(), &RuleStore::filterSettingsChanged, this, &AppModel::settingsChanged);
+    connect(rules_.get(), &RuleStore::appSettingsChanged, this, &AppModel::settingsChanged);
     for (auto input : {&AppModel::extensionCheckChanged, &AppModel::filterCheckChanged, &AppModel::settingsChanged}) {
         connect(this, input, this, &AppModel::protectionChanged);
     }

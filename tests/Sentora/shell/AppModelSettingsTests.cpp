@@ -33,7 +33,7 @@ struct PlacesFixture : ModelFixture {
         rules().setFilterSettings(filter);
         mark = services.journal.size();
     }
-    FakeRuleStore& rules() { return *services.rules; }
+    RuleStore& rules() { return *services.rules; }
     Journal sinceMark() const { return journalSince(mark); }
     std::size_t mark = 0;
 };
