@@ -58,7 +58,7 @@ void SentoraApp::launch() {
     // The first prompt then shows without waiting for its view to be built.
     promptPanel_->prepare();
     if (TrayEntry::isAvailable()) {
-        tray_ = std::make_unique<TrayEntry>(*commands_, *windows_, *menuTracking_);
+        tray_ = std::make_unique<TrayEntry>(*model_, *commands_, *windows_);
     } else {
         // Without a tray nothing would bring a closed window back: closing the last one quits.
         QGuiApplication::setQuitOnLastWindowClosed(true);

@@ -4,18 +4,31 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <algorithm>
 
+#include "connections/ConnectionStore.h"
+#include "menubar/BlockFlash.h"
 #include "menubar/MenuTracking.h"
+#include "menubar/TrayPicture.h"
+#include "rules/RuleStore.h"
+#include "scheduling/Scheduler.h"
 #include "shell/AppCommands.h"
+#include "shell/AppModel.h"
 #include "shell/WindowRouter.h"
 
 namespace sentora {
 
-TrayEntry::TrayEntry(AppCommands& commands, WindowRouter& windows, MenuTracking& menuTracking, QObject* parent)
-    : QObject(parent), windows_(windows), menu_(std::make_unique<QMenu>()) {
+TrayEntry::TrayEntry(AppModel& model, AppCommands& commands, WindowRouter& windows, QObject* parent)
+    : QObject(parent),
+      model_(model),
+      windows_(windows),
+      flash_(std::make_unique<BlockFlash>(model.scheduler())),
+      blockedSeen_(model.connections().totalBlocked()),
+      menu_(std::make_unique<QMenu>()) {
     menu_->addAction(tr("Open Sentora"), [&windows] { windows.open("main"); });
     menu_->addSeparator();
     menu_->addAction(tr("About Sentora"), [&commands] { commands.about(); });
@@ -25,14 +38,25 @@ TrayEntry::TrayEntry(AppCommands& commands, WindowRouter& windows, MenuTracking&
             [check, &commands] { check->setEnabled(commands.checkForUpdatesEnabled()); });
     menu_->addSeparator();
     menu_->addAction(tr("Quit Sentora"), [] { QGuiApplication::quit(); });
-    menuTracking.addApplicationMenu(*menu_);
+    model.menuTracking().addApplicationMenu(*menu_);
 
-    icon_ = std::make_unique<QSystemTrayIcon>(QIcon(":/qt/qml/Sentora/Resources/sentora.svg"));
-    icon_->setToolTip("Sentora");
+    icon_ = std::make_unique<QSystemTrayIcon>();
     icon_->setContextMenu(menu_.get());
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) openControlCenter();
+        if (reason == QSystemTrayIcon::Trigger) toggleControlCenter();
     });
+
+    auto& connections = model.connections();
+    connect(&connections, &ConnectionStore::totalBlockedChanged, this, [this] {
+        const auto blocked = model_.connections().totalBlocked();
+        flash_->blockedCountChanged(std::exchange(blockedSeen_, blocked), blocked);
+        refreshLabel();
+    });
+    for (auto signal : {&ConnectionStore::currentRateChanged, &ConnectionStore::uploadSurgesChanged}) {
+        connect(&connections, signal, this, &TrayEntry::refreshLabel);
+    }
+    connect(flash_.get(), &BlockFlash::flashingChanged, this, &TrayEntry::refreshLabel);
+    refreshLabel();
     icon_->show();
 }
 
@@ -42,11 +66,58 @@ bool TrayEntry::isAvailable() { return QSystemTrayIcon::isSystemTrayAvailable();
 
 bool TrayEntry::isVisible() const { return icon_->isVisible(); }
 
+QRect TrayEntry::geometry() const { return icon_->geometry(); }
+
+QString TrayEntry::toolTip() const { return icon_->toolTip(); }
+
+StatusLabel::Inputs TrayEntry::labelInputs() const {
+    auto& connections = model_.connections();
+    const auto& filter = model_.rules().filterSettings();
+    const auto& app = model_.rules().appSettings();
+    const auto& rate = connections.currentRate();
+    return {
+        .status = StatusLabel::protectionStatus(app, filter),
+        .autopilot = app.autopilot,
+        .showRates = false,
+        .flashing = flash_->flashing(),
+        .bytesIn = rate ? rate->bytesIn : 0,
+        .bytesOut = rate ? rate->bytesOut : 0,
+        .surges = connections.uploadSurges(),
+    };
+}
+
+// Runs on every change of an input; the picture is drawn again only when the look changed.
+void TrayEntry::refreshLabel() {
+    const auto inputs = labelInputs();
+    auto look = StatusLabel::look(inputs);
+    icon_->setToolTip(QString::fromStdString(StatusLabel::tooltip(look, inputs.bytesIn, inputs.bytesOut)));
+    if (drawn_ && look == look_) return;
+    look_ = std::move(look);
+    drawn_ = true;
+    QIcon picture;
+    for (double scale : {1.0, 2.0}) picture.addPixmap(QPixmap::fromImage(TrayPicture::draw(look_, scale)));
+    icon_->setIcon(picture);
+    Q_EMIT lookChanged();
+}
+
+void TrayEntry::toggleControlCenter() {
+    // A click on the icon takes the focus from the open panel, which hides before the tray
+    // reports the click: that click closed the panel and opens nothing.
+    constexpr double sameClick = 0.3;
+    auto* panel = windows_.window("menubar");
+    if (panel && panel->isVisible()) {
+        panel->close();
+        return;
+    }
+    if (panelHiddenAt_ && model_.scheduler().uptime() - *panelHiddenAt_ < sameClick) return;
+    openControlCenter();
+}
+
 void TrayEntry::openControlCenter() {
     windows_.open("menubar");
     auto* panel = windows_.window("menubar");
     if (!panel) return;
-    // At the icon when the tray tells where it is, else at the pointer; kept on its screen.
+    // Under the icon when the tray tells where it is, else at the pointer; kept on its screen.
     const auto iconArea = icon_->geometry();
     QPoint anchor = iconArea.isValid() ? iconArea.bottomLeft() : QCursor::pos();
     if (auto* screen = QGuiApplication::screenAt(anchor)) {
@@ -57,6 +128,13 @@ void TrayEntry::openControlCenter() {
             std::clamp(anchor.y(), available.top(), std::max(available.top(), available.bottom() - panel->height())));
     }
     panel->setPosition(anchor);
+    panel->requestActivate();
+    if (!watchingPanel_) {
+        watchingPanel_ = true;
+        connect(panel, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible) panelHiddenAt_ = model_.scheduler().uptime();
+        });
+    }
 }
 
 }  // namespace sentora
