@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "connections/ConnectionSample.h"
+#include "connections/ConnectionStore.h"
+#include "flow/FlowEvent.h"
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
 #include "prompts/PromptPanel.h"
@@ -70,6 +72,41 @@ constexpr std::string_view sampleRulesFile =
     "allow * -> 10.20.0.0/16 note \"office network\"\n"
     "off deny * -> telemetry.example.com\n"
     "alow * -> updates.example.org\n";
+
+// A minute and a half of traffic of two apps, and a few destinations blocked, for the tray's
+// control centre.
+void feedTraffic(ConnectionStore& connections, ManualScheduler& clock) {
+    auto event = [&](tolva::FlowEvent::Kind kind, const char* path, const char* ip, const char* host) {
+        tolva::FlowEvent made;
+        made.id = tolva::UUID::random();
+        made.kind = kind;
+        made.timestamp = clock.now();
+        made.app.path = path;
+        made.remoteIP = ip;
+        if (host) made.remoteHost = host;
+        made.remotePort = 443;
+        return made;
+    };
+    auto flow = event(tolva::FlowEvent::Kind::opened, "/usr/bin/firefox", "93.184.215.14", "www.example.org");
+    connections.ingest(std::vector{flow});
+    for (int second = 0; second < 90; ++second) {
+        clock.advance(1);
+        flow.kind = tolva::FlowEvent::Kind::stats;
+        flow.timestamp = clock.now();
+        const auto wave = static_cast<std::uint64_t>(40'000 + 30'000 * ((second * 7) % 11) + 2'000 * second);
+        flow.bytesIn += wave;
+        flow.bytesOut += wave / 9;
+        connections.ingest(std::vector{flow});
+        connections.tickSecond(clock.now());
+    }
+    using enum tolva::FlowEvent::Kind;
+    connections.ingest(std::vector{
+        event(blocked, "/usr/bin/spotify", "35.186.224.25", "audio-ak.spotify.invalid"),
+        event(blocked, "/usr/bin/firefox", "142.250.74.46", "ads.tracker.invalid"),
+        event(blocked, "/usr/lib/slack/slack", "3.120.2.1", nullptr),
+        event(blocked, "/usr/bin/firefox", "104.16.2.3", "telemetry.vendor.invalid"),
+    });
+}
 
 }  // namespace
 
@@ -141,6 +178,7 @@ int render(const Request& request) {
     model.setExtensionState(LinkState::connectedWith(true));
     model.setExtensionCheck(Check::ok());
     model.setFilterCheck(Check::ok());
+    if (request.id == "menubar") feedTraffic(model.connections(), scheduler);
     QQmlEngine engine;
     // Views drawn for a still picture hold their motion and lighten their shadows.
     const int environmentType = qmlTypeId("Sentora", 1, 0, "KitEnvironment");

@@ -55,6 +55,9 @@ TrayEntry::TrayEntry(AppModel& model, AppCommands& commands, WindowRouter& windo
     for (auto signal : {&ConnectionStore::currentRateChanged, &ConnectionStore::uploadSurgesChanged}) {
         connect(&connections, signal, this, &TrayEntry::refreshLabel);
     }
+    for (auto signal : {&RuleStore::appSettingsChanged, &RuleStore::filterSettingsChanged}) {
+        connect(&model.rules(), signal, this, &TrayEntry::refreshLabel);
+    }
     connect(flash_.get(), &BlockFlash::flashingChanged, this, &TrayEntry::refreshLabel);
     refreshLabel();
     icon_->show();
@@ -78,7 +81,7 @@ StatusLabel::Inputs TrayEntry::labelInputs() const {
     return {
         .status = StatusLabel::protectionStatus(app, filter),
         .autopilot = app.autopilot,
-        .showRates = false,
+        .showRates = app.showRatesInMenuBar,
         .flashing = flash_->flashing(),
         .bytesIn = rate ? rate->bytesIn : 0,
         .bytesOut = rate ? rate->bytesOut : 0,

@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Controls
+import Sentora
+
+// The control centre that the tray item opens: a frameless panel that hides when it loses the
+// focus. It starts the model when it first comes on screen, and reads the model only while it
+// shows.
+ApplicationWindow {
+    id: panel
+
+    required property AppModel model
+    required property AppCommands commands
+    property bool snapshot: false
+
+    flags: Qt.Tool | Qt.FramelessWindowHint
+    width: 360
+    height: state.live ? column.implicitHeight + 28 : 560
+    color: Theme.backdropBase
+
+    onActiveChanged: if (!active && !snapshot) close()
+    Component.onCompleted: if (!snapshot) model.start()
+
+    ControlCenterState {
+        id: state
+        model: panel.model
+        live: panel.snapshot || panel.visible
+    }
+    PickerState {
+        id: pickers
+        model: panel.model
+    }
+    AskBoxState {
+        id: ask
+        model: state.live ? panel.model : null
+    }
+
+    ModePanelBackground {
+        level: state.level
+        killSwitch: state.killSwitchOn
+    }
+
+    Column {
+        id: column
+        visible: state.live
+        x: 14
+        y: 14
+        width: panel.width - 28
+        spacing: 12
+
+        MenuHeader {
+            width: parent.width
+            mood: state.mood
+            statusTitle: state.statusTitle
+            statusTone: state.statusTone
+            scoreText: state.scoreText
+        }
+        MenuTrafficCard {
+            width: parent.width
+            bytesInText: state.bytesInText
+            bytesOutText: state.bytesOutText
+            inSeries: state.inSeries
+            outSeries: state.outSeries
+        }
+        MenuStats {
+            width: parent.width
+            blocked: state.blockedText
+            apps: state.appsText
+            toReview: state.toReviewText
+            servers: state.serversText
+        }
+        RecentlyBlocked {
+            width: parent.width
+            visible: state.recent.length > 0
+            rows: state.recent
+            logos: panel.model.logos
+            onAllow: row => state.allow(row)
+        }
+        GlassSurface {
+            width: parent.width
+            radius: 14
+            implicitHeight: switches.implicitHeight + 24
+
+            Column {
+                id: switches
+                x: 12
+                y: 12
+                width: parent.width - 24
+                spacing: 10
+
+                MenuSwitchRow {
+                    width: parent.width
+                    symbol: "shield.lefthalf.filled"
+                    title: qsTr("Protection")
+                    subtitle: state.protectionSubtitle
+                    tint: Theme.accent
+                    checked: state.firewallOn
+                    enabled: !panel.model.busy
+                    onToggled: on => panel.model.setFirewallEnabled(on)
+                }
+                MenuSwitchRow {
+                    width: parent.width
+                    symbol: "bolt.slash"
+                    title: qsTr("Kill switch")
+                    subtitle: qsTr("Cut the internet, keep the home network")
+                    tint: Theme.danger
+                    checked: state.killSwitchOn
+                    enabled: state.firewallOn && !panel.model.busy
+                    onToggled: on => panel.model.setKillSwitch(on)
+                }
+                // Where are you? One segment a security mode, each a symbol.
+                Rectangle {
+                    width: parent.width
+                    height: 30
+                    radius: height / 2
+                    color: Qt.rgba(1, 1, 1, 0.06)
+                    border.color: Theme.stroke
+                    border.width: 1
+                    Accessible.name: qsTr("Where are you?")
+                    Accessible.description: pickers.levelSummary
+                    Row {
+                        anchors.fill: parent
+                        anchors.margins: 3
+                        Repeater {
+                            model: pickers.levelSymbols
+                            delegate: Rectangle {
+                                required property string modelData
+                                required property int index
+                                readonly property bool chosen: index === pickers.level
+                                width: parent.width / pickers.levelSymbols.length
+                                height: parent.height
+                                radius: height / 2
+                                color: chosen ? Theme.accent : "transparent"
+                                Accessible.role: Accessible.RadioButton
+                                Accessible.name: pickers.levelTitles[index]
+                                Accessible.checked: chosen
+                                Symbol {
+                                    anchors.centerIn: parent
+                                    symbol: modelData
+                                    pointSize: 12
+                                    color: parent.chosen ? Theme.textPrimary : Theme.textSecondary
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    onClicked: pickers.chooseLevel(index)
+                                }
+                            }
+                        }
+                    }
+                }
+                Item {
+                    width: parent.width
+                    implicitHeight: modeText.implicitHeight
+                    Text {
+                        id: modeText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Mode")
+                        color: Theme.textSecondary
+                        font: AppFont.font(12)
+                    }
+                    Text {
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: pickers.modeTitles[pickers.mode] ?? ""
+                        color: Theme.textPrimary
+                        font: AppFont.font(12, 500)
+                    }
+                }
+            }
+        }
+        AskBox {
+            width: parent.width
+            ask: ask
+        }
+        Item {
+            width: parent.width
+            implicitHeight: Math.max(open.implicitHeight, quit.implicitHeight)
+            ActionButton {
+                id: open
+                anchors.left: parent.left
+                anchors.right: quit.left
+                anchors.rightMargin: 8
+                text: qsTr("Open Vigila")
+                onClicked: {
+                    panel.commands.openWindow("main")
+                    panel.close()
+                }
+            }
+            ActionButton {
+                id: quit
+                anchors.right: parent.right
+                primary: false
+                text: qsTr("Quit")
+                onClicked: Qt.quit()
+            }
+        }
+    }
+}

@@ -1,0 +1,188 @@
+#include "controlcenter/ControlCenterState.h"
+
+#include <QLocale>
+#include <QVariantMap>
+#include <algorithm>
+
+#include "connections/ConnectionStore.h"
+#include "controlcenter/PanelContent.h"
+#include "foundation/RawValue.h"
+#include "menubar/StatusLabel.h"
+#include "rules/RuleStore.h"
+#include "scheduling/Scheduler.h"
+#include "wording/MenuBarSummary.h"
+
+namespace sentora {
+
+namespace {
+
+using tolva::MenuBarSummary::Status;
+
+QString count(qint64 value) { return QLocale().toString(value); }
+
+QString rate(std::uint64_t bytesPerSecond) {
+    return QString::fromStdString(tolva::MenuBarSummary::compactCount(bytesPerSecond)) + "/s";
+}
+
+QVariantList numbers(const std::vector<double>& values) {
+    QVariantList list;
+    list.reserve(static_cast<qsizetype>(values.size()));
+    for (double value : values) list.append(value);
+    return list;
+}
+
+}  // namespace
+
+ControlCenterState::ControlCenterState(QObject* parent) : QObject(parent) {}
+
+void ControlCenterState::setModel(AppModel* model) {
+    if (model_ || !model) return;
+    model_ = model;
+    Q_EMIT modelChanged();
+    follow();
+}
+
+void ControlCenterState::setLive(bool live) {
+    if (live_ == live) return;
+    live_ = live;
+    Q_EMIT liveChanged();
+    follow();
+}
+
+// Follows the model's stores while the panel shows, and tells every view once as it starts.
+void ControlCenterState::follow() {
+    for (const auto& connection : following_) disconnect(connection);
+    following_.clear();
+    if (!model_ || !live_) return;
+    auto& connections = model_->connections();
+    following_ = {
+        connect(&connections, &ConnectionStore::currentRateChanged, this, &ControlCenterState::trafficChanged),
+        connect(&connections, &ConnectionStore::ratesChanged, this, &ControlCenterState::trafficChanged),
+        connect(&connections, &ConnectionStore::totalBlockedChanged, this, &ControlCenterState::countersChanged),
+        connect(&connections, &ConnectionStore::hostsChanged, this, &ControlCenterState::countersChanged),
+        connect(&connections, &ConnectionStore::recentChanged, this, &ControlCenterState::readRecent),
+        connect(model_, &AppModel::busyChanged, this, &ControlCenterState::protectionChanged),
+        connect(&model_->rules(), &RuleStore::appSettingsChanged, this, &ControlCenterState::protectionChanged),
+        connect(&model_->rules(), &RuleStore::filterSettingsChanged, this, &ControlCenterState::protectionChanged),
+    };
+    readRecent();
+    Q_EMIT protectionChanged();
+    Q_EMIT trafficChanged();
+    Q_EMIT countersChanged();
+}
+
+QString ControlCenterState::statusTitle() const {
+    if (!model_) return {};
+    const auto& rules = model_->rules();
+    return QString::fromStdString(
+        tolva::MenuBarSummary::title(StatusLabel::protectionStatus(rules.appSettings(), rules.filterSettings())));
+}
+
+QString ControlCenterState::statusTone() const {
+    if (!model_) return "success";
+    const auto& rules = model_->rules();
+    switch (StatusLabel::protectionStatus(rules.appSettings(), rules.filterSettings()).kind()) {
+        case Status::Kind::protectedWithBlocks:
+        case Status::Kind::protected_: return "success";
+        case Status::Kind::observing: return "danger";
+        case Status::Kind::killSwitch:
+        case Status::Kind::lockdown: return "warning";
+    }
+    return "success";
+}
+
+QString ControlCenterState::scoreText() const { return {}; }
+
+QString ControlCenterState::mood() const {
+    if (!model_) return "protected";
+    const auto& rules = model_->rules();
+    switch (StatusLabel::mood(StatusLabel::protectionStatus(rules.appSettings(), rules.filterSettings()))) {
+        case MascotGlyph::Mood::protected_: return "protected";
+        case MascotGlyph::Mood::observing: return "observing";
+        case MascotGlyph::Mood::lockdown: return "lockdown";
+        case MascotGlyph::Mood::killSwitch: return "killSwitch";
+    }
+    return "protected";
+}
+
+QString ControlCenterState::level() const {
+    const auto level = model_ ? model_->rules().filterSettings().securityLevel : tolva::SecurityLevel::home;
+    return QString::fromStdString(std::string(tolva::rawValue(level)));
+}
+
+bool ControlCenterState::firewallOn() const { return model_ && model_->rules().appSettings().firewallEnabled; }
+
+bool ControlCenterState::killSwitchOn() const { return model_ && model_->rules().filterSettings().killSwitch; }
+
+QString ControlCenterState::protectionSubtitle() const {
+    return firewallOn() ? tr("Blocking what your rules say") : tr("Only watching");
+}
+
+QString ControlCenterState::bytesInText() const {
+    const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
+    return rate(current ? current->bytesIn : 0);
+}
+
+QString ControlCenterState::bytesOutText() const {
+    const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
+    return rate(current ? current->bytesOut : 0);
+}
+
+QVariantList ControlCenterState::inSeries() const {
+    if (!model_) return {};
+    return numbers(PanelContent::trafficSeries(model_->connections().rates()).in);
+}
+
+QVariantList ControlCenterState::outSeries() const {
+    if (!model_) return {};
+    return numbers(PanelContent::trafficSeries(model_->connections().rates()).out);
+}
+
+QString ControlCenterState::blockedText() const { return count(model_ ? model_->connections().totalBlocked() : 0); }
+
+QString ControlCenterState::appsText() const {
+    return count(model_ ? static_cast<qint64>(model_->connections().apps().size()) : 0);
+}
+
+QString ControlCenterState::toReviewText() const { return count(0); }
+
+QString ControlCenterState::serversText() const {
+    return count(model_ ? static_cast<qint64>(model_->connections().hosts().size()) : 0);
+}
+
+void ControlCenterState::readRecent() {
+    if (!model_) return;
+    auto recent = PanelContent::recentlyBlocked(model_->connections().recentEvents());
+    const auto sameEvent = [](const tolva::FlowEvent& a, const tolva::FlowEvent& b) {
+        return a.id == b.id && a.timestamp == b.timestamp;
+    };
+    if (std::ranges::equal(recent, recent_, sameEvent)) return;
+    recent_ = std::move(recent);
+    Q_EMIT recentChanged();
+}
+
+QVariantList ControlCenterState::recent() const {
+    QVariantList rows;
+    for (const auto& event : recent_) {
+        const auto app = QString::fromStdString(event.app.displayName());
+        const auto destination = QString::fromStdString(PanelContent::destination(event));
+        rows.append(QVariantMap{
+            {"app", app},
+            {"path", QString::fromStdString(event.app.path)},
+            {"destination", destination},
+            {"allowed", allowed_.contains(QString::fromStdString(PanelContent::recentKey(event)))},
+            {"help", tr("Allow %1 to reach %2").arg(app, destination)},
+        });
+    }
+    return rows;
+}
+
+void ControlCenterState::allow(int row) {
+    if (!model_ || row < 0 || static_cast<std::size_t>(row) >= recent_.size()) return;
+    const auto& event = recent_[static_cast<std::size_t>(row)];
+    model_->rules().upsert(PanelContent::allowRule(event, tolva::UUID::random(), model_->scheduler().now()));
+    allowed_.insert(QString::fromStdString(PanelContent::recentKey(event)));
+    Q_EMIT recentChanged();
+}
+
+}  // namespace sentora

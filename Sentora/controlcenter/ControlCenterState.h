@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <vector>
+
+#include "flow/FlowEvent.h"
+#include "shell/AppModel.h"
+
+namespace sentora {
+
+// What the control centre shows, read from the model while the panel is on screen (`live`),
+// and what its controls do. Hidden, it reads nothing and follows nothing. Each group of values
+// has its own change signal, wired to every input of the group.
+class ControlCenterState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(bool live READ live WRITE setLive NOTIFY liveChanged)
+
+    // The header: the status line, its colour's name in Theme, the score.
+    Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY protectionChanged)
+    Q_PROPERTY(QString statusTone READ statusTone NOTIFY protectionChanged)
+    Q_PROPERTY(QString scoreText READ scoreText NOTIFY protectionChanged)
+    // The head's mood for the mascot: "protected", "observing", "lockdown", "killSwitch".
+    Q_PROPERTY(QString mood READ mood NOTIFY protectionChanged)
+    // The security mode's raw name, for the backdrop.
+    Q_PROPERTY(QString level READ level NOTIFY protectionChanged)
+    // The switches.
+    Q_PROPERTY(bool firewallOn READ firewallOn NOTIFY protectionChanged)
+    Q_PROPERTY(bool killSwitchOn READ killSwitchOn NOTIFY protectionChanged)
+    Q_PROPERTY(QString protectionSubtitle READ protectionSubtitle NOTIFY protectionChanged)
+
+    // The traffic card: rates as text and the last 90 seconds as points between 0 and 1.
+    Q_PROPERTY(QString bytesInText READ bytesInText NOTIFY trafficChanged)
+    Q_PROPERTY(QString bytesOutText READ bytesOutText NOTIFY trafficChanged)
+    Q_PROPERTY(QVariantList inSeries READ inSeries NOTIFY trafficChanged)
+    Q_PROPERTY(QVariantList outSeries READ outSeries NOTIFY trafficChanged)
+
+    // The counters, formatted for the locale.
+    Q_PROPERTY(QString blockedText READ blockedText NOTIFY countersChanged)
+    Q_PROPERTY(QString appsText READ appsText NOTIFY countersChanged)
+    Q_PROPERTY(QString toReviewText READ toReviewText NOTIFY countersChanged)
+    Q_PROPERTY(QString serversText READ serversText NOTIFY countersChanged)
+
+    // Recently blocked, newest first: maps of app, destination, allowed, help.
+    Q_PROPERTY(QVariantList recent READ recent NOTIFY recentChanged)
+
+public:
+    explicit ControlCenterState(QObject* parent = nullptr);
+
+    AppModel* model() const { return model_; }
+    // Set once.
+    void setModel(AppModel* model);
+    bool live() const { return live_; }
+    void setLive(bool live);
+
+    QString statusTitle() const;
+    QString statusTone() const;
+    QString scoreText() const;
+    QString mood() const;
+    QString level() const;
+    bool firewallOn() const;
+    bool killSwitchOn() const;
+    QString protectionSubtitle() const;
+
+    QString bytesInText() const;
+    QString bytesOutText() const;
+    QVariantList inSeries() const;
+    QVariantList outSeries() const;
+
+    QString blockedText() const;
+    QString appsText() const;
+    QString toReviewText() const;
+    QString serversText() const;
+
+    QVariantList recent() const;
+    // Lets the app of the recently blocked row reach its destination from now on.
+    Q_INVOKABLE void allow(int row);
+
+Q_SIGNALS:
+    void modelChanged();
+    void liveChanged();
+    void protectionChanged();
+    void trafficChanged();
+    void countersChanged();
+    void recentChanged();
+
+private:
+    void follow();
+    void readRecent();
+
+    QPointer<AppModel> model_;
+    bool live_ = false;
+    std::vector<QMetaObject::Connection> following_;
+    std::vector<tolva::FlowEvent> recent_;
+    // Keys allowed from this panel; kept while the panel lives.
+    QSet<QString> allowed_;
+};
+
+}  // namespace sentora
