@@ -149,7 +149,7 @@ ApplicationWindow {
                 }
                 Item {
                     width: parent.width
-                    implicitHeight: modeText.implicitHeight
+                    implicitHeight: Math.max(modeText.implicitHeight, 28)
                     Text {
                         id: modeText
                         anchors.verticalCenter: parent.verticalCenter
@@ -157,12 +157,10 @@ ApplicationWindow {
                         color: Theme.textSecondary
                         font: AppFont.font(12)
                     }
-                    Text {
+                    ModePicker {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        text: pickers.modeTitles[pickers.mode] ?? ""
-                        color: Theme.textPrimary
-                        font: AppFont.font(12, 500)
+                        model: panel.model
                     }
                 }
             }
