@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <vector>
 
 #include "controlcenter/ControlCenterState.h"
@@ -79,8 +80,10 @@ TEST_F(ControlCenterStateTest, AllowStoresARuleForTheAddressAndMarksTheRowUntilI
     const auto before = fixture.services.rules->rules().size();
     state.allow(0);
     ASSERT_EQ(fixture.services.rules->rules().size(), before + 1);
-    const auto& rule = fixture.services.rules->rules().back();
-    EXPECT_EQ(rule.remote, tolva::RemoteMatcher::ip("198.51.100.7"));
+    const auto& rules = fixture.services.rules->rules();
+    const auto stored = std::ranges::find(rules, tolva::RemoteMatcher::ip("198.51.100.7"), &tolva::Rule::remote);
+    ASSERT_NE(stored, rules.end()) << "the rule names the address: the event had no host";
+    const auto& rule = *stored;
     EXPECT_EQ(rule.action, tolva::Action::allow);
     EXPECT_TRUE(state.recent()[0].toMap()["allowed"].toBool());
     state.allow(7);  // no such row
