@@ -62,6 +62,7 @@ void ControlCenterState::follow() {
         connect(&connections, &ConnectionStore::hostsChanged, this, &ControlCenterState::countersChanged),
         connect(&connections, &ConnectionStore::recentChanged, this, &ControlCenterState::readRecent),
         connect(model_, &AppModel::busyChanged, this, &ControlCenterState::protectionChanged),
+        connect(model_, &AppModel::protectionChanged, this, &ControlCenterState::protectionChanged),
         connect(&model_->rules(), &RuleStore::appSettingsChanged, this, &ControlCenterState::protectionChanged),
         connect(&model_->rules(), &RuleStore::filterSettingsChanged, this, &ControlCenterState::protectionChanged),
     };
@@ -73,15 +74,12 @@ void ControlCenterState::follow() {
 
 QString ControlCenterState::statusTitle() const {
     if (!model_) return {};
-    const auto& rules = model_->rules();
-    return QString::fromStdString(
-        tolva::MenuBarSummary::title(StatusLabel::protectionStatus(rules.appSettings(), rules.filterSettings())));
+    return QString::fromStdString(tolva::MenuBarSummary::title(model_->menuBarStatus()));
 }
 
 QString ControlCenterState::statusTone() const {
     if (!model_) return "success";
-    const auto& rules = model_->rules();
-    switch (StatusLabel::protectionStatus(rules.appSettings(), rules.filterSettings()).kind()) {
+    switch (model_->menuBarStatus().kind()) {
         case Status::Kind::protectedWithBlocks:
         case Status::Kind::protected_: return "success";
         case Status::Kind::observing: return "danger";
@@ -91,12 +89,11 @@ QString ControlCenterState::statusTone() const {
     return "success";
 }
 
-QString ControlCenterState::scoreText() const { return {}; }
+QString ControlCenterState::scoreText() const { return model_ ? count(model_->securityScoreValue()) : QString(); }
 
 QString ControlCenterState::mood() const {
     if (!model_) return "protected";
-    const auto& rules = model_->rules();
-    switch (StatusLabel::mood(StatusLabel::protectionStatus(rules.appSettings(), rules.filterSettings()))) {
+    switch (StatusLabel::mood(model_->menuBarStatus())) {
         case MascotGlyph::Mood::protected_: return "protected";
         case MascotGlyph::Mood::observing: return "observing";
         case MascotGlyph::Mood::lockdown: return "lockdown";

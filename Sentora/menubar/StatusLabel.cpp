@@ -5,10 +5,6 @@ namespace sentora::StatusLabel {
 using tolva::MenuBarSummary::Status;
 using Mood = MascotGlyph::Mood;
 
-Status protectionStatus(const AppSettings& app, const tolva::FilterSettings& filter) {
-    return tolva::MenuBarSummary::status(app.firewallEnabled, filter.killSwitch, filter.securityLevel, 0);
-}
-
 Mood mood(const Status& status) {
     switch (status.kind()) {
         case Status::Kind::protectedWithBlocks:

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "kit/MascotGlyph.h"
-#include "rules/AppSettings.h"
-#include "settings/FilterSettings.h"
 #include "traffic/UploadSurgeDetector.h"
 #include "wording/MenuBarSummary.h"
 
@@ -49,8 +47,6 @@ struct Look {
     friend bool operator==(const Look&, const Look&) = default;
 };
 
-// The protection's status from the switches and the security mode.
-tolva::MenuBarSummary::Status protectionStatus(const AppSettings& app, const tolva::FilterSettings& filter);
 MascotGlyph::Mood mood(const tolva::MenuBarSummary::Status& status);
 // The surge with the highest rate in whole bytes a second (a tenth of the window's bytes); equal
 // rates go to the lowest region code, so equals never take turns.

@@ -55,9 +55,8 @@ TrayEntry::TrayEntry(AppModel& model, AppCommands& commands, WindowRouter& windo
     for (auto signal : {&ConnectionStore::currentRateChanged, &ConnectionStore::uploadSurgesChanged}) {
         connect(&connections, signal, this, &TrayEntry::refreshLabel);
     }
-    for (auto signal : {&RuleStore::appSettingsChanged, &RuleStore::filterSettingsChanged}) {
-        connect(&model.rules(), signal, this, &TrayEntry::refreshLabel);
-    }
+    connect(&model, &AppModel::protectionChanged, this, &TrayEntry::refreshLabel);
+    connect(&model.rules(), &RuleStore::appSettingsChanged, this, &TrayEntry::refreshLabel);
     connect(flash_.get(), &BlockFlash::flashingChanged, this, &TrayEntry::refreshLabel);
     refreshLabel();
     icon_->show();
@@ -75,11 +74,10 @@ QString TrayEntry::toolTip() const { return icon_->toolTip(); }
 
 StatusLabel::Inputs TrayEntry::labelInputs() const {
     auto& connections = model_.connections();
-    const auto& filter = model_.rules().filterSettings();
     const auto& app = model_.rules().appSettings();
     const auto& rate = connections.currentRate();
     return {
-        .status = StatusLabel::protectionStatus(app, filter),
+        .status = model_.menuBarStatus(),
         .autopilot = app.autopilot,
         .showRates = app.showRatesInMenuBar,
         .flashing = flash_->flashing(),
