@@ -93,13 +93,7 @@ QString ControlCenterState::scoreText() const { return model_ ? count(model_->se
 
 QString ControlCenterState::mood() const {
     if (!model_) return "protected";
-    switch (StatusLabel::mood(model_->menuBarStatus())) {
-        case MascotGlyph::Mood::protected_: return "protected";
-        case MascotGlyph::Mood::observing: return "observing";
-        case MascotGlyph::Mood::lockdown: return "lockdown";
-        case MascotGlyph::Mood::killSwitch: return "killSwitch";
-    }
-    return "protected";
+    return QString::fromUtf8(MascotGlyph::moodName(StatusLabel::mood(model_->menuBarStatus())));
 }
 
 QString ControlCenterState::level() const {

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "kit/SymbolArtwork.h"
 
@@ -70,12 +71,27 @@ QImage blankPicture(QSizeF points, double scale) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::pair<Mood, std::string_view> moodNames[] = {
+    {Mood::protected_, "protected"},
+    {Mood::observing, "observing"},
+    {Mood::lockdown, "lockdown"},
+    {Mood::killSwitch, "killSwitch"},
+};
+
+}  // namespace
+
 std::optional<Mood> moodNamed(std::string_view name) {
-    if (name == "protected") return Mood::protected_;
-    if (name == "observing") return Mood::observing;
-    if (name == "lockdown") return Mood::lockdown;
-    if (name == "killSwitch") return Mood::killSwitch;
+    for (const auto& [mood, text] : moodNames)
+        if (text == name) return mood;
     return std::nullopt;
+}
+
+std::string_view moodName(Mood mood) {
+    for (const auto& [each, name] : moodNames)
+        if (each == mood) return name;
+    return "protected";
 }
 
 void draw(QPainter& painter, Mood mood, const QRectF& rect) {

@@ -20,8 +20,9 @@ namespace MascotGlyph {
 // lightning bolt in place of the sparkle. (`protected` is a keyword: its case takes a mark.)
 enum class Mood { protected_, observing, lockdown, killSwitch };
 
-// The mood of its name ("protected", "observing", "lockdown", "killSwitch").
+// The mood of its name ("protected", "observing", "lockdown", "killSwitch"), and back.
 std::optional<Mood> moodNamed(std::string_view name);
+std::string_view moodName(Mood mood);
 
 // Points of the tray's pictures: heads are square, this high and wide.
 inline constexpr double pictureSize = 18;

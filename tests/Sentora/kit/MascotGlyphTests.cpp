@@ -143,5 +143,12 @@ TEST(MascotGlyph, SurgeBadgeIsAWhiteArrowOnRedPink) {
     EXPECT_EQ(rim.rgb(), MascotGlyph::blockedRed.rgb());
 }
 
+// QML names moods by text: every mood's name reads back as that mood, and no other text does.
+TEST(MascotGlyph, EveryMoodsNameReadsBackAsIt) {
+    for (const Mood mood : {Mood::protected_, Mood::observing, Mood::lockdown, Mood::killSwitch})
+        EXPECT_EQ(MascotGlyph::moodNamed(MascotGlyph::moodName(mood)), mood);
+    EXPECT_EQ(MascotGlyph::moodNamed("blocked"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace sentora
