@@ -92,6 +92,8 @@ public:
 
     // Inserts or updates the rule; a rule that lives for one connection is never stored.
     std::expected<void, DatabaseError> saveRule(const Rule& rule);
+    // The same for several rules, in one transaction: all are stored or none.
+    std::expected<void, DatabaseError> saveRules(std::span<const Rule> rules);
     // Replaces the whole table with `rules` (leaving out those living for one connection).
     std::expected<void, DatabaseError> replaceRules(std::span<const Rule> rules);
     // Deletes the rule and its usage row.

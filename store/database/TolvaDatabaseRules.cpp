@@ -39,6 +39,17 @@ std::expected<void, DatabaseError> runUpsert(Statement& statement, const TolvaDa
     return statement.run();
 }
 
+// Leaves out the rules that live for one connection.
+std::expected<void, DatabaseError> upsertRules(Connection& connection, std::span<const Rule> rules) {
+    auto statement = TOLVA_TRY(connection.prepare(upsertRule));
+    for (const Rule& rule : rules) {
+        if (livesForOneConnection(rule)) continue;
+        const auto row = TOLVA_TRY(TolvaDatabase::ruleRow(rule));
+        TOLVA_TRY(runUpsert(statement, row));
+    }
+    return {};
+}
+
 std::expected<std::optional<std::string>, DatabaseError> selectSetting(Connection& connection, std::string_view key) {
     auto query = TOLVA_TRY(connection.prepare("SELECT value FROM settings WHERE key = ?"));
     query.bindText(1, key);
@@ -90,11 +101,11 @@ std::expected<TolvaDatabase::RuleRow, DatabaseError> TolvaDatabase::ruleRow(cons
 
 std::expected<void, DatabaseError> TolvaDatabase::saveRule(const Rule& rule) {
     if (livesForOneConnection(rule)) return {};
-    const auto row = TOLVA_TRY(ruleRow(rule));
-    auto saved = pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
-        auto statement = TOLVA_TRY(connection.prepare(upsertRule));
-        return runUpsert(statement, row);
-    });
+    return saveRules(std::span(&rule, 1));
+}
+
+std::expected<void, DatabaseError> TolvaDatabase::saveRules(std::span<const Rule> rules) {
+    auto saved = pool_->write([&](Connection& connection) { return upsertRules(connection, rules); });
     if (saved) publishRules();
     return saved;
 }
@@ -102,13 +113,7 @@ std::expected<void, DatabaseError> TolvaDatabase::saveRule(const Rule& rule) {
 std::expected<void, DatabaseError> TolvaDatabase::replaceRules(std::span<const Rule> rules) {
     auto replaced = pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
         TOLVA_TRY(connection.execute("DELETE FROM rules"));
-        auto statement = TOLVA_TRY(connection.prepare(upsertRule));
-        for (const Rule& rule : rules) {
-            if (livesForOneConnection(rule)) continue;
-            const auto row = TOLVA_TRY(ruleRow(rule));
-            TOLVA_TRY(runUpsert(statement, row));
-        }
-        return {};
+        return upsertRules(connection, rules);
     });
     if (replaced) publishRules();
     return replaced;

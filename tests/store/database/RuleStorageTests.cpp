@@ -62,6 +62,8 @@ TEST_F(RuleStorage, RulesForOneConnectionAreNeverStored) {
     const std::vector<Rule> rules{makeRule(idA, 1, Lifetime::once()), makeRule(idB, 2)};
     ASSERT_TRUE(database->replaceRules(rules));
     EXPECT_EQ(storedIDs(), (std::vector{*UUID::parse(idB)}));
+    ASSERT_TRUE(database->saveRules(std::vector{makeRule(idC, 3, Lifetime::once()), makeRule(idA, 4)}));
+    EXPECT_EQ(storedIDs(), (std::vector{*UUID::parse(idB), *UUID::parse(idA)}));
 }
 
 TEST_F(RuleStorage, SavingAgainUpdatesTheOneRow) {
@@ -74,7 +76,7 @@ TEST_F(RuleStorage, SavingAgainUpdatesTheOneRow) {
     EXPECT_EQ(sqliteShell(file, "SELECT count(*), action FROM rules;"), "1|allow\n");
 }
 
-TEST_F(RuleStorage, ReplacingIsAllOrNothing) {
+TEST_F(RuleStorage, ReplacingAndSavingManyAreAllOrNothing) {
     ASSERT_TRUE(database->replaceRules(std::vector{makeRule(idA, 1), makeRule(idB, 2)}));
 
     // A rule that cannot be encoded (a date that is not a number) in the middle of the list.
@@ -84,6 +86,8 @@ TEST_F(RuleStorage, ReplacingIsAllOrNothing) {
     EXPECT_EQ(replaced.error().kind, DatabaseError::Kind::coding);
     EXPECT_EQ(storedIDs(), (std::vector{*UUID::parse(idA), *UUID::parse(idB)}));
     EXPECT_FALSE(database->saveRule(makeRule(idC, NAN)));
+    ASSERT_FALSE(database->saveRules(failing));
+    EXPECT_EQ(storedIDs(), (std::vector{*UUID::parse(idA), *UUID::parse(idB)}));
 
     ASSERT_TRUE(database->replaceRules({}));
     EXPECT_TRUE(database->rules()->empty());
