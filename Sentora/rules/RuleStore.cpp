@@ -109,15 +109,27 @@ void RuleStore::upsert(const tolva::Rule& rule) {
 }
 
 void RuleStore::addRules(std::span<const tolva::Rule> rules) {
-    auto working = rules_;
+    // Every stored rule's key is worked out once, not once for each rule added; a rule added
+    // here is matched by the rules after it.
+    std::unordered_map<std::string, std::vector<tolva::UUID>> idsByKey;
+    for (const auto& stored : rules_) idsByKey[tolva::RuleDedupe::key(stored)].push_back(stored.id);
+    std::vector<tolva::Rule> saving;
     for (const auto& given : rules) {
         if (livesOnce(given)) continue;
-        auto [stored, existingID] = tolva::RuleDedupe::existing(given, working);
-        if (db_) (void)db_->saveRule(stored);
-        if (existingID) {
-            *std::ranges::find(working, *existingID, &tolva::Rule::id) = std::move(stored);
+        auto& sameKey = idsByKey[tolva::RuleDedupe::key(given)];
+        auto stored = given;
+        // The first other rule with the key lends its identifier, as in upsert.
+        const auto other = std::ranges::find_if(sameKey, [&](const tolva::UUID& id) { return id != given.id; });
+        if (other != sameKey.end()) {
+            stored.id = *other;
         } else {
-            working.push_back(std::move(stored));
+            sameKey.push_back(given.id);
+        }
+        saving.push_back(std::move(stored));
+    }
+    if (db_ && !saving.empty()) {
+        if (auto saved = db_->saveRules(saving); !saved) {
+            tolva::platform::logger("rules")->error("addRules: {}", saved.error().message);
         }
     }
     reload();

@@ -60,16 +60,27 @@ TEST(RuleStore, ChangingARuleToAnotherRulesKeyRewritesTheOtherAndLeavesItsOwnRow
     EXPECT_EQ(store.rules(), (std::vector{second, rewritten}));
 }
 
-TEST(RuleStore, RulesAddedTogetherAreMatchedAgainstEachOther) {
+TEST(RuleStore, RulesAddedTogetherAreMatchedAgainstEachOtherAndTheStoredOnes) {
     RuleStoreFixture fixture;
     auto& store = fixture.make();
+    const auto stored = hostRule("b.example", 50);
+    store.upsert(stored);
+    fixture.journal.clear();
+
     const auto first = hostRule("a.example", 100, tolva::Action::allow);
     const auto second = hostRule("A.example.", 200, tolva::Action::deny);  // the same destination
-    store.addRules(std::vector{first, second});
-    ASSERT_EQ(store.rules().size(), 1u);
+    auto again = hostRule("b.example", 300, tolva::Action::allow);
+    auto once = hostRule("c.example", 400);
+    once.lifetime = tolva::Lifetime::once();
+    store.addRules(std::vector{first, second, again, once});
+
+    ASSERT_EQ(store.rules().size(), 2u);
     EXPECT_EQ(store.rules()[0].id, first.id);
     EXPECT_EQ(store.rules()[0].action, tolva::Action::deny);
-    EXPECT_EQ(fixture.journal, Journal{fixture.pushOf(1)});
+    EXPECT_EQ(store.rules()[1].id, stored.id);
+    EXPECT_EQ(store.rules()[1].action, tolva::Action::allow);
+    EXPECT_EQ(fixture.stored(), store.rules());
+    EXPECT_EQ(fixture.journal, Journal{fixture.pushOf(2)});
 }
 
 TEST(RuleStore, DeletingReloadsAndPushesEvenForUnknownIdsAndLeavesUsageAlone) {
