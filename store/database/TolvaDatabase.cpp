@@ -67,6 +67,11 @@ Migrator makeMigrator() {
             PRIMARY KEY ("bucket", "appKey", "host")
         );
     )sql");
+    // The rules are read back whole, in creation order, after every change: without this index
+    // each read sorted every row, JSON and all, through temporary files.
+    migrator.registerMigration("v5-rules-order", R"sql(
+        CREATE INDEX "rules_createdAt" ON "rules"("createdAt", "id");
+    )sql");
     return migrator;
 }
 

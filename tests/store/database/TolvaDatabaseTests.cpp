@@ -29,6 +29,7 @@ TEST(TolvaDatabaseFile, NewFileHasTheTablesIndexesWALAndRecordedMigrations) {
               "wal\n"
               "index|flow_log_timestamp|flow_log\n"
               "index|rules_appKey|rules\n"
+              "index|rules_createdAt|rules\n"
               "index|traffic_bucket|traffic\n"
               "table|flow_log|flow_log\n"
               "table|host_traffic|host_traffic\n"
@@ -37,7 +38,7 @@ TEST(TolvaDatabaseFile, NewFileHasTheTablesIndexesWALAndRecordedMigrations) {
               "table|settings|settings\n"
               "table|tolva_migrations|tolva_migrations\n"
               "table|traffic|traffic\n"
-              "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\n");
+              "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\nv5-rules-order\n");
 }
 
 TEST(TolvaDatabaseFile, ColumnsHaveTheirDeclaredTypesConstraintsAndDefaults) {
@@ -65,8 +66,9 @@ TEST(TolvaDatabaseFile, ColumnsHaveTheirDeclaredTypesConstraintsAndDefaults) {
     }
     EXPECT_EQ(sqliteShell(file,
                           "PRAGMA index_info(flow_log_timestamp); PRAGMA index_info(traffic_bucket);"
+                          "PRAGMA index_info(rules_createdAt);"
                           "SELECT sql LIKE '%AUTOINCREMENT%' FROM sqlite_master WHERE name = 'flow_log';"),
-              "0|1|timestamp\n0|0|bucket\n1\n");
+              "0|1|timestamp\n0|0|bucket\n0|5|createdAt\n1|0|id\n1\n");
 }
 
 TEST(TolvaDatabaseFile, ReopeningChangesNothing) {
@@ -100,7 +102,7 @@ TEST(TolvaDatabaseFile, HalfMigratedFileIsCompletedKeepingItsRows) {
                           "SELECT identifier FROM tolva_migrations ORDER BY rowid;"
                           "SELECT count(*) FROM sqlite_master WHERE name IN ('traffic', 'host_traffic');"
                           "SELECT * FROM rule_usage;"),
-              "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\n2\nX|3|1.5\n");
+              "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\nv5-rules-order\n2\nX|3|1.5\n");
 }
 
 TEST(TolvaDatabaseFile, RowsWithoutOptionalValuesTakeTheDefaults) {
