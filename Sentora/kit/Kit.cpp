@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 
 #include "kit/KitResources.h"
+#include "kit/MascotPictureProvider.h"
 #include "kit/SymbolImageProvider.h"
 
 namespace sentora::Kit {
@@ -11,6 +12,7 @@ void prepare(QQmlEngine& engine) {
     // The engine owns the provider.
     engine.addImageProvider(QStringLiteral("symbol"),
                             new SymbolImageProvider(SymbolArtwork(KitResources::folder("Symbols"))));
+    engine.addImageProvider(QStringLiteral("mascot"), new MascotPictureProvider);
 }
 
 }  // namespace sentora::Kit

@@ -11,13 +11,7 @@
 namespace sentora::MascotGlyph {
 namespace {
 
-struct Eye {
-    QRectF rect;
-    double radius;
-};
-
-// The head's outline in units of an 18-unit square: a tuft at the top, a chin at the bottom.
-QPainterPath headOutline() {
+QPainterPath outline() {
     QPainterPath head(QPointF(2.6, 6.4));
     const double curves[8][6] = {
         {3.6, 5.6, 4.8, 5.2, 6.0, 5.2},    {6.3, 3.4, 8.0, 1.9, 9.6, 1.0},      {9.3, 2.6, 10.0, 4.4, 11.2, 5.2},
@@ -50,16 +44,6 @@ QPainterPath sparkle() {
     return star;
 }
 
-std::pair<Eye, Eye> eyes(Mood mood) {
-    switch (mood) {
-        case Mood::protected_:
-        case Mood::observing: return {{{5.8, 8.0, 1.9, 4.6}, 0.95}, {{10.3, 8.0, 1.9, 4.6}, 0.95}};
-        case Mood::lockdown: return {{{5.4, 9.6, 2.7, 1.6}, 0.8}, {{9.9, 9.6, 2.7, 1.6}, 0.8}};
-        case Mood::killSwitch: return {{{5.4, 10.2, 2.7, 1.0}, 0.5}, {{9.9, 10.2, 2.7, 1.0}, 0.5}};
-    }
-    return eyes(Mood::protected_);
-}
-
 QImage blankPicture(QSizeF points, double scale) {
     QImage picture(std::max(1, static_cast<int>(std::lround(points.width() * scale))),
                    std::max(1, static_cast<int>(std::lround(points.height() * scale))),
@@ -81,6 +65,23 @@ constexpr std::pair<Mood, std::string_view> moodNames[] = {
 };
 
 }  // namespace
+
+QPainterPath headOutline() {
+    static const QPainterPath head = outline();
+    return head;
+}
+
+std::pair<Eye, Eye> eyes(Mood mood) {
+    switch (mood) {
+        case Mood::protected_:
+        case Mood::observing: return {{{5.8, 8.0, 1.9, 4.6}, 0.95}, {{10.3, 8.0, 1.9, 4.6}, 0.95}};
+        case Mood::lockdown: return {{{5.4, 9.6, 2.7, 1.6}, 0.8}, {{9.9, 9.6, 2.7, 1.6}, 0.8}};
+        case Mood::killSwitch: return {{{5.4, 10.2, 2.7, 1.0}, 0.5}, {{9.9, 10.2, 2.7, 1.0}, 0.5}};
+    }
+    return eyes(Mood::protected_);
+}
+
+QPainterPath accent(Mood mood) { return mood == Mood::killSwitch ? lightningBolt() : sparkle(); }
 
 std::optional<Mood> moodNamed(std::string_view name) {
     for (const auto& [mood, text] : moodNames)
@@ -108,7 +109,7 @@ void draw(QPainter& painter, Mood mood, const QRectF& rect) {
     } else {
         painter.drawPath(head);
     }
-    painter.drawPath(mood == Mood::killSwitch ? lightningBolt() : sparkle());
+    painter.drawPath(accent(mood));
     // Eyes are holes in a filled head and solid in an outlined one.
     if (mood != Mood::observing) painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     const auto [left, right] = eyes(mood);

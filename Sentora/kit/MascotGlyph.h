@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 class QPainter;
 
@@ -28,6 +30,18 @@ std::string_view moodName(Mood mood);
 inline constexpr double pictureSize = 18;
 // The red-pink of the blocked head and the surge badge.
 inline const QColor blockedRed = QColor::fromRgbF(1.0f, 0.30f, 0.43f);
+
+// The head's outline in an 18-unit square, y down: a tuft at the top, a chin at the bottom. The
+// 3D mascot and its flat pictures are made from the same outline.
+QPainterPath headOutline();
+// The mood's left and right eyes in the same square, with their corner radius.
+struct Eye {
+    QRectF rect;
+    double radius;
+};
+std::pair<Eye, Eye> eyes(Mood mood);
+// The mood's accent at the top right: a lightning bolt for the kill switch, else a sparkle.
+QPainterPath accent(Mood mood);
 
 // Draws the head into `rect` (width 18 units, so 18 points draw it at one unit a point), in black:
 // filled heads with their eyes cut out of the picture already drawn there, the outlined head
