@@ -1,0 +1,3 @@
+GalleryMascotsSnapshot {
+    flat: true
+}

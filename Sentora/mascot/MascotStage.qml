@@ -1,0 +1,102 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Sentora
+
+// The mascot beside a page's headline: the 3D figure of `image` over a soft glow of `color`, or
+// its flat picture when it has no figure (or for a still picture). The figure replays its entrance
+// each time the stage comes on screen, shakes its head at a burst of blocks, hops at a new upload
+// surge and sleeps at night while the network is quiet. Decorative only.
+Item {
+    id: stage
+
+    required property AppModel app
+    property real size: 118
+    property color color: Theme.accent
+    // The mascot picture's name ("MascotAllGood", "AgentCursor", …).
+    property string image: "Mascot"
+
+    implicitWidth: 1.3 * size
+    implicitHeight: 1.3 * size
+    Accessible.ignored: true
+
+    WindowVisibilityReader { id: visibility }
+
+    MascotStageState {
+        id: state
+        app: stage.app
+        picture: stage.image
+        snapshotMode: KitEnvironment.snapshotMode
+        reduceMotion: KitEnvironment.reduceMotion
+        onScreen: stage.visible && visibility.windowVisible
+    }
+
+    MascotOrb {
+        anchors.centerIn: parent
+        visible: state.model3D === ""
+        size: stage.size
+        color: stage.color
+        image: "image://mascot/" + stage.image
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: state.model3D !== ""
+        sourceComponent: Item {
+            // The glow under the figure.
+            Rectangle {
+                id: glowDisc
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: 0.28 * stage.size
+                width: 0.85 * stage.size
+                height: width
+                radius: width / 2
+                color: stage.color
+                opacity: KitEnvironment.plainGlass ? 0.2 : 0
+            }
+            FastBlur {
+                visible: !KitEnvironment.plainGlass
+                anchors.fill: glowDisc
+                anchors.margins: -22
+                source: ShaderEffectSource {
+                    sourceItem: glowDisc
+                    sourceRect: Qt.rect(-22, -22, glowDisc.width + 44, glowDisc.height + 44)
+                    hideSource: false
+                }
+                radius: 22
+                opacity: 0.45
+                transparentBorder: true
+            }
+            Mascot3DView {
+                anchors.centerIn: parent
+                width: 1.3 * stage.size
+                height: width
+                app: stage.app
+                model: state.model3D
+                play: state.plays
+                still: KitEnvironment.reduceMotion
+                cueKind: state.cueKind
+                cueId: state.cueId
+                asleep: state.figureAsleep
+                reduceMotion: KitEnvironment.reduceMotion
+                onFailed: state.modelFailed(model)
+            }
+            Text {
+                text: "z z Z"
+                visible: opacity > 0
+                opacity: state.figureAsleep ? 0.8 : 0
+                Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
+                color: Theme.accentPale
+                font: {
+                    const tracked = AppFont.font(13, Font.Bold)
+                    tracked.letterSpacing = 3
+                    return tracked
+                }
+                rotation: -12
+                anchors.centerIn: parent
+                anchors.horizontalCenterOffset: 0.55 * stage.size
+                anchors.verticalCenterOffset: -0.45 * stage.size
+                textFormat: Text.PlainText
+            }
+        }
+    }
+}
