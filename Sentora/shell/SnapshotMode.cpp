@@ -138,6 +138,8 @@ QStringList ids() {
             "gallery-backdrops",
             "gallery-status",
             "gallery-icons",
+            "mascots",
+            "mascot-pictures",
             "rule-import",
             "prompt-signed",
             "prompt-modified",

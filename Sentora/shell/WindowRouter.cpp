@@ -34,6 +34,8 @@ QString WindowRouter::windowType(const QString& id) {
         {"gallery-backdrops", "GalleryBackdropsSnapshot"},
         {"gallery-status", "GalleryStatusSnapshot"},
         {"gallery-icons", "GalleryIconsSnapshot"},
+        {"mascots", "GalleryMascotsSnapshot"},
+        {"mascot-pictures", "GalleryMascotPicturesSnapshot"},
         {"rule-import", "RuleImportSnapshot"},
     };
     auto found = types.find(id);
