@@ -41,4 +41,11 @@ inline tolva::Rule hostRule(const std::string& host, double created = 1'700'000'
     return rule;
 }
 
+// The rules' ids, in order.
+inline std::vector<tolva::UUID> idsOf(const std::vector<tolva::Rule>& rules) {
+    std::vector<tolva::UUID> ids;
+    for (const auto& rule : rules) ids.push_back(rule.id);
+    return ids;
+}
+
 }  // namespace sentora

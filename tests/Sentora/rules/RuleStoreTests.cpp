@@ -9,12 +9,6 @@
 namespace sentora {
 namespace {
 
-std::vector<tolva::UUID> idsOf(const std::vector<tolva::Rule>& rules) {
-    std::vector<tolva::UUID> ids;
-    for (const auto& rule : rules) ids.push_back(rule.id);
-    return ids;
-}
-
 TEST(RuleStore, ARuleForOneConnectionIsNeitherStoredNorPushed) {
     RuleStoreFixture fixture;
     auto& store = fixture.make();

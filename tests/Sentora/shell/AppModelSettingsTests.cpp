@@ -5,7 +5,10 @@
 
 #include "geo/MMDBGeoResolver.h"
 #include "kit/LogoStore.h"
+#include "rules/RuleStoreFixture.h"
+#include "shell/ModelServerRules.h"
 #include "support/ModelFixture.h"
+#include "support/TemporaryFolder.h"
 
 namespace sentora {
 namespace {
@@ -165,6 +168,77 @@ TEST(Preferences, ANewOneIsFirstAndRememberedWhenThereIsAMemory) {
         const Journal remembered{"memory.remember no trackers", "memory.remember no ads"};
         EXPECT_EQ(fixture.services.journal, withDatabase ? remembered : Journal{});
     }
+}
+
+// A model whose rule store writes a database file; `onDisk` reads the rules back through a
+// connection of its own.
+struct FileModelFixture : ModelFixture {
+    FileModelFixture() {
+        services.database = RuleStore::Opened::at(file()).database;
+        make();
+    }
+    std::filesystem::path file() const { return folder / "tolva.sqlite"; }
+    // The stored rules outside the built-in group, whose rules the store adds by itself.
+    std::vector<tolva::Rule> onDisk() const {
+        auto rules = *(*tolva::TolvaDatabase::open(file()))->rules();
+        std::erase_if(rules, [](const tolva::Rule& rule) { return rule.group == "Built-in"; });
+        return rules;
+    }
+    tolva::testing::TemporaryFolder folder;
+};
+
+TEST(ModelServerRule, InstallingTwiceLeavesOneRulePerIdentityAndAsksForTheModelEachTime) {
+    FileModelFixture fixture;
+    fixture.model->installOllamaRule();
+    const auto first = fixture.onDisk();
+    ASSERT_EQ(first.size(), 2u);
+    for (const auto& rule : first) EXPECT_EQ(rule.note, ModelServerRules::assistantNote);
+
+    fixture.model->installOllamaRule();
+    const auto second = fixture.onDisk();
+    // The second install replaces the first under the same ids: their usage stays with them.
+    EXPECT_EQ(idsOf(second), idsOf(first));
+    fixture.scheduler.runDue();
+    const auto pushes = std::ranges::count_if(fixture.services.journal,
+                                              [](const std::string& entry) { return entry.starts_with("link.rules"); });
+    EXPECT_EQ(pushes, 2);
+    EXPECT_EQ(std::ranges::count(fixture.services.journal, std::string("ai.pull")), 2);
+}
+
+TEST(Preferences, DeletingOneDeletesItsRulesSendsTheListAndForgetsIt) {
+    FileModelFixture fixture;
+    auto& model = *fixture.model;
+    const auto ads = hostRule("ads.example");
+    const auto trackers = hostRule("trackers.example");
+    const auto kept = hostRule("mail.example");
+    fixture.services.rules->addRules(std::vector{ads, trackers, kept});
+    const tolva::Preference blockAds{.id = tolva::UUID::random(),
+                                     .text = "no ads",
+                                     .summary = "",
+                                     .ruleIDs = {ads.id, trackers.id},
+                                     .createdAt = {}};
+    const tolva::Preference noRules{
+        .id = tolva::UUID::random(), .text = "be quiet", .summary = "", .ruleIDs = {}, .createdAt = {}};
+    model.addPreference(noRules);
+    model.addPreference(blockAds);
+    fixture.scheduler.runDue();
+    const auto mark = fixture.services.journal.size();
+
+    model.deletePreference(blockAds);
+    EXPECT_EQ(idsOf(fixture.onDisk()), std::vector{kept.id});
+    ASSERT_EQ(model.preferences().size(), 1u);
+    EXPECT_EQ(model.preferences().front().id, noRules.id);
+    fixture.scheduler.runDue();
+    const auto rulesSent = "link.rules " + std::to_string(fixture.services.rules->rules().size());
+    EXPECT_EQ(fixture.journalSince(mark), (Journal{rulesSent, "memory.forget " + blockAds.id.uuidString()}));
+
+    // A preference without rules still sends the list again.
+    const auto beforeEmpty = fixture.services.journal.size();
+    model.deletePreference(noRules);
+    fixture.scheduler.runDue();
+    EXPECT_TRUE(model.preferences().empty());
+    EXPECT_EQ(idsOf(fixture.onDisk()), std::vector{kept.id});
+    EXPECT_EQ(fixture.journalSince(beforeEmpty), (Journal{rulesSent, "memory.forget " + noRules.id.uuidString()}));
 }
 
 }  // namespace
