@@ -90,6 +90,8 @@ class AppModel : public QObject {
     Q_PROPERTY(QObject* ruleFiles READ ruleFilesObject CONSTANT)
     Q_PROPERTY(bool firewallEnabled READ firewallEnabled NOTIFY settingsChanged)
     Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY settingsChanged)
+    // The raw name of the security mode in force, for the mode's backdrop.
+    Q_PROPERTY(QString securityLevel READ securityLevelName NOTIFY settingsChanged)
     Q_PROPERTY(QString mascot READ mascotName NOTIFY protectionChanged)
     Q_PROPERTY(QString statusMascot READ statusMascotName NOTIFY protectionChanged)
     Q_PROPERTY(QString protectionStatus READ protectionStatusName NOTIFY protectionChanged)
@@ -190,6 +192,7 @@ public:
     // ---- Status (derived: `protectionChanged` follows every input) ----
     bool firewallEnabled() const;
     bool killSwitch() const;
+    QString securityLevelName() const;
     // The name of the mascot picture for the current mode.
     std::string mascot() const;
     // The dashboard's mascot, which also shows whether the firewall is on.

@@ -41,6 +41,11 @@ bool AppModel::firewallEnabled() const { return rules_->appSettings().firewallEn
 
 bool AppModel::killSwitch() const { return rules_->filterSettings().killSwitch; }
 
+QString AppModel::securityLevelName() const {
+    const auto name = tolva::rawValue(rules_->filterSettings().securityLevel);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 std::string AppModel::mascot() const {
     return ProtectionSummary::mascot(rules_->filterSettings(), rules_->appSettings());
 }

@@ -91,5 +91,16 @@ TEST(AppModelProtection, EveryInputOfTheStatusReachesItsSignal) {
     }
 }
 
+TEST(AppModelProtection, TheSecurityLevelFollowsWhoeverChangesTheFilterSettings) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    QSignalSpy changed(&model, &AppModel::settingsChanged);
+    auto filter = model.rules().filterSettings();
+    filter.securityLevel = tolva::SecurityLevel::paranoid;
+    model.rules().setFilterSettings(filter);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.property("securityLevel").toString(), "paranoid");
+}
+
 }  // namespace
 }  // namespace sentora
