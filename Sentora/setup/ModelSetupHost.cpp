@@ -25,21 +25,12 @@ Check ModelSetupHost::extensionCheck() const { return model_.extensionCheck(); }
 Check ModelSetupHost::filterCheck() const { return model_.filterCheck(); }
 bool ModelSetupHost::onboardingDone() const { return model_.rules().appSettings().onboardingDone; }
 
-void ModelSetupHost::refreshChecks() {
-    // Outside the install location the service would refuse this program anyway: nothing to ask.
-    const bool extensionOK = model_.extensionCheck().kind() == Check::Kind::ok;
-    if (installed_ && !extensionOK) model_.activator().refreshStatus();
-    if (extensionOK) model_.checkFilter();
-}
+void ModelSetupHost::refreshChecks() { model_.refreshChecks(); }
 
 void ModelSetupHost::activateFilterService() { model_.activator().activate(); }
 
 void ModelSetupHost::enableFilter() { model_.enableFilter(); }
 
-void ModelSetupHost::finishOnboarding() {
-    auto settings = model_.rules().appSettings();
-    settings.onboardingDone = true;
-    model_.rules().applyAppSettings(std::move(settings));
-}
+void ModelSetupHost::finishOnboarding() { model_.finishOnboarding(); }
 
 }  // namespace sentora

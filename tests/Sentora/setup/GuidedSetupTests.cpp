@@ -5,6 +5,7 @@
 #include "scheduling/ManualScheduler.h"
 #include "setup/GuidedSetup.h"
 #include "setup/SetupHost.h"
+#include "support/ModelFixture.h"
 
 namespace sentora {
 namespace {
@@ -273,6 +274,27 @@ TEST(GuidedSetup, ASnapshotOpensItsFirstCardAndNeverLooksAtTheMachine) {
     EXPECT_EQ(guide.expanded(), SetupStep::extensionStep);
     f.scheduler.advance(10);
     EXPECT_EQ(f.machine.refreshes, 0);
+}
+
+// Over the application's model the guide asks what the model's own refresh asks, whichever
+// folder the test program runs from, and finishing goes through the model.
+TEST(GuidedSetup, OverTheModelItRefreshesAndFinishesThroughTheModel) {
+    ModelFixture fixture;
+    fixture.services.installed = true;
+    auto& model = fixture.make();
+    GuidedSetup guide;
+    guide.setModel(&model);
+    guide.appeared();
+    EXPECT_EQ(fixture.services.journal, Journal{"activator.refresh"});
+
+    model.setExtensionCheck(Check::ok());
+    const auto mark = fixture.services.journal.size();
+    fixture.scheduler.advance(GuidedSetup::checkInterval);
+    EXPECT_EQ(fixture.journalSince(mark), Journal{"filter.load"});
+
+    guide.finish();
+    EXPECT_TRUE(model.rules().appSettings().onboardingDone);
+    guide.disappeared();
 }
 
 }  // namespace
