@@ -15,9 +15,10 @@ Item {
     property int startPage: 0
     // Whether the window can be seen: no page view exists while it cannot.
     property bool windowVisible: true
-    // The view of each page that has one, by its position in sidebar order.
-    // 8: Setup.
-    property var pageViews: ({8: setupPage})
+    // The views of pages that the window adds, by their position in sidebar order.
+    property var pageViews: ({})
+    // The pages the content holds itself, whatever the window adds: 8, Setup.
+    readonly property var ownPageViews: ({8: setupPage})
 
     readonly property MainWindowState mainState: windowState
     readonly property bool reduceMotion: KitEnvironment.reduceMotion
@@ -150,7 +151,7 @@ Item {
                     clear(StackView.Immediate)
                     return
                 }
-                const view = content.pageViews[windowState.page] || placeholder
+                const view = content.pageViews[windowState.page] || content.ownPageViews[windowState.page] || placeholder
                 const properties = view === placeholder ? {"page": windowState.page} : {}
                 if (depth === 0)
                     push(view, properties, StackView.Immediate)

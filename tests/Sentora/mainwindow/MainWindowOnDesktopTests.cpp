@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "mainwindow/MainWindowState.h"
+#include "setup/GuidedSetup.h"
 #include "shell/Page.h"
 #include "support/ModelFixture.h"
 #include "support/QmlScene.h"
@@ -68,6 +69,19 @@ TEST(ContentViewOnDesktop, NoPageViewWhileTheWindowCannotBeSeen) {
     EXPECT_EQ(pages->property("depth").toInt(), 1);
     EXPECT_EQ(shownPage()->property("page").toInt(), static_cast<int>(Page::rules));
     EXPECT_TRUE(before.isNull()) << "the old page view is gone";
+}
+
+TEST(ContentViewOnDesktop, PagesTheWindowAddsLeaveTheSetupPageItsGuide) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    QmlScene scene(
+        "Component { id: other; Item {} }\n"
+        "ContentView { anchors.fill: parent; model: appModel; startPage: 8; pageViews: ({2: other}) }\n",
+        {{"appModel", QVariant::fromValue(&model)}});
+    ASSERT_TRUE(scene.ready());
+    auto* shown = scene.item("pages")->property("currentItem").value<QQuickItem*>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->findChild<GuidedSetup*>(), nullptr) << "the Setup page shows its empty state";
 }
 
 }  // namespace
