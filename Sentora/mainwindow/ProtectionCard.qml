@@ -19,7 +19,6 @@ Item {
     ProtectionCardState {
         id: look
         model: card.model
-        status: card.model.protectionStatus ?? "off"
     }
 
     function tone(name) { return Theme[name] }

@@ -13,8 +13,8 @@ ProtectionCardState::ProtectionCardState(QObject* parent)
 void ProtectionCardState::setModel(AppModel* model) {
     if (model_ || !model) return;
     model_ = model;
-    connect(&model->rules(), &RuleStore::appSettingsChanged, this, &ProtectionCardState::readModel);
-    connect(&model->rules(), &RuleStore::filterSettingsChanged, this, &ProtectionCardState::readModel);
+    // Every change of the settings records reaches the protection status too.
+    connect(model, &AppModel::protectionChanged, this, &ProtectionCardState::readModel);
     connect(model, &AppModel::busyChanged, this, &ProtectionCardState::readModel);
     connect(model, &AppModel::extensionStateChanged, this, &ProtectionCardState::readModel);
     connect(&model->connections(), &ConnectionStore::totalEventsChanged, this, &ProtectionCardState::readModel);
@@ -25,6 +25,7 @@ void ProtectionCardState::setModel(AppModel* model) {
 
 void ProtectionCardState::readModel() {
     auto inputs = inputs_;
+    inputs.status = model_->protectionStatus();
     inputs.firewallOn = model_->rules().appSettings().firewallEnabled;
     inputs.killSwitchOn = model_->rules().filterSettings().killSwitch;
     inputs.busy = model_->busy();
@@ -40,12 +41,6 @@ void ProtectionCardState::readModel() {
 QString ProtectionCardState::status() const {
     const auto name = tolva::rawValue(inputs_.status);
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-void ProtectionCardState::setStatus(const QString& status) {
-    // An unknown name reads as off: the card never claims more protection than it was told.
-    assign(inputs_.status,
-           tolva::fromRawValue<tolva::ProtectionStatus>(status.toStdString()).value_or(tolva::ProtectionStatus::off));
 }
 
 QString ProtectionCardState::toneName(Tone tone) {

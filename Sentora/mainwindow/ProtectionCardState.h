@@ -4,24 +4,22 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <type_traits>
 
 #include "mainwindow/ProtectionCardLook.h"
 #include "shell/AppModel.h"
 
 namespace sentora {
 
-// The protection card's look for QML. Given the model, it follows the firewall and kill-switch
-// settings, the model's busy flag, the filter link and the flows counted; the card binds the
-// protection status. Every input
-// reaches the look, which changes (and notifies) only when what it shows changes. Colours are
-// the names of Theme's colours.
+// The protection card's look for QML. Given the model, it follows the protection status, the
+// firewall and kill-switch settings, the model's busy flag, the filter link and the flows
+// counted. Every input reaches the look, which changes (and notifies) only when what it shows
+// changes. Colours are the names of Theme's colours.
 class ProtectionCardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
     // The raw value of the protection status: "strong", "needsAttention", "off", "notRunning".
-    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY inputsChanged)
+    Q_PROPERTY(QString status READ status NOTIFY inputsChanged)
     Q_PROPERTY(bool firewallOn READ firewallOn NOTIFY inputsChanged)
     Q_PROPERTY(bool killSwitchOn READ killSwitchOn NOTIFY inputsChanged)
 
@@ -44,7 +42,6 @@ public:
     void setModel(AppModel* model);
 
     QString status() const;
-    void setStatus(const QString& status);
     bool firewallOn() const { return inputs_.firewallOn; }
     bool killSwitchOn() const { return inputs_.killSwitchOn; }
 
@@ -67,13 +64,6 @@ Q_SIGNALS:
 
 private:
     static QString toneName(Tone tone);
-    template <typename T>
-    void assign(T& field, std::type_identity_t<T> value) {
-        if (field == value) return;
-        field = value;
-        Q_EMIT inputsChanged();
-        refresh();
-    }
     void refresh();
     void readModel();
 

@@ -86,12 +86,13 @@ TEST(ProtectionCardLook, KillSwitchAndFooter) {
 TEST(ProtectionCardState, EveryInputReachesTheLook) {
     ModelFixture fixture;
     auto& model = fixture.make();
+    model.setFilterCheck(Check::ok());
     ProtectionCardState card;
     card.setModel(&model);
-    card.setStatus("strong");
+    EXPECT_EQ(card.status(), "notRunning");
     QSignalSpy looks(&card, &ProtectionCardState::lookChanged);
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"status", [&] { card.setStatus("needsAttention"); }},
+        {"status", [&] { model.setExtensionCheck(Check::ok()); }},
         {"firewall",
          [&] {
              auto app = model.rules().appSettings();
@@ -116,17 +117,17 @@ TEST(ProtectionCardState, EveryInputReachesTheLook) {
         const auto before = looks.count();
         change();
         EXPECT_EQ(looks.count(), before + 1) << input;
+        EXPECT_EQ(card.status(), model.protectionStatusName()) << input;
     }
-    EXPECT_EQ(card.statusDot(), "warning");
+    EXPECT_EQ(card.status(), "off");
+    EXPECT_EQ(card.statusDot(), "danger");
     EXPECT_EQ(card.killSwitchTitle(), "danger");
     EXPECT_FALSE(card.orbEnabled()) << "busy";
     EXPECT_EQ(card.linkText(), "Filter connected");
     EXPECT_EQ(card.look().counts, "1 · 1 blocked");
 
-    card.setStatus("needsAttention");
+    model.setExtensionCheck(Check::ok());
     EXPECT_EQ(looks.count(), 6) << "an equal value is no change";
-    card.setStatus("no such status");
-    EXPECT_EQ(card.status(), "off") << "an unknown status never reads as protected";
 }
 
 }  // namespace
