@@ -183,7 +183,7 @@ Item {
                         color: Theme.textTertiary
                     }
                 }
-                Text {
+                TabularText {
                     objectName: "flowCounts"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

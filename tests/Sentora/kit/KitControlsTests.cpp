@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+
+#include "kit/KitResources.h"
 #include "support/QmlScene.h"
 
 namespace sentora {
@@ -133,6 +136,33 @@ TEST(KitControls, ARollingNumberSettlesOnItsLatestValue) {
         EXPECT_EQ(scene.read("rollingShown", "text").toString(), "1,285");
         EXPECT_FALSE(number->clip());
     }
+}
+
+// In a font whose digits differ in width ("1" is narrow in Rajdhani), a count keeps its width
+// whatever its digits, and the text stays whole.
+TEST(KitControls, TabularTextGivesEveryDigitTheSameWidth) {
+    const auto fonts = KitResources::folder("Fonts");
+    const int added =
+        fonts ? QFontDatabase::addApplicationFont(QString::fromStdString((*fonts / "Rajdhani-Medium.ttf").string()))
+              : -1;
+    if (added < 0) GTEST_SKIP() << "the kit's fonts are not fetched (scripts/setup)";
+    const auto family = QFontDatabase::applicationFontFamilies(added).value(0).toUtf8();
+    QmlScene scene(
+        "Column {\n"
+        "  TabularText { objectName: 'ones'; text: '1,111 · 11 blocked'; font.family: family }\n"
+        "  TabularText { objectName: 'eights'; text: '8,888 · 88 blocked'; font.family: family }\n"
+        "  Text { objectName: 'plainOnes'; text: '1,111'; font.family: family }\n"
+        "  Text { objectName: 'plainEights'; text: '8,888'; font.family: family }\n"
+        "}",
+        {{"family", QString::fromUtf8(family)}});
+    ASSERT_TRUE(scene.ready());
+    ASSERT_LT(scene.read("plainOnes", "implicitWidth").toDouble(),
+              scene.read("plainEights", "implicitWidth").toDouble())
+        << "the font's digits are not proportional: the test shows nothing";
+    const auto ones = scene.read("ones", "implicitWidth").toDouble();
+    EXPECT_GT(ones, 0);
+    EXPECT_EQ(ones, scene.read("eights", "implicitWidth").toDouble());
+    EXPECT_EQ(scene.read("ones", "pieces").toStringList().join(""), "1,111 · 11 blocked");
 }
 
 }  // namespace
