@@ -9,6 +9,7 @@
 #include "activity/HostMenu.h"
 #include "connections/ConnectionStore.h"
 #include "geo/CountryFlag.h"
+#include "kit/ByteCount.h"
 #include "rules/RuleStore.h"
 
 namespace sentora {
@@ -242,8 +243,8 @@ ActivityRow ActivityPageState::rowOf(const HostSummary& summary, tolva::Date now
     row.ip = text(summary.ip);
     row.port = text(DestinationTexts::portText(summary));
     row.category = kindOfTrafficLabel(summary.category);
-    row.bytesIn = text(ActivityRowTexts::byteCount(summary.bytesIn));
-    row.bytesOut = text(ActivityRowTexts::byteCount(summary.bytesOut));
+    row.bytesIn = text(ByteCount::text(summary.bytesIn));
+    row.bytesOut = text(ByteCount::text(summary.bytesOut));
     row.open = QLocale().toString(static_cast<qlonglong>(summary.openFlows));
     row.blockedCount = summary.blockedCount;
     for (const auto& [label, value] : ActivityRowTexts::facts(summary, calendar, locale)) {

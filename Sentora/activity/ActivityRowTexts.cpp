@@ -1,7 +1,5 @@
 #include "activity/ActivityRowTexts.h"
 
-#include <limits>
-
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -10,6 +8,7 @@
 
 #include "activity/DestinationTexts.h"
 #include "geo/CountryFlag.h"
+#include "kit/ByteCount.h"
 
 namespace sentora::ActivityRowTexts {
 
@@ -51,19 +50,13 @@ std::string tableTime(tolva::Date date, tolva::Date now, const tolva::Calendar& 
     return locale.toString(day(date, calendar), "d MMM").toStdString();
 }
 
-std::string byteCount(std::uint64_t bytes) {
-    constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<qint64>::max());
-    const auto count = static_cast<qint64>(bytes > largest ? largest : bytes);
-    return QLocale().formattedDataSize(count, 1, QLocale::DataSizeSIFormat).toStdString();
-}
-
 std::vector<std::pair<std::string, std::string>> facts(const HostSummary& summary, const tolva::Calendar& calendar,
                                                        const tolva::Locale& locale) {
     std::vector<std::pair<std::string, std::string>> rows = {
         {"IP address", summary.ip},
         {"Port", DestinationTexts::portText(summary)},
         {"DNS name", DestinationTexts::dnsNameText(summary)},
-        {"Data", "\u2193 " + byteCount(summary.bytesIn) + "   \u2191 " + byteCount(summary.bytesOut)},
+        {"Data", "\u2193 " + ByteCount::text(summary.bytesIn) + "   \u2191 " + ByteCount::text(summary.bytesOut)},
     };
     if (summary.geo) {
         const auto& geo = *summary.geo;

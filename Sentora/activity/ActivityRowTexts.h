@@ -16,9 +16,6 @@ namespace sentora::ActivityRowTexts {
 std::string tableTime(tolva::Date date, tolva::Date now, const tolva::Calendar& calendar);
 std::string clockTime(tolva::Date date, const tolva::Calendar& calendar);
 
-// A byte count in decimal units ("1.2 MB"); counts beyond the signed range as its largest value.
-std::string byteCount(std::uint64_t bytes);
-
 // The facts grid of an opened card: label and value, in order.
 std::vector<std::pair<std::string, std::string>> facts(const HostSummary& summary, const tolva::Calendar& calendar,
                                                        const tolva::Locale& locale);
