@@ -216,6 +216,16 @@ void ConnectionStore::clearStress() {
     setTotalEvents(std::max<std::int64_t>(totalEvents_ - static_cast<std::int64_t>(dropped), 0));
 }
 
+void ConnectionStore::settle(const HostKey& key) {
+    const auto found = destinations_.find(key);
+    if (found == destinations_.end() || found->second.row == Destination::noRow) return;
+    auto& summary = rows_[found->second.row];
+    if (!summary.unmatched) return;
+    summary.unmatched = false;
+    rowsChanged({found->second.row});
+    hostsWritten();
+}
+
 // ---- QAbstractListModel ----
 
 int ConnectionStore::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }

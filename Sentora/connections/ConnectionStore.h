@@ -181,6 +181,9 @@ public:
                                                       double originLon) const;
     // Removes synthetic destinations and events.
     void clearStress();
+    // The destination no longer waits for a rule, because one was just made for it; nothing
+    // when the store no longer has it.
+    void settle(const HostKey& key);
 
     // ---- Selection set by the pages ----
     const std::optional<std::string>& selectedApp() const { return selectedApp_; }

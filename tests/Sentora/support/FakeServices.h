@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,22 @@ struct StartingFake final : Interface {
     std::string name;
 };
 
+// Judges destinations by address: the listed ones are malicious or unusual.
+struct FakeIntelService final : IntelService {
+    explicit FakeIntelService(Journal& into) : journal(into) {}
+    void start() override { journal.push_back("intel.start"); }
+    tolva::ThreatAssessment assess(const std::optional<std::string>&, const std::string& ip) override {
+        return {.verdict = malicious.contains(ip) ? tolva::ThreatAssessment::Verdict::malicious
+                                                  : tolva::ThreatAssessment::Verdict::unknown};
+    }
+    tolva::RiskReport hostStats(const HostSummary& summary) override {
+        return {.level = unusual.contains(summary.ip) ? tolva::RiskReport::Level::high : tolva::RiskReport::Level::low};
+    }
+    Journal& journal;
+    std::set<std::string> malicious;
+    std::set<std::string> unusual;
+};
+
 struct FakeShieldService final : ShieldService {
     explicit FakeShieldService(Journal& into) : journal(into) {}
     void start() override { journal.push_back("shields.start"); }
@@ -337,6 +354,7 @@ public:
     FakeHabitMemory* memory = nullptr;
     FakeAutopilot* autopilot = nullptr;
     FakeAppUpdater* updater = nullptr;
+    FakeIntelService* intel = nullptr;
     FakeGeoUpdater* geoUpdater = nullptr;
     FakeLANScan* lanScan = nullptr;
     FakeCaptureWatch* capture = nullptr;
@@ -397,7 +415,7 @@ public:
         return keep("agentWatch", std::make_unique<FakeAgentWatch>(journal));
     }
     std::unique_ptr<IntelService> makeIntelService(AppModel&) override {
-        return keep("intel", std::make_unique<StartingFake<IntelService>>(journal, "intel"));
+        return keep("intel", remember(intel, std::make_unique<FakeIntelService>(journal)));
     }
     std::unique_ptr<ShieldService> makeShieldService(AppModel&) override {
         return keep("shields", std::make_unique<FakeShieldService>(journal));
