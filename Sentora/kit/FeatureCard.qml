@@ -46,6 +46,8 @@ GlassSurface {
         Text {
             width: parent.width
             text: qsTr(card.title)
+            // Suggestions put app and host names here.
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.textPrimary
             font: AppFont.font(14, 500)
@@ -53,6 +55,7 @@ GlassSurface {
         Text {
             width: parent.width
             text: qsTr(card.text)
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.textSecondary
             font: AppFont.font(12)

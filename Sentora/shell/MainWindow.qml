@@ -45,6 +45,7 @@ ApplicationWindow {
     }
 
     ContentView {
+        id: content
         anchors.fill: parent
         model: window.model
         snapshot: window.snapshot
@@ -52,7 +53,17 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
-        pageViews: ({2: activityPage})
+        pageViews: ({0: homePage, 2: activityPage})
+    }
+
+    Component {
+        id: homePage
+        HomePage {
+            model: window.model
+            snapshot: window.snapshot
+            onOpenRequested: page => content.mainState.openFromHome(page)
+            onSettingsRequested: window.commands.openWindow("settings")
+        }
     }
 
     Component {

@@ -74,7 +74,7 @@ constexpr std::string_view sampleRulesFile =
     "alow * -> updates.example.org\n";
 
 // A minute and a half of traffic of two apps, and a few destinations blocked, for the tray's
-// control centre.
+// control centre and Home's live traffic.
 void feedTraffic(ConnectionStore& connections, ManualScheduler& clock) {
     auto event = [&](tolva::FlowEvent::Kind kind, const char* path, const char* ip, const char* host) {
         tolva::FlowEvent made;
@@ -180,7 +180,7 @@ int render(const Request& request) {
     model.setExtensionState(LinkState::connectedWith(true));
     model.setExtensionCheck(Check::ok());
     model.setFilterCheck(Check::ok());
-    if (request.id == "menubar") feedTraffic(model.connections(), scheduler);
+    if (request.id == "menubar" || request.id == "main") feedTraffic(model.connections(), scheduler);
     QQmlEngine engine;
     // Views drawn for a still picture hold their motion and lighten their shadows.
     const int environmentType = qmlTypeId("Sentora", 1, 0, "KitEnvironment");

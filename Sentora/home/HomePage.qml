@@ -1,0 +1,70 @@
+import QtQuick
+import Sentora
+
+// The Home page: a dashboard of the protection status, the assistant's ask box, suggestions,
+// today's counters, the security modes, live traffic, the week's activity and the busiest apps.
+// It scrolls; a still picture lays it out from the top.
+Item {
+    id: page
+
+    required property AppModel model
+    property bool snapshot: false
+    // Home asks the main window for a page, by its position in sidebar order.
+    signal openRequested(int page)
+    signal settingsRequested()
+
+    HomeState {
+        id: state
+        model: page.model
+        snapshot: page.snapshot
+        onOpenPage: target => page.openRequested(target)
+    }
+    AskBoxState {
+        id: ask
+        model: page.snapshot ? null : page.model
+    }
+    Component.onCompleted: state.appear()
+
+    PageScroll {
+        anchors.fill: parent
+
+        Column {
+            id: sections
+            x: 28
+            width: parent.width - 56
+            topPadding: 18
+            bottomPadding: 32
+            spacing: 28
+
+            HomeHeader {
+                width: parent.width
+                state: state
+                onSettingsRequested: page.settingsRequested()
+            }
+            HomeStatusBlock {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 780)
+                state: state
+                Staggered { index: 0 }
+            }
+            AskBox {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 780)
+                ask: ask
+                Staggered { index: 1 }
+            }
+            HomeSuggestionRow {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 780)
+                state: state
+                Staggered { index: 2 }
+            }
+            HomeLowerBlock {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 980)
+                state: state
+                Staggered { index: 3 }
+            }
+        }
+    }
+}

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+#include "shell/AppModel.h"
+#include "shell/TrafficFigures.h"
+#include "wording/DailyStats.h"
+
+namespace sentora {
+
+class HomeActions;
+class PeriodicLoop;
+
+// What the Home page shows and what its controls do. Today's counters and the week's heat map
+// are copied when the page appears and every 30 seconds after (sample figures in a still
+// picture); everything else follows the model at once. Each group of values has its own change
+// signal, wired to every input of the group.
+class HomeState : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(bool snapshot MEMBER snapshot_ NOTIFY snapshotChanged)
+
+    // Header and status block.
+    Q_PROPERTY(QString statusTone READ statusTone NOTIFY protectionChanged)
+    Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY protectionChanged)
+    Q_PROPERTY(QString levelText READ levelText NOTIFY protectionChanged)
+    Q_PROPERTY(int level READ level NOTIFY protectionChanged)
+    Q_PROPERTY(QString headline READ headline NOTIFY protectionChanged)
+    Q_PROPERTY(QString detail READ detail NOTIFY protectionChanged)
+    Q_PROPERTY(QString statusMascot READ statusMascot NOTIFY protectionChanged)
+    Q_PROPERTY(bool alarming READ alarming NOTIFY protectionChanged)
+    // "none", "finishSetup" or "tip".
+    Q_PROPERTY(QString buttonKind READ buttonKind NOTIFY protectionChanged)
+    Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY protectionChanged)
+    Q_PROPERTY(QString buttonSymbol READ buttonSymbol NOTIFY protectionChanged)
+    Q_PROPERTY(QString buttonTooltip READ buttonTooltip NOTIFY protectionChanged)
+    // The security modes in order: maps of title, symbol and summary.
+    Q_PROPERTY(QVariantList levels READ levels CONSTANT)
+    // "Update to 2.1.0" while a release is on offer, else empty.
+    Q_PROPERTY(QString updateTitle READ updateTitle NOTIFY updateChanged)
+
+    // Today's counters and the week, as of the last refresh.
+    Q_PROPERTY(QString connectionsText READ connectionsText NOTIFY figuresChanged)
+    Q_PROPERTY(QString blockedText READ blockedText NOTIFY figuresChanged)
+    Q_PROPERTY(QString reviewsText READ reviewsText NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList connectionsSeries READ connectionsSeries NOTIFY figuresChanged)
+    Q_PROPERTY(QVariantList blockedSeries READ blockedSeries NOTIFY figuresChanged)
+    // 7 × 24 maps of tone (a theme colour's name, "" for an empty cell), opacity and tooltip.
+    Q_PROPERTY(QVariantList heatCells READ heatCells NOTIFY figuresChanged)
+    Q_PROPERTY(QStringList weekdays READ weekdays CONSTANT)
+    // The hour axis: the labels of 0, 12 and 23.
+    Q_PROPERTY(QStringList hourMarks READ hourMarks NOTIFY figuresChanged)
+
+    // The privacy-weather pill.
+    Q_PROPERTY(QString weatherSymbol READ weatherSymbol NOTIFY weatherChanged)
+    Q_PROPERTY(QString weatherTone READ weatherTone NOTIFY weatherChanged)
+    Q_PROPERTY(QString weatherHeadline READ weatherHeadline NOTIFY weatherChanged)
+    Q_PROPERTY(QString weatherDetail READ weatherDetail NOTIFY weatherChanged)
+    Q_PROPERTY(QString weatherTooltip READ weatherTooltip NOTIFY weatherChanged)
+    Q_PROPERTY(bool weatherStorm READ weatherStorm NOTIFY weatherChanged)
+    Q_PROPERTY(QString weatherAccessible READ weatherAccessible NOTIFY weatherChanged)
+
+    // Suggestion cards (maps of symbol, title, text, tag, danger), or the fixed cards.
+    Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(bool fixedSuggestions READ fixedSuggestions NOTIFY suggestionsChanged)
+
+    // Live traffic: the figures, and the chart drawn in `chartWidth` × `chartHeight`.
+    Q_PROPERTY(QString inText READ inText NOTIFY trafficChanged)
+    Q_PROPERTY(QString outText READ outText NOTIFY trafficChanged)
+    Q_PROPERTY(double chartWidth READ chartWidth WRITE setChartWidth NOTIFY chartSizeChanged)
+    Q_PROPERTY(double chartHeight READ chartHeight WRITE setChartHeight NOTIFY chartSizeChanged)
+    Q_PROPERTY(QString inArea READ inArea NOTIFY chartChanged)
+    Q_PROPERTY(QString outLine READ outLine NOTIFY chartChanged)
+    // Maps of y and label.
+    Q_PROPERTY(QVariantList axisMarks READ axisMarks NOTIFY chartChanged)
+
+    // Most active apps: maps of name, path, bytes (text) and raw bytes.
+    Q_PROPERTY(QVariantList topApps READ topApps NOTIFY appsChanged)
+
+public:
+    static constexpr double refreshPeriod = 30;
+
+    explicit HomeState(QObject* parent = nullptr);
+    ~HomeState() override;
+
+    AppModel* model() const { return model_; }
+    // Set once.
+    void setModel(AppModel* model);
+
+    // The page came on screen: reads the figures now and, unless in a still picture, every 30
+    // seconds while this state lives.
+    Q_INVOKABLE void appear();
+    // Reads today's counters, the week and the update status.
+    void refresh();
+
+    QString statusTone() const;
+    QString statusTitle() const;
+    QString levelText() const;
+    int level() const;
+    QString headline() const;
+    QString detail() const;
+    QString statusMascot() const;
+    bool alarming() const;
+    QString buttonKind() const;
+    QString buttonTitle() const;
+    QString buttonSymbol() const;
+    QString buttonTooltip() const;
+    QVariantList levels() const;
+    QString updateTitle() const { return updateTitle_; }
+
+    const tolva::DailyStats& today() const { return today_; }
+    const TrafficFigures::WeekGrid& heat() const { return heat_; }
+    QString connectionsText() const;
+    QString blockedText() const;
+    QString reviewsText() const;
+    QVariantList connectionsSeries() const;
+    QVariantList blockedSeries() const;
+    QVariantList heatCells() const;
+    QStringList weekdays() const;
+    QStringList hourMarks() const;
+
+    QString weatherSymbol() const;
+    QString weatherTone() const;
+    QString weatherHeadline() const;
+    QString weatherDetail() const;
+    QString weatherTooltip() const;
+    bool weatherStorm() const;
+    QString weatherAccessible() const;
+
+    QVariantList suggestions() const;
+    bool fixedSuggestions() const;
+
+    QString inText() const;
+    QString outText() const;
+    double chartWidth() const { return chartWidth_; }
+    double chartHeight() const { return chartHeight_; }
+    void setChartWidth(double width);
+    void setChartHeight(double height);
+    QString inArea() const;
+    QString outLine() const;
+    QVariantList axisMarks() const;
+
+    QVariantList topApps() const;
+    // The bar of a shown app in an area `width` wide.
+    Q_INVOKABLE double barWidth(int row, double width) const;
+
+    // ---- What the controls do; pages are given by their position in sidebar order ----
+    Q_INVOKABLE void setSecurityLevel(int level);
+    // The status block's button.
+    Q_INVOKABLE void pressButton();
+    // A suggestion card's tag: its action, or the fixed card's page.
+    Q_INVOKABLE void applySuggestion(int index);
+    Q_INVOKABLE void openWeather();
+
+Q_SIGNALS:
+    void modelChanged();
+    void snapshotChanged();
+    void protectionChanged();
+    void updateChanged();
+    void figuresChanged();
+    void weatherChanged();
+    void suggestionsChanged();
+    void trafficChanged();
+    void chartSizeChanged();
+    void chartChanged();
+    void appsChanged();
+    // Home asks the main window to show a page.
+    void openPage(int page);
+
+private:
+    void follow();
+    void open(Page page);
+
+    QPointer<AppModel> model_;
+    bool snapshot_ = false;
+    std::unique_ptr<HomeActions> actions_;
+    std::shared_ptr<PeriodicLoop> refreshLoop_;
+    tolva::DailyStats today_ = tolva::DailyStats::empty;
+    TrafficFigures::WeekGrid heat_{};
+    QString updateTitle_;
+    double chartWidth_ = 0;
+    double chartHeight_ = 0;
+};
+
+}  // namespace sentora

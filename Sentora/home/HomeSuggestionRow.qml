@@ -1,0 +1,27 @@
+import QtQuick
+import Sentora
+
+// Up to three destinations waiting for a rule, each with its reason and one-tap action; or, with
+// none waiting, three cards that point to Activity, Rules and the world map.
+Row {
+    id: row
+
+    required property HomeState state
+
+    spacing: 14
+
+    Repeater {
+        model: row.state.suggestions
+        delegate: FeatureCard {
+            required property int index
+            required property var modelData
+            width: (row.width - 2 * row.spacing) / 3
+            symbol: modelData.symbol
+            title: modelData.title
+            text: modelData.text
+            tag: modelData.tag
+            tint: modelData.danger ? Theme.danger : Theme.accentSoft
+            action: () => row.state.applySuggestion(index)
+        }
+    }
+}
