@@ -1,5 +1,10 @@
 #pragma once
 
+#include <sys/resource.h>
+
+#include <QEventLoop>
+#include <QTimer>
+
 #include "menubar/MenuTracking.h"
 #include "scheduling/ManualScheduler.h"
 #include "shell/AppModel.h"
@@ -16,5 +21,20 @@ struct Shell {
     StandInServices services;
     AppModel model{services, {scheduler, activity, menuTracking}};
 };
+
+// CPU seconds the process has used, user and system.
+inline double processSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs the event loop for a while.
+inline void runFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 }  // namespace sentora

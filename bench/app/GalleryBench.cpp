@@ -2,7 +2,6 @@
 // (goal: no frame drawn at all) and while one glass card slides back and forth.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,19 +22,6 @@ constexpr int watchMs = 3000;
 constexpr int quietMs = 1000;
 constexpr int pollMs = 100;
 constexpr int settleCeilingMs = 20'000;
-
-double processSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void runFor(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The gallery's cards page on screen, its first frames drawn and its pictures loaded.
 struct CardsPage {
