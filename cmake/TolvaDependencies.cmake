@@ -21,6 +21,8 @@ pkg_check_modules(NFQUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue libnetfilt
 pkg_check_modules(LIBBPF REQUIRED IMPORTED_TARGET libbpf)
 # The application's keychain: the desktop's Secret Service.
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# Where an X tray host shows the application's icon, which only the X server knows.
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_program(TOLVA_CLANG clang REQUIRED)
 find_program(TOLVA_BPFTOOL bpftool PATHS /usr/sbin REQUIRED)
 
