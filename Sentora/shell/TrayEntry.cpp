@@ -12,6 +12,7 @@
 
 #include "connections/ConnectionStore.h"
 #include "menubar/BlockFlash.h"
+#include "menubar/DockedTrayIcon.h"
 #include "menubar/MenuTracking.h"
 #include "menubar/TrayPicture.h"
 #include "rules/RuleStore.h"
@@ -68,7 +69,7 @@ bool TrayEntry::isAvailable() { return QSystemTrayIcon::isSystemTrayAvailable();
 
 bool TrayEntry::isVisible() const { return icon_->isVisible(); }
 
-QRect TrayEntry::geometry() const { return icon_->geometry(); }
+QRect TrayEntry::geometry() const { return dockedTrayIconArea().value_or(icon_->geometry()); }
 
 QString TrayEntry::toolTip() const { return icon_->toolTip(); }
 
@@ -119,7 +120,7 @@ void TrayEntry::openControlCenter() {
     auto* panel = windows_.window("menubar");
     if (!panel) return;
     // Under the icon when the tray tells where it is, else at the pointer; kept on its screen.
-    const auto iconArea = icon_->geometry();
+    const auto iconArea = geometry();
     QPoint anchor = iconArea.isValid() ? iconArea.bottomLeft() : QCursor::pos();
     if (auto* screen = QGuiApplication::screenAt(anchor)) {
         const auto available = screen->availableGeometry();

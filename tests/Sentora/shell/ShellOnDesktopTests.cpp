@@ -4,13 +4,13 @@
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
-#include <cstdlib>
 
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/SentoraApp.h"
 #include "shell/TrayEntry.h"
 #include "shell/WindowRouter.h"
+#include "support/AppWithoutFilter.h"
 #include "support/TemporaryFolder.h"
 
 namespace sentora {
@@ -30,13 +30,9 @@ int windowsTitled(const QString& title) {
 TEST(ShellOnDesktop, LaunchShowsTheMainWindowAndTheTrayAndOpensAboutOnce) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
     tolva::testing::TemporaryFolder folder;
-    setenv("TOLVA_GROUP_DIR", folder.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
     ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, ceilingMs)) << "no tray host";
 
-    SentoraApp app({.link = {.socketPath = folder / "absent.sock",
-                             .filter = tolva::platform::PeerRequirement("/nonexistent/tolva-filter", 0)},
-                    .program = "/nonexistent/tolva-filter"});
+    SentoraApp app(testing::appWithoutFilter(folder));
     app.launch();
     auto* main = app.windows().window("main");
     ASSERT_NE(main, nullptr);

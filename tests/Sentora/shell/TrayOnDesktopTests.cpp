@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <cstdlib>
+
+#include "rules/RuleStore.h"
+#include "shell/AppModel.h"
+#include "shell/SentoraApp.h"
+#include "shell/TrayEntry.h"
+#include "shell/WindowRouter.h"
+#include "support/AppWithoutFilter.h"
+#include "support/TemporaryFolder.h"
+
+namespace sentora {
+namespace {
+
+constexpr int ceilingMs = 30'000;
+
+QImage grab(const QRect& area) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// Presses the first button at a point of the screen, through the X server as a user would.
+bool clickAt(QPoint point) {
+    return QProcess::execute("xdotool",
+                             {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"}) == 0;
+}
+
+// The application on a desktop with a tray: its icon shows the state, and a click on it opens
+// the control centre under it and a second click hides it.
+TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is missing (scripts/setup)";
+    tolva::testing::TemporaryFolder folder;
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, ceilingMs)) << "no tray host";
+
+    SentoraApp app(testing::appWithoutFilter(folder));
+    app.launch();
+    auto* tray = app.tray();
+    ASSERT_NE(tray, nullptr);
+    // The tray host docks the icon, then moves it while its panel takes its size: the place is
+    // read again until the head shows there.
+    QRect icon;
+    QImage before;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            icon = tray->geometry();
+            if (!icon.isValid() || !QGuiApplication::primaryScreen()->geometry().contains(icon)) return false;
+            before = grab(icon);
+            // The light head stands out of the tray's panel, which shows at the icon's corner.
+            const auto head = before.pixelColor(icon.width() / 2, icon.height() / 2).lightness();
+            return head > 128 && head > before.pixelColor(0, icon.height() - 1).lightness() + 16;
+        },
+        ceilingMs))
+        << "the light head is drawn in the tray; the icon is at " << icon.x() << "," << icon.y();
+
+    // Protection off: the head becomes an outline.
+    auto settings = app.model().rules().appSettings();
+    settings.firewallEnabled = false;
+    app.model().rules().setAppSettings(settings);
+    EXPECT_EQ(tray->look().mood, MascotGlyph::Mood::observing);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grab(icon) != before; }, ceilingMs)) << "the icon changed on screen";
+
+    ASSERT_TRUE(clickAt(icon.center()));
+    auto* panel = app.windows().window("menubar");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (panel = app.windows().window("menubar")) && panel->isExposed(); }, ceilingMs));
+    EXPECT_GE(panel->y(), icon.bottom() - 1) << "the panel hangs under the icon";
+    EXPECT_LE(std::abs(panel->x() - icon.x()), panel->width());
+    // Left beside the test, to be looked at.
+    QGuiApplication::primaryScreen()->grabWindow(0).save("tray-panel-on-desktop.png");
+
+    ASSERT_TRUE(clickAt(icon.center()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, ceilingMs)) << "a second click hides it";
+}
+
+}  // namespace
+}  // namespace sentora
