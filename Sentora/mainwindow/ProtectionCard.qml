@@ -204,7 +204,7 @@ Item {
         sourceSize.height: 62
         fillMode: Image.PreserveAspectFit
         smooth: true
-        source: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+        source: "image://mascot/" + card.model.mascot
         Accessible.ignored: true
         // The accent glow, then the shadow below it.
         layer.enabled: true

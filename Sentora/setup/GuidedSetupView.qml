@@ -84,30 +84,33 @@ Item {
                     spacing: 12
                     bottomPadding: 8
 
-                    // The application's picture stands in for the mascot's.
-                    Item {
+                    MascotEntrance {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 60
                         height: 60
                         Accessible.ignored: true
-                        Image {
-                            id: headerPicture
-                            anchors.fill: parent
-                            sourceSize.height: 60
-                            fillMode: Image.PreserveAspectFit
-                            smooth: true
-                            mipmap: true
-                            source: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
-                            visible: KitEnvironment.plainGlass
-                        }
-                        DropShadow {
-                            visible: !KitEnvironment.plainGlass
-                            anchors.fill: headerPicture
-                            source: headerPicture
-                            verticalOffset: 4
-                            radius: 10
-                            samples: 21
-                            color: Qt.rgba(view.violet.r, view.violet.g, view.violet.b, 0.5)
+                        Item {
+                            width: 60
+                            height: 60
+                            Image {
+                                id: headerPicture
+                                anchors.fill: parent
+                                sourceSize.height: 60
+                                fillMode: Image.PreserveAspectFit
+                                smooth: true
+                                mipmap: true
+                                source: "image://mascot/MascotSetup"
+                                visible: KitEnvironment.plainGlass
+                            }
+                            DropShadow {
+                                visible: !KitEnvironment.plainGlass
+                                anchors.fill: headerPicture
+                                source: headerPicture
+                                verticalOffset: 4
+                                radius: 10
+                                samples: 21
+                                color: Qt.rgba(view.violet.r, view.violet.g, view.violet.b, 0.5)
+                            }
                         }
                     }
                     Column {

@@ -20,7 +20,7 @@ Item {
         MascotOrb {
             size: 130
             color: Qt.rgba(124 / 255, 58 / 255, 237 / 255, 1)
-            image: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+            image: "image://mascot/MascotSetup"
             Layout.alignment: Qt.AlignHCenter
         }
         Text {
