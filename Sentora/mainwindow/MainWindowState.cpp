@@ -84,13 +84,9 @@ QString MainWindowState::badge(int index) const {
 QString MainWindowState::setupBadge() const { return badge(static_cast<int>(Page::setup)); }
 QString MainWindowState::suggestionsBadge() const { return badge(static_cast<int>(Page::suggested)); }
 
-QString MainWindowState::securityLevel() const {
-    const auto name =
-        tolva::rawValue(model_ ? model_->rules().filterSettings().securityLevel : tolva::SecurityLevel::home);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-}
+QString MainWindowState::securityLevel() const { return model_ ? model_->securityLevelName() : QStringLiteral("home"); }
 
-bool MainWindowState::killSwitch() const { return model_ && model_->rules().filterSettings().killSwitch; }
+bool MainWindowState::killSwitch() const { return model_ && model_->killSwitch(); }
 
 QString MainWindowState::title(int page) const {
     const auto chosen = pageAt(page);
