@@ -27,6 +27,7 @@ Item {
 
     PageScroll {
         anchors.fill: parent
+        anchor: page.model.helpHighlight
 
         Column {
             id: sections
@@ -44,6 +45,7 @@ Item {
             HomeStatusBlock {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 780)
+                model: page.model
                 state: state
                 Staggered { index: 0 }
             }
@@ -51,6 +53,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 780)
                 ask: ask
+                HelpAnchor.name: "home.ask"
                 Staggered { index: 1 }
             }
             HomeSuggestionRow {

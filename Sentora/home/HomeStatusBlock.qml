@@ -7,16 +7,18 @@ import Sentora
 Column {
     id: block
 
+    required property AppModel model
     required property HomeState state
 
     topPadding: 6
     spacing: 14
 
-    MascotOrb {
+    MascotStage {
         anchors.horizontalCenter: parent.horizontalCenter
+        app: block.model
         size: 110
         color: block.state.alarming ? Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.7) : Theme.accent
-        image: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+        image: block.state.statusMascot
     }
     Text {
         width: parent.width

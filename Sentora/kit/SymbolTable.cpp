@@ -168,6 +168,7 @@ constexpr Entry table[] = {
     {"wifi.exclamationmark", {material, "wifi_find"}},
     {"wifi.router", {material, "router"}},
     {"wifi.slash", {material, "wifi_off"}},
+    {"wind", {material, "air"}},
     {"wrench.and.screwdriver", {material, "build"}},
     {"xmark", {material, "close"}},
     {"xmark.app", {material, "cancel"}},
