@@ -72,17 +72,33 @@ void HomeState::follow() {
     connect(&rules, &RuleStore::filterSettingsChanged, this, &HomeState::weatherChanged);
     connect(this, &HomeState::figuresChanged, this, &HomeState::weatherChanged);
     connect(&connections, &ConnectionStore::uploadSurgesChanged, this, &HomeState::weatherChanged);
-    connect(&connections, &ConnectionStore::hostsChanged, this, &HomeState::suggestionsChanged);
-    connect(&connections, &ConnectionStore::hostsChanged, this, &HomeState::appsChanged);
+    connect(&connections, &ConnectionStore::hostsChanged, this, &HomeState::readHosts);
     connect(&connections, &ConnectionStore::currentRateChanged, this, &HomeState::trafficChanged);
-    connect(&connections, &ConnectionStore::ratesChanged, this, &HomeState::chartChanged);
-    connect(this, &HomeState::chartSizeChanged, this, &HomeState::chartChanged);
+    connect(&connections, &ConnectionStore::ratesChanged, this, &HomeState::redrawChart);
+    connect(this, &HomeState::chartSizeChanged, this, &HomeState::redrawChart);
     // Views bound before the model came read it now.
     Q_EMIT protectionChanged();
     Q_EMIT weatherChanged();
-    Q_EMIT suggestionsChanged();
-    Q_EMIT appsChanged();
+    readHosts();
     Q_EMIT trafficChanged();
+    redrawChart();
+}
+
+// The cards and rows are rebuilt by the view when their list changes: most batches of events
+// change neither.
+void HomeState::readHosts() {
+    if (auto cards = makeSuggestions(); cards != suggestions_) {
+        suggestions_ = std::move(cards);
+        Q_EMIT suggestionsChanged();
+    }
+    if (auto rows = makeTopApps(); rows != topApps_) {
+        topApps_ = std::move(rows);
+        Q_EMIT appsChanged();
+    }
+}
+
+void HomeState::redrawChart() {
+    chart_.reset();
     Q_EMIT chartChanged();
 }
 
@@ -250,7 +266,7 @@ void HomeState::openWeather() {
 
 bool HomeState::fixedSuggestions() const { return !model_ || model_->connections().suggestions().empty(); }
 
-QVariantList HomeState::suggestions() const {
+QVariantList HomeState::makeSuggestions() const {
     QVariantList cards;
     if (!model_) return cards;
     auto& connections = model_->connections();
@@ -326,21 +342,20 @@ void HomeState::setChartHeight(double height) {
     Q_EMIT chartSizeChanged();
 }
 
-namespace {
-
-TrafficChart::Geometry chart(AppModel* model, double width, double height) {
-    if (!model) return {};
-    return TrafficChart::geometry(model->connections().rates(), width, height);
+const TrafficChart::Geometry& HomeState::chart() const {
+    if (!chart_) {
+        chart_ = model_ ? TrafficChart::geometry(model_->connections().rates(), chartWidth_, chartHeight_)
+                        : TrafficChart::Geometry{};
+    }
+    return *chart_;
 }
 
-}  // namespace
-
-QString HomeState::inArea() const { return text(chart(model_, chartWidth_, chartHeight_).inArea); }
-QString HomeState::outLine() const { return text(chart(model_, chartWidth_, chartHeight_).outLine); }
+QString HomeState::inArea() const { return text(chart().inArea); }
+QString HomeState::outLine() const { return text(chart().outLine); }
 
 QVariantList HomeState::axisMarks() const {
     QVariantList marks;
-    for (const auto& mark : chart(model_, chartWidth_, chartHeight_).marks) {
+    for (const auto& mark : chart().marks) {
         marks.append(QVariantMap{{"y", mark.y}, {"label", text(mark.label)}});
     }
     return marks;
@@ -348,7 +363,7 @@ QVariantList HomeState::axisMarks() const {
 
 // ---- Most active apps ----
 
-QVariantList HomeState::topApps() const {
+QVariantList HomeState::makeTopApps() const {
     QVariantList rows;
     if (!model_) return rows;
     for (const auto& app : TopApps::shown(model_->connections().apps())) {

@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "home/TrafficChart.h"
 #include "shell/AppModel.h"
 #include "shell/TrafficFigures.h"
 #include "wording/DailyStats.h"
@@ -135,7 +137,7 @@ public:
     bool weatherStorm() const;
     QString weatherAccessible() const;
 
-    QVariantList suggestions() const;
+    QVariantList suggestions() const { return suggestions_; }
     bool fixedSuggestions() const;
 
     QString inText() const;
@@ -148,7 +150,7 @@ public:
     QString outLine() const;
     QVariantList axisMarks() const;
 
-    QVariantList topApps() const;
+    QVariantList topApps() const { return topApps_; }
     // The bar of a shown app in an area `width` wide.
     Q_INVOKABLE double barWidth(int row, double width) const;
 
@@ -178,6 +180,11 @@ Q_SIGNALS:
 private:
     void follow();
     void open(Page page);
+    void readHosts();
+    QVariantList makeSuggestions() const;
+    QVariantList makeTopApps() const;
+    void redrawChart();
+    const TrafficChart::Geometry& chart() const;
 
     QPointer<AppModel> model_;
     bool snapshot_ = false;
@@ -188,6 +195,9 @@ private:
     QString updateTitle_;
     double chartWidth_ = 0;
     double chartHeight_ = 0;
+    QVariantList suggestions_;
+    QVariantList topApps_;
+    mutable std::optional<TrafficChart::Geometry> chart_;  // made when first read after a change
 };
 
 }  // namespace sentora

@@ -1,10 +1,9 @@
-// What Home's live traffic chart costs while it moves: the main window on Home with a new rate
-// sample every tenth of a second (ten times the store's pace), measured as process CPU per frame
-// and frames a second. Run under a display (scripts/on-desktop build/bin/sentora-bench).
+// What Home costs on screen: still (goal: no frame at all), and while its live traffic chart moves
+// with a new rate sample every tenth of a second (ten times the store's pace), as process CPU per
+// frame and frames a second. Run under a display (scripts/on-desktop build/bin/sentora-bench).
 
 #include <benchmark/benchmark.h>
 
-#include <QEventLoop>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -21,31 +20,39 @@ namespace {
 constexpr int watchMs = 3000;
 constexpr int tickMs = 100;
 
-void BM_HomeLiveChartMoving(benchmark::State& state) {
+// The main window on Home over one flow whose bytes grow in waves, a sample a tick.
+struct HomeOnScreen {
     Shell shell;
     QQmlEngine engine;
-    WindowRouter windows(engine);
-    AppCommands commands(shell.model, windows);
-    windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
-                                  {"commands", QVariant::fromValue(&commands)},
-                                  {"snapshot", false}});
-    windows.open("main");
-    auto* window = windows.window("main");
-    int frames = 0;
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++frames; });
-
-    auto& connections = shell.model.connections();
+    WindowRouter windows{engine};
+    AppCommands commands{shell.model, windows};
+    QQuickWindow* window = nullptr;
     tolva::FlowEvent flow;
-    flow.id = tolva::UUID::random();
-    flow.kind = tolva::FlowEvent::Kind::opened;
-    flow.app.path = "/usr/bin/firefox";
-    flow.remoteIP = "93.184.215.14";
-    flow.remotePort = 443;
-    flow.timestamp = shell.scheduler.now();
-    connections.ingest(std::vector{flow});
     int second = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
+    int frames = 0;
+
+    HomeOnScreen() {
+        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
+                                      {"commands", QVariant::fromValue(&commands)},
+                                      {"snapshot", false}});
+        windows.open("main");
+        window = windows.window("main");
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; });
+        flow.id = tolva::UUID::random();
+        flow.kind = tolva::FlowEvent::Kind::opened;
+        flow.app.path = "/usr/bin/firefox";
+        flow.remoteIP = "93.184.215.14";
+        flow.remotePort = 443;
+        flow.timestamp = shell.scheduler.now();
+        shell.model.connections().ingest(std::vector{flow});
+        // Two minutes of samples, so the chart is full.
+        for (int i = 0; i < 130; ++i) tick();
+        runFor(2000);
+    }
+    ~HomeOnScreen() { window->close(); }
+
+    void tick() {
+        auto& connections = shell.model.connections();
         shell.scheduler.advance(1);
         flow.kind = tolva::FlowEvent::Kind::stats;
         flow.timestamp = shell.scheduler.now();
@@ -55,19 +62,35 @@ void BM_HomeLiveChartMoving(benchmark::State& state) {
         connections.ingest(std::vector{flow});
         connections.tickSecond(shell.scheduler.now());
         ++second;
-    });
-    ticks.start(tickMs);
-    // Two minutes of samples first, so the chart is full.
-    runFor(2000);
-    while (second < 130) runFor(tickMs);
+    }
 
-    double cpuPerFrame = 0;
-    double framesPerSecond = 0;
-    for (auto _ : state) {
+    // Frames drawn and CPU seconds used while the loop runs for `watchMs`.
+    std::pair<int, double> watch() {
         frames = 0;
         const double start = processSeconds();
         runFor(watchMs);
-        const double cpu = processSeconds() - start;
+        return {frames, processSeconds() - start};
+    }
+};
+
+void BM_HomeStill(benchmark::State& state) {
+    HomeOnScreen home;
+    std::pair<int, double> seen;
+    for (auto _ : state) seen = home.watch();
+    state.counters["frames"] = seen.first;
+    state.counters["cpu%"] = seen.second / (watchMs / 1000.0) * 100;
+}
+BENCHMARK(BM_HomeStill)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_HomeLiveChartMoving(benchmark::State& state) {
+    HomeOnScreen home;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { home.tick(); });
+    ticks.start(tickMs);
+    double cpuPerFrame = 0;
+    double framesPerSecond = 0;
+    for (auto _ : state) {
+        const auto [frames, cpu] = home.watch();
         framesPerSecond = frames / (watchMs / 1000.0);
         cpuPerFrame = frames > 0 ? cpu / frames : 0;
         state.SetIterationTime(cpuPerFrame);
@@ -75,7 +98,6 @@ void BM_HomeLiveChartMoving(benchmark::State& state) {
     ticks.stop();
     state.counters["cpuMsPerFrame"] = cpuPerFrame * 1000;
     state.counters["framesPerSecond"] = framesPerSecond;
-    window->close();
 }
 BENCHMARK(BM_HomeLiveChartMoving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
