@@ -22,7 +22,7 @@ Item {
     WindowVisibilityReader { id: visibility }
 
     MascotStageState {
-        id: state
+        id: moods
         app: stage.app
         picture: stage.image
         snapshotMode: KitEnvironment.snapshotMode
@@ -32,7 +32,7 @@ Item {
 
     MascotOrb {
         anchors.centerIn: parent
-        visible: state.model3D === ""
+        visible: moods.model3D === ""
         size: stage.size
         color: stage.color
         image: "image://mascot/" + stage.image
@@ -40,7 +40,7 @@ Item {
 
     Loader {
         anchors.fill: parent
-        active: state.model3D !== ""
+        active: moods.model3D !== ""
         sourceComponent: Item {
             // The glow under the figure.
             Rectangle {
@@ -71,19 +71,19 @@ Item {
                 width: 1.3 * stage.size
                 height: width
                 app: stage.app
-                model: state.model3D
-                play: state.plays
+                model: moods.model3D
+                play: moods.plays
                 still: KitEnvironment.reduceMotion
-                cueKind: state.cueKind
-                cueId: state.cueId
-                asleep: state.figureAsleep
+                cueKind: moods.cueKind
+                cueId: moods.cueId
+                asleep: moods.figureAsleep
                 reduceMotion: KitEnvironment.reduceMotion
-                onFailed: state.modelFailed(model)
+                onFailed: moods.modelFailed(model)
             }
             Text {
                 text: "z z Z"
                 visible: opacity > 0
-                opacity: state.figureAsleep ? 0.8 : 0
+                opacity: moods.figureAsleep ? 0.8 : 0
                 Behavior on opacity { NumberAnimation { duration: 800; easing.type: Easing.InOutQuad } }
                 color: Theme.accentPale
                 font: {
