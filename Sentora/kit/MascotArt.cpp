@@ -63,8 +63,11 @@ QImage picture(std::string_view name, int edge) {
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The head fills its 18-unit square from 1.0 to 17.2 high and 2.4 to 17.65 wide.
-    const double unit = image.width() / MascotGlyph::pictureSize;
+    // The head fills its 18-unit square from 1.0 to 17.2 high and 2.4 to 17.65 wide: a margin
+    // keeps its rim and glow inside the picture.
+    constexpr double margin = 0.06;
+    const double unit = image.width() * (1 - 2 * margin) / MascotGlyph::pictureSize;
+    painter.translate(image.width() * margin, image.height() * margin);
     painter.scale(unit, unit);
 
     QLinearGradient face(0, 1, 0, 17.2);

@@ -92,27 +92,32 @@ MascotView {
 
                 Node {
                     objectName: "ArmWave_R"
-                    position: Qt.vector3d(0.62, -0.3, 0.1)
+                    position: view.rightShoulder
                     eulerRotation: view.rightArmRotation
                     Model {
                         source: "#Sphere"
-                        position: Qt.vector3d(0.1, -0.2, 0)
+                        position: view.handOffset
                         eulerRotation: Qt.vector3d(0, 0, 25)
-                        scale: Qt.vector3d(0.0019, 0.0042, 0.0019)
-                        materials: PrincipledMaterial { baseColor: view.bodyColor; roughness: 0.4 }
+                        scale: view.armSize
+                        materials: armMaterial
                     }
                 }
                 Node {
                     objectName: "ArmWave_L"
-                    position: Qt.vector3d(-0.62, -0.3, 0.1)
+                    position: view.leftShoulder
                     eulerRotation: view.leftArmRotation
                     Model {
                         source: "#Sphere"
-                        position: Qt.vector3d(-0.1, -0.2, 0)
+                        position: Qt.vector3d(-view.handOffset.x, view.handOffset.y, view.handOffset.z)
                         eulerRotation: Qt.vector3d(0, 0, -25)
-                        scale: Qt.vector3d(0.0019, 0.0042, 0.0019)
-                        materials: PrincipledMaterial { baseColor: view.bodyColor; roughness: 0.4 }
+                        scale: view.armSize
+                        materials: armMaterial
                     }
+                }
+                PrincipledMaterial {
+                    id: armMaterial
+                    baseColor: view.bodyColor
+                    roughness: 0.4
                 }
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +12,15 @@ namespace sentora::mascot {
 // The figure's own animation, its entrance: it drops in with its eyes shut, lands with a squash,
 // springs back to its shape, opens its eyes and blinks once.
 namespace figure {
+
+// The figure is the tray head's 18-unit square made solid: scene units per unit of that square,
+// and the point of the square the figure is centred on.
+inline constexpr double headScale = 0.14;
+inline constexpr QPointF headCentre{9.0, 9.4};
+// How deep the face is at its middle and at the eyes, behind, in units of the square.
+inline constexpr double faceDepth = 5.0;
+inline constexpr double backDepth = 3.6;
+inline constexpr double eyeDepth = 4.6;
 
 inline constexpr double entranceLength = 1.2;
 

@@ -4,15 +4,14 @@
 #include <cstring>
 
 #include "kit/MascotGlyph.h"
+#include "mascot/MascotFigure.h"
 #include "mascot/MascotShape.h"
 
 namespace sentora {
 namespace {
 
-// Scene units per unit of the tray head's 18-unit square: the head stands about 1.8 high.
-constexpr double headScale = 0.11;
-// The middle of the head in that square, which the figure turns about.
-constexpr QPointF headCentre{9.0, 9.4};
+using mascot::figure::headCentre;
+using mascot::figure::headScale;
 
 struct Packed {
     QByteArray vertices;
@@ -34,7 +33,8 @@ Packed pack(const mascot::ShapeMesh& mesh) {
 
 const Packed& head() {
     // Deep in front, where the face is, flatter behind.
-    const mascot::Swell cushion{.front = 5.0, .back = 3.6, .rimPoints = 128, .rings = 16};
+    const mascot::Swell cushion{
+        .front = mascot::figure::faceDepth, .back = mascot::figure::backDepth, .rimPoints = 128, .rings = 16};
     static const Packed mesh = pack(mascot::swell(MascotGlyph::headOutline(), headCentre, headScale, cushion));
     return mesh;
 }

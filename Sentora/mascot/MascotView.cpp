@@ -20,20 +20,19 @@ using mascot::Vec3;
 constexpr double degreesPerRadian = 180 / std::numbers::pi;
 // Qt Quick 3D's sphere is 100 units across.
 constexpr double sphereSize = 100;
-// The tray head's square: scene units per unit and the point the figure is centred on, as the
-// head's mesh is made.
-constexpr double headScale = 0.11;
-constexpr QPointF headCentre{9.0, 9.4};
-// How far in front of the figure's middle its eyes sit, in scene units.
-constexpr double eyeDepth = 0.5;
+using mascot::figure::headCentre;
+using mascot::figure::headScale;
 
 QVector3D toVector(Vec3 v) { return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)}; }
 QVector3D toDegrees(Vec3 v) { return toVector(v * degreesPerRadian); }
 
-QVector3D eyeCentre(const QRectF& eye) {
-    return {static_cast<float>((eye.center().x() - headCentre.x()) * headScale),
-            static_cast<float>((headCentre.y() - eye.center().y()) * headScale), static_cast<float>(eyeDepth)};
+// A point of the tray head's square, `depth` units in front of the figure's middle, in the scene.
+QVector3D placed(QPointF point, double depth) {
+    return {static_cast<float>((point.x() - headCentre.x()) * headScale),
+            static_cast<float>((headCentre.y() - point.y()) * headScale), static_cast<float>(depth * headScale)};
 }
+
+QVector3D eyeCentre(const QRectF& eye) { return placed(eye.center(), mascot::figure::eyeDepth); }
 
 std::size_t index(mascot::reactions::Arm arm) { return arm == mascot::reactions::Arm::right ? 0 : 1; }
 
@@ -313,8 +312,17 @@ QVector3D MascotView::eyeScale() const {
     const double open = eyesHeld_ ? 1.0 : mascot::figure::entrance(animationTime()).eyesOpen;
     return {static_cast<float>(left.rect.width() * headScale / sphereSize),
             static_cast<float>(left.rect.height() * headScale * open / sphereSize),
-            static_cast<float>(0.12 / sphereSize)};
+            static_cast<float>(1.0 * headScale / sphereSize)};
 }
+
+// Shoulders low on the cheeks; arms hang from them, a third of the head long.
+QVector3D MascotView::rightShoulder() const { return placed({14.6, 11.6}, 1.0); }
+QVector3D MascotView::leftShoulder() const { return placed({3.4, 11.6}, 1.0); }
+QVector3D MascotView::armSize() const {
+    return {static_cast<float>(1.6 * headScale / sphereSize), static_cast<float>(3.6 * headScale / sphereSize),
+            static_cast<float>(1.6 * headScale / sphereSize)};
+}
+QVector3D MascotView::handOffset() const { return placed(headCentre + QPointF(0.8, 1.6), 0); }
 
 QVector3D MascotView::rightArmRotation() const { return toDegrees(arms_[0].euler); }
 QVector3D MascotView::leftArmRotation() const { return toDegrees(arms_[1].euler); }

@@ -49,6 +49,11 @@ class MascotView : public QQuickItem, private mascot::MascotScene, private masco
     Q_PROPERTY(QString accent READ accent NOTIFY figureChanged)
     Q_PROPERTY(QVector3D leftEye READ leftEye NOTIFY figureChanged)
     Q_PROPERTY(QVector3D rightEye READ rightEye NOTIFY figureChanged)
+    Q_PROPERTY(QVector3D rightShoulder READ rightShoulder CONSTANT)
+    Q_PROPERTY(QVector3D leftShoulder READ leftShoulder CONSTANT)
+    Q_PROPERTY(QVector3D armSize READ armSize CONSTANT)
+    // Where an arm's middle hangs from its shoulder (the right one; the left is its mirror).
+    Q_PROPERTY(QVector3D handOffset READ handOffset CONSTANT)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
 
     Q_PROPERTY(QVector3D stagePosition READ stagePosition NOTIFY posed)
@@ -96,6 +101,10 @@ public:
     QVector3D leftEye() const { return eyes_[0]; }
     QVector3D rightEye() const { return eyes_[1]; }
     bool playing() const { return playing_; }
+    QVector3D rightShoulder() const;
+    QVector3D leftShoulder() const;
+    QVector3D armSize() const;
+    QVector3D handOffset() const;
 
     QVector3D stagePosition() const;
     QVector3D stageRotation() const;
