@@ -28,6 +28,7 @@
 #include "scheduling/GuiQueue.h"
 #include "settings/IdleAppUpdater.h"
 #include "settings/IdleHelpIndex.h"
+#include "shell/AppModel.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/DesktopNotifications.h"
@@ -102,8 +103,8 @@ std::unique_ptr<CommandCenter> StandInServices::makeCommandCenter(AppModel&) {
     return std::make_unique<IdleCommandCenter>();
 }
 
-std::unique_ptr<IntelService> StandInServices::makeIntelService(AppModel&) {
-    return std::make_unique<IdleIntelService>();
+std::unique_ptr<IntelService> StandInServices::makeIntelService(AppModel& model) {
+    return std::make_unique<IdleIntelService>(model.rules());
 }
 
 std::unique_ptr<ShieldService> StandInServices::makeShieldService(AppModel&) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "foundation/Date.h"
 #include "risk/RiskReport.h"
 #include "threats/ThreatAssessment.h"
 
@@ -13,6 +16,20 @@ struct HostSummary;
 // Threat feeds, vulnerability look-ups and the threat lists sent to the filter.
 class IntelService {
 public:
+    using Done = std::function<void()>;
+
+    // What the threat data holds and how its last update went.
+    struct Status {
+        std::size_t domainCount = 0;
+        // Single addresses plus ranges.
+        std::size_t addressCount = 0;
+        std::optional<tolva::Date> lastUpdate;
+        std::optional<std::string> lastError;
+        bool updating = false;
+
+        friend bool operator==(const Status&, const Status&) = default;
+    };
+
     virtual ~IntelService() = default;
 
     // Loads the cached threat data and starts its own refresh.
@@ -30,6 +47,23 @@ public:
         (void)summary;
         return {};
     }
+
+    // The user's switch for downloading threat data, kept in the application settings. Turning
+    // it off empties the filter's threat lists; turning it on refreshes, then scans the apps.
+    virtual bool threatDataEnabled() const = 0;
+    virtual void setThreatDataEnabled(bool on) = 0;
+    // Whether the filter blocks what the lists confirm: off empties the filter's threat lists,
+    // on fills them from the current data (while threat data is on).
+    virtual void setAutoBlockThreats(bool on) = 0;
+
+    virtual Status status() const = 0;
+    // Downloads the feeds; `done` runs when the update is over, however it went.
+    virtual void refresh(Done done) = 0;
+    // Checks the installed apps for known vulnerabilities.
+    virtual void scanApps(Done done) = 0;
+
+    // Called when status() changes; the one view that shows the status sets it.
+    std::function<void()> onStatusChanged;
 };
 
 }  // namespace sentora

@@ -46,11 +46,7 @@ TEST(LinkToFilter, TheModelRegistersAndReceivesTheFiltersEvents) {
     services.makeLink = filter.linkMaker(scheduler);
     AppModel model(services, {scheduler, activity, menuTracking});
     // Every flow asks; the autopilot lets each through at once so that the flows go on.
-    services.autopilot->verdict =
-        Autopilot::Verdict{.answer = tolva::PromptAnswer{.action = tolva::Action::allow,
-                                                         .lifetime = tolva::Lifetime::once(),
-                                                         .scope = tolva::RemoteMatcher::any()},
-                           .decision = {}};
+    services.autopilot->verdict = FakeAutopilot::allowOnce();
     services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.extensionState() == LinkState::connectedWith(true); }, ceilingMs))

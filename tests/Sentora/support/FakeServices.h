@@ -31,12 +31,14 @@
 #include "rules/RuleStore.h"
 #include "settings/AppUpdater.h"
 #include "settings/HelpIndex.h"
+#include "shell/AppModel.h"
 #include "shell/StandInServices.h"
 #include "shields/ShieldSet.h"
 #include "support/FakeReverseResolver.h"
 #include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
 #include "threats/IntelService.h"
+#include "threats/ThreatSwitches.h"
 
 namespace sentora {
 
@@ -161,6 +163,13 @@ struct FakeAutopilot final : Autopilot {
         done();
     }
     void setCurrentNetwork(std::function<tolva::NetworkContext()> provider) override { network = std::move(provider); }
+    // A verdict that lets each connection through once, so that a simulated filter's flows go on.
+    static Verdict allowOnce() {
+        return {.answer = tolva::PromptAnswer{.action = tolva::Action::allow,
+                                              .lifetime = tolva::Lifetime::once(),
+                                              .scope = tolva::RemoteMatcher::any()},
+                .decision = {}};
+    }
     // Decides at once with `verdict` when it is set; otherwise keeps the callback in `waiting`.
     void decide(const tolva::FlowEvent& flow, std::function<void(Verdict)> done) override {
         journal.push_back("autopilot.decide " + flow.remoteIP);
@@ -236,9 +245,11 @@ struct StartingFake final : Interface {
     std::string name;
 };
 
-// Judges destinations by address: the listed ones are malicious or unusual.
+// Judges destinations by address: the listed ones are malicious or unusual. The threat switches
+// work on the rule store as the real service's do; the feeds are a status the test sets, and a
+// refresh or scan is journalled and finished at once.
 struct FakeIntelService final : IntelService {
-    explicit FakeIntelService(Journal& into) : journal(into) {}
+    FakeIntelService(Journal& into, RuleStore& rules) : journal(into), switches(rules) {}
     void start() override { journal.push_back("intel.start"); }
     tolva::ThreatAssessment assess(const std::optional<std::string>&, const std::string& ip) override {
         return {.verdict = malicious.contains(ip) ? tolva::ThreatAssessment::Verdict::malicious
@@ -247,9 +258,31 @@ struct FakeIntelService final : IntelService {
     tolva::RiskReport hostStats(const HostSummary& summary) override {
         return {.level = unusual.contains(summary.ip) ? tolva::RiskReport::Level::high : tolva::RiskReport::Level::low};
     }
+    bool threatDataEnabled() const override { return switches.threatDataEnabled(); }
+    void setThreatDataEnabled(bool on) override {
+        switches.setThreatDataEnabled(on, index);
+        if (on) refresh([this] { scanApps({}); });
+    }
+    void setAutoBlockThreats(bool on) override { switches.setAutoBlockThreats(on, index); }
+    Status status() const override { return current; }
+    void refresh(Done done) override {
+        journal.push_back("intel.refresh");
+        if (done) done();
+    }
+    void scanApps(Done done) override {
+        journal.push_back("intel.scanApps");
+        if (done) done();
+    }
+    void setStatus(Status status) {
+        current = std::move(status);
+        if (onStatusChanged) onStatusChanged();
+    }
     Journal& journal;
     std::set<std::string> malicious;
     std::set<std::string> unusual;
+    ThreatSwitches switches;
+    tolva::ThreatIndex index;
+    Status current;
 };
 
 struct FakeShieldService final : ShieldService {
@@ -349,12 +382,12 @@ public:
     FakeActivator* activator = nullptr;
     FakeFilterConfigurationStore* filterConfiguration = nullptr;
     RuleStore* rules = nullptr;
+    FakeIntelService* intel = nullptr;
     FakeConnectionStore* connections = nullptr;
     FakeAIEngine* ai = nullptr;
     FakeHabitMemory* memory = nullptr;
     FakeAutopilot* autopilot = nullptr;
     FakeAppUpdater* updater = nullptr;
-    FakeIntelService* intel = nullptr;
     FakeGeoUpdater* geoUpdater = nullptr;
     FakeLANScan* lanScan = nullptr;
     FakeCaptureWatch* capture = nullptr;
@@ -414,8 +447,8 @@ public:
     std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore&, AIEngine&) override {
         return keep("agentWatch", std::make_unique<FakeAgentWatch>(journal));
     }
-    std::unique_ptr<IntelService> makeIntelService(AppModel&) override {
-        return keep("intel", remember(intel, std::make_unique<FakeIntelService>(journal)));
+    std::unique_ptr<IntelService> makeIntelService(AppModel& model) override {
+        return keep("intel", remember(intel, std::make_unique<FakeIntelService>(journal, model.rules())));
     }
     std::unique_ptr<ShieldService> makeShieldService(AppModel&) override {
         return keep("shields", std::make_unique<FakeShieldService>(journal));
