@@ -2,6 +2,8 @@
 
 #include <unicode/listformatter.h>
 #include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,32 @@ std::string integer(std::int64_t value, const Locale& locale) {
         icu::number::NumberFormatter::withLocale(icutext::locale(locale)).formatInt(value, status).toString(status);
     // Plain digits are still the right number when the locale data fails.
     if (U_FAILURE(status)) return std::to_string(value);
+    return icutext::utf8(text);
+}
+
+std::string relativeTime(double seconds, const Locale& locale) {
+    struct Step {
+        double length;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr Step steps[] = {
+        {365 * 86400.0, UDAT_REL_UNIT_YEAR}, {30 * 86400.0, UDAT_REL_UNIT_MONTH}, {7 * 86400.0, UDAT_REL_UNIT_WEEK},
+        {86400.0, UDAT_REL_UNIT_DAY},        {3600.0, UDAT_REL_UNIT_HOUR},        {60.0, UDAT_REL_UNIT_MINUTE},
+    };
+    Step chosen{1, UDAT_REL_UNIT_SECOND};
+    for (const auto& step : steps) {
+        if (std::fabs(seconds) >= step.length) {
+            chosen = step;
+            break;
+        }
+    }
+    const double amount = std::trunc(seconds / chosen.length);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icutext::locale(locale), nullptr, UDAT_STYLE_LONG,
+                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    if (U_SUCCESS(status)) formatter.format(amount, chosen.unit, text, status);
+    if (U_FAILURE(status)) return std::to_string(static_cast<long long>(amount));
     return icutext::utf8(text);
 }
 

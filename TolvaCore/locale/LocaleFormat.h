@@ -18,4 +18,9 @@ std::optional<std::string> list(std::span<const std::string> items, const Locale
 // in German).
 std::string integer(std::int64_t value, const Locale& locale);
 
+// How far `seconds` lies from now in words, in the largest unit that fits: negative in the
+// past ("3 hours ago", "yesterday"), positive ahead ("in 2 minutes"); named forms where the
+// language has them ("now", "yesterday"), wide unit names otherwise.
+std::string relativeTime(double seconds, const Locale& locale);
+
 }  // namespace tolva::LocaleFormat

@@ -116,6 +116,28 @@ TEST(LocaleFormat, IntegersWithTheLanguagesDigitsAndGrouping) {
         EXPECT_EQ(LocaleFormat::integer(value, Locale(locale)), text) << value << " in " << locale;
 }
 
+TEST(LocaleFormat, RelativeTimesInTheLargestUnitThatFits) {
+    struct Case {
+        double seconds;
+        const char* locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "en", "now"},
+        {-42, "en", "42 seconds ago"},
+        {-3 * 3600 - 59, "en", "3 hours ago"},
+        {-86400, "en", "yesterday"},
+        {-3 * 86400, "en", "3 days ago"},
+        {-15 * 86400, "en", "2 weeks ago"},
+        {120, "en", "in 2 minutes"},
+        {-2 * 3600, "de", "vor 2 Stunden"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(LocaleFormat::relativeTime(test.seconds, Locale(test.locale)), test.text)
+            << test.seconds << " in " << test.locale;
+    }
+}
+
 TEST(CaseInsensitiveOrder, SortsByTheLanguageIgnoringCaseButNotAccents) {
     const CaseInsensitiveOrder english(Locale("en"));
     EXPECT_EQ(english.compare("Safari", "safari"), std::weak_ordering::equivalent);
