@@ -59,6 +59,7 @@ constexpr Entry table[] = {
     {"cloud.rain.fill", {material, "rainy-fill"}},
     {"cloud.sun.fill", {material, "partly_cloudy_day-fill"}},
     {"cpu", {material, "memory"}},
+    {"creditcard", {material, "credit_card"}},
     {"cup.and.saucer", {material, "coffee"}},
     {"doc.on.clipboard", {material, "content_paste"}},
     {"doc.text.magnifyingglass", {material, "find_in_page"}},

@@ -53,7 +53,7 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
-        pageViews: ({0: homePage, 2: activityPage})
+        pageViews: ({0: homePage, 2: activityPage, 6: protectionPage})
     }
 
     Component {
@@ -73,6 +73,15 @@ ApplicationWindow {
             snapshot: window.snapshot
             variant: window.pageVariant
             onWelcomeRequested: window.commands.openWindow("welcome")
+        }
+    }
+
+    Component {
+        id: protectionPage
+        FirewallView {
+            model: window.model
+            snapshot: window.snapshot
+            variant: window.pageVariant
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "prompts/PromptWindow.h"
 #include "prompts/QuickPromptPanel.h"
 #include "rules/RuleFiles.h"
+#include "rules/RuleStore.h"
 #include "scheduling/ManualScheduler.h"
 #include "settings/AppUpdater.h"
 #include "shell/AppCommands.h"
@@ -108,6 +109,23 @@ void feedTraffic(ConnectionStore& connections, ManualScheduler& clock) {
     });
 }
 
+// The Protection page's sample: a few blocked addresses, threat data on, and the variant's
+// security mode, or protection paused ("off"), or the internet cut ("killSwitch").
+void fillProtectionSample(RuleStore& rules, std::string_view variant) {
+    auto app = rules.appSettings();
+    app.firewallEnabled = variant != "off";
+    app.threatIntelEnabled = true;
+    app.profiles = {ProfileConfig{.name = "Office", .ssids = {}, .securityLevel = {}}};
+    rules.setAppSettings(std::move(app));
+    auto filter = rules.filterSettings();
+    filter.securityLevel = tolva::fromRawValue<tolva::SecurityLevel>(variant).value_or(tolva::SecurityLevel::home);
+    filter.killSwitch = variant == "killSwitch";
+    filter.enforcing = variant != "off";
+    filter.ipBlocklist = {"198.51.100.0/24", "203.0.113.7", "2001:db8::/32"};
+    filter.inspection.dnsTunneling = false;
+    rules.setFilterSettings(std::move(filter));
+}
+
 }  // namespace
 
 QStringList ids() {
@@ -152,7 +170,15 @@ QStringList ids() {
             "activity-cards",
             "activity-table",
             "activity-replay",
-            "activity-investigate"};
+            "activity-investigate",
+            "protection-home",
+            "protection-agent",
+            "protection-coffeeShop",
+            "protection-paranoid",
+            "protection-underAttack",
+            "protection-off",
+            "protection-killSwitch",
+            "protection-editor"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {
@@ -204,6 +230,14 @@ int render(const Request& request) {
         fillActivitySample(model.connections(), tolva::Date::now());
         properties.insert("startPage", static_cast<int>(Page::connections));
         properties.insert("pageVariant", windowID.mid(QString("activity-").size()));
+        windowID = "main";
+    }
+    // "protection-<variant>" is the Protection page over the sample settings of that variant.
+    if (windowID.startsWith("protection-")) {
+        const auto variant = windowID.mid(QString("protection-").size());
+        fillProtectionSample(model.rules(), variant.toStdString());
+        properties.insert("startPage", static_cast<int>(Page::firewall));
+        properties.insert("pageVariant", variant);
         windowID = "main";
     }
     if (windowID == "about-update") windowID = "about";

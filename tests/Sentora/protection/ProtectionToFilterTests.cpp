@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <string>
+
+#include "database/TolvaDatabase.h"
+#include "menubar/MenuTracking.h"
+#include "protection/FirewallViewState.h"
+#include "scheduling/BootClockScheduler.h"
+#include "shell/AppModel.h"
+#include "shell/FixedAppActivity.h"
+#include "support/FakeServices.h"
+#include "support/SimulatedFilter.h"
+
+namespace sentora {
+namespace {
+
+// Generous: the filter listens after its self-probe, and the scenario's flows come seconds in.
+constexpr int ceilingMs = 60'000;
+
+bool blockedTo(const ConnectionStore& connections, const std::string& address) {
+    const auto events = connections.recentEvents();
+    return std::ranges::any_of(events, [&](const tolva::FlowEvent& event) {
+        return event.kind == tolva::FlowEvent::Kind::blocked && event.remoteIP == address;
+    });
+}
+
+// An address put on the own blocklist from the page reaches the filter on its simulated source:
+// the next connection to it is blocked, and the filter keeps the list it was sent.
+TEST(ProtectionToFilter, ABlockedAddressIsBlockedByTheFilter) {
+    const std::string address = "203.0.113.7";
+    std::string flows = "[";
+    for (int second = 1; second <= 60; ++second) {
+        flows += (second > 1 ? "," : "") + std::string(R"({"at": )") + std::to_string(second) +
+                 R"(, "open": {"id": ")" + tolva::UUID::random().uuidString() + R"(", "pid": 1, "host": ")" + address +
+                 R"(", "port": 443}})";
+    }
+    testing::SimulatedFilter filter(flows + "]");
+
+    BootClockScheduler scheduler;
+    FixedAppActivity activity;
+    MenuTracking menuTracking;
+    FakeServices services;
+    services.database = *tolva::TolvaDatabase::inMemory();
+    services.makeLink = filter.linkMaker(scheduler);
+    AppModel model(services, {scheduler, activity, menuTracking});
+    // Until the address is blocked every flow asks, and the autopilot lets it through.
+    services.autopilot->verdict = FakeAutopilot::allowOnce();
+    services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
+    FirewallViewState page;
+    page.setModel(&model);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.extensionState() == LinkState::connectedWith(true); }, ceilingMs))
+        << filter.process().errorText();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.eventsReceived() >= 1; }, ceilingMs))
+        << filter.process().errorText();
+    EXPECT_FALSE(blockedTo(model.connections(), address));
+
+    page.setBlocklistText(QString::fromStdString(address + "/32 # from the test"));
+    page.addToBlocklist();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blockedTo(model.connections(), address); }, ceilingMs))
+        << filter.process().errorText();
+    filter.process().kill(SIGTERM);
+    auto shared = *tolva::TolvaDatabase::open(filter.folder() / "tolva.sqlite");
+    EXPECT_EQ(shared->filterSettings()->ipBlocklist, std::vector<std::string>{address});
+}
+
+}  // namespace
+}  // namespace sentora
