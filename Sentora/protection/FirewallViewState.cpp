@@ -19,10 +19,6 @@ QString localized(std::string_view key) { return text(tolva::localized(key)); }
 
 }  // namespace
 
-FirewallViewState::~FirewallViewState() {
-    if (model_) model_->intel().onStatusChanged = nullptr;
-}
-
 void FirewallViewState::setModel(AppModel* model) {
     if (model_ || !model) return;
     model_ = model;
@@ -32,6 +28,7 @@ void FirewallViewState::setModel(AppModel* model) {
     connect(&rules, &RuleStore::appSettingsChanged, this, &FirewallViewState::settingsChanged);
     connect(model, &AppModel::busyChanged, this, &FirewallViewState::settingsChanged);
     connect(&rules, &RuleStore::appSettingsChanged, this, &FirewallViewState::threatsChanged);
+    // The page shown last listens; a page gone meanwhile hears nothing.
     QPointer<FirewallViewState> weak(this);
     model->intel().onStatusChanged = [weak] {
         if (weak) Q_EMIT weak->threatsChanged();

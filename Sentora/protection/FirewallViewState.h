@@ -66,7 +66,6 @@ class FirewallViewState : public QObject {
 
 public:
     explicit FirewallViewState(QObject* parent = nullptr) : QObject(parent) {}
-    ~FirewallViewState() override;
 
     AppModel* model() const { return model_; }
     // Set once.

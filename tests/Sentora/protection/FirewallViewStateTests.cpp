@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,17 @@ TEST(FirewallViewState, EachInputReachesItsSignal) {
     EXPECT_FALSE(page.state.protectEnabled());
     page.fixture.services.intel->setStatus({.domainCount = 1});
     EXPECT_EQ(threats.count(), 2) << "threat service";
+    {
+        // The page is made afresh on every visit: the old one goes after the new one came.
+        auto old = std::make_unique<FirewallViewState>();
+        old->setModel(page.model);
+        FirewallViewState next;
+        next.setModel(page.model);
+        old.reset();
+        QSignalSpy nextThreats(&next, &FirewallViewState::threatsChanged);
+        page.fixture.services.intel->setStatus({.domainCount = 2});
+        EXPECT_EQ(nextThreats.count(), 1);
+    }
     page.state.setBlocklistText("1.2.3.4");
     EXPECT_EQ(editor.count(), 1) << "editor";
     page.state.setBlocklistText("1.2.3.4");
