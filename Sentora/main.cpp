@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption unprivileged(
         "unprivileged-filter",
         "Start the filter as this user, on its simulated source, instead of the system's service.");
-    parser.addOptions({snapshot, out, size, list, filter, unprivileged});
+    const QCommandLineOption running(
+        "filter-running", "The filter was started with this program (as scripts/run does): connect to it at once.");
+    parser.addOptions({snapshot, out, size, list, filter, unprivileged, running});
     parser.process(application);
 
     if (parser.isSet(list)) {
@@ -84,10 +86,14 @@ int main(int argc, char** argv) {
     const auto filterProgram =
         parser.isSet(filter) ? std::filesystem::path(parser.value(filter).toStdString()) : defaultFilterProgram();
     const std::optional<std::uint32_t> filterUser = parser.isSet(unprivileged) ? getuid() : 0u;
+    using Starter = sentora::FilterSetup::Starter;
+    const auto starter = parser.isSet(unprivileged) ? Starter::application
+                         : parser.isSet(running)    ? Starter::caller
+                                                    : Starter::serviceManager;
     sentora::SentoraApp app({.link = {.socketPath = sentora::LinkExtensionClient::defaultSocketPath(),
                                       .filter = tolva::platform::PeerRequirement(filterProgram, filterUser)},
                              .program = filterProgram,
-                             .simulated = parser.isSet(unprivileged)});
+                             .starter = starter});
     app.launch();
     return QApplication::exec();
 }

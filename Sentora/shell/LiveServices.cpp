@@ -6,6 +6,7 @@
 #include "UserFolders.h"
 #include "kit/LogoStore.h"
 #include "kit/NetworkLogoFetcher.h"
+#include "link/AssumedActivator.h"
 #include "link/InstallLocation.h"
 #include "link/LinkFilterConfigurationStore.h"
 #include "link/SimulatedFilterActivator.h"
@@ -36,9 +37,12 @@ const InstallLocation installed{SENTORA_INSTALL_PREFIX};
 
 std::unique_ptr<SystemExtensionActivator> LiveServices::makeActivator() {
     const auto self = runningProgram();
-    if (filter_.simulated) {
-        return std::make_unique<SimulatedFilterActivator>(
-            SimulatedFilterActivator::Configuration{.filterProgram = filter_.program, .application = self});
+    switch (filter_.starter) {
+        case FilterSetup::Starter::application:
+            return std::make_unique<SimulatedFilterActivator>(
+                SimulatedFilterActivator::Configuration{.filterProgram = filter_.program, .application = self});
+        case FilterSetup::Starter::caller: return std::make_unique<AssumedActivator>();
+        case FilterSetup::Starter::serviceManager: break;
     }
     return std::make_unique<SystemdFilterActivator>(
         SystemdFilterActivator::Configuration{.executable = self, .installed = installed},
