@@ -3,18 +3,26 @@
 // Two network namespaces of the test's own, joined by a veth pair: a client (10.77.0.1,
 // fd77::1) and a server (10.77.0.2, fd77::2). Names carry the process id, so tests of other
 // engineers and other runs never meet them; the destructor deletes both, which takes every rule,
-// queue and socket table inside with them. The calling thread can step into the client side
-// (threads it then starts, and programs it runs, stay there).
+// queue and socket table inside with them, and the first pair a process makes sweeps away those
+// of runs that were killed. The calling thread can step into the client side (threads it then
+// starts, and programs it runs, stay there).
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <expected>
+#include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Command.h"
@@ -30,6 +38,8 @@ public:
 
     // Nothing but the reason when the namespaces cannot be made (not root, no ip tool).
     static std::expected<std::unique_ptr<NamespacePair>, std::string> make() {
+        static std::once_flag swept;
+        std::call_once(swept, sweepLeftovers);
         static std::atomic<int> made = 0;
         const auto suffix = std::to_string(::getpid()) + "-" + std::to_string(made++);
         std::unique_ptr<NamespacePair> pair(new NamespacePair("tolva-c-" + suffix, "tolva-s-" + suffix));
@@ -83,6 +93,28 @@ public:
     int serverSocket(int domain, int type) { return socketIn(serverFd_, domain, type); }
 
 private:
+    // A run killed before its destructor ran leaves its pair behind: those whose process is gone
+    // are deleted.
+    static void sweepLeftovers() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/run/netns", error)) {
+            const auto name = entry.path().filename().string();
+            const auto owner = ownerOf(name);
+            if (owner && ::kill(*owner, 0) != 0 && errno == ESRCH)
+                platform::runCommand({"/usr/bin/ip", "netns", "del", name});
+        }
+    }
+
+    // The process id in a pair's name ("tolva-c-<pid>-<n>", "tolva-s-<pid>-<n>").
+    static std::optional<pid_t> ownerOf(std::string_view name) {
+        if (!name.starts_with("tolva-c-") && !name.starts_with("tolva-s-")) return std::nullopt;
+        name.remove_prefix(8);
+        pid_t pid = 0;
+        const auto [end, failure] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (failure != std::errc() || pid <= 0 || end == name.data() + name.size() || *end != '-') return std::nullopt;
+        return pid;
+    }
+
     NamespacePair(std::string client, std::string server) : client_(std::move(client)), server_(std::move(server)) {}
 
     int socketIn(int nsFd, int domain, int type) {
