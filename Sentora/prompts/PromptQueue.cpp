@@ -1,7 +1,10 @@
 #include "prompts/PromptQueue.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 
+#include "Log.h"
 #include "autopilot/Autopilot.h"
 #include "prompts/PromptPanel.h"
 #include "rules/RuleStore.h"
@@ -77,6 +80,7 @@ void PromptQueue::showHead() {
     deadlineTask_ = scheduler_.after(delay, [weak, id = head.id] {
         if (weak) weak->expire(id);
     });
+    tolva::platform::logger("prompts")->info("asking about a new flow ({} waiting)", items_.size());
     panel_->present();
 }
 

@@ -65,4 +65,6 @@ void SentoraApp::launch() {
     }
 }
 
+QQuickWindow* SentoraApp::promptPanelWindow() const { return promptPanel_ ? promptPanel_->window() : nullptr; }
+
 }  // namespace sentora

@@ -5,6 +5,7 @@
 #include "link/FilterSetup.h"
 
 class QQmlEngine;
+class QQuickWindow;
 
 namespace sentora {
 
@@ -34,6 +35,8 @@ public:
     AppCommands& commands() { return *commands_; }
     // Null when the desktop has no tray.
     TrayEntry* tray() { return tray_.get(); }
+    // The prompt panel's window; null until it is first drawn.
+    QQuickWindow* promptPanelWindow() const;
 
 private:
     std::unique_ptr<BootClockScheduler> scheduler_;

@@ -9,7 +9,6 @@
 
 #include <QTest>
 #include <sstream>
-#include <thread>
 
 #include "Command.h"
 #include "LinkAddress.h"
@@ -26,6 +25,7 @@
 #include "scheduling/GuiQueue.h"
 #include "support/FakeReverseResolver.h"
 #include "support/TemporaryFolder.h"
+#include "support/WebServer.h"
 
 namespace sentora {
 namespace {
@@ -34,52 +34,6 @@ using tolva::testing::NamespacePair;
 
 constexpr int ceilingMs = 60'000;
 constexpr std::uint16_t port = 8080;
-
-// Answers one HTTP request on `listener` (its own from then on) with a body of `bodySize` bytes,
-// then closes; gone with the test, whatever happened.
-class OneResponseServer {
-public:
-    OneResponseServer(int listener, std::size_t bodySize)
-        : listener_(listener), thread_([this, bodySize] { serve(bodySize); }) {}
-    ~OneResponseServer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        thread_.join();
-        ::close(listener_);
-    }
-
-    OneResponseServer(const OneResponseServer&) = delete;
-    OneResponseServer& operator=(const OneResponseServer&) = delete;
-
-private:
-    void serve(std::size_t bodySize) {
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0) return;
-        std::string request;
-        char buffer[4096];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const auto got = ::recv(client, buffer, sizeof buffer, 0);
-            if (got <= 0) break;
-            request.append(buffer, static_cast<std::size_t>(got));
-        }
-        std::string response =
-            "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(bodySize) +
-            "\r\nConnection: close\r\n\r\n";
-        response.append(bodySize, 'x');
-        std::size_t sent = 0;
-        while (sent < response.size()) {
-            const auto wrote = ::send(client, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-            if (wrote <= 0) break;
-            sent += static_cast<std::size_t>(wrote);
-        }
-        ::shutdown(client, SHUT_WR);
-        while (::recv(client, buffer, sizeof buffer, 0) > 0) {
-        }
-        ::close(client);
-    }
-
-    int listener_;
-    std::thread thread_;
-};
 
 TEST(ConnectionBytesEndToEnd, TheStoreCountsThePayloadCurlSentAndReceived) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
@@ -97,7 +51,7 @@ TEST(ConnectionBytesEndToEnd, TheStoreCountsThePayloadCurlSentAndReceived) {
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 4), 0);
     constexpr std::size_t bodySize = 300'000;
-    OneResponseServer server(listener, bodySize);
+    testing::WebServer server(listener, bodySize);
 
     tolva::testing::TemporaryFolder folder;
     const auto self = std::filesystem::read_symlink("/proc/self/exe");

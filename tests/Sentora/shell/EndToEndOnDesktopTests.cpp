@@ -1,0 +1,432 @@
+// The application and the filter together, as a user runs them: the filter daemon on the kernel's
+// packet queue in a network namespace pair of the test's own, the whole application (main window,
+// tray entry, prompt panel, control centre) in this process on a private X display with a tray
+// host and a session bus, and curl as the program that connects. Each step leaves a picture in
+// the folder SENTORA_END_TO_END_PICTURES names.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <chrono>
+#include <future>
+
+#include "Command.h"
+#include "LinkAddress.h"
+#include "TolvaFilter/support/FilterTestSupport.h"
+#include "TolvaFilter/support/NamespacePair.h"
+#include "connections/ConnectionStore.h"
+#include "database/TolvaDatabase.h"
+#include "link/FilterSetup.h"
+#include "link/TolvaIDs.h"
+#include "prompts/PromptQueue.h"
+#include "rules/RuleStore.h"
+#include "shell/AppModel.h"
+#include "shell/SentoraApp.h"
+#include "shell/WindowRouter.h"
+#include "support/TemporaryFolder.h"
+#include "support/WebServer.h"
+
+namespace sentora {
+namespace {
+
+using testing::WebServer;
+using tolva::testing::ChildProcess;
+using tolva::testing::NamespacePair;
+
+constexpr int ceilingMs = 90'000;
+constexpr std::uint16_t port = 8080;
+// Addresses outside every private range (the kill switch keeps the home network), both on the
+// server side of the pair.
+constexpr const char* siteAddress = "203.0.113.7";
+constexpr const char* refusedAddress = "203.0.113.9";
+constexpr int curlCouldNotConnect = 7;
+constexpr std::size_t bodySize = 200'000;
+
+// curl's exit status and what it wrote ("<http code> <bytes>"), once it has finished.
+struct Fetched {
+    int status = -1;
+    std::string output;
+};
+
+void savePicture(QQuickWindow* window, const std::string& name) {
+    const char* folder = std::getenv("SENTORA_END_TO_END_PICTURES");
+    if (!folder || !window) return;
+    std::filesystem::create_directories(folder);
+    window->grabWindow().save(QString::fromStdString((std::filesystem::path(folder) / (name + ".png")).string()));
+}
+
+// The first item below `item` that is a `type` showing `text`.
+QQuickItem* findItem(QQuickItem* item, std::string_view type, const QString& text) {
+    if (!item) return nullptr;
+    if (std::string_view(item->metaObject()->className()).starts_with(type) && item->property("text") == text)
+        return item;
+    for (auto* child : item->childItems()) {
+        if (auto* found = findItem(child, type, text)) return found;
+    }
+    return nullptr;
+}
+
+// What every run needs: the namespaces with the server, folders of the test's own, and ways to
+// start the filter and the application, to fetch, and to wait.
+class EndToEndRun : public ::testing::Test {
+protected:
+    void prepare() {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "runs under scripts/on-desktop";
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
+        if (::access("/usr/bin/curl", X_OK) != 0) GTEST_SKIP() << "needs curl";
+        auto made = NamespacePair::make();
+        if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
+        pair_ = std::move(*made);
+        for (const char* address : {siteAddress, refusedAddress}) {
+            for (const auto& step : std::vector<std::vector<std::string>>{
+                     {"-n", pair_->serverName(), "addr", "add", std::string(address) + "/32", "dev", "veth0"},
+                     {"-n", pair_->clientName(), "route", "add", std::string(address) + "/32", "dev", "veth0"}}) {
+                std::vector<std::string> command{"/usr/bin/ip"};
+                command.insert(command.end(), step.begin(), step.end());
+                const auto done = tolva::platform::runCommand(command);
+                ASSERT_TRUE(done && done->status == 0) << (done ? done->output : done.error().message());
+            }
+        }
+        const int listener = pair_->serverSocket(AF_INET, SOCK_STREAM);
+        ASSERT_GE(listener, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 16), 0);
+        server_ = std::make_unique<WebServer>(listener, bodySize);
+
+        // The application's settings, data and caches, and the folder it shares with the filter,
+        // are the test's own and go with it.
+        for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
+                                               {"XDG_DATA_HOME", "data"},
+                                               {"XDG_CACHE_HOME", "cache"},
+                                               {"TOLVA_GROUP_DIR", "shared"},
+                                               {"TOLVA_LINK_DIR", "shared"}}) {
+            std::filesystem::create_directories(home_ / folder);
+            ::setenv(variable, (home_ / folder).c_str(), 1);
+        }
+        // The program that connects: curl as a user's own copy, not the distribution's package,
+        // whose programs are allowed without asking.
+        std::filesystem::copy_file("/usr/bin/curl", fetcher());
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void TearDown() override {
+        app_.reset();
+        if (filter_) filter_->kill(SIGTERM);
+        filter_.reset();
+        server_.reset();
+        pair_.reset();
+        for (const char* variable :
+             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TOLVA_GROUP_DIR", "TOLVA_LINK_DIR"})
+            ::unsetenv(variable);
+    }
+
+    std::filesystem::path sharedFolder() const { return home_ / "shared"; }
+    std::filesystem::path fetcher() const { return home_ / "fetch"; }
+
+    // The filter as the service manager would run it, inside the client namespace, serving the
+    // application `application`.
+    void startFilter(const std::filesystem::path& application) {
+        filter_ = std::make_unique<ChildProcess>(
+            "/usr/bin/ip", std::vector<std::string>{"netns", "exec", pair_->clientName(), TOLVA_FILTER_PROGRAM,
+                                                    "--application", application.string()});
+        ASSERT_TRUE(filter_->waitForError("filtering new flows")) << filter_->errorText();
+    }
+
+    // The application in this process, as its program starts it, told that the filter runs.
+    void startApplication() {
+        const auto socket =
+            tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), sharedFolder());
+        ASSERT_TRUE(socket);
+        app_ = std::make_unique<SentoraApp>(
+            FilterSetup{.link = {.socketPath = *socket,
+                                 .filter = tolva::platform::PeerRequirement(TOLVA_FILTER_PROGRAM, 0u),
+                                 .reconnectDelay = 0.2},
+                        .program = TOLVA_FILTER_PROGRAM,
+                        .starter = FilterSetup::Starter::caller});
+        app_->launch();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model().linkConnected() && model().linkHealthy(); }, ceilingMs))
+            << filter_->errorText();
+    }
+
+    AppModel& model() { return app_->model(); }
+
+    // curl fetching from `address` inside the client namespace, on a thread of its own.
+    std::future<Fetched> fetch(const std::string& address) {
+        return std::async(std::launch::async, [client = pair_->clientName(), program = fetcher(), address] {
+            const auto run = tolva::platform::runCommand(
+                {"/usr/bin/ip", "netns", "exec", client, program.string(), "-s", "-o", "/dev/null", "--max-time", "80",
+                 "-w", "%{http_code} %{size_download}", "http://" + address + ":" + std::to_string(port) + "/"},
+                {.captureErrors = false, .timeout = std::chrono::seconds(100)});
+            return run ? Fetched{run->status, run->output} : Fetched{-1, run.error().message()};
+        });
+    }
+
+    // Waits for `fetching` with the application's events running.
+    Fetched finished(std::future<Fetched>& fetching) {
+        const bool done =
+            QTest::qWaitFor([&] { return fetching.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                            ceilingMs + 30'000);
+        if (!done) return {.status = -1, .output = "curl did not finish"};
+        return fetching.get();
+    }
+
+    // The prompt panel on screen with one ask, active so that it takes the keyboard.
+    QQuickWindow* promptShown() {
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                auto* window = app_->promptPanelWindow();
+                return model().prompts().count() == 1 && window && window->isVisible();
+            },
+            ceilingMs);
+        if (!shown) return nullptr;
+        auto* window = app_->promptPanelWindow();
+        window->requestActivate();
+        return QTest::qWaitForWindowActive(window, ceilingMs) ? window : nullptr;
+    }
+
+    const tolva::Rule* storedRule(const std::string& remote) {
+        for (const auto& rule : model().rules().rules()) {
+            if (rule.remote.text() == remote) return &rule;
+        }
+        return nullptr;
+    }
+
+    // Answers the prompt about `address` with Return, and waits until the filter has the rule.
+    void allowFromPrompt(const std::string& address) {
+        auto fetching = fetch(address);
+        auto* panel = promptShown();
+        ASSERT_NE(panel, nullptr) << filter_->errorText();
+        QTest::keyClick(panel, Qt::Key_Return);
+        ASSERT_EQ(finished(fetching).status, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return storedRule(address) != nullptr; }, ceilingMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > 0; }, ceilingMs));
+    }
+
+    // The main window on screen, once its page has finished coming in.
+    QQuickWindow* mainWindow() {
+        app_->windows().open("main");
+        auto* window = app_->windows().window("main");
+        if (!window || !QTest::qWaitForWindowExposed(window, ceilingMs)) return nullptr;
+        auto* pages = window->contentItem()->findChild<QQuickItem*>("pages");
+        if (pages) (void)QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, ceilingMs);
+        return window;
+    }
+
+    // The lines of the filter's log that contain `text`.
+    int filterLogLines(std::string_view text) const {
+        int count = 0;
+        for (const auto& line : filter_->errorLines()) count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    tolva::testing::TemporaryFolder home_;
+    std::unique_ptr<NamespacePair> pair_;
+    std::unique_ptr<WebServer> server_;
+    std::unique_ptr<ChildProcess> filter_;
+    std::unique_ptr<SentoraApp> app_;
+};
+
+// The filter serving the application that runs in this process.
+class EndToEndOnDesktop : public EndToEndRun {
+protected:
+    void SetUp() override {
+        prepare();
+        if (IsSkipped() || HasFatalFailure()) return;
+        startFilter(std::filesystem::read_symlink("/proc/self/exe"));
+        if (HasFatalFailure()) return;
+        startApplication();
+    }
+};
+
+TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConnects) {
+    int asks = 0;
+    QObject::connect(&model().prompts(), &PromptQueue::itemsChanged, [&] { asks += model().prompts().count() > 0; });
+    const std::string expectedFetch = "200 " + std::to_string(bodySize);
+
+    // A program connects to a server no rule names: the panel asks, Return allows, the connect
+    // completes, and the rule is in the store and with the filter.
+    auto first = fetch(siteAddress);
+    auto* panel = promptShown();
+    ASSERT_NE(panel, nullptr) << model().prompts().count() << " asks waiting\n" << filter_->errorText();
+    savePicture(panel, "1-prompt");
+    QTest::keyClick(panel, Qt::Key_Return);
+    auto fetched = finished(first);
+    EXPECT_EQ(fetched.status, 0);
+    EXPECT_EQ(fetched.output, expectedFetch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedRule(siteAddress) != nullptr; }, ceilingMs));
+    EXPECT_EQ(storedRule(siteAddress)->action, tolva::Action::allow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > 0; }, ceilingMs))
+        << filter_->errorText();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, ceilingMs));
+
+    // The same program again: the rule answers, nobody is asked.
+    const int asked = asks;
+    auto second = fetch(siteAddress);
+    fetched = finished(second);
+    EXPECT_EQ(fetched.status, 0);
+    EXPECT_EQ(fetched.output, expectedFetch);
+    EXPECT_EQ(asks, asked);
+
+    // Another server, blocked from the keyboard: refused at once, then refused without asking.
+    auto blocked = fetch(refusedAddress);
+    panel = promptShown();
+    ASSERT_NE(panel, nullptr) << filter_->errorText();
+    savePicture(panel, "2-prompt-to-block");
+    QTest::keyClick(panel, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(finished(blocked).status, curlCouldNotConnect);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedRule(refusedAddress) != nullptr; }, ceilingMs));
+    EXPECT_EQ(storedRule(refusedAddress)->action, tolva::Action::deny);
+    const int askedBeforeRefusal = asks;
+    auto again = fetch(refusedAddress);
+    EXPECT_EQ(finished(again).status, curlCouldNotConnect);
+    EXPECT_EQ(asks, askedBeforeRefusal);
+
+    // The kill switch, from the control centre the tray opens: the allowed server is refused too.
+    app_->windows().open("menubar");
+    auto* centre = app_->windows().window("menubar");
+    ASSERT_NE(centre, nullptr);
+    centre->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(centre, ceilingMs));
+    auto* killSwitch = findItem(centre->contentItem(), "KestSwitch", "Kill switch");
+    ASSERT_NE(killSwitch, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return killSwitch->isEnabled(); }, ceilingMs));
+    savePicture(centre, "3-control-centre");
+    QTest::mouseClick(centre, Qt::LeftButton, {},
+                      killSwitch->mapToScene(QPointF(killSwitch->width() / 2, killSwitch->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().killSwitch(); }, ceilingMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return killSwitch->property("checked").toBool(); }, ceilingMs));
+    savePicture(centre, "4-kill-switch-on");
+    // The filter keeps the stance it was sent in its folder: once it is there, it decides by it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto stance = tolva::testing::readText(sharedFolder() / "stance.json");
+            std::erase_if(stance, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+            return stance.find("\"killSwitch\":true") != std::string::npos;
+        },
+        ceilingMs));
+    auto cut = fetch(siteAddress);
+    EXPECT_EQ(finished(cut).status, curlCouldNotConnect);
+
+    // The Activity page lists the allowed server with the bytes that came from it.
+    model().setPageRequest(PageRequest{.page = Page::connections});
+    app_->windows().open("main");
+    const auto row = [&]() -> const HostSummary* {
+        for (const auto& host : model().connections().hosts()) {
+            if (host.ip == siteAddress && host.port == port) return &host;
+        }
+        return nullptr;
+    };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return row() && row()->openFlows == 0 && row()->bytesIn >= 2 * bodySize; }, ceilingMs))
+        << (row() ? std::to_string(row()->bytesIn) + " bytes in" : "no row");
+    savePicture(mainWindow(), "5-activity");
+}
+
+TEST_F(EndToEndOnDesktop, AFilterKilledWhileAskingLeavesTheFlowToItsStanceAndGetsTheRulesOnceBack) {
+    allowFromPrompt(siteAddress);
+    if (HasFatalFailure()) return;
+    auto held = fetch(refusedAddress);
+    ASSERT_NE(promptShown(), nullptr) << filter_->errorText();
+    filter_->kill(SIGKILL);
+
+    // The application shows that the filter is gone, and drops the ask nobody can hear anymore.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().linkConnected(); }, ceilingMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model().prompts().count() == 0; }, ceilingMs));
+    savePicture(mainWindow(), "fault-1-filter-gone");
+    // The held flow takes the stance the kernel's rules keep: the default action, allow.
+    const auto fetched = finished(held);
+    EXPECT_EQ(fetched.status, 0) << fetched.output;
+
+    // The filter returns: the application connects again and sends its rules, once.
+    startFilter(std::filesystem::read_symlink("/proc/self/exe"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().linkConnected() && model().linkHealthy(); }, ceilingMs))
+        << filter_->errorText();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > 0; }, ceilingMs));
+    auto allowed = fetch(siteAddress);
+    EXPECT_EQ(finished(allowed).status, 0);
+    EXPECT_EQ(model().prompts().count(), 0);
+    EXPECT_EQ(filterLogLines("app registered"), 1) << filter_->errorText();
+    EXPECT_EQ(filterLogLines("rules updated"), 1) << filter_->errorText();
+    savePicture(mainWindow(), "fault-1-filter-back");
+}
+
+// Each step started by the test itself.
+class EndToEndStartOnDesktop : public EndToEndRun {
+protected:
+    void SetUp() override { prepare(); }
+};
+
+TEST_F(EndToEndStartOnDesktop, AnApplicationThatCannotReadTheDatabaseSendsNothingAndTheFilterKeepsItsRules) {
+    // The filter starts with a rule that allows the site.
+    {
+        auto database = tolva::TolvaDatabase::open(sharedFolder() / "tolva.sqlite");
+        ASSERT_TRUE(database) << database.error().message;
+        tolva::Rule rule;
+        rule.id = tolva::UUID::random();
+        rule.remote = tolva::RemoteMatcher::ip(siteAddress);
+        rule.action = tolva::Action::allow;
+        ASSERT_TRUE((*database)->saveRule(rule));
+    }
+    startFilter(std::filesystem::read_symlink("/proc/self/exe"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(filterLogLines("loaded 1 rules"), 1) << filter_->errorText();
+    // The file the application then opens is no database; the filter keeps the one it has open.
+    tolva::testing::writeText(sharedFolder() / "replacement", "this is not a database");
+    std::filesystem::rename(sharedFolder() / "replacement", sharedFolder() / "tolva.sqlite");
+
+    startApplication();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(model().alert().has_value());
+    EXPECT_NE(model().alert()->find("couldn't open its database"), std::string::npos) << *model().alert();
+    EXPECT_TRUE(model().rules().rules().empty());
+    int asks = 0;
+    QObject::connect(&model().prompts(), &PromptQueue::itemsChanged, [&] { asks += model().prompts().count() > 0; });
+    // The filter still allows by the rule it had: nobody is asked, and nothing was sent to it.
+    auto allowed = fetch(siteAddress);
+    EXPECT_EQ(finished(allowed).status, 0);
+    EXPECT_EQ(asks, 0);
+    EXPECT_EQ(filterLogLines("rules updated"), 0) << filter_->errorText();
+    savePicture(mainWindow(), "fault-3-database-unreadable");
+}
+
+// The filter serving the application's own program, which the test starts and kills.
+class EndToEndProgramOnDesktop : public EndToEndRun {
+protected:
+    void SetUp() override {
+        prepare();
+        if (IsSkipped() || HasFatalFailure()) return;
+        startFilter(SENTORA_PROGRAM);
+    }
+};
+
+TEST_F(EndToEndProgramOnDesktop, AFlowWaitingOnAKilledApplicationTakesTheDefaultAction) {
+    ChildProcess application(SENTORA_PROGRAM, {"--filter", TOLVA_FILTER_PROGRAM, "--filter-running"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("app registered") > 0; }, ceilingMs))
+        << application.errorText() << filter_->errorText();
+    auto held = fetch(siteAddress);
+    ASSERT_TRUE(application.waitForError("asking about a new flow")) << application.errorText();
+    if (const char* folder = std::getenv("SENTORA_END_TO_END_PICTURES")) {
+        tolva::platform::runCommand({"/usr/bin/import", "-window", "root",
+                                     (std::filesystem::path(folder) / "fault-2-application-asking.png").string()});
+    }
+    EXPECT_NE(held.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+
+    application.kill(SIGKILL);
+    const auto fetched = finished(held);
+    EXPECT_EQ(fetched.status, 0) << fetched.output;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filterLogLines("app disconnected") > 0; }, ceilingMs));
+}
+
+}  // namespace
+}  // namespace sentora
