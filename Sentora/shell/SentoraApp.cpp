@@ -1,9 +1,17 @@
 #include "shell/SentoraApp.h"
 
+#include <spdlog/spdlog.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <optional>
 
+#include "Log.h"
+#include "ProcessTable.h"
 #include "menubar/MenuTracking.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
@@ -18,6 +26,34 @@
 #include "shell/WindowRouter.h"
 
 namespace sentora {
+namespace {
+
+// How long this process has run, on the boot-time clock its start is counted on.
+std::optional<double> processAge() {
+    const auto status = tolva::platform::ProcessTable::system().status(::getpid());
+    if (!status.startTicks) return std::nullopt;
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    const auto ticksPerSecond = static_cast<double>(tolva::platform::LinuxProcessTable::systemTicksPerSecond());
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 -
+           static_cast<double>(*status.startTicks) / ticksPerSecond;
+}
+
+// The start-up time goes to the log: from the program's start to the main window's first frame.
+void logFirstFrame(QQuickWindow* window) {
+    if (!window) return;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            if (const auto age = processAge()) {
+                tolva::platform::logger("app")->info("the main window's first frame, {:.0f} ms after the start",
+                                                     *age * 1000);
+            }
+        },
+        Qt::SingleShotConnection);
+}
+
+}  // namespace
 
 SentoraApp::SentoraApp(FilterSetup filter)
     : scheduler_(std::make_unique<BootClockScheduler>()),
@@ -55,6 +91,7 @@ void SentoraApp::launch() {
     // Updates wait while one of the application's menus is open.
     menuTracking_->install(*QCoreApplication::instance());
     windows_->open("main");
+    logFirstFrame(windows_->window("main"));
     // The first prompt then shows without waiting for its view to be built.
     promptPanel_->prepare();
     if (TrayEntry::isAvailable()) {

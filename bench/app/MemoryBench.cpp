@@ -1,0 +1,85 @@
+// The application's weight: resident memory with its main window open, at rest and after
+// 100,000 events from the filter (goal: 220 MB with the window open).
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <fstream>
+#include <string>
+
+#include "BenchShell.h"
+#include "flow/FlowEvent.h"
+#include "shell/AppCommands.h"
+#include "shell/WindowRouter.h"
+
+namespace sentora {
+namespace {
+
+// This process's resident set, in megabytes (VmRSS of /proc/self/status).
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+// One batch as the link hands it over: a new flow of one of 2,000 apps to one of 20,000 hosts
+// for every third event, the others its counters.
+std::vector<tolva::FlowEvent> batchAt(std::size_t first, std::size_t count) {
+    std::vector<tolva::FlowEvent> batch(count);
+    for (std::size_t offset = 0; offset < count; ++offset) {
+        const auto index = first + offset;
+        auto& event = batch[offset];
+        event.id = tolva::UUID::random();
+        event.kind = index % 3 == 0 ? tolva::FlowEvent::Kind::opened : tolva::FlowEvent::Kind::stats;
+        event.app.path = "/opt/app" + std::to_string(index % 2000) + "/bin/app";
+        event.remoteIP = "198.51." + std::to_string(index / 250 % 80) + "." + std::to_string(index % 250);
+        event.remoteHost = "host" + std::to_string(index % 20'000) + ".example.com";
+        event.remotePort = 443;
+        event.bytesIn = 9000;
+        event.bytesOut = 1200;
+    }
+    return batch;
+}
+
+void waitForFrame(QQuickWindow* window) {
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    window->requestUpdate();
+    loop.exec();
+}
+
+void BM_ResidentWith100000Events(benchmark::State& state) {
+    for (auto _ : state) {
+        Shell shell;
+        QQmlEngine engine;
+        WindowRouter windows(engine);
+        AppCommands commands(shell.model, windows);
+        windows.setInitialProperties(
+            {{"model", QVariant::fromValue(&shell.model)}, {"commands", QVariant::fromValue(&commands)}});
+        windows.open("main");
+        auto* window = windows.window("main");
+        waitForFrame(window);
+        state.counters["atRestMB"] = residentMegabytes();
+        constexpr std::size_t total = 100'000;
+        constexpr std::size_t batchSize = 5000;
+        for (std::size_t first = 0; first < total; first += batchSize) {
+            shell.model.receiveEvents(batchAt(first, batchSize));
+            shell.scheduler.advance(0.1);
+            QCoreApplication::processEvents();
+        }
+        shell.scheduler.advance(5);
+        waitForFrame(window);
+        state.counters["after100000EventsMB"] = residentMegabytes();
+        window->close();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ResidentWith100000Events)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace sentora
