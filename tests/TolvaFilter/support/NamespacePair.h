@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,15 +94,19 @@ public:
     int serverSocket(int domain, int type) { return socketIn(serverFd_, domain, type); }
 
 private:
-    // A run killed before its destructor ran leaves its pair behind: those whose process is gone
-    // are deleted.
+    // A run killed before its destructor ran leaves its pair behind, and the programs it started
+    // inside: those of pairs whose process is gone are killed, and the pairs deleted.
     static void sweepLeftovers() {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator("/run/netns", error)) {
             const auto name = entry.path().filename().string();
             const auto owner = ownerOf(name);
-            if (owner && ::kill(*owner, 0) != 0 && errno == ESRCH)
-                platform::runCommand({"/usr/bin/ip", "netns", "del", name});
+            if (!owner || ::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+            if (const auto inside = platform::runCommand({"/usr/bin/ip", "netns", "pids", name})) {
+                std::istringstream pids(inside->output);
+                for (pid_t pid = 0; pids >> pid;) ::kill(pid, SIGKILL);
+            }
+            platform::runCommand({"/usr/bin/ip", "netns", "del", name});
         }
     }
 
