@@ -50,10 +50,10 @@ bool QuarterHourTraffic::fill(tolva::TolvaDatabase& database, std::int64_t from,
             quarter += step;
             continue;
         }
-        // One read for each run of quarters not kept yet.
+        // One read of the stored quarter sums for each run of quarters not kept yet.
         std::int64_t runEnd = quarter + step;
         while (runEnd < until && !quarters_.contains(runEnd)) runEnd += step;
-        auto read = database.trafficSums(dateOf(quarter), dateOf(runEnd), step, Rows::beginning);
+        auto read = database.quarterHourSums(dateOf(quarter), dateOf(runEnd));
         if (!read) return false;
         for (std::int64_t empty = quarter; empty < runEnd; empty += step) quarters_[empty] = std::nullopt;
         for (auto& sum : *read) quarters_[floorToStep(sum.bucket.secondsSince1970)] = std::move(sum);

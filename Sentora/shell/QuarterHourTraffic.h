@@ -11,12 +11,12 @@
 namespace sentora {
 
 // The stored traffic added up per quarter hour, the unit every time zone's hours are made of.
-// Quarters that have passed are read once and kept: their rows change only when the application
-// writes them, and the writer says so. A week of per-minute rows of many programs is then read
-// again only for the quarter under way.
+// Quarters that have passed are read from the sums the database keeps per quarter, once, and
+// kept: their rows change only when the application writes them, and the writer says so. Only
+// the parts of the range that are not whole passed quarters add up stored rows.
 class QuarterHourTraffic {
 public:
-    static constexpr std::int64_t step = 900;
+    static constexpr std::int64_t step = tolva::TrafficSample::quarterHour;
     using Rows = tolva::TolvaDatabase::TrafficRows;
 
     // The sums of the rows of [start, end) (overlapping it, or beginning in it), in order;

@@ -72,6 +72,26 @@ Migrator makeMigrator() {
     migrator.registerMigration("v5-rules-order", R"sql(
         CREATE INDEX "rules_createdAt" ON "rules"("createdAt", "id");
     )sql");
+    // The traffic of each quarter hour, kept by the writer as it writes the rows, so that a week
+    // of them is read without adding up every row; filled once from the rows already stored.
+    // Each counter is summed in two halves so that no SUM can overflow (which would fail the
+    // open); the joined sum turns to a real on overflow and is held at the largest count.
+    migrator.registerMigration("v6-traffic-quarters", R"sql(
+        CREATE TABLE "traffic_quarters" (
+            "bucket" INTEGER PRIMARY KEY NOT NULL,
+            "bytesIn" INTEGER NOT NULL DEFAULT 0,
+            "bytesOut" INTEGER NOT NULL DEFAULT 0,
+            "flows" INTEGER NOT NULL DEFAULT 0,
+            "blocked" INTEGER NOT NULL DEFAULT 0
+        );
+        INSERT INTO "traffic_quarters" ("bucket", "bytesIn", "bytesOut", "flows", "blocked")
+        SELECT (bucket / 900) * 900,
+            MIN(SUM(bytesIn >> 32) * 4294967296 + SUM(bytesIn & 4294967295), 9223372036854775807),
+            MIN(SUM(bytesOut >> 32) * 4294967296 + SUM(bytesOut & 4294967295), 9223372036854775807),
+            MIN(SUM(flows >> 32) * 4294967296 + SUM(flows & 4294967295), 9223372036854775807),
+            MIN(SUM(blocked >> 32) * 4294967296 + SUM(blocked & 4294967295), 9223372036854775807)
+        FROM "traffic" GROUP BY bucket / 900;
+    )sql");
     return migrator;
 }
 

@@ -131,7 +131,7 @@ public:
 
     // ---- Traffic, host traffic and rule usage ----
 
-    // Adds each sample's counters to its (bucket, span, appKey) row.
+    // Adds each sample's counters to its (bucket, span, appKey) row and to its quarter hour's sums.
     std::expected<void, DatabaseError> addTraffic(std::span<const TrafficSample> samples);
     // The rows overlapping [start, end), by bucket; only those of `appKey` when one is given.
     std::expected<std::vector<TrafficSample>, DatabaseError> traffic(
@@ -143,8 +143,12 @@ public:
     // stays at the largest count. The samples carry no app key and `step` as span.
     std::expected<std::vector<TrafficSample>, DatabaseError> trafficSums(Date start, Date end, std::int64_t step,
                                                                          TrafficRows rows = TrafficRows::overlapping);
+    // The sums of the rows beginning in each quarter hour of [start, end) that has rows, in
+    // order, as `addTraffic` keeps them (saturated like `trafficSums`). Kept only for the quarters
+    // from a week before the last compaction on: compaction moves the counters of older ones.
+    std::expected<std::vector<TrafficSample>, DatabaseError> quarterHourSums(Date start, Date end);
     // Folds minute rows older than 7 days into hours and hour rows older than 90 days into days,
-    // then deletes rows older than 366 days.
+    // then deletes rows older than 366 days; drops the quarter-hour sums older than 7 days.
     std::expected<void, DatabaseError> compactTraffic(Date now);
 
     // Adds each sample's counters to the row of its hour, app and host.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <limits>
+#include <map>
 #include <utility>
 
 #include "database/StoredTime.h"
@@ -68,6 +69,38 @@ std::expected<void, DatabaseError> runWithIntegers(Connection& connection, std::
     return statement.run();
 }
 
+// A batch mostly falls in one or two quarter hours: its counters are added up here first, so the
+// kept sums cost one row write per quarter rather than one per sample.
+std::expected<void, DatabaseError> addToQuarterHours(Connection& connection, std::span<const TrafficSample> samples) {
+    std::map<std::int64_t, TrafficSample> quarters;
+    for (const TrafficSample& sample : samples) {
+        auto& sum = quarters[wholeSeconds(sample.bucket) / TrafficSample::quarterHour * TrafficSample::quarterHour];
+        sum.bytesIn = saturatingAdd(sum.bytesIn, sample.bytesIn);
+        sum.bytesOut = saturatingAdd(sum.bytesOut, sample.bytesOut);
+        sum.flows = saturatingAdd(sum.flows, sample.flows);
+        sum.blocked = saturatingAdd(sum.blocked, sample.blocked);
+    }
+    // An addition that overflows turns into a real in SQLite, which MIN brings back to the
+    // largest count.
+    auto statement = TOLVA_TRY(connection.prepare(R"sql(
+        INSERT INTO traffic_quarters (bucket, bytesIn, bytesOut, flows, blocked) VALUES (?, ?, ?, ?, ?)
+        ON CONFLICT(bucket) DO UPDATE SET bytesIn = MIN(bytesIn + excluded.bytesIn, 9223372036854775807),
+            bytesOut = MIN(bytesOut + excluded.bytesOut, 9223372036854775807),
+            flows = MIN(flows + excluded.flows, 9223372036854775807),
+            blocked = MIN(blocked + excluded.blocked, 9223372036854775807)
+    )sql"));
+    for (const auto& [quarter, sum] : quarters) {
+        statement.reset();
+        statement.bindInt64(1, quarter)
+            .bindInt64(2, sum.bytesIn)
+            .bindInt64(3, sum.bytesOut)
+            .bindInt64(4, sum.flows)
+            .bindInt64(5, sum.blocked);
+        TOLVA_TRY(statement.run());
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<void, DatabaseError> TolvaDatabase::addTraffic(std::span<const TrafficSample> samples) {
@@ -90,7 +123,7 @@ std::expected<void, DatabaseError> TolvaDatabase::addTraffic(std::span<const Tra
                 .bindInt64(7, sample.blocked);
             TOLVA_TRY(statement.run());
         }
-        return {};
+        return addToQuarterHours(connection, samples);
     });
 }
 
@@ -143,6 +176,27 @@ std::expected<std::vector<TrafficSample>, DatabaseError> TolvaDatabase::trafficS
     });
 }
 
+std::expected<std::vector<TrafficSample>, DatabaseError> TolvaDatabase::quarterHourSums(Date start, Date end) {
+    return pool_->read([&](Connection& connection) -> std::expected<std::vector<TrafficSample>, DatabaseError> {
+        auto query = TOLVA_TRY(connection.prepare(R"sql(
+            SELECT bucket, bytesIn, bytesOut, flows, blocked FROM traffic_quarters
+            WHERE bucket >= ?1 AND bucket < ?2 ORDER BY bucket
+        )sql"));
+        query.bindInt64(1, wholeSeconds(start)).bindInt64(2, wholeSeconds(end));
+        return query.rows([](const Statement& row) {
+            return TrafficSample{
+                .bucket = dateOfSeconds(row.int64(0)),
+                .span = TrafficSample::quarterHour,
+                .appKey = {},
+                .bytesIn = row.int64(1),
+                .bytesOut = row.int64(2),
+                .flows = row.int64(3),
+                .blocked = row.int64(4),
+            };
+        });
+    });
+}
+
 std::expected<void, DatabaseError> TolvaDatabase::compactTraffic(Date now) {
     const std::int64_t n = wholeSeconds(now);
     return pool_->write([&](Connection& connection) -> std::expected<void, DatabaseError> {
@@ -152,6 +206,9 @@ std::expected<void, DatabaseError> TolvaDatabase::compactTraffic(Date now) {
             TOLVA_TRY(runWithIntegers(connection, "DELETE FROM traffic WHERE span = ?1 AND bucket < ?2",
                                       {rollUp.fromSpan, cutOff}));
         }
+        // Folding moves the counters of the minutes before the first cut-off to their hour, in
+        // another quarter: the sums of those quarters are no longer kept.
+        TOLVA_TRY(runWithIntegers(connection, "DELETE FROM traffic_quarters WHERE bucket < ?1", {n - rollUps[0].age}));
         return runWithIntegers(connection, "DELETE FROM traffic WHERE bucket < ?1", {n - trafficRetention});
     });
 }

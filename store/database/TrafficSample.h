@@ -13,6 +13,9 @@ struct TrafficSample {
     static constexpr std::int64_t minute = 60;
     static constexpr std::int64_t hour = 3600;
     static constexpr std::int64_t day = 86400;
+    // The unit of the kept sums (the `traffic_quarters` table): every time zone's hours are
+    // made of quarter hours.
+    static constexpr std::int64_t quarterHour = 900;
 
     Date bucket;
     std::int64_t span = minute;

@@ -33,11 +33,30 @@ TrafficSample row(double bucket, const char* app, std::int64_t bytesIn, std::int
             .blocked = blocked};
 }
 
+// Runs `sql` on the file through a connection of its own.
+void runSQL(const std::filesystem::path& file, const char* sql) {
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(connection, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(connection);
+    sqlite3_close(connection);
+}
+
 struct StoredTraffic {
     tolva::testing::TemporaryFolder folder;
     std::filesystem::path file = folder / "tolva.sqlite";
-    std::shared_ptr<tolva::TolvaDatabase> database = tolva::TolvaDatabase::open(file).value();
+    std::shared_ptr<tolva::TolvaDatabase> database;
     QuarterHourTraffic quarters;
+
+    StoredTraffic() { database = tolva::TolvaDatabase::open(file).value(); }
+    // A file of the schema before the kept quarter sums, holding what `sql` writes, then opened.
+    explicit StoredTraffic(const char* sql) {
+        {
+            auto pool = tolva::DatabasePool::open(file, {});
+            EXPECT_TRUE(pool && tolva::TolvaDatabase::migrator().migrate(**pool, "v5-rules-order"));
+        }
+        runSQL(file, sql);
+        database = tolva::TolvaDatabase::open(file).value();
+    }
 
     TrafficFigures::WeekGrid grid(double now, const tolva::Calendar& calendar) {
         const auto sums = quarters.sums(*database, Date{now - TrafficFigures::week}, Date{now},
@@ -193,6 +212,35 @@ TEST(TrafficFigures, CompactionLeavesTheWeekAsSQLiteGroupsIt) {
         stored.quarters.forgetBefore(Date{later - TrafficFigures::week});
         EXPECT_EQ(stored.grid(later, utc), stored.groupedBySQLite(later - TrafficFigures::week, later, 0)) << later;
     }
+}
+
+TEST(TrafficFigures, ADatabaseFromBeforeTheKeptSumsGivesTheSameFigures) {
+    // Minute rows of two programs every 7 minutes over ten days from Sunday, an hour row, and two
+    // rows at the largest count in one quarter of the Saturday before.
+    StoredTraffic stored(R"sql(
+        WITH RECURSIVE m(i) AS (SELECT 0 UNION ALL SELECT i + 7 FROM m WHERE i < 14400)
+        INSERT INTO traffic SELECT 1699747200 + i * 60, 60, app, (i * 37) % 9001, (i * 11) % 7919, 2, i % 2
+        FROM m, (SELECT 'a' AS app UNION ALL SELECT 'b');
+        INSERT INTO traffic VALUES (1700035200, 3600, 'c', 5, 7, 1, 0);
+        INSERT INTO traffic VALUES (1699745100, 60, 'a', 9223372036854775807, 1, 1, 0),
+                                   (1699745160, 60, 'b', 9223372036854775807, 1, 1, 0);
+    )sql");
+    const double now = sunday + 9.0 * 86'400 + 1234;
+    for (const auto& [calendar, offset] : {std::pair{&utc, std::int64_t{0}}, std::pair{&kolkata, kolkataOffset}}) {
+        SCOPED_TRACE(calendar->timeZoneIdentifier());
+        EXPECT_EQ(stored.grid(now, *calendar), stored.groupedBySQLite(now - TrafficFigures::week, now, offset));
+    }
+
+    // The stored rows' sums held at the largest count, and so do later additions.
+    constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+    const Date saturday{sunday - 2700};  // 23:15
+    ASSERT_TRUE(stored.database->addTraffic(std::vector{row(sunday - 2000, "c", largest, 1)}));
+    const auto sums = stored.database->quarterHourSums(saturday, Date{sunday});
+    ASSERT_TRUE(sums);
+    ASSERT_EQ(sums->size(), 1u);
+    EXPECT_EQ(sums->front().bucket, saturday);
+    EXPECT_EQ(sums->front().bytesIn, largest);
+    EXPECT_EQ(sums->front().bytesOut, 3);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST(TolvaDatabaseFile, NewFileHasTheTablesIndexesWALAndRecordedMigrations) {
               "table|settings|settings\n"
               "table|tolva_migrations|tolva_migrations\n"
               "table|traffic|traffic\n"
-              "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\nv5-rules-order\n");
+              "table|traffic_quarters|traffic_quarters\n"
+              "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\nv5-rules-order\nv6-traffic-quarters\n");
 }
 
 TEST(TolvaDatabaseFile, ColumnsHaveTheirDeclaredTypesConstraintsAndDefaults) {
@@ -56,6 +57,9 @@ TEST(TolvaDatabaseFile, ColumnsHaveTheirDeclaredTypesConstraintsAndDefaults) {
         {"traffic",
          "0|bucket|INTEGER|1||1\n1|span|INTEGER|1||2\n2|appKey|TEXT|1||3\n3|bytesIn|INTEGER|1|0|0\n"
          "4|bytesOut|INTEGER|1|0|0\n5|flows|INTEGER|1|0|0\n6|blocked|INTEGER|1|0|0\n"},
+        {"traffic_quarters",
+         "0|bucket|INTEGER|1||1\n1|bytesIn|INTEGER|1|0|0\n2|bytesOut|INTEGER|1|0|0\n3|flows|INTEGER|1|0|0\n"
+         "4|blocked|INTEGER|1|0|0\n"},
         {"host_traffic",
          "0|bucket|INTEGER|1||1\n1|appKey|TEXT|1||2\n2|host|TEXT|1||3\n3|country|TEXT|0||0\n"
          "4|org|TEXT|0||0\n5|bytesIn|INTEGER|1|0|0\n6|bytesOut|INTEGER|1|0|0\n7|flows|INTEGER|1|0|0\n"
@@ -102,7 +106,7 @@ TEST(TolvaDatabaseFile, HalfMigratedFileIsCompletedKeepingItsRows) {
                           "SELECT identifier FROM tolva_migrations ORDER BY rowid;"
                           "SELECT count(*) FROM sqlite_master WHERE name IN ('traffic', 'host_traffic');"
                           "SELECT * FROM rule_usage;"),
-              "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\nv5-rules-order\n2\nX|3|1.5\n");
+              "v1\nv2-rule-usage\nv3-traffic\nv4-host-traffic\nv5-rules-order\nv6-traffic-quarters\n2\nX|3|1.5\n");
 }
 
 TEST(TolvaDatabaseFile, RowsWithoutOptionalValuesTakeTheDefaults) {
