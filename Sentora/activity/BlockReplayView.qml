@@ -105,13 +105,26 @@ Item {
                 height: 40
                 Rectangle { anchors.fill: parent; radius: 20; color: Qt.rgba(1, 1, 1, 0.06) }
                 FlagView { anchors.centerIn: parent; country: replay.row.country || ""; flagHeight: 14 }
-                Symbol {
+                // The cross in a bold weight: the icon set's regular-weight glyph is too thin to
+                // read over the flag.
+                Shape {
                     anchors.centerIn: parent
-                    symbol: "xmark"
-                    pointSize: 20
-                    color: Theme.danger
+                    width: 20
+                    height: 20
                     opacity: replay.beyond
                     scale: 0.4 * replay.beyond + 0.6
+                    layer.enabled: true
+                    layer.samples: 4
+                    ShapePath {
+                        strokeColor: Theme.danger
+                        strokeWidth: 3.5
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        startX: 2.5; startY: 2.5
+                        PathLine { x: 17.5; y: 17.5 }
+                        PathMove { x: 17.5; y: 2.5 }
+                        PathLine { x: 2.5; y: 17.5 }
+                    }
                 }
             }
             Rectangle {
