@@ -15,7 +15,8 @@ constexpr int layoutVersion = 1;
 const std::array<Spec, 14>& all() {
     using C = Column;
     static const std::array<Spec, 14> columns = {{
-        {C::time, "Time", "time", true, 56, 64, 90, true},
+        // Wide enough at first for a weekday and a time ("Wed 15:33") in the table's font.
+        {C::time, "Time", "time", true, 56, 84, 90, true},
         {C::app, "App", "app", true, 130, 190, std::nullopt, true},
         {C::destination, "Destination", "destination", true, 150, 260, std::nullopt, true},
         {C::country, "Country", "country", true, 100, 130, std::nullopt, true},
