@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QSettings>
@@ -6,7 +7,9 @@
 
 #include "activity/ActivityPageState.h"
 #include "connections/StoreFixture.h"
+#include "rules/RuleStore.h"
 #include "support/ModelFixture.h"
+#include "support/TemporaryFolder.h"
 
 namespace sentora {
 namespace {
@@ -103,6 +106,49 @@ TEST_F(ActivityPageStateTest, LayoutAndColumnsAreStoredAndSortReordersTheTable) 
     ActivityPageState defaults(settings());
     EXPECT_EQ(defaults.layout(), "Cards");
     EXPECT_EQ(defaults.columns().size(), 7);
+}
+
+// The host menu's rules go through the rule store into its database file, one per summary.
+TEST(ActivityHostMenuRules, MenuEntriesStoreTheirRulesInTheDatabase) {
+    tolva::testing::TemporaryFolder folder;
+    const auto file = folder / "tolva.sqlite";
+    ModelFixture fixture;
+    fixture.services.database = RuleStore::Opened::at(file).database;
+    ASSERT_TRUE(fixture.services.database);
+    AppModel& model = fixture.make();
+    const double now = tolva::Date::now().secondsSince1970;
+    std::vector<tolva::FlowEvent> batch{
+        flowEvent({.app = "firefox", .host = "mail.example.com", .ip = "1.1.1.1", .at = now}),
+        flowEvent({.app = "firefox", .resolved = "dns.example", .ip = "9.9.9.9", .port = 53, .at = now})};
+    model.connections().ingest(batch);
+    QTemporaryDir settingsFolder;
+    ActivityPageState state(std::make_unique<QSettings>(settingsFolder.filePath("s.ini"), QSettings::IniFormat));
+    state.setModel(&model);
+    const QString firefox = QString::fromStdString(batch[0].app.appKey());
+    auto remoteOf = [&](const QString& ip) {
+        for (const ActivityRow& row : state.cardRows().rows()) {
+            if (row.ip == ip) return QString::fromStdString(row.key.remote);
+        }
+        return QString();
+    };
+
+    state.addRule("denyHost", firefox, remoteOf("1.1.1.1"));
+    state.addRule("allowHost", firefox, remoteOf("9.9.9.9"));  // a name-lookup port: the resolver's address
+    state.addRule("blockIPForAllApps", firefox, remoteOf("9.9.9.9"));
+    state.addRule("denyHost", firefox, "gone.example");  // not in the store: nothing
+
+    const auto stored = RuleStore::Opened::at(file).database->rules();
+    ASSERT_TRUE(stored);
+    std::vector<std::tuple<std::optional<std::string>, std::string, tolva::Action>> made;
+    for (const tolva::Rule& rule : *stored) {
+        if (rule.group == "Built-in") continue;
+        made.emplace_back(rule.app ? std::optional(rule.app->appKey()) : std::nullopt, rule.remote.text(), rule.action);
+    }
+    using Made = decltype(made)::value_type;
+    EXPECT_THAT(made,
+                testing::UnorderedElementsAre(Made{firefox.toStdString(), "mail.example.com", tolva::Action::deny},
+                                              Made{firefox.toStdString(), "9.9.9.9", tolva::Action::allow},
+                                              Made{std::nullopt, "9.9.9.9", tolva::Action::deny}));
 }
 
 }  // namespace
