@@ -12,9 +12,8 @@ Item {
     property int beat: 0
     property bool expanded: false
     property bool hovered: false
-    signal investigate()
-    signal showOnGlobe()
-    signal addRule(string entry)
+    // A right-click: the page opens the host menu for this card.
+    signal menuRequested()
 
     readonly property bool blocked: row.verdict === "blocked"
     implicitHeight: column.implicitHeight + 24
@@ -38,15 +37,7 @@ Item {
     HoverHandler { onHoveredChanged: card.hovered = hovered }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: menu.popup()
-    }
-    HostMenuView {
-        id: menu
-        onInvestigate: card.investigate()
-        onShowOnGlobe: card.showOnGlobe()
-        onDenyHost: card.addRule("denyHost")
-        onAllowHost: card.addRule("allowHost")
-        onBlockIPForAllApps: card.addRule("blockIPForAllApps")
+        onTapped: card.menuRequested()
     }
 
     Column {

@@ -24,7 +24,10 @@ Item {
         if (variant === "investigate") {
             state.showLayout("Cards")
             const row = state.firstRow("")
-            if (row) state.investigate(row.appKey, row.remote)
+            if (row) {
+                state.openMenu(row.appKey, row.remote)
+                state.investigate()
+            }
         }
         if (variant === "replay") {
             state.showLayout("Cards")
@@ -123,6 +126,7 @@ Item {
 
         ListView {
             id: cardList
+            objectName: "activityCardList"
             anchors.fill: parent
             visible: state.content === "cards"
             clip: true
@@ -154,9 +158,7 @@ Item {
                     row: line.header ? ({}) : line.row
                     model: page.model
                     beat: page.beat
-                    onInvestigate: state.investigate(line.row.appKey, line.row.remote)
-                    onShowOnGlobe: state.showOnGlobe(line.row.appKey, line.row.remote)
-                    onAddRule: entry => state.addRule(entry, line.row.appKey, line.row.remote)
+                    onMenuRequested: page.openHostMenu(line.row.appKey, line.row.remote)
                 }
             }
         }
@@ -167,7 +169,22 @@ Item {
             pageState: state
             model: page.model
             beat: page.beat
+            onMenuRequested: (appKey, remote) => page.openHostMenu(appKey, remote)
         }
+    }
+
+    // One host menu for every card and row; it acts on the keys the state took at the click.
+    function openHostMenu(appKey, remote) {
+        state.openMenu(appKey, remote)
+        hostMenu.popup()
+    }
+    HostMenuView {
+        id: hostMenu
+        onDenyHost: state.addRule("denyHost")
+        onAllowHost: state.addRule("allowHost")
+        onBlockIPForAllApps: state.addRule("blockIPForAllApps")
+        onShowOnGlobe: state.showOnGlobe()
+        onInvestigate: state.investigate()
     }
 
     Popup {

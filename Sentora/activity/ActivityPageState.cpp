@@ -69,8 +69,24 @@ QString ActivityPageState::layout() const { return text(ActivityFilter::layoutNa
 void ActivityPageState::setLayout(const QString& layout) {
     const auto chosen = ActivityFilter::layoutNamed(layout.toStdString());
     if (chosen == layout_) return;
-    layout_ = chosen;
-    settings_->setValue(layoutKey, this->layout());
+    settings_->setValue(layoutKey, text(ActivityFilter::layoutName(chosen)));
+    chooseLayout(chosen);
+}
+
+void ActivityPageState::showLayout(const QString& layout) {
+    const auto chosen = ActivityFilter::layoutNamed(layout.toStdString());
+    if (chosen != layout_) chooseLayout(chosen);
+}
+
+// The table's sort and selection last as long as it is shown: it comes back newest first and
+// with nothing selected.
+void ActivityPageState::chooseLayout(ActivityFilter::Layout layout) {
+    layout_ = layout;
+    selection_.clear();
+    if (sort_.keys() != ActivitySort().keys()) {
+        sort_ = ActivitySort();
+        Q_EMIT sortChanged();
+    }
     Q_EMIT layoutChanged();
     refresh();
 }
@@ -147,45 +163,64 @@ void ActivityPageState::storeColumns() {
     Q_EMIT columnsChanged();
 }
 
-void ActivityPageState::addRule(const QString& entry, const QString& appKey, const QString& remote) {
+void ActivityPageState::select(const QString& appKey, const QString& remote, const QString& click) {
+    const auto kind = click == "toggle"   ? TableSelection::Click::toggle
+                      : click == "extend" ? TableSelection::Click::extend
+                                          : TableSelection::Click::only;
+    selection_.click(HostKey{appKey.toStdString(), remote.toStdString()}, kind, tableKeys());
+    table_.setSelected([this](const HostKey& key) { return selection_.contains(key); });
+}
+
+void ActivityPageState::openMenu(const QString& appKey, const QString& remote) {
+    menuKeys_ =
+        HostMenu::menuKeys(selection_.inOrder(tableKeys()), HostKey{appKey.toStdString(), remote.toStdString()});
+}
+
+std::vector<HostKey> ActivityPageState::tableKeys() const {
+    std::vector<HostKey> keys;
+    keys.reserve(table_.rows().size());
+    for (const ActivityRow& row : table_.rows()) keys.push_back(row.key);
+    return keys;
+}
+
+std::vector<HostSummary> ActivityPageState::menuHosts() const {
+    std::vector<HostSummary> hosts;
+    if (!model_) return hosts;
+    for (const HostKey& key : menuKeys_) {
+        if (const HostSummary* summary = model_->connections().host(key)) hosts.push_back(*summary);
+    }
+    return hosts;
+}
+
+void ActivityPageState::addRule(const QString& entry) {
     if (!model_) return;
-    const HostSummary* summary = model_->connections().host(HostKey{appKey.toStdString(), remote.toStdString()});
-    if (!summary) return;
     const auto kind = entry == "allowHost"           ? HostMenu::Entry::allowHost
                       : entry == "blockIPForAllApps" ? HostMenu::Entry::blockIPForAllApps
                                                      : HostMenu::Entry::denyHost;
-    for (const tolva::Rule& rule : HostMenu::rules(kind, {*summary}, tolva::Date::now())) model_->rules().upsert(rule);
+    const auto rules = HostMenu::rules(kind, menuHosts(), tolva::Date::now());
+    // One store and one push for the whole menu; each rule still takes the place of a stored twin.
+    if (!rules.empty()) model_->rules().addRules(rules);
 }
 
-void ActivityPageState::showOnGlobe(const QString& appKey, const QString& remote) {
+void ActivityPageState::showOnGlobe() {
     if (!model_) return;
-    model_->connections().setSelectedHost(HostKey{appKey.toStdString(), remote.toStdString()});
+    model_->connections().setSelectedHost(HostMenu::globeSelection(menuHosts()));
     model_->setPageRequest(PageRequest{Page::globe});
 }
 
-void ActivityPageState::investigate(const QString& appKey, const QString& remote) {
+void ActivityPageState::investigate() {
     QVariantMap chosen;
-    if (model_) {
-        if (const HostSummary* summary =
-                model_->connections().host(HostKey{appKey.toStdString(), remote.toStdString()})) {
-            chosen = {{"app", text(DestinationTexts::appName(*summary))},
-                      {"destination", text(DestinationTexts::displayName(*summary, tolva::Locale::current()))},
-                      {"ip", text(summary->ip)},
-                      {"country", text(summary->geo && summary->geo->country ? *summary->geo->country : "")},
-                      {"verdict", verdictName(*summary)}};
-        }
+    const HostSummary* summary = model_ && !menuKeys_.empty() ? model_->connections().host(menuKeys_.front()) : nullptr;
+    if (summary) {
+        chosen = {{"app", text(DestinationTexts::appName(*summary))},
+                  {"destination", text(DestinationTexts::displayName(*summary, tolva::Locale::current()))},
+                  {"ip", text(summary->ip)},
+                  {"country", text(summary->geo && summary->geo->country ? *summary->geo->country : "")},
+                  {"verdict", verdictName(*summary)}};
     }
     if (chosen == investigating_) return;
     investigating_ = chosen;
     Q_EMIT investigatingChanged();
-}
-
-void ActivityPageState::showLayout(const QString& layout) {
-    const auto chosen = ActivityFilter::layoutNamed(layout.toStdString());
-    if (chosen == layout_) return;
-    layout_ = chosen;
-    Q_EMIT layoutChanged();
-    refresh();
 }
 
 QVariant ActivityPageState::firstRow(const QString& verdict) const {
@@ -274,6 +309,7 @@ void ActivityPageState::refresh() {
     } else {
         for (const HostSummary* summary : sort_.sorted(shown, locale)) tableRows.push_back(rowOf(*summary, now));
     }
+    for (ActivityRow& row : tableRows) row.selected = selection_.contains(row.key);
     cards_.setRows(std::move(cardRows));
     table_.setRows(std::move(tableRows));
 

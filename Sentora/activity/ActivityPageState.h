@@ -11,6 +11,7 @@
 #include "activity/ActivityFilter.h"
 #include "activity/ActivityRows.h"
 #include "activity/ActivitySort.h"
+#include "activity/TableSelection.h"
 #include "shell/AppModel.h"
 
 class QSettings;
@@ -71,10 +72,15 @@ public:
     Q_INVOKABLE void setColumnShown(const QString& column, bool shown);
     Q_INVOKABLE void moveColumn(const QString& column, int position);
     Q_INVOKABLE void resizeColumn(const QString& column, double width);
-    // A host-menu rule for one summary: "denyHost", "allowHost" or "blockIPForAllApps".
-    Q_INVOKABLE void addRule(const QString& entry, const QString& appKey, const QString& remote);
-    Q_INVOKABLE void showOnGlobe(const QString& appKey, const QString& remote);
-    Q_INVOKABLE void investigate(const QString& appKey, const QString& remote);
+    // A click on a table row: "only", "toggle" (Ctrl) or "extend" (Shift).
+    Q_INVOKABLE void select(const QString& appKey, const QString& remote, const QString& click);
+    // A right-click on a row: the host menu then acts on the table's selection when the row is
+    // part of it, else on that row alone.
+    Q_INVOKABLE void openMenu(const QString& appKey, const QString& remote);
+    // The menu's entries. A rule per summary: "denyHost", "allowHost" or "blockIPForAllApps".
+    Q_INVOKABLE void addRule(const QString& entry);
+    Q_INVOKABLE void showOnGlobe();
+    Q_INVOKABLE void investigate();
     Q_INVOKABLE void closeInvestigation();
     // The layout for this page only, not stored (a snapshot's table).
     Q_INVOKABLE void showLayout(const QString& layout);
@@ -93,6 +99,10 @@ Q_SIGNALS:
 private:
     void refresh();
     void storeColumns();
+    void chooseLayout(ActivityFilter::Layout layout);
+    std::vector<HostKey> tableKeys() const;
+    // The summaries of the menu's keys that the store still holds, in order.
+    std::vector<HostSummary> menuHosts() const;
     ActivityRow rowOf(const HostSummary& summary, tolva::Date now) const;
 
     QPointer<AppModel> model_;
@@ -103,6 +113,8 @@ private:
     ActivityRows cards_;
     ActivityRows table_;
     ActivitySort sort_;
+    TableSelection selection_;
+    std::vector<HostKey> menuKeys_;
     ActivityColumns::Layout columns_ = ActivityColumns::Layout::defaults();
     QVariantMap investigating_;
     std::unique_ptr<QSettings> settings_;

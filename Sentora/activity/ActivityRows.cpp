@@ -18,6 +18,7 @@ QVariant ActivityRows::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     const ActivityRow& row = rows_[static_cast<std::size_t>(index.row())];
     if (role == HeaderRole) return row.header;
+    if (role == SelectedRole) return row.selected;
     if (role != RowRole) return {};
     return QVariantMap{
         {"header", row.header},
@@ -53,6 +54,8 @@ QVariant ActivityRows::data(const QModelIndex& index, int role) const {
     };
 }
 
-QHash<int, QByteArray> ActivityRows::roleNames() const { return {{HeaderRole, "header"}, {RowRole, "row"}}; }
+QHash<int, QByteArray> ActivityRows::roleNames() const {
+    return {{HeaderRole, "header"}, {RowRole, "row"}, {SelectedRole, "selected"}};
+}
 
 }  // namespace sentora

@@ -41,17 +41,29 @@ struct ActivityRow {
     QVariantList facts;  // {label, value} maps
     qint64 blockedCount = 0;
     QString lastSeenClock;
+    bool selected = false;  // a table row's highlight
 };
 
 // The rows of one layout for QML.
 class ActivityRows : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { HeaderRole = Qt::UserRole + 1, RowRole };
+    enum Role { HeaderRole = Qt::UserRole + 1, RowRole, SelectedRole };
 
     using QAbstractListModel::QAbstractListModel;
     void setRows(std::vector<ActivityRow> rows);
     const std::vector<ActivityRow>& rows() const { return rows_; }
+    // Marks the rows whose key `isSelected` says, telling the views only of the rows that change.
+    template <class Predicate>
+    void setSelected(Predicate isSelected) {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const bool selected = !rows_[i].header && isSelected(rows_[i].key);
+            if (rows_[i].selected == selected) continue;
+            rows_[i].selected = selected;
+            const QModelIndex changed = index(static_cast<int>(i));
+            Q_EMIT dataChanged(changed, changed, {SelectedRole});
+        }
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -11,6 +11,8 @@ Item {
     property ActivityPageState pageState
     property AppModel model
     property int beat: 0
+    // A right-click on a row: the page opens the host menu for it (and the selection).
+    signal menuRequested(string appKey, string remote)
     clip: true
     readonly property var columns: pageState ? pageState.columns : []
     readonly property real totalWidth: columns.reduce((sum, column) => sum + column.width, 0)
@@ -105,6 +107,7 @@ Item {
 
     ListView {
         id: rows
+        objectName: "activityTableRows"
         anchors.top: headerRow.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -123,26 +126,33 @@ Item {
         delegate: Item {
             id: line
             required property var row
+            required property bool selected
             width: rows.contentWidth
             height: 34
 
             Rectangle {
                 anchors.fill: parent
                 radius: 6
-                color: hover.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+                color: line.selected ? Qt.rgba(0.545, 0.361, 0.965, 0.32)
+                     : hover.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
             }
             HoverHandler { id: hover }
+            // A click selects the row, Ctrl+click adds or removes it, Shift+click selects a run.
+            TapHandler {
+                acceptedModifiers: Qt.NoModifier
+                onTapped: table.pageState.select(line.row.appKey, line.row.remote, "only")
+            }
+            TapHandler {
+                acceptedModifiers: Qt.ControlModifier
+                onTapped: table.pageState.select(line.row.appKey, line.row.remote, "toggle")
+            }
+            TapHandler {
+                acceptedModifiers: Qt.ShiftModifier
+                onTapped: table.pageState.select(line.row.appKey, line.row.remote, "extend")
+            }
             TapHandler {
                 acceptedButtons: Qt.RightButton
-                onTapped: menu.popup()
-            }
-            HostMenuView {
-                id: menu
-                onInvestigate: table.pageState.investigate(line.row.appKey, line.row.remote)
-                onShowOnGlobe: table.pageState.showOnGlobe(line.row.appKey, line.row.remote)
-                onDenyHost: table.pageState.addRule("denyHost", line.row.appKey, line.row.remote)
-                onAllowHost: table.pageState.addRule("allowHost", line.row.appKey, line.row.remote)
-                onBlockIPForAllApps: table.pageState.addRule("blockIPForAllApps", line.row.appKey, line.row.remote)
+                onTapped: table.menuRequested(line.row.appKey, line.row.remote)
             }
             Row {
                 anchors.fill: parent

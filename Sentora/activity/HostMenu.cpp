@@ -1,5 +1,7 @@
 #include "activity/HostMenu.h"
 
+#include <algorithm>
+
 namespace sentora::HostMenu {
 
 tolva::Rule rule(Entry entry, const HostSummary& summary, tolva::Date now) {
@@ -27,6 +29,11 @@ std::vector<tolva::Rule> rules(Entry entry, const std::vector<HostSummary>& host
     made.reserve(hosts.size());
     for (const HostSummary& summary : hosts) made.push_back(rule(entry, summary, now));
     return made;
+}
+
+std::vector<HostKey> menuKeys(std::span<const HostKey> selection, const HostKey& clicked) {
+    if (std::ranges::find(selection, clicked) == selection.end()) return {clicked};
+    return {selection.begin(), selection.end()};
 }
 
 std::optional<HostKey> globeSelection(const std::vector<HostSummary>& hosts) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "connections/HostSummary.h"
@@ -21,6 +22,10 @@ tolva::Rule rule(Entry entry, const HostSummary& summary, tolva::Date now);
 
 // One rule per summary, in order; none for no summaries.
 std::vector<tolva::Rule> rules(Entry entry, const std::vector<HostSummary>& hosts, tolva::Date now);
+
+// The keys a right-click on `clicked` acts on: the selection, in its order, when the clicked row
+// is part of it; else the clicked row alone.
+std::vector<HostKey> menuKeys(std::span<const HostKey> selection, const HostKey& clicked);
 
 // The destination the globe selects: the first summary's.
 std::optional<HostKey> globeSelection(const std::vector<HostSummary>& hosts);

@@ -108,8 +108,9 @@ TEST_F(ActivityPageStateTest, LayoutAndColumnsAreStoredAndSortReordersTheTable) 
     EXPECT_EQ(defaults.columns().size(), 7);
 }
 
-// The host menu's rules go through the rule store into its database file, one per summary.
-TEST(ActivityHostMenuRules, MenuEntriesStoreTheirRulesInTheDatabase) {
+// The host menu acts on the table's selection when the clicked row is in it, else on that row;
+// its rules go through the rule store into its database file, one per summary.
+TEST(ActivityHostMenu, ActsOnTheSelectedRowsAndStoresTheirRules) {
     tolva::testing::TemporaryFolder folder;
     const auto file = folder / "tolva.sqlite";
     ModelFixture fixture;
@@ -119,23 +120,45 @@ TEST(ActivityHostMenuRules, MenuEntriesStoreTheirRulesInTheDatabase) {
     const double now = tolva::Date::now().secondsSince1970;
     std::vector<tolva::FlowEvent> batch{
         flowEvent({.app = "firefox", .host = "mail.example.com", .ip = "1.1.1.1", .at = now}),
-        flowEvent({.app = "firefox", .resolved = "dns.example", .ip = "9.9.9.9", .port = 53, .at = now})};
+        flowEvent({.app = "firefox", .resolved = "dns.example", .ip = "9.9.9.9", .port = 53, .at = now - 1}),
+        flowEvent({.app = "curl", .host = "ads.example", .ip = "3.3.3.3", .at = now - 2})};
     model.connections().ingest(batch);
     QTemporaryDir settingsFolder;
     ActivityPageState state(std::make_unique<QSettings>(settingsFolder.filePath("s.ini"), QSettings::IniFormat));
     state.setModel(&model);
+    state.showLayout("Table");
     const QString firefox = QString::fromStdString(batch[0].app.appKey());
+    const QString curl = QString::fromStdString(batch[2].app.appKey());
     auto remoteOf = [&](const QString& ip) {
-        for (const ActivityRow& row : state.cardRows().rows()) {
+        for (const ActivityRow& row : state.tableRows().rows()) {
             if (row.ip == ip) return QString::fromStdString(row.key.remote);
         }
         return QString();
     };
+    auto selectedIPs = [&] {
+        std::vector<QString> ips;
+        for (const ActivityRow& row : state.tableRows().rows()) {
+            if (row.selected) ips.push_back(row.ip);
+        }
+        return ips;
+    };
 
-    state.addRule("denyHost", firefox, remoteOf("1.1.1.1"));
-    state.addRule("allowHost", firefox, remoteOf("9.9.9.9"));  // a name-lookup port: the resolver's address
-    state.addRule("blockIPForAllApps", firefox, remoteOf("9.9.9.9"));
-    state.addRule("denyHost", firefox, "gone.example");  // not in the store: nothing
+    state.select(firefox, remoteOf("9.9.9.9"), "only");
+    state.select(firefox, remoteOf("1.1.1.1"), "toggle");
+    EXPECT_EQ(selectedIPs(), (std::vector<QString>{"1.1.1.1", "9.9.9.9"}));
+
+    state.openMenu(firefox, remoteOf("9.9.9.9"));  // a selected row: the menu takes both
+    state.addRule("denyHost");                     // the name-lookup row gets the resolver's address
+    state.investigate();
+    EXPECT_EQ(state.investigating().value("ip").toString(), "1.1.1.1");  // the first of them
+    state.showOnGlobe();
+    EXPECT_EQ(model.connections().selectedHost(), (HostKey{firefox.toStdString(), remoteOf("1.1.1.1").toStdString()}));
+    state.openMenu(curl, remoteOf("3.3.3.3"));  // not selected: that row alone
+    state.addRule("blockIPForAllApps");
+    state.openMenu(firefox, "gone.example");  // no longer in the store: nothing
+    state.addRule("allowHost");
+    state.investigate();
+    EXPECT_TRUE(state.investigating().isEmpty());
 
     const auto stored = RuleStore::Opened::at(file).database->rules();
     ASSERT_TRUE(stored);
@@ -147,8 +170,15 @@ TEST(ActivityHostMenuRules, MenuEntriesStoreTheirRulesInTheDatabase) {
     using Made = decltype(made)::value_type;
     EXPECT_THAT(made,
                 testing::UnorderedElementsAre(Made{firefox.toStdString(), "mail.example.com", tolva::Action::deny},
-                                              Made{firefox.toStdString(), "9.9.9.9", tolva::Action::allow},
-                                              Made{std::nullopt, "9.9.9.9", tolva::Action::deny}));
+                                              Made{firefox.toStdString(), "9.9.9.9", tolva::Action::deny},
+                                              Made{std::nullopt, "3.3.3.3", tolva::Action::deny}));
+
+    // Leaving the table forgets its selection and sort.
+    state.sortBy("app");
+    state.showLayout("Cards");
+    state.showLayout("Table");
+    EXPECT_TRUE(selectedIPs().empty());
+    EXPECT_EQ(state.sortColumn(), "time");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "Summaries.h"
 #include "activity/ActivityColumns.h"
 #include "activity/ActivitySort.h"
+#include "activity/HostMenu.h"
+#include "activity/TableSelection.h"
 
 namespace sentora {
 namespace {
@@ -112,6 +114,34 @@ TEST(ActivityColumns, ArrangementSurvivesStorageAndBadStoresGiveNothing) {
     EXPECT_EQ(partial->order.front(), Column::ip);
     EXPECT_EQ(partial->order.size(), 14u);
     EXPECT_EQ(partial->visible().size(), 8u);
+}
+
+TEST(TableSelection, PlainToggleAndExtendingClicks) {
+    const std::vector<HostKey> rows = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}};
+    TableSelection selection;
+    using Click = TableSelection::Click;
+    using Keys = std::vector<HostKey>;
+
+    selection.click(rows[2], Click::extend, rows);  // nothing to extend from: that row alone
+    EXPECT_EQ(selection.inOrder(rows), (Keys{rows[2]}));
+    selection.click(rows[0], Click::extend, rows);  // the run between, whichever way
+    EXPECT_EQ(selection.inOrder(rows), (Keys{rows[0], rows[1], rows[2]}));
+    selection.click(rows[1], Click::toggle, rows);
+    EXPECT_EQ(selection.inOrder(rows), (Keys{rows[0], rows[2]}));
+    selection.click(rows[3], Click::extend, rows);  // from the toggled row
+    EXPECT_EQ(selection.inOrder(rows), (Keys{rows[1], rows[2], rows[3]}));
+    selection.click(rows[3], Click::only, rows);
+    EXPECT_EQ(selection.inOrder(rows), (Keys{rows[3]}));
+    // Rows no longer shown are left out of the order.
+    EXPECT_EQ(selection.inOrder(std::span(rows).first(3)), Keys{});
+}
+
+TEST(HostMenu, ActsOnTheSelectionOnlyWhenTheClickedRowIsInIt) {
+    const std::vector<HostKey> selected = {{"a", "1"}, {"b", "2"}};
+    using Keys = std::vector<HostKey>;
+    EXPECT_EQ(HostMenu::menuKeys(selected, {"b", "2"}), selected);
+    EXPECT_EQ(HostMenu::menuKeys(selected, {"c", "3"}), (Keys{{"c", "3"}}));
+    EXPECT_EQ(HostMenu::menuKeys({}, {"c", "3"}), (Keys{{"c", "3"}}));
 }
 
 }  // namespace
