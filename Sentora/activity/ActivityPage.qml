@@ -159,6 +159,25 @@ Item {
                     model: page.model
                     beat: page.beat
                     onMenuRequested: page.openHostMenu(line.row.appKey, line.row.remote)
+                    transform: Translate { id: drop }
+                }
+
+                // A card of the last few seconds fades in and slides down into place, once;
+                // still pictures and Reduce Motion show it in place.
+                function enter() {
+                    entrance.stop()
+                    const slides = !line.header && line.row.slideIn === true && !KitEnvironment.reduceMotion
+                                   && !KitEnvironment.snapshotMode
+                    card.opacity = slides ? 0 : 1
+                    drop.y = slides ? -10 : 0
+                    if (slides) entrance.start()
+                }
+                Component.onCompleted: enter()
+                ListView.onReused: enter()
+                ParallelAnimation {
+                    id: entrance
+                    NumberAnimation { target: card; property: "opacity"; to: 1; duration: 450; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: drop; property: "y"; to: 0; duration: 450; easing.type: Easing.OutCubic }
                 }
             }
         }

@@ -310,6 +310,18 @@ void ActivityPageState::refresh() {
         for (const HostSummary* summary : sort_.sorted(shown, locale)) tableRows.push_back(rowOf(*summary, now));
     }
     for (ActivityRow& row : tableRows) row.selected = selection_.contains(row.key);
+    // A new card slides in the first time it is shown; one that the search hid and shows again
+    // stays in place. Cards stop counting as new after a few seconds and are forgotten then.
+    std::unordered_set<HostKey, HostKeyHash> entered;
+    for (ActivityRow& row : cardRows) {
+        if (row.header || !row.isNew) continue;
+        row.slideIn = !entered_.contains(row.key);
+        entered.insert(row.key);
+    }
+    for (const HostSummary* summary : all) {
+        if (entered_.contains(summary->key) && ActivityFilter::isNew(*summary, now)) entered.insert(summary->key);
+    }
+    entered_ = std::move(entered);
     cards_.setRows(std::move(cardRows));
     table_.setRows(std::move(tableRows));
 

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
+#include <unordered_set>
 
 #include "activity/ActivityColumns.h"
 #include "activity/ActivityFilter.h"
@@ -114,6 +115,8 @@ private:
     ActivityRows table_;
     ActivitySort sort_;
     TableSelection selection_;
+    // New cards that have had their entrance: each slides in once.
+    std::unordered_set<HostKey, HostKeyHash> entered_;
     std::vector<HostKey> menuKeys_;
     ActivityColumns::Layout columns_ = ActivityColumns::Layout::defaults();
     QVariantMap investigating_;

@@ -36,6 +36,7 @@ QVariant ActivityRows::data(const QModelIndex& index, int role) const {
         {"time", row.time},
         {"tableTime", row.tableTime},
         {"isNew", row.isNew},
+        {"slideIn", row.slideIn},
         {"blockedBy", row.blockedBy},
         {"blockedBySymbol", row.blockedBySymbol},
         {"blockedByMascot", row.blockedByMascot},

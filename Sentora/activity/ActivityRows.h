@@ -27,6 +27,7 @@ struct ActivityRow {
     QString time;
     QString tableTime;
     bool isNew = false;
+    bool slideIn = false;  // new, and not yet shown sliding in
     QString blockedBy;
     QString blockedBySymbol;
     QString blockedByMascot;

@@ -108,6 +108,26 @@ TEST_F(ActivityPageStateTest, LayoutAndColumnsAreStoredAndSortReordersTheTable) 
     EXPECT_EQ(defaults.columns().size(), 7);
 }
 
+TEST_F(ActivityPageStateTest, ANewCardSlidesInOnceEvenWhenTheSearchHidItMeanwhile) {
+    ActivityPageState state(settings());
+    state.setModel(&model);
+    const double now = tolva::Date::now().secondsSince1970;
+    ingest({{.app = "zoom", .ip = "1.1.1.1", .at = now}, {.app = "apt", .ip = "2.2.2.2", .at = now - 10}});
+    auto sliding = [&] {
+        std::vector<QString> ips;
+        for (const ActivityRow& row : state.cardRows().rows()) {
+            if (row.slideIn) ips.push_back(row.ip);
+        }
+        return ips;
+    };
+    EXPECT_EQ(sliding(), std::vector<QString>{"1.1.1.1"});  // the one first seen 10 s ago stays put
+    state.setSearch("apt");
+    state.setSearch("");
+    EXPECT_TRUE(sliding().empty());
+    ingest({{.app = "curl", .ip = "3.3.3.3", .at = now}});
+    EXPECT_EQ(sliding(), std::vector<QString>{"3.3.3.3"});
+}
+
 // The host menu acts on the table's selection when the clicked row is in it, else on that row;
 // its rules go through the rule store into its database file, one per summary.
 TEST(ActivityHostMenu, ActsOnTheSelectedRowsAndStoresTheirRules) {
