@@ -9,10 +9,11 @@ Item {
 
     required property AppModel model
     property bool snapshot: false
-    // A snapshot's variant: "cards", "table", "replay" (a blocked card's replay, finished) or
-    // "investigate" (the sheet of the first card).
+    // A snapshot's variant: "cards", "table", "replay" (a blocked card's replay, finished),
+    // "investigate" (the sheet of the first card) or "history" (a history question's card).
     property string variant: ""
     signal welcomeRequested()
+    signal settingsRequested()
 
     ActivityPageState {
         id: state
@@ -28,6 +29,10 @@ Item {
                 state.openMenu(row.appKey, row.remote)
                 state.investigate()
             }
+        }
+        if (variant === "history") {
+            state.search = qsTr("which apps sent data yesterday")
+            state.askHistory()
         }
         if (variant === "replay") {
             state.showLayout("Cards")
@@ -68,6 +73,7 @@ Item {
                 compact: true
                 text: qsTr("Ask History")
                 enabled: state.askEnabled
+                onClicked: state.askHistory()
                 ToolTip.visible: hovered
                 ToolTip.text: qsTr("Ask about the last 7 days, e.g. \u201Cwhich apps sent a lot of data to China yesterday?\u201D")
             }
@@ -91,6 +97,14 @@ Item {
                 enabled: state.hasHosts
                 onConfirmed: state.clear()
             }
+        }
+
+        HistoryAnswerCard {
+            visible: state.history.question !== undefined
+            width: parent.width
+            history: state.history
+            onClosed: state.closeHistory()
+            onSettingsRequested: page.settingsRequested()
         }
     }
 

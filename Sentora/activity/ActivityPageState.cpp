@@ -6,6 +6,7 @@
 #include "activity/ActivityReasons.h"
 #include "activity/ActivityRowTexts.h"
 #include "activity/DestinationTexts.h"
+#include "activity/HistoryQuestion.h"
 #include "activity/HostMenu.h"
 #include "connections/ConnectionStore.h"
 #include "geo/CountryFlag.h"
@@ -233,6 +234,45 @@ QVariant ActivityPageState::firstRow(const QString& verdict) const {
     return {};
 }
 
+void ActivityPageState::askHistory() {
+    const std::string question = ActivityFilter::trimmedQuery(search_.toStdString());
+    if (question.empty() || !model_) return;
+    if (!model_->rules().appSettings().flowLogEnabled) {
+        history_ = History{question, std::nullopt};
+        Q_EMIT historyChanged();
+        return;
+    }
+    history_ = History{question, HistoryQuestion::answer(question, tolva::Date::now(), tolva::Calendar::current(),
+                                                         model_->connections().hosts(), model_->rules().db().get())};
+    Q_EMIT historyChanged();
+    setSearch("");
+}
+
+void ActivityPageState::closeHistory() {
+    if (!history_) return;
+    history_.reset();
+    Q_EMIT historyChanged();
+}
+
+QVariantMap ActivityPageState::history() const {
+    if (!history_) return {};
+    QVariantMap shown{{"question", text(history_->question)}, {"answered", history_->answer.has_value()}};
+    if (!history_->answer) return shown;
+    shown.insert("summary", text(HistoryQuestion::summaryText(*history_->answer)));
+    QVariantList apps;
+    const std::span<const HostSummary> hosts =
+        model_ ? std::span<const HostSummary>(model_->connections().hosts()) : std::span<const HostSummary>();
+    for (const auto& line : HistoryQuestion::appLines(*history_->answer, hosts)) {
+        apps.append(QVariantMap{{"name", text(line.name)},
+                                {"known", line.known},
+                                {"hosts", text(line.hosts)},
+                                {"sent", text(line.sent)},
+                                {"received", text(line.received)}});
+    }
+    shown.insert("apps", apps);
+    return shown;
+}
+
 void ActivityPageState::closeInvestigation() {
     if (investigating_.isEmpty()) return;
     investigating_.clear();
@@ -331,6 +371,7 @@ void ActivityPageState::refresh() {
                : layout_ == ActivityFilter::Layout::table ? "table"
                                                           : "cards";
     Q_EMIT rowsChanged();
+    if (history_ && history_->answer) Q_EMIT historyChanged();  // its app names come from the summaries
 }
 
 }  // namespace sentora

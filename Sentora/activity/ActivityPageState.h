@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unordered_set>
 
 #include "activity/ActivityColumns.h"
@@ -13,6 +15,7 @@
 #include "activity/ActivityRows.h"
 #include "activity/ActivitySort.h"
 #include "activity/TableSelection.h"
+#include "history/HistorySearch.h"
 #include "shell/AppModel.h"
 
 class QSettings;
@@ -40,6 +43,10 @@ class ActivityPageState : public QObject {
     Q_PROPERTY(QString sortColumn READ sortColumn NOTIFY sortChanged)
     Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY sortChanged)
     Q_PROPERTY(QVariantMap investigating READ investigating NOTIFY investigatingChanged)
+    // The history question last asked, for its answer card: `question`, `answered` (false when
+    // the connection history is not kept), `summary` and `apps` ({name, known, hosts, sent,
+    // received}); empty without a question.
+    Q_PROPERTY(QVariantMap history READ history NOTIFY historyChanged)
 
 public:
     // Stored choices go to the application's settings.
@@ -67,6 +74,7 @@ public:
     QString sortColumn() const;
     bool sortAscending() const;
     QVariantMap investigating() const { return investigating_; }
+    QVariantMap history() const;
 
     Q_INVOKABLE void clear();
     Q_INVOKABLE void sortBy(const QString& column);
@@ -83,6 +91,9 @@ public:
     Q_INVOKABLE void showOnGlobe();
     Q_INVOKABLE void investigate();
     Q_INVOKABLE void closeInvestigation();
+    // Asks the trimmed search as a question about the stored traffic; an answer clears the search.
+    Q_INVOKABLE void askHistory();
+    Q_INVOKABLE void closeHistory();
     // The layout for this page only, not stored (a snapshot's table).
     Q_INVOKABLE void showLayout(const QString& layout);
     // The first destination row of the cards whose verdict is `verdict` ("" for any), or nothing.
@@ -96,6 +107,7 @@ Q_SIGNALS:
     void columnsChanged();
     void sortChanged();
     void investigatingChanged();
+    void historyChanged();
 
 private:
     void refresh();
@@ -120,6 +132,11 @@ private:
     std::vector<HostKey> menuKeys_;
     ActivityColumns::Layout columns_ = ActivityColumns::Layout::defaults();
     QVariantMap investigating_;
+    struct History {
+        std::string question;
+        std::optional<tolva::HistoryAnswer> answer;  // none: the connection history is not kept
+    };
+    std::optional<History> history_;
     std::unique_ptr<QSettings> settings_;
 };
 

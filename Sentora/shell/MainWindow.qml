@@ -73,6 +73,7 @@ ApplicationWindow {
             snapshot: window.snapshot
             variant: window.pageVariant
             onWelcomeRequested: window.commands.openWindow("welcome")
+            onSettingsRequested: window.commands.openWindow("settings")
         }
     }
 

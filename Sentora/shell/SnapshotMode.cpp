@@ -178,7 +178,8 @@ QStringList ids() {
             "protection-underAttack",
             "protection-off",
             "protection-killSwitch",
-            "protection-editor"};
+            "protection-editor",
+            "activity-history"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {

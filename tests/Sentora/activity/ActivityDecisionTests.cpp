@@ -4,6 +4,7 @@
 #include "activity/ActivityFilter.h"
 #include "activity/ActivityReasons.h"
 #include "activity/DestinationTexts.h"
+#include "activity/HistoryQuestion.h"
 #include "activity/HostMenu.h"
 
 namespace sentora {
@@ -203,6 +204,19 @@ TEST(HostMenu, MakesOneRulePerSummaryInOrder) {
     EXPECT_TRUE(HostMenu::rules(HostMenu::Entry::denyHost, {}, now).empty());
     EXPECT_EQ(HostMenu::globeSelection(hosts), hosts[0].key);
     EXPECT_FALSE(HostMenu::globeSelection({}));
+}
+
+TEST(HistoryQuestion, SummaryCountsEveryAppWhileTheCardListsEight) {
+    tolva::HistoryAnswer answer;
+    EXPECT_EQ(HistoryQuestion::summaryText(answer), "Nothing in the last 7 days matches.");
+    answer.apps.push_back({.appKey = "system:curl", .sent = 1'500'000});
+    answer.totalSent = 1'500'000;
+    EXPECT_EQ(HistoryQuestion::summaryText(answer), "1 app matches: 1.5 MB sent, Zero KB received.");
+    for (int index = 1; index < 12; ++index) answer.apps.push_back({.appKey = "system:app" + std::to_string(index)});
+    EXPECT_EQ(HistoryQuestion::summaryText(answer), "12 apps match: 1.5 MB sent, Zero KB received.");
+    const auto lines = HistoryQuestion::appLines(answer, {});
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], (HistoryQuestion::AppLine{.name = "system:curl", .sent = "1.5 MB", .received = "Zero KB"}));
 }
 
 }  // namespace

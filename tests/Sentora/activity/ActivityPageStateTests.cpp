@@ -201,5 +201,61 @@ TEST(ActivityHostMenu, ActsOnTheSelectedRowsAndStoresTheirRules) {
     EXPECT_EQ(state.sortColumn(), "time");
 }
 
+// A history question is answered over the database's traffic samples and clears the search;
+// with the connection history off the card asks for the setting and the search stays.
+TEST(ActivityHistory, AnswersFromStoredTrafficOnlyWhenTheHistoryIsKept) {
+    tolva::testing::TemporaryFolder folder;
+    ModelFixture fixture;
+    fixture.services.database = RuleStore::Opened::at(folder / "tolva.sqlite").database;
+    ASSERT_TRUE(fixture.services.database);
+    AppModel& model = fixture.make();
+    const tolva::Date now = tolva::Date::now();
+    std::vector<tolva::FlowEvent> batch{flowEvent({.app = "firefox", .ip = "1.1.1.1", .at = now.secondsSince1970})};
+    model.connections().ingest(batch);
+    const std::string firefox = batch[0].app.appKey();
+    const std::vector<tolva::HostTrafficSample> samples{{.date = now.addingSeconds(-3600),
+                                                         .appKey = firefox,
+                                                         .host = "mail.example.com",
+                                                         .bytesOut = 5'000'000,
+                                                         .flows = 1},
+                                                        {.date = now.addingSeconds(-3600),
+                                                         .appKey = "system:gone",
+                                                         .host = "old.example",
+                                                         .bytesOut = 2'000'000,
+                                                         .flows = 1}};
+    ASSERT_TRUE(fixture.services.database->addHostTraffic(samples));
+    QTemporaryDir settingsFolder;
+    ActivityPageState state(std::make_unique<QSettings>(settingsFolder.filePath("s.ini"), QSettings::IniFormat));
+    state.setModel(&model);
+    QSignalSpy changed(&state, &ActivityPageState::historyChanged);
+
+    state.setSearch("  which apps sent data  ");
+    state.askHistory();
+    EXPECT_EQ(state.history().value("question").toString(), "which apps sent data");
+    EXPECT_FALSE(state.history().value("answered").toBool());
+    EXPECT_EQ(state.search(), "  which apps sent data  ");
+
+    auto settings = model.rules().appSettings();
+    settings.flowLogEnabled = true;
+    model.rules().setAppSettings(settings);
+    state.askHistory();
+    EXPECT_EQ(state.search(), "");
+    const QVariantMap history = state.history();
+    EXPECT_TRUE(history.value("answered").toBool());
+    EXPECT_EQ(history.value("summary").toString(), "2 apps match: 7.0 MB sent, Zero KB received.");
+    const QVariantList apps = history.value("apps").toList();
+    ASSERT_EQ(apps.size(), 2);
+    // A live app by its name, one no longer seen by its key.
+    EXPECT_EQ(apps[0].toMap().value("name").toString(), "firefox");
+    EXPECT_EQ(apps[0].toMap().value("hosts").toString(), "mail.example.com");
+    EXPECT_EQ(apps[1].toMap().value("name").toString(), "system:gone");
+    EXPECT_FALSE(apps[1].toMap().value("known").toBool());
+
+    const int before = changed.count();
+    state.closeHistory();
+    EXPECT_TRUE(state.history().isEmpty());
+    EXPECT_EQ(changed.count(), before + 1);
+}
+
 }  // namespace
 }  // namespace sentora
