@@ -1,0 +1,150 @@
+// What the Activity page costs while the user scrolls 10,000 connections: frame times of the
+// card list and of the table while they scroll without a stop (goal: ≤ 33 ms a frame on 2 cores
+// with the software renderer; run with `taskset -c 0,1` under Xvfb).
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "BenchShell.h"
+#include "connections/ConnectionStore.h"
+#include "flow/FlowEvent.h"
+#include "shell/AppCommands.h"
+#include "shell/Page.h"
+#include "shell/WindowRouter.h"
+
+namespace sentora {
+namespace {
+
+constexpr int connections = 10'000;
+constexpr int watchMs = 4000;
+constexpr int settleCeilingMs = 30'000;
+constexpr double pixelsPerFrame = 40;
+
+void runFor(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// 10,000 destinations of 50 apps over the last hour, some blocked.
+std::vector<tolva::FlowEvent> traffic(tolva::Date now) {
+    std::vector<tolva::FlowEvent> batch(connections);
+    for (int index = 0; index < connections; ++index) {
+        auto& event = batch[static_cast<std::size_t>(index)];
+        event.id = tolva::UUID::random();
+        event.kind = tolva::FlowEvent::Kind::opened;
+        event.timestamp = now.addingSeconds(-0.36 * index);
+        event.app.signingID = "app" + std::to_string(index % 50);
+        event.app.path = "/usr/bin/app" + std::to_string(index % 50);
+        event.remoteIP = "10." + std::to_string(index / 65536 % 256) + "." + std::to_string(index / 256 % 256) + "." +
+                         std::to_string(index % 256);
+        event.remoteHost = "host" + std::to_string(index) + ".example.com";
+        event.remotePort = 443;
+        event.bytesOut = 1200;
+        event.bytesIn = 40'000;
+        if (index % 7 == 0) event.verdict = tolva::Action::deny;
+        if (index % 7 == 1) event.verdict = tolva::Action::allow;
+    }
+    return batch;
+}
+
+// The main window on the Activity page over 10,000 connections, in the given layout.
+struct ActivityWindow {
+    Shell shell;
+    QQmlEngine engine;
+    WindowRouter windows{engine};
+    AppCommands commands{shell.model, windows};
+    QQuickWindow* window = nullptr;
+    std::vector<double> frameTimes;
+    QElapsedTimer sinceLast;
+
+    explicit ActivityWindow(const QString& variant) {
+        shell.model.connections().ingest(traffic(tolva::Date::now()));
+        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
+                                      {"commands", QVariant::fromValue(&commands)},
+                                      {"snapshot", false},
+                                      {"startPage", static_cast<int>(Page::connections)},
+                                      {"pageVariant", variant}});
+        windows.open("main");
+        window = windows.window("main");
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            if (sinceLast.isValid()) frameTimes.push_back(static_cast<double>(sinceLast.nsecsElapsed()) / 1e6);
+            sinceLast.restart();
+        });
+        for (int waited = 0; frameTimes.empty() && waited < settleCeilingMs; waited += 100) runFor(100);
+    }
+    ~ActivityWindow() { window->close(); }
+
+    // The shown list: the one named `name` that is visible.
+    QQuickItem* list(const char* name) const {
+        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
+            if (item->isVisible()) return item;
+        }
+        return nullptr;
+    }
+};
+
+// Scrolls `list` down by a step before every frame, wrapping at the end, for `watchMs`.
+void scroll(ActivityWindow& page, QQuickItem* list) {
+    const auto step = [list] {
+        const double end = list->property("contentHeight").toDouble() - list->height();
+        double next = list->property("contentY").toDouble() + pixelsPerFrame;
+        if (next > end) next = 0;
+        list->setProperty("contentY", next);
+    };
+    const auto connection = QObject::connect(page.window, &QQuickWindow::afterAnimating, list, step);
+    page.window->update();
+    const auto keepDrawing =
+        QObject::connect(page.window, &QQuickWindow::frameSwapped, page.window, [&page] { page.window->update(); });
+    page.frameTimes.clear();
+    page.sinceLast.invalidate();
+    runFor(watchMs);
+    QObject::disconnect(connection);
+    QObject::disconnect(keepDrawing);
+}
+
+void BM_ActivityScroll(benchmark::State& state, const char* variant, const char* listName) {
+    ActivityWindow page{QString::fromLatin1(variant)};
+    QQuickItem* list = page.list(listName);
+    if (!list) {
+        state.SkipWithError("the Activity page shows no list");
+        return;
+    }
+    for (auto _ : state) {
+        scroll(page, list);
+        auto times = page.frameTimes;
+        if (times.empty()) {
+            state.SkipWithError("no frame was drawn");
+            return;
+        }
+        std::ranges::sort(times);
+        const auto at = [&times](double share) {
+            return times[std::min(times.size() - 1, static_cast<std::size_t>(share * times.size()))];
+        };
+        state.SetIterationTime(at(0.5) / 1000);
+        state.counters["frames"] = static_cast<double>(times.size());
+        state.counters["medianMs"] = at(0.5);
+        state.counters["p95Ms"] = at(0.95);
+        state.counters["worstMs"] = times.back();
+    }
+}
+BENCHMARK_CAPTURE(BM_ActivityScroll, cards, "cards", "activityCardList")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ActivityScroll, table, "table", "activityTableRows")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace sentora
