@@ -1,7 +1,6 @@
 #include "DpkgDatabase.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,16 +105,15 @@ DpkgDatabase::DpkgDatabase(std::filesystem::path adminDirectory, std::filesystem
 
 DpkgDatabase::~DpkgDatabase() {
     if (!keeper_.joinable()) return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+    stop_->raise();
     keeper_.join();
-    ::close(wake_);
 }
 
 void DpkgDatabase::keepCurrent(std::function<void()> alongside) {
     std::call_once(keeping_, [this, &alongside] {
-        wake_ = ::eventfd(0, EFD_CLOEXEC);
-        if (wake_ < 0) return;
+        auto stop = StopSignal::make();
+        if (!stop) return;
+        stop_.emplace(std::move(*stop));
         // Without change notices the index is still read ahead, once.
         const int changes = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (changes >= 0 &&
@@ -137,10 +135,10 @@ void DpkgDatabase::watch(int changes, const std::function<void()>& alongside) {
     };
     // Waits up to `milliseconds` (-1: for ever) for a change; false once asked to stop.
     const auto wait = [this, changes](int milliseconds, bool& changed) {
-        pollfd ready[2] = {{wake_, POLLIN, 0}, {changes, POLLIN, 0}};
+        pollfd ready[2] = {stop_->pollEntry(), {changes, POLLIN, 0}};
         const int result = ::poll(ready, changes >= 0 ? 2 : 1, milliseconds);
         changed = result > 0 && (ready[1].revents & POLLIN);
-        return !(result < 0 && errno != EINTR) && !(ready[0].revents & POLLIN);
+        return !(result < 0 && errno != EINTR) && !stop_->raised();
     };
     const int quiet = static_cast<int>(std::chrono::milliseconds(settleTime).count());
     bool changed = false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CodeImage.h"
+#include "StopSignal.h"
 
 namespace tolva::platform {
 
@@ -67,7 +68,7 @@ private:
 
     void watch(int changes, const std::function<void()>& alongside);
     std::once_flag keeping_;
-    int wake_ = -1;  // ends the keeper's thread
+    std::optional<StopSignal> stop_;  // ends the keeper's thread
     std::thread keeper_;
 };
 
