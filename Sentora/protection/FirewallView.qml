@@ -38,7 +38,7 @@ Item {
                 symbol: "lock.shield"
                 title: qsTr("Protection")
                 sentence: qsTr("The switches that decide how strict Vigila is, for every app at once.")
-                mascot: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+                mascot: "image://mascot/MascotProtection"
                 Staggered { index: 0 }
             }
 
