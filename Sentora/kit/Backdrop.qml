@@ -24,6 +24,10 @@ Item {
     Behavior on sparkColor { enabled: backdrop.animated; ColorAnimation { duration: 600; easing.type: Easing.InOutQuad } }
 
     Accessible.ignored: true
+    // Drawn into a texture once per size and colour: a software renderer spends more on the two
+    // radial glows than on everything drawn over them, and a panel changing its content would
+    // pay for them again every frame.
+    layer.enabled: true
 
     component Layer: ShapePath {
         strokeWidth: -1
