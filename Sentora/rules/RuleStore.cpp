@@ -38,7 +38,7 @@ std::vector<std::string> RuleStore::sortedOnce(std::vector<std::string> entries)
 // ---- Observable values ----
 
 void RuleStore::setRules(std::vector<tolva::Rule> rules) {
-    if (assignIfChanged(rules_, std::move(rules))) Q_EMIT rulesChanged();
+    if (rules_.assign(std::move(rules))) Q_EMIT rulesChanged();
 }
 
 void RuleStore::setFilterSettings(tolva::FilterSettings settings) {
@@ -81,24 +81,31 @@ void RuleStore::sendFilterSettings() {
 
 const tolva::Rule* RuleStore::rule(const std::optional<tolva::UUID>& id) const {
     if (!id) return nullptr;
-    const auto found = std::ranges::find(rules_, *id, &tolva::Rule::id);
-    return found == rules_.end() ? nullptr : &*found;
+    const auto found = std::ranges::find(rules(), *id, &tolva::Rule::id);
+    return found == rules().end() ? nullptr : &*found;
+}
+
+std::expected<bool, tolva::DatabaseError> RuleStore::readRules() {
+    KeyedRules::Reading reading(rules_);
+    TOLVA_TRY(db_->readRuleTexts([&](std::string_view text) { reading.add(text); }));
+    return reading.finish();
 }
 
 void RuleStore::reload() {
     if (!db_) return;
-    if (auto stored = db_->rules()) setRules(std::move(*stored));
+    if (const auto changed = readRules(); changed && *changed) Q_EMIT rulesChanged();
 }
 
 void RuleStore::pushRules() {
     // An empty list from a store that could not load would erase the rules the filter keeps.
-    if (client_ && db_) client_->sendRules(rules_);
+    if (client_ && db_) client_->sendRules(rules());
 }
 
 void RuleStore::upsert(const tolva::Rule& rule) {
     if (livesOnce(rule)) return;
     // A rule with the key of another takes that rule's place and identifier.
-    const auto stored = tolva::RuleDedupe::existing(rule, rules_).rule;
+    auto stored = rule;
+    if (const auto other = rules_.otherWithKey(tolva::RuleDedupe::key(rule), rule.id)) stored.id = *other;
     if (db_) {
         if (auto saved = db_->saveRule(stored); !saved) {
             tolva::platform::logger("rules")->error("upsert: {}", saved.error().message);
@@ -109,10 +116,10 @@ void RuleStore::upsert(const tolva::Rule& rule) {
 }
 
 void RuleStore::addRules(std::span<const tolva::Rule> rules) {
-    // Every stored rule's key is worked out once, not once for each rule added; a rule added
-    // here is matched by the rules after it.
+    // A rule added here is matched by the rules after it.
     std::unordered_map<std::string, std::vector<tolva::UUID>> idsByKey;
-    for (const auto& stored : rules_) idsByKey[tolva::RuleDedupe::key(stored)].push_back(stored.id);
+    for (std::size_t index = 0; index < rules_.rules().size(); ++index)
+        idsByKey[rules_.keys()[index]].push_back(rules_.rules()[index].id);
     std::vector<tolva::Rule> saving;
     for (const auto& given : rules) {
         if (livesOnce(given)) continue;
@@ -162,7 +169,7 @@ void RuleStore::setQuick(bool quick, const tolva::UUID& ruleID) {
 
 void RuleStore::setGroupEnabled(bool enabled, const std::string& group) {
     if (db_) {
-        for (const auto& member : rules_) {
+        for (const auto& member : rules()) {
             if (member.group != group || member.enabled == enabled) continue;
             auto changed = member;
             changed.enabled = enabled;
@@ -175,7 +182,7 @@ void RuleStore::setGroupEnabled(bool enabled, const std::string& group) {
 
 std::vector<std::string> RuleStore::groupNames() const {
     std::vector<std::string> names;
-    for (const auto& member : rules_) {
+    for (const auto& member : rules()) {
         if (member.group) names.push_back(*member.group);
     }
     return sortedOnce(std::move(names));
@@ -223,19 +230,19 @@ void RuleStore::recordUsage(std::span<const tolva::FlowEvent> events) {
 
 std::optional<std::string> RuleStore::blockReason(const std::optional<tolva::UUID>& id) const {
     if (!id) return std::nullopt;
-    auto explained = BlockReasons::explain(*id, rules_, filterSettings_.securityLevel);
+    auto explained = BlockReasons::explain(*id, rules(), filterSettings_.securityLevel);
     return explained ? std::optional(std::move(explained->reason)) : std::nullopt;
 }
 
 std::optional<BlockReasonBadge> RuleStore::blockReasonBadge(const std::optional<tolva::UUID>& id) const {
     if (!id) return std::nullopt;
-    const auto explained = BlockReasons::explain(*id, rules_, filterSettings_.securityLevel);
+    const auto explained = BlockReasons::explain(*id, rules(), filterSettings_.securityLevel);
     return explained ? std::optional(BlockReasons::badge(*explained)) : std::nullopt;
 }
 
 std::optional<std::string> RuleStore::blockMascot(const std::optional<tolva::UUID>& id) const {
     if (!id) return std::nullopt;
-    auto explained = BlockReasons::explain(*id, rules_, filterSettings_.securityLevel);
+    auto explained = BlockReasons::explain(*id, rules(), filterSettings_.securityLevel);
     return explained ? std::optional(std::move(explained->mascot)) : std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,8 +16,10 @@
 #include "rules/AppSettings.h"
 #include "rules/BlockReasons.h"
 #include "rules/BuiltInRules.h"
+#include "rules/KeyedRules.h"
 #include "rules/Rule.h"
 #include "settings/FilterSettings.h"
+#include "sqlite/DatabaseError.h"
 
 namespace tolva {
 class TolvaDatabase;
@@ -73,7 +76,7 @@ public:
     const std::optional<std::string>& loadError() const { return loadError_; }
 
     // ---- Observable values: an equal value is kept without a signal; nothing is stored or sent ----
-    const std::vector<tolva::Rule>& rules() const { return rules_; }
+    const std::vector<tolva::Rule>& rules() const { return rules_.rules(); }
     void setRules(std::vector<tolva::Rule> rules);
     const tolva::FilterSettings& filterSettings() const { return filterSettings_; }
     void setFilterSettings(tolva::FilterSettings settings);
@@ -141,6 +144,8 @@ private:
 
     // Each entry once, in plain text order.
     static std::vector<std::string> sortedOnce(std::vector<std::string> entries);
+    // Reads the stored rules into the list: whether they changed, or why they could not be read.
+    std::expected<bool, tolva::DatabaseError> readRules();
     void reload();
     void storeFilterSettings();
     void storeAppSettings();
@@ -149,7 +154,7 @@ private:
     std::shared_ptr<tolva::TolvaDatabase> db_;
     std::optional<std::string> loadError_;
     const Scheduler& clock_;
-    std::vector<tolva::Rule> rules_;
+    KeyedRules rules_;
     tolva::FilterSettings filterSettings_;
     AppSettings appSettings_;
     Usage usage_;

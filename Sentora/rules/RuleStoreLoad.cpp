@@ -58,10 +58,8 @@ void RuleStore::load(const Machine& machine) {
         const tolva::LifetimeContext noneGone{[](std::int32_t, tolva::Date) { return true; }};
         const auto expired = db_->expireRules({.time = machine.bootTime, .id = machine.bootID},
                                               machine.lifetimes ? *machine.lifetimes : noneGone);
-        auto rules = db_->rules();
         if (!loadError_) loadError_ = failure(expired);
-        if (!loadError_) loadError_ = failure(rules);
-        if (!loadError_) rules_ = std::move(*rules);
+        if (!loadError_) loadError_ = failure(readRules());
     }
     if (loadError_) {
         // The store runs without its database for the rest of the process.
@@ -82,7 +80,7 @@ void RuleStore::load(const Machine& machine) {
 }
 
 void RuleStore::mergeDuplicates() {
-    auto merged = tolva::RuleDedupe::merge(rules_);
+    auto merged = tolva::RuleDedupe::merge(rules());
     if (merged.removed.empty()) return;
     Usage addedUsage;
     for (const auto& duplicate : merged.removed) {
@@ -98,11 +96,10 @@ void RuleStore::mergeDuplicates() {
     }
     if (db_) {
         (void)db_->recordRuleUsage(addedUsage);
-        auto stored = db_->rules();
-        rules_ = stored ? std::move(*stored) : std::move(merged.kept);
+        if (!readRules()) rules_.assign(std::move(merged.kept));
         if (auto usage = db_->ruleUsage()) usage_ = std::move(*usage);
     } else {
-        rules_ = std::move(merged.kept);
+        rules_.assign(std::move(merged.kept));
     }
     tolva::platform::logger("rules")->info("merged {} duplicate rules", merged.removed.size());
 }
@@ -129,14 +126,13 @@ void RuleStore::addBuiltInRules(std::span<const tolva::RemoteMatcher> remotes) {
     bool added = false;
     for (const auto& remote : remotes) {
         auto builtIn = BuiltInRules::make(remote, clock_.now());
-        const auto key = tolva::RuleDedupe::key(builtIn);
+        const bool original = std::ranges::any_of(rules(), [&](const tolva::Rule& rule) {
+            return !rule.app && rule.remote == remote && rule.note == BuiltInRules::note;
+        });
         // The user's own rule for the destination stands: a built-in beside it would replace it
         // at the next start's merge of duplicates.
-        const bool present = std::ranges::any_of(rules_, [&](const tolva::Rule& rule) {
-            const bool original = !rule.app && rule.remote == remote && rule.note == BuiltInRules::note;
-            return original || tolva::RuleDedupe::key(rule) == key;
-        });
-        if (present) continue;
+        const auto& keys = rules_.keys();
+        if (original || std::ranges::find(keys, tolva::RuleDedupe::key(builtIn)) != keys.end()) continue;
         (void)db_->saveRule(builtIn);
         added = true;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,9 @@ public:
     std::expected<void, DatabaseError> deleteRule(const UUID& id);
     // The stored rules by creation time, then id; rows that do not decode are left out.
     std::expected<std::vector<Rule>, DatabaseError> rules();
+    // Hands the same rows' stored JSON, undecoded, to `visit` one by one, for a reader that keeps
+    // decoded rules of its own; each text is valid only during its call.
+    std::expected<void, DatabaseError> readRuleTexts(const std::function<void(std::string_view)>& visit);
     // The rule list now, then after every committed write of this handle that touched the rules.
     std::shared_ptr<RuleStream> observeRules();
     // What tells one boot of the machine from another.

@@ -132,10 +132,19 @@ std::expected<void, DatabaseError> TolvaDatabase::deleteRule(const UUID& id) {
 }
 
 std::expected<std::vector<Rule>, DatabaseError> TolvaDatabase::rules() {
-    return pool_->read([](Connection& connection) -> std::expected<std::vector<Rule>, DatabaseError> {
-        auto query = TOLVA_TRY(connection.prepare("SELECT json FROM rules ORDER BY createdAt, id"));
+    std::vector<Rule> rules;
+    TOLVA_TRY(readRuleTexts([&](std::string_view text) {
         // A row that no longer decodes stays in the table but is not a rule in force.
-        return query.rows([](const Statement& row) { return JSON::decode<Rule>(JSON::bytesOf(row.text(0))); });
+        if (auto rule = JSON::decode<Rule>(JSON::bytesOf(text))) rules.push_back(std::move(*rule));
+    }));
+    return rules;
+}
+
+std::expected<void, DatabaseError> TolvaDatabase::readRuleTexts(const std::function<void(std::string_view)>& visit) {
+    return pool_->read([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        auto query = TOLVA_TRY(connection.prepare("SELECT json FROM rules ORDER BY createdAt, id"));
+        while (TOLVA_TRY(query.step())) visit(query.textView(0));
+        return {};
     });
 }
 

@@ -81,10 +81,12 @@ std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(st
 
 double Statement::real(int column) const { return sqlite3_column_double(statement_, column); }
 
-std::string Statement::text(int column) const {
+std::string Statement::text(int column) const { return std::string(textView(column)); }
+
+std::string_view Statement::textView(int column) const {
     const auto* characters = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     const int size = sqlite3_column_bytes(statement_, column);
-    return characters ? std::string(characters, static_cast<std::size_t>(size)) : std::string();
+    return characters ? std::string_view(characters, static_cast<std::size_t>(size)) : std::string_view();
 }
 
 std::optional<std::string> Statement::optionalText(int column) const {

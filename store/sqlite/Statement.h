@@ -76,6 +76,8 @@ public:
     std::int64_t int64(int column) const;
     double real(int column) const;
     std::string text(int column) const;
+    // The same text where SQLite keeps it: valid until the statement steps, resets or goes.
+    std::string_view textView(int column) const;
     std::optional<std::string> optionalText(int column) const;  // absent for NULL
     std::vector<std::uint8_t> blob(int column) const;
 
