@@ -43,6 +43,12 @@ bool KeyedRules::Reading::finish() {
             changed = std::get<Fresh>(read_[place]).rule != old[place];
         }
     }
+    if (!changed) {
+        // The list stays as it is, so that what was taken from it stays valid.
+        previous_.clear();
+        read_.clear();
+        return false;
+    }
     std::vector<tolva::Rule> rules;
     std::vector<std::string> keys;
     std::vector<std::string> texts;

@@ -31,7 +31,8 @@ public:
         explicit Reading(KeyedRules& list);
         // A stored rule's JSON; a text that does not decode is left out.
         void add(std::string_view text);
-        // Replaces the list with the rules read; false when they are the rules it held.
+        // Replaces the list with the rules read; false, leaving it untouched, when they are the
+        // rules it held.
         bool finish();
 
     private:

@@ -42,7 +42,12 @@ TEST(KeyedRules, EachReadGivesTheStoredRulesWithTheirKeys) {
     };
     KeyedRules list;
     for (const auto& [what, texts, changed, rules] : steps) {
+        const auto* before = list.rules().data();
         EXPECT_EQ(list.read(texts), changed) << what;
+        // Rules taken from a list that did not change stay valid.
+        if (!changed) {
+            EXPECT_EQ(list.rules().data(), before) << what;
+        }
         EXPECT_EQ(list.rules(), rules) << what;
         EXPECT_EQ(list.keys(), keysOf(rules)) << what;
     }
