@@ -209,11 +209,10 @@ QVariantList HomeState::heatCells() const {
         for (int hour = 0; hour < 24; ++hour) {
             const auto value = heat_[static_cast<std::size_t>(row)][static_cast<std::size_t>(hour)];
             const auto look = WeekHeatMap::cell(value, peak);
-            const auto bytes = ByteCount::text(static_cast<std::uint64_t>(std::max<std::int64_t>(0, value)));
             cells.append(QVariantMap{
                 {"tone", tone(look.tone)},
                 {"opacity", look.opacity},
-                {"tooltip", text(weekday + " " + hours[static_cast<std::size_t>(hour)] + " \u00b7 " + bytes)},
+                {"tooltip", text(WeekHeatMap::tooltip(weekday, hours[static_cast<std::size_t>(hour)], value))},
             });
         }
     }

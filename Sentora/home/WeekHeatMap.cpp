@@ -48,8 +48,12 @@ std::string weekdayName(int row) {
 }
 
 std::string tooltip(int row, int hour, std::int64_t value, tolva::Date now, const tolva::Calendar& calendar) {
+    return tooltip(weekdayName(row), hourLabel(hour, now, calendar), value);
+}
+
+std::string tooltip(std::string_view weekday, std::string_view hourLabel, std::int64_t value) {
     const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, value));
-    return weekdayName(row) + " " + hourLabel(hour, now, calendar) + " \u00b7 " + ByteCount::text(bytes);
+    return std::string(weekday) + " " + std::string(hourLabel) + " \u00b7 " + ByteCount::text(bytes);
 }
 
 }  // namespace sentora::WeekHeatMap

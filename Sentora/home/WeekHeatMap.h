@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/Calendar.h"
 #include "foundation/Date.h"
@@ -39,5 +40,7 @@ std::string hourLabel(int hour, tolva::Date now, const tolva::Calendar& calendar
 std::string weekdayName(int row);
 // "Mon 09:00 · 1.2 MB".
 std::string tooltip(int row, int hour, std::int64_t value, tolva::Date now, const tolva::Calendar& calendar);
+// The same from names already made, for a grid that makes each hour's label once.
+std::string tooltip(std::string_view weekday, std::string_view hourLabel, std::int64_t value);
 
 }  // namespace sentora::WeekHeatMap
