@@ -32,7 +32,6 @@
 #include "settings/HelpIndex.h"
 #include "shell/AppServices.h"
 #include "shell/GeoDatabaseChoice.h"
-#include "shell/QuarterHourTraffic.h"
 #include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
 #include "threats/IntelService.h"
@@ -47,10 +46,7 @@ QString qText(const std::optional<std::string>& text) { return text ? QString::f
 }  // namespace
 
 AppModel::AppModel(AppServices& services, Context context, QObject* parent)
-    : QObject(parent),
-      services_(services),
-      context_(context),
-      trafficQuarters_(std::make_unique<QuarterHourTraffic>()) {
+    : QObject(parent), services_(services), context_(context) {
     clipboard_ = services.makeClipboardWatch();
     prompts_ = services.makePromptQueue(context.scheduler);
     ai_ = services.makeAIEngine();

@@ -62,7 +62,6 @@ class MenuTracking;
 class PeriodicLoop;
 class ProfileManager;
 class PromptQueue;
-class QuarterHourTraffic;
 class RuleFiles;
 class RuleStore;
 class Scheduler;
@@ -207,9 +206,9 @@ public:
 
     // ---- Traffic figures ----
     // Bytes by weekday and hour over the last seven days; zeros without a database.
-    TrafficFigures::WeekGrid weekActivityGrid();
+    TrafficFigures::WeekGrid weekActivityGrid() const;
     // The figures of the day that holds `day`, up to `day`.
-    tolva::DailyStats dailyStats(tolva::Date day);
+    tolva::DailyStats dailyStats(tolva::Date day) const;
 
     // ---- The content filter ----
     using Done = std::function<void()>;
@@ -345,7 +344,6 @@ private:
     std::uint64_t eventsReceived_ = 0;
     std::uint64_t heldEventsDropped_ = 0;
     std::vector<std::shared_ptr<PeriodicLoop>> loops_;
-    std::unique_ptr<QuarterHourTraffic> trafficQuarters_;
 };
 
 }  // namespace sentora

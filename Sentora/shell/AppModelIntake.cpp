@@ -18,7 +18,6 @@
 #include "scheduling/Scheduler.h"
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
-#include "shell/QuarterHourTraffic.h"
 
 namespace sentora {
 namespace {
@@ -87,10 +86,7 @@ void AppModel::recordMinuteTraffic(tolva::Date minute, const ConnectionStore::Ap
                            .flows = count.flows,
                            .blocked = count.blocked});
     }
-    if (auto database = rules_->db()) {
-        (void)database->addTraffic(samples);
-        trafficQuarters_->written(minute);
-    }
+    if (auto database = rules_->db()) (void)database->addTraffic(samples);
 }
 
 void AppModel::recordMinuteHostTraffic(tolva::Date minute, const ConnectionStore::HostMinute& counters) {

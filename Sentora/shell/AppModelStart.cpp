@@ -26,7 +26,6 @@
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
 #include "shell/AppServices.h"
-#include "shell/QuarterHourTraffic.h"
 #include "system/LegacyHelper.h"
 #include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
@@ -162,12 +161,7 @@ void AppModel::startLoops() {
     }));
     loops_.push_back(PeriodicLoop::start(scheduler, 0, compactionPeriod, [weak] {
         if (!weak) return;
-        if (auto database = weak->rules().db()) {
-            const auto now = weak->context_.scheduler.now();
-            (void)database->compactTraffic(now);
-            // Compaction folds only rows older than a week, so the week's kept quarters stand.
-            weak->trafficQuarters_->forgetBefore(now.addingSeconds(-TrafficFigures::week));
-        }
+        if (auto database = weak->rules().db()) (void)database->compactTraffic(weak->context_.scheduler.now());
     }));
     loops_.push_back(
         PeriodicLoop::start(scheduler, updateCheckFirstDelay, updateCheckPeriod, [weak](PeriodicLoop::Done done) {

@@ -77,22 +77,22 @@ QString AppModel::protectionStatusName() const {
 
 int AppModel::securityScoreValue() const { return static_cast<int>(securityScore().value); }
 
-TrafficFigures::WeekGrid AppModel::weekActivityGrid() {
+TrafficFigures::WeekGrid AppModel::weekActivityGrid() const {
     auto database = rules_->db();
     if (!database) return {};
     const auto now = context_.scheduler.now();
-    const auto sums = trafficQuarters_->sums(*database, now.addingSeconds(-TrafficFigures::week), now,
-                                             QuarterHourTraffic::Rows::overlapping);
+    const auto sums = QuarterHourTraffic::sums(*database, now.addingSeconds(-TrafficFigures::week), now,
+                                               QuarterHourTraffic::Rows::overlapping);
     return TrafficFigures::weekGrid(sums, tolva::Calendar::current());
 }
 
-tolva::DailyStats AppModel::dailyStats(tolva::Date day) {
+tolva::DailyStats AppModel::dailyStats(tolva::Date day) const {
     const auto calendar = tolva::Calendar::current();
     std::vector<tolva::TrafficSample> sums;
     const auto start = calendar.startOfDay(day);
     if (auto database = rules_->db(); database && start) {
         // Rows that began before the day are not the day's: only those that begin in it count.
-        sums = trafficQuarters_->sums(*database, *start, day, QuarterHourTraffic::Rows::beginning);
+        sums = QuarterHourTraffic::sums(*database, *start, day, QuarterHourTraffic::Rows::beginning);
     }
     return TrafficFigures::dailyStats(sums, rules_->rules(), day, calendar);
 }

@@ -1,5 +1,4 @@
-// The home dashboard's week grid over a full week of stored traffic (goal: 20 ms): read whole
-// the first time, then with the passed quarters kept.
+// The home dashboard's week grid over a full week of stored traffic (goal: 20 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -37,33 +36,20 @@ struct StoredWeek {
     }
 };
 
-TrafficFigures::WeekGrid gridOf(StoredWeek& week, QuarterHourTraffic& quarters, const tolva::Calendar& calendar) {
-    const auto sums = quarters.sums(*week.database, week.now.addingSeconds(-TrafficFigures::week), week.now,
-                                    QuarterHourTraffic::Rows::overlapping);
-    return TrafficFigures::weekGrid(sums, calendar);
-}
-
+// Made once: the benchmark's function runs several times.
 StoredWeek& storedWeek() {
     static StoredWeek week;
     return week;
 }
 
-void BM_WeekActivityGridFirstRead(benchmark::State& state) {
-    auto& week = storedWeek();
-    const auto calendar = tolva::Calendar::current();
-    for (auto _ : state) {
-        QuarterHourTraffic quarters;
-        benchmark::DoNotOptimize(gridOf(week, quarters, calendar));
-    }
-}
-BENCHMARK(BM_WeekActivityGridFirstRead)->Unit(benchmark::kMillisecond);
-
 void BM_WeekActivityGrid(benchmark::State& state) {
     auto& week = storedWeek();
     const auto calendar = tolva::Calendar::current();
-    QuarterHourTraffic quarters;
-    gridOf(week, quarters, calendar);
-    for (auto _ : state) benchmark::DoNotOptimize(gridOf(week, quarters, calendar));
+    for (auto _ : state) {
+        const auto sums = QuarterHourTraffic::sums(*week.database, week.now.addingSeconds(-TrafficFigures::week),
+                                                   week.now, QuarterHourTraffic::Rows::overlapping);
+        benchmark::DoNotOptimize(TrafficFigures::weekGrid(sums, calendar));
+    }
 }
 BENCHMARK(BM_WeekActivityGrid)->Unit(benchmark::kMillisecond);
 

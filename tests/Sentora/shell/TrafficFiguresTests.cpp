@@ -45,7 +45,6 @@ struct StoredTraffic {
     tolva::testing::TemporaryFolder folder;
     std::filesystem::path file = folder / "tolva.sqlite";
     std::shared_ptr<tolva::TolvaDatabase> database;
-    QuarterHourTraffic quarters;
 
     StoredTraffic() { database = tolva::TolvaDatabase::open(file).value(); }
     // A file of the schema before the kept quarter sums, holding what `sql` writes, then opened.
@@ -59,13 +58,13 @@ struct StoredTraffic {
     }
 
     TrafficFigures::WeekGrid grid(double now, const tolva::Calendar& calendar) {
-        const auto sums = quarters.sums(*database, Date{now - TrafficFigures::week}, Date{now},
-                                        QuarterHourTraffic::Rows::overlapping);
+        const auto sums = QuarterHourTraffic::sums(*database, Date{now - TrafficFigures::week}, Date{now},
+                                                   QuarterHourTraffic::Rows::overlapping);
         return TrafficFigures::weekGrid(sums, calendar);
     }
     tolva::DailyStats daily(std::span<const tolva::Rule> rules, double now, const tolva::Calendar& calendar) {
-        const auto sums =
-            quarters.sums(*database, *calendar.startOfDay(Date{now}), Date{now}, QuarterHourTraffic::Rows::beginning);
+        const auto sums = QuarterHourTraffic::sums(*database, *calendar.startOfDay(Date{now}), Date{now},
+                                                   QuarterHourTraffic::Rows::beginning);
         return TrafficFigures::dailyStats(sums, rules, Date{now}, calendar);
     }
 
@@ -176,23 +175,20 @@ TEST(TrafficFigures, TodaysFiguresCountItsHoursAndTheAutopilotsRulesOfTheDay) {
     EXPECT_EQ(there.aiReviews, 3);
 }
 
-TEST(TrafficFigures, KeptQuartersAreReadAgainOnlyOnceTheirRowsAreWritten) {
+TEST(TrafficFigures, TheGridFollowsRowsAsTheyAreWritten) {
     StoredTraffic stored;
     const double now = sunday + 86'400 + 600;  // Monday 00:10
     ASSERT_TRUE(stored.database->addTraffic(std::vector{row(sunday + 3600, "a", 1, 0)}));
     EXPECT_EQ(stored.grid(now, utc)[0][1], 1);
 
-    // The quarter under way is always read afresh.
+    // Rows of the quarter under way, and of a quarter that has passed.
     ASSERT_TRUE(stored.database->addTraffic(std::vector{row(sunday + 86'400 + 60, "a", 5, 0)}));
     EXPECT_EQ(stored.grid(now, utc)[1][0], 5);
-    // A kept quarter changes once its writer says so.
     ASSERT_TRUE(stored.database->addTraffic(std::vector{row(sunday + 3600 + 120, "b", 2, 0)}));
-    stored.quarters.written(Date{sunday + 3600 + 120});
     EXPECT_EQ(stored.grid(now, utc)[0][1], 3);
     // Time moves on: every figure stays what SQLite says.
     for (double later = now; later < now + 3 * 3600; later += 700) {
         ASSERT_TRUE(stored.database->addTraffic(std::vector{row(later - 30, "c", 7, 1)}));
-        stored.quarters.written(Date{later - 30});
         ASSERT_EQ(stored.grid(later, utc), stored.groupedBySQLite(later - TrafficFigures::week, later, 0)) << later;
     }
 }
@@ -209,7 +205,6 @@ TEST(TrafficFigures, CompactionLeavesTheWeekAsSQLiteGroupsIt) {
     ASSERT_EQ(stored.grid(now, utc), stored.groupedBySQLite(now - TrafficFigures::week, now, 0));
     for (const double later : {now + 1800, now + 3 * 3600}) {
         ASSERT_TRUE(stored.database->compactTraffic(Date{later}));
-        stored.quarters.forgetBefore(Date{later - TrafficFigures::week});
         EXPECT_EQ(stored.grid(later, utc), stored.groupedBySQLite(later - TrafficFigures::week, later, 0)) << later;
     }
 }
