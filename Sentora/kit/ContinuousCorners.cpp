@@ -48,4 +48,9 @@ QPainterPath path(const QRectF& rect, double radius) {
     return shape;
 }
 
+QPainterPath insideStroke(const QRectF& rect, double radius, double width) {
+    const double half = width / 2;
+    return path(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half));
+}
+
 }  // namespace sentora::ContinuousCorners

@@ -14,5 +14,7 @@ inline constexpr double reach = 1.52866483;
 // A radius of 0 or less gives the plain rectangle. Where the corners would overlap (a radius
 // near half the shorter side) they become circular arcs of at most half that side.
 QPainterPath path(const QRectF& rect, double radius);
+// The path a line `width` wide follows to lie just inside the rounded rectangle's edge.
+QPainterPath insideStroke(const QRectF& rect, double radius, double width);
 
 }  // namespace sentora::ContinuousCorners

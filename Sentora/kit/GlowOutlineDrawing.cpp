@@ -15,11 +15,6 @@ const QColor plateFill{22, 18, 29};
 constexpr double activeLine = 1.5;
 constexpr double quietLine = 1;
 
-QPainterPath insideStroke(const QRectF& rect, double radius, double width) {
-    const double half = width / 2;
-    return ContinuousCorners::path(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half));
-}
-
 }  // namespace
 
 GlowOutlineDrawing::GlowOutlineDrawing(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -52,19 +47,17 @@ void GlowOutlineDrawing::paint(QPainter* painter) {
         return;
     }
     if (!active_) {
-        painter->strokePath(insideStroke(plate, radius_, quietLine), QPen(theme::white(0.1), quietLine));
+        painter->strokePath(ContinuousCorners::insideStroke(plate, radius_, quietLine),
+                            QPen(theme::white(0.1), quietLine));
         return;
     }
     // The gradient line glows twice: a close violet glow, then a wide one round line and glow.
     const double scale = Canvas::scaleOf(*this);
     QImage line = Canvas::blank(*this);
     {
-        QLinearGradient gradient(plate.topLeft(), plate.topRight());
-        gradient.setColorAt(0, theme::assistantStops[0]);
-        gradient.setColorAt(0.5, theme::assistantStops[1]);
-        gradient.setColorAt(1, theme::assistantStops[2]);
+        const QBrush gradient = theme::assistantGradient(plate.topLeft(), plate.topRight());
         Canvas::painter(line, scale)
-            ->strokePath(insideStroke(plate, radius_, activeLine), QPen(QBrush(gradient), activeLine));
+            ->strokePath(ContinuousCorners::insideStroke(plate, radius_, activeLine), QPen(gradient, activeLine));
     }
     QImage glowing = Canvas::blank(*this);
     {

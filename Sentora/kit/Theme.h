@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
+#include <QLinearGradient>
 #include <QObject>
 
 // The application's one palette and the measures its kit shares. Colours are sRGB, components out
@@ -45,6 +46,13 @@ inline const QColor faint = white(0.05);
 inline const QColor sheetBackground = sheetTop;
 // The assistant gradient runs leading to trailing through these, evenly spaced.
 inline const QColor assistantStops[] = {{139, 92, 246}, {192, 132, 252}, {109, 40, 217}};
+inline QLinearGradient assistantGradient(QPointF leading, QPointF trailing) {
+    QLinearGradient gradient(leading, trailing);
+    gradient.setColorAt(0, assistantStops[0]);
+    gradient.setColorAt(0.5, assistantStops[1]);
+    gradient.setColorAt(1, assistantStops[2]);
+    return gradient;
+}
 
 // Corner radii of the kit's plates and buttons, in points.
 inline constexpr double cardRadius = 20;
