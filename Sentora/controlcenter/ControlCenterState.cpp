@@ -7,7 +7,6 @@
 #include "connections/ConnectionStore.h"
 #include "controlcenter/PanelContent.h"
 #include "foundation/RawValue.h"
-#include "menubar/StatusLabel.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
 #include "wording/MenuBarSummary.h"
@@ -91,10 +90,7 @@ QString ControlCenterState::statusTone() const {
 
 QString ControlCenterState::scoreText() const { return model_ ? count(model_->securityScoreValue()) : QString(); }
 
-QString ControlCenterState::mood() const {
-    if (!model_) return "protected";
-    return QString::fromUtf8(MascotGlyph::moodName(StatusLabel::mood(model_->menuBarStatus())));
-}
+QString ControlCenterState::mascot() const { return model_ ? model_->mascotName() : QString(); }
 
 QString ControlCenterState::level() const {
     const auto level = model_ ? model_->rules().filterSettings().securityLevel : tolva::SecurityLevel::home;

@@ -26,8 +26,8 @@ class ControlCenterState : public QObject {
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY protectionChanged)
     Q_PROPERTY(QString statusTone READ statusTone NOTIFY protectionChanged)
     Q_PROPERTY(QString scoreText READ scoreText NOTIFY protectionChanged)
-    // The head's mood for the mascot: "protected", "observing", "lockdown", "killSwitch".
-    Q_PROPERTY(QString mood READ mood NOTIFY protectionChanged)
+    // The name of the mascot picture for the current mode.
+    Q_PROPERTY(QString mascot READ mascot NOTIFY protectionChanged)
     // The security mode's raw name, for the backdrop.
     Q_PROPERTY(QString level READ level NOTIFY protectionChanged)
     // The switches.
@@ -62,7 +62,7 @@ public:
     QString statusTitle() const;
     QString statusTone() const;
     QString scoreText() const;
-    QString mood() const;
+    QString mascot() const;
     QString level() const;
     bool firewallOn() const;
     bool killSwitchOn() const;

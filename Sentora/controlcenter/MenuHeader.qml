@@ -1,11 +1,13 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Sentora
 
 // The panel's top line: the mascot, the wordmark over the status chip, and the security score.
 Item {
     id: header
 
-    property string mood: "protected"
+    // The name of the mascot picture.
+    property string mascot: "Mascot"
     property string statusTitle
     // A Theme colour's name.
     property string statusTone: "success"
@@ -15,22 +17,25 @@ Item {
     implicitHeight: Math.max(42, titles.implicitHeight, score.implicitHeight)
 
     Item {
-        id: mascot
+        id: mascotFrame
         width: 30
         height: 30
         anchors.verticalCenter: parent.verticalCenter
         Accessible.ignored: true
-        MascotGlyphView {
-            anchors.centerIn: parent
-            picture: header.mood
-            tint: Theme.accentPale
-            scale: 30 / 18
+        MascotGlowDrawing {
+            x: -margin
+            y: -margin
+            width: parent.width + 2 * margin
+            height: parent.height + 2 * margin
+            picture: header.mascot
+            glowColor: Qt.alpha(Theme.accent, 0.6)
+            glowRadius: 6
         }
     }
 
     Column {
         id: titles
-        anchors.left: mascot.right
+        anchors.left: mascotFrame.right
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
@@ -51,12 +56,23 @@ Item {
                 id: chipRow
                 anchors.centerIn: parent
                 spacing: 6
-                Rectangle {
+                Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 7
                     height: 7
-                    radius: 3.5
-                    color: header.statusColor
+                    // The software renderer draws no effects: there the dot shows without its glow.
+                    RectangularGlow {
+                        visible: !KitEnvironment.plainGlass
+                        anchors.fill: parent
+                        glowRadius: 3
+                        cornerRadius: 3.5 + glowRadius
+                        color: header.statusColor
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 3.5
+                        color: header.statusColor
+                    }
                 }
                 Text {
                     text: header.statusTitle

@@ -109,7 +109,6 @@ TEST_F(ControlCenterStateTest, ProtectionOffOnlyWatches) {
     fixture.services.rules->setAppSettings(settings);
     EXPECT_EQ(state.protectionSubtitle(), "Only watching");
     EXPECT_EQ(state.statusTone(), "danger");
-    EXPECT_EQ(state.mood(), "observing");
     EXPECT_GE(protection.count(), 1) << "the settings reach the switches";
     auto filter = fixture.services.rules->filterSettings();
     filter.killSwitch = true;
@@ -117,6 +116,7 @@ TEST_F(ControlCenterStateTest, ProtectionOffOnlyWatches) {
     fixture.services.rules->setFilterSettings(filter);
     EXPECT_GE(protection.count(), 1);
     EXPECT_TRUE(state.killSwitchOn());
+    EXPECT_EQ(state.mascot(), "MascotKillSwitch") << "the header's mascot follows the mode";
 }
 
 }  // namespace
