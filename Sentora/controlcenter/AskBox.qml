@@ -7,18 +7,31 @@ Column {
     id: box
 
     required property AskBoxState ask
+    // The security mode's raw name and the kill switch, for the colours of the thinking waves.
+    property string level: "home"
+    property bool killSwitch: false
 
     spacing: 8
 
-    Rectangle {
+    // Gives the field the keyboard.
+    function focusField() {
+        field.forceActiveFocus()
+    }
+
+    Item {
         id: fieldLine
         width: parent.width
         implicitHeight: Math.max(field.implicitHeight, 24) + 18
-        radius: 14
-        color: Theme.surfaceInset
-        border.width: field.activeFocus ? 1.5 : 1
-        border.color: field.activeFocus ? Theme.accentBright : Qt.rgba(1, 1, 1, 0.12)
 
+        // The plate: a gradient line and a violet glow while the field has the focus.
+        AskFieldDrawing {
+            x: -margin
+            y: -margin
+            width: parent.width + 2 * margin
+            height: parent.height + 2 * margin
+            radius: 14
+            focused: field.activeFocus
+        }
         Symbol {
             id: sparkle
             x: 12
@@ -33,7 +46,7 @@ Column {
             id: field
             anchors.left: sparkle.right
             anchors.leftMargin: 8
-            anchors.right: send.left
+            anchors.right: waves.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: box.ask.text
@@ -51,6 +64,20 @@ Column {
                 color: Theme.textTertiary
                 font: field.font
             }
+        }
+        ModeWaves {
+            id: waves
+            visible: box.ask.thinking
+            anchors.right: send.left
+            anchors.rightMargin: visible ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: visible ? 70 : 0
+            height: 18
+            level: box.level
+            killSwitch: box.killSwitch
+            still: KitEnvironment.reduceMotion || KitEnvironment.snapshotMode
+            Accessible.role: Accessible.Animation
+            Accessible.name: qsTr("Vigila is thinking")
         }
         Rectangle {
             id: send

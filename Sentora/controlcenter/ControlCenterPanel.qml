@@ -11,6 +11,9 @@ ApplicationWindow {
     required property AppModel model
     required property AppCommands commands
     property bool snapshot: false
+    // A still picture of the ask box typed into: "ask" with the field focused, "thinking" while
+    // the order is read.
+    property string pageVariant: ""
 
     flags: Qt.Tool | Qt.FramelessWindowHint
     width: 360
@@ -18,7 +21,14 @@ ApplicationWindow {
     color: Theme.backdropBase
 
     onActiveChanged: if (!active && !snapshot) close()
-    Component.onCompleted: if (!snapshot) model.start()
+    Component.onCompleted: {
+        if (!snapshot) {
+            model.start()
+            return
+        }
+        if (pageVariant !== "") ask.text = qsTr("block Teams at night")
+        if (pageVariant === "ask") askBox.focusField()
+    }
 
     ControlCenterState {
         id: state
@@ -49,7 +59,7 @@ ApplicationWindow {
 
         MenuHeader {
             width: parent.width
-            mood: state.mood
+            mascot: state.mascot
             statusTitle: state.statusTitle
             statusTone: state.statusTone
             scoreText: state.scoreText
@@ -166,8 +176,11 @@ ApplicationWindow {
             }
         }
         AskBox {
+            id: askBox
             width: parent.width
             ask: ask
+            level: state.level
+            killSwitch: state.killSwitchOn
         }
         Item {
             width: parent.width

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "assistant/CommandCenter.h"
 #include "connections/ConnectionSample.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
@@ -51,6 +52,15 @@ public:
     void download(const tolva::AppRelease&) override {}
 };
 
+// A command centre still reading the order it was given.
+class ThinkingCommandCenter final : public CommandCenter {
+public:
+    ThinkingCommandCenter() { setThinking(true); }
+    // CommandCenter
+    void submit(const std::string&) override {}
+    void apply() override {}
+};
+
 // The stand-in services, with the sample data a snapshot asks for.
 class SnapshotServices final : public StandInServices {
 public:
@@ -58,6 +68,10 @@ public:
     std::unique_ptr<AppUpdater> makeAppUpdater() override {
         if (id_ == "about-update") return std::make_unique<OfferingAppUpdater>();
         return StandInServices::makeAppUpdater();
+    }
+    std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) override {
+        if (id_ == "menubar-thinking") return std::make_unique<ThinkingCommandCenter>();
+        return StandInServices::makeCommandCenter(model);
     }
 
 private:
@@ -147,6 +161,8 @@ QStringList ids() {
             "about-update",
             "settings",
             "menubar",
+            "menubar-ask",
+            "menubar-thinking",
             "gallery",
             "gallery-tiles",
             "gallery-cards",
@@ -207,7 +223,7 @@ int render(const Request& request) {
     model.setExtensionState(LinkState::connectedWith(true));
     model.setExtensionCheck(Check::ok());
     model.setFilterCheck(Check::ok());
-    if (request.id == "menubar" || request.id == "main") feedTraffic(model.connections(), scheduler);
+    if (request.id.startsWith("menubar") || request.id == "main") feedTraffic(model.connections(), scheduler);
     QQmlEngine engine;
     // Views drawn for a still picture hold their motion and lighten their shadows.
     const int environmentType = qmlTypeId("Sentora", 1, 0, "KitEnvironment");
@@ -242,6 +258,11 @@ int render(const Request& request) {
         windowID = "main";
     }
     if (windowID == "about-update") windowID = "about";
+    // "menubar-<variant>" is the control centre with an order typed into its ask box.
+    if (windowID.startsWith("menubar-")) {
+        properties.insert("pageVariant", windowID.mid(QString("menubar-").size()));
+        windowID = "menubar";
+    }
     windows.setInitialProperties(properties);
     // The prompt panel is no routed window: it shows sample prompts of its own queue.
     PromptQueue prompts(scheduler, std::make_unique<NoPromptPanel>());
