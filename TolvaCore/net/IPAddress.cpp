@@ -14,9 +14,37 @@ bool isAddressCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.' || c == ':';
 }
 
+// The bytes of `text` when it is exactly a dotted quad as inet_pton reads one: four decimal parts
+// of at most 255, none with a leading zero; nothing otherwise (the full reading then decides).
+std::optional<std::array<std::uint8_t, 4>> dottedQuad(std::string_view text) {
+    std::array<std::uint8_t, 4> bytes{};
+    std::size_t part = 0;
+    unsigned value = 0;
+    int digits = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (digits == 1 && value == 0) return std::nullopt;
+            value = value * 10 + static_cast<unsigned>(c - '0');
+            if (value > 255) return std::nullopt;
+            ++digits;
+        } else if (c == '.' && digits > 0 && part < 3) {
+            bytes[part++] = static_cast<std::uint8_t>(value);
+            value = 0;
+            digits = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 3 || digits == 0) return std::nullopt;
+    bytes[3] = static_cast<std::uint8_t>(value);
+    return bytes;
+}
+
 }  // namespace
 
 std::optional<IPAddress> IPAddress::parse(std::string_view text) {
+    // The usual text, a bare IPv4 address, is read in place: no trimming, copy or library call.
+    if (const auto bytes = dottedQuad(text)) return v4(*bytes);
     text = unicode::trimmingSpaces(text);
     if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
     text = text.substr(0, text.find('%'));  // an IPv6 zone ("%en0") names an interface, not an address

@@ -1,6 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "foundation/Text.h"
@@ -34,6 +37,26 @@ TEST(IPAddress, ParsesAndPrintsTheTableOfCases) {
     for (const auto& [text, canonical] : cases) EXPECT_EQ(describe(IPAddress::parse(text)), canonical) << text;
     EXPECT_EQ(IPAddress::parse("::ffff:10.1.2.3")->family(), IPAddress::Family::v4);
     EXPECT_EQ(IPAddress::parse("fe80::1")->bitWidth(), 128);
+}
+
+// Dotted quads are read without the C library; parts that are empty, too large or have leading
+// zeros, and too few or too many parts, must be refused exactly as inet_pton refuses them.
+TEST(IPAddress, ReadsDottedQuadsAsInetPtonDoes) {
+    const std::array<const char*, 14> parts = {"",    "0",  "00",  "01",  "1",   "9",    "10",
+                                               "099", "99", "100", "255", "256", "1000", "x"};
+    std::mt19937 random(7);
+    for (int n = 0; n < 5'000; ++n) {
+        std::string text;
+        const int count = 3 + static_cast<int>(random() % 3);
+        for (int i = 0; i < count; ++i) text += (i ? "." : "") + std::string(parts[random() % parts.size()]);
+        std::array<std::uint8_t, 4> bytes{};
+        const bool valid = inet_pton(AF_INET, text.c_str(), bytes.data()) == 1;
+        const auto parsed = IPAddress::parse(text);
+        ASSERT_EQ(parsed.has_value(), valid) << text;
+        if (valid) {
+            EXPECT_EQ(*parsed, IPAddress::v4(bytes)) << text;
+        }
+    }
 }
 
 TEST(IPAddress, PrivateRangesStopAtTheirEdges) {
