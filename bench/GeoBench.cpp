@@ -165,8 +165,7 @@ BENCHMARK(libmaxminddbCountryAndCity)->Unit(benchmark::kMillisecond);
 // changes every turn): the time per look-up of each, and their ratio (libmaxminddb's time over
 // ours).
 template <class Ours, class Theirs>
-void timeInTurns(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
-    const std::size_t count = randomAddresses().size();
+void timeInTurns(benchmark::State& state, Ours&& ours, Theirs&& theirs, std::size_t count = randomAddresses().size()) {
     constexpr std::size_t turn = 50'000;
     double nanoseconds[2] = {0, 0};
     for (auto _ : state) {
@@ -241,37 +240,67 @@ FourValues libmaxminddbFourValues(MMDB_s& database, std::uint32_t address) {
     return values;
 }
 
+bool sameValues(const std::optional<tolva::GeoResult>& ours, const FourValues& theirs) {
+    if (!ours) return theirs.latitude == 0 && theirs.longitude == 0;
+    return ours->coord.lat == theirs.latitude && ours->coord.lon == theirs.longitude &&
+           ours->city.value_or("") == theirs.city && ours->country.value_or("") == theirs.country;
+}
+
 // The resolver as the connection store calls it, with a new address each time (parsing its
 // text, its lock and its remembered answers included), beside libmaxminddb reading the same four
 // values from an address already in binary form.
-void ResolverFourValuesInTurns(benchmark::State& state) {
+void resolverAndLibmaxminddbInTurns(benchmark::State& state, const std::vector<std::uint32_t>& addresses) {
     if (skipWithoutDatabase(state)) return;
-    const auto resolver = tolva::MMDBGeoResolver::open(cityDatabase(), std::nullopt, {});
+    auto opened = MMDBReader::open(cityDatabase());
     MMDB_s database;
-    if (!resolver->hasCityDatabase() || MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
+    if (!opened || MMDB_open(cityDatabase().c_str(), MMDB_MODE_MMAP, &database) != MMDB_SUCCESS)
         return state.SkipWithError("the city database does not open");
-    const auto& addresses = randomAddresses();
+    const auto reader = std::make_shared<const MMDBReader>(std::move(*opened));
     std::vector<std::string> texts;
     texts.reserve(addresses.size());
     for (const auto address : addresses) texts.push_back(v4(address).description());
     // The first touch of the file's pages, and a check that both read the same places.
     std::size_t mismatches = 0;
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        const auto ours = resolver->resolve(texts[i]);
-        const auto theirs = libmaxminddbFourValues(database, addresses[i]);
-        mismatches += ours ? ours->coord.lat != theirs.latitude || ours->coord.lon != theirs.longitude ||
-                                 ours->city.value_or("") != theirs.city || ours->country.value_or("") != theirs.country
-                           : theirs.latitude != 0 || theirs.longitude != 0;
+    {
+        const tolva::MMDBGeoResolver checked(reader, nullptr, {});
+        for (std::size_t i = 0; i < addresses.size(); ++i)
+            mismatches += !sameValues(checked.resolve(texts[i]), libmaxminddbFourValues(database, addresses[i]));
     }
     // The timed passes start with nothing remembered.
-    resolver->replaceDatabases(nullptr, nullptr);
+    const tolva::MMDBGeoResolver resolver(reader, nullptr, {});
     timeInTurns(
-        state, [&](std::size_t a) { benchmark::DoNotOptimize(resolver->resolve(texts[a])); },
-        [&](std::size_t a) { benchmark::DoNotOptimize(libmaxminddbFourValues(database, addresses[a])); });
+        state, [&](std::size_t a) { benchmark::DoNotOptimize(resolver.resolve(texts[a])); },
+        [&](std::size_t a) { benchmark::DoNotOptimize(libmaxminddbFourValues(database, addresses[a])); },
+        addresses.size());
     MMDB_close(&database);
     state.counters["mismatches"] = static_cast<double>(mismatches);
 }
+
+void ResolverFourValuesInTurns(benchmark::State& state) { resolverAndLibmaxminddbInTurns(state, randomAddresses()); }
 BENCHMARK(ResolverFourValuesInTurns)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A million look-ups of 10,000 destinations, as programs ask again for the servers they talk to:
+// the k-th destination comes up in proportion to 1/k (a few servers very often, a long tail).
+const std::vector<std::uint32_t>& repeatedAddresses() {
+    static const std::vector<std::uint32_t> addresses = [] {
+        constexpr std::size_t destinations = 10'000;
+        std::vector<double> weights(destinations);
+        for (std::size_t k = 0; k < destinations; ++k) weights[k] = 1.0 / static_cast<double>(k + 1);
+        std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+        std::mt19937 random(20'261'217);
+        std::vector<std::uint32_t> result(addressCount);
+        for (auto& address : result) address = randomAddresses()[pick(random)];
+        return result;
+    }();
+    return addresses;
+}
+
+// The same comparison on repeated destinations: the resolver answers most from what it
+// remembers, where libmaxminddb looks each one up again (in caches its earlier look-ups warmed).
+void ResolverFourValuesRepeatedInTurns(benchmark::State& state) {
+    resolverAndLibmaxminddbInTurns(state, repeatedAddresses());
+}
+BENCHMARK(ResolverFourValuesRepeatedInTurns)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The tree walk alone, to the record's position: what the two readers do before the data
 // section, so the country-and-city figures can be split into tree and data.

@@ -9,6 +9,7 @@ namespace tolva {
 namespace {
 
 using Entry = MMDBReader::Entry;
+using Answer = std::optional<GeoResult>;
 
 // The decoded value of `entry` when there is one; a damaged value is an error.
 std::expected<std::optional<MMDBReader::Value>, MMDBReader::ReadError> valueOf(
@@ -35,12 +36,16 @@ std::optional<std::array<std::optional<Entry>, N>> fieldsOf(const MMDBReader& re
     return found;
 }
 
+// Where `address` leads in `reader`'s tree; nothing when there is no record or the tree is damaged.
+std::optional<Entry> recordOf(const MMDBReader& reader, const IPAddress& address) {
+    auto record = reader.record(address);
+    return record ? *record : std::nullopt;
+}
+
 // A city record's location, city name and country code; nothing without a numeric coordinate.
 // The record and its location are each walked once, for all the parts read from them.
-std::optional<GeoResult> cityResult(const MMDBReader& reader, const IPAddress& address) {
-    const auto record = reader.record(address);
-    if (!record || !*record) return std::nullopt;
-    const auto parts = fieldsOf<3>(reader, **record, {"location", "city", "country"});
+std::optional<GeoResult> cityResult(const MMDBReader& reader, Entry record) {
+    const auto parts = fieldsOf<3>(reader, record, {"location", "city", "country"});
     if (!parts || !(*parts)[0]) return std::nullopt;
     const auto& [location, cityPart, countryPart] = *parts;
     const auto coordinates = fieldsOf<2>(reader, *location, {"latitude", "longitude"});
@@ -59,22 +64,26 @@ std::optional<GeoResult> cityResult(const MMDBReader& reader, const IPAddress& a
     return GeoResult{.coord = {*lat, *lon}, .city = text(*city), .country = text(*country)};
 }
 
-// The owner's name and number from the ASN record of `address`; `result` stays as it is when the
-// record is missing or damaged.
-void addOwner(const MMDBReader& reader, const IPAddress& address, GeoResult& result) {
-    const auto record = reader.record(address);
-    if (!record || !*record) return;
-    const auto parts = fieldsOf<2>(reader, **record, {"autonomous_system_organization", "autonomous_system_number"});
-    if (!parts) return;
+// The owner's name and number from an ASN record, in a result that holds only them; nothing when
+// the record is damaged, which leaves a city answer as it is.
+std::optional<GeoResult> ownerResult(const MMDBReader& reader, Entry record) {
+    const auto parts = fieldsOf<2>(reader, record, {"autonomous_system_organization", "autonomous_system_number"});
+    if (!parts) return std::nullopt;
     auto organization = valueOf(reader, (*parts)[0]);
     const auto number = valueOf(reader, (*parts)[1]);
-    if (!organization || !number) return;
-    result.asnOrg = text(*organization);
-    result.asn = std::nullopt;
+    if (!organization || !number) return std::nullopt;
+    GeoResult owner{.asnOrg = text(*organization)};
     // A number that is not finite or beyond 64 bits names no network.
     if (const auto n = *number ? (*number)->doubleValue() : std::nullopt;
         n && std::isfinite(*n) && std::trunc(*n) >= -0x1p63 && std::trunc(*n) < 0x1p63)
-        result.asn = static_cast<std::int64_t>(std::trunc(*n));
+        owner.asn = static_cast<std::int64_t>(std::trunc(*n));
+    return owner;
+}
+
+// Remembers what the record at `position` gave, emptying the table first when it is full.
+void remember(RememberedAnswers<std::uint64_t>& records, std::uint64_t position, const Answer& answer) {
+    if (records.size() > MMDBGeoResolver::cacheLimit) records.clear();
+    records.store(position, answer);
 }
 
 MMDBGeoResolver::Reader openReader(const std::optional<std::filesystem::path>& path) {
@@ -86,7 +95,9 @@ MMDBGeoResolver::Reader openReader(const std::optional<std::filesystem::path>& p
 }  // namespace
 
 MMDBGeoResolver::MMDBGeoResolver(Reader city, Reader asn, GeoResult home)
-    : reader_(std::move(city)), asnReader_(std::move(asn)), home_(std::move(home)) {}
+    : city_(city ? std::make_shared<Database>(std::move(city)) : nullptr),
+      asn_(asn ? std::make_shared<Database>(std::move(asn)) : nullptr),
+      home_(std::move(home)) {}
 
 std::unique_ptr<MMDBGeoResolver> MMDBGeoResolver::open(const std::optional<std::filesystem::path>& city,
                                                        const std::optional<std::filesystem::path>& asn,
@@ -97,19 +108,40 @@ std::unique_ptr<MMDBGeoResolver> MMDBGeoResolver::open(const std::optional<std::
 std::optional<GeoResult> MMDBGeoResolver::resolve(std::string_view text) const {
     const auto address = IPAddress::parse(text);
     if (!address) return std::nullopt;
-    Reader city;
-    Reader asn;
+    Source city;
+    Source asn;
     {
         const std::lock_guard guard(lock_);
         if (address->isPrivate()) return home_;
         if (const auto* remembered = cache_.find(text)) return *remembered;
-        city = reader_;
-        asn = asnReader_;
+        city = city_;
+        asn = asn_;
     }
-    auto result = city ? cityResult(*city, *address) : std::nullopt;
-    if (result && asn) addOwner(*asn, *address, *result);
+    // The records are found without the lock; then what they give is taken from what was
+    // remembered, and only the records seen for the first time are read.
+    const auto cityRecord = city ? recordOf(*city->reader, *address) : std::nullopt;
+    const auto asnRecord = cityRecord && asn ? recordOf(*asn->reader, *address) : std::nullopt;
+    std::optional<Answer> place;
+    std::optional<Answer> owner;
+    {
+        const std::lock_guard guard(lock_);
+        if (const auto* known = cityRecord ? city->records.find(cityRecord->offset) : nullptr) place = *known;
+        if (const auto* known = asnRecord ? asn->records.find(asnRecord->offset) : nullptr) owner = *known;
+    }
+    const bool readPlace = cityRecord && !place;
+    if (readPlace) place = cityResult(*city->reader, *cityRecord);
+    const bool readOwner = asnRecord && !owner && place && *place;
+    if (readOwner) owner = ownerResult(*asn->reader, *asnRecord);
 
+    Answer result;
+    if (place) result = readPlace ? *place : std::move(*place);
+    if (result && owner && *owner) {
+        result->asnOrg = (*owner)->asnOrg;
+        result->asn = (*owner)->asn;
+    }
     const std::lock_guard guard(lock_);
+    if (readPlace) remember(city->records, cityRecord->offset, *place);
+    if (readOwner) remember(asn->records, asnRecord->offset, *owner);
     if (cache_.size() > cacheLimit) cache_.clear();
     cache_.store(text, result);
     return result;
@@ -131,31 +163,33 @@ void MMDBGeoResolver::setHome(GeoResult home) {
 }
 
 void MMDBGeoResolver::replaceDatabases(Reader city, Reader asn) {
-    Reader released[2];  // dropped outside the lock, where unmapping a file costs no one
+    Source released[2];  // dropped outside the lock, where unmapping a file costs no one
+    Source cityDatabase = city ? std::make_shared<Database>(std::move(city)) : nullptr;
+    Source asnDatabase = asn ? std::make_shared<Database>(std::move(asn)) : nullptr;
     const std::lock_guard guard(lock_);
-    if (city) released[0] = std::exchange(reader_, std::move(city));
-    if (asn) released[1] = std::exchange(asnReader_, std::move(asn));
+    if (cityDatabase) released[0] = std::exchange(city_, std::move(cityDatabase));
+    if (asnDatabase) released[1] = std::exchange(asn_, std::move(asnDatabase));
     cache_.clear();
 }
 
 bool MMDBGeoResolver::hasCityDatabase() const {
     const std::lock_guard guard(lock_);
-    return reader_ != nullptr;
+    return city_ != nullptr;
 }
 
 bool MMDBGeoResolver::hasASNDatabase() const {
     const std::lock_guard guard(lock_);
-    return asnReader_ != nullptr;
+    return asn_ != nullptr;
 }
 
 std::optional<double> MMDBGeoResolver::cityBuildEpoch() const {
     const std::lock_guard guard(lock_);
-    return reader_ ? reader_->buildEpoch() : std::nullopt;
+    return city_ ? city_->reader->buildEpoch() : std::nullopt;
 }
 
 std::optional<double> MMDBGeoResolver::asnBuildEpoch() const {
     const std::lock_guard guard(lock_);
-    return asnReader_ ? asnReader_->buildEpoch() : std::nullopt;
+    return asn_ ? asn_->reader->buildEpoch() : std::nullopt;
 }
 
 }  // namespace tolva

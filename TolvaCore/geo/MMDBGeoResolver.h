@@ -14,14 +14,17 @@
 namespace tolva {
 
 // Places addresses with a city database and a network-owner (ASN) database, and answers private
-// addresses with the user's home. Answers, misses included, are remembered per address text.
+// addresses with the user's home. Answers, misses included, are remembered per address text, and
+// what each database record gives is remembered per record: many addresses share one record (a
+// city, a network owner), and reading a record costs more than walking the tree to it.
 // Look-ups run outside the lock, so a slow one blocks neither other look-ups nor a change of
 // home or databases; a replaced reader lives on until the last look-up using it ends.
 class MMDBGeoResolver final : public GeoResolver {
 public:
     using Reader = std::shared_ptr<const MMDBReader>;
 
-    // The cache is emptied before a store whenever it holds more entries than this.
+    // The cache, and each database's remembered records, are emptied before a store whenever
+    // they hold more entries than this.
     static constexpr std::size_t cacheLimit = 50'000;
 
     MMDBGeoResolver(Reader city, Reader asn, GeoResult home);
@@ -46,10 +49,19 @@ public:
 private:
     friend class MMDBGeoResolverTestPeer;
 
-    Reader reader_;
-    Reader asnReader_;
+    // A reader and what its records gave, by the record's position; the records are touched
+    // only under the resolver's lock. A replaced database takes its records with it.
+    struct Database {
+        explicit Database(Reader opened) : reader(std::move(opened)) {}
+        const Reader reader;
+        RememberedAnswers<std::uint64_t> records;
+    };
+    using Source = std::shared_ptr<Database>;
+
+    Source city_;
+    Source asn_;
     mutable std::mutex lock_;
-    mutable RememberedAnswers cache_;
+    mutable RememberedAnswers<std::string> cache_;
     GeoResult home_;
 };
 

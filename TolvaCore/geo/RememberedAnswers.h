@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -12,28 +13,32 @@
 
 namespace tolva {
 
-// The geo resolver's answers, misses included, by the address text they were given for. Two
-// flat arrays: the answers in the order they came, and slots that hold part of each text's hash
-// and its answer's place, probed linearly and at most half full. A text that is not remembered is
-// told by a line or two of the slots, where a node-based table walks nodes that, among tens of
-// thousands of destinations, are in no cache; forgetting everything frees no node per answer.
+// The geo resolver's answers, misses included, by what they were found for: an address text, or
+// the position of a database record that many addresses share. Two flat arrays: the answers in
+// the order they came, and slots that hold part of each key's hash and its answer's place, probed
+// linearly and at most half full. A key that is not remembered is told by a line or two of the
+// slots, where a node-based table walks nodes that, among tens of thousands of destinations, are
+// in no cache; forgetting everything frees no node per answer.
+template <class Key>
 class RememberedAnswers {
 public:
     using Answer = std::optional<GeoResult>;
+    // Texts are found by a view of them.
+    using Lookup = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
 
     explicit RememberedAnswers(std::size_t expected = 0);
 
     std::size_t size() const { return answers_.size(); }
-    // The answer remembered for `text`; nullptr when there is none.
-    const Answer* find(std::string_view text) const;
-    // Remembers `answer` for `text`, in place of an earlier one.
-    void store(std::string_view text, Answer answer);
+    // The answer remembered for `key`; nullptr when there is none.
+    const Answer* find(Lookup key) const;
+    // Remembers `answer` for `key`, in place of an earlier one.
+    void store(Lookup key, Answer answer);
     void clear();
 
-    // Calls `visit` with each text and its answer, in the order they were first stored.
+    // Calls `visit` with each key and its answer, in the order they were first stored.
     template <class Visit>
     void forEach(Visit&& visit) const {
-        for (const auto& [text, answer] : answers_) visit(std::string_view(text), answer);
+        for (const auto& [key, answer] : answers_) visit(Lookup(key), answer);
     }
 
 private:
@@ -42,12 +47,15 @@ private:
         std::uint32_t place = 0;  // 1 + the answer's index; 0: the slot is free
     };
 
-    // The slot that holds `text`, or the free slot that ends its run.
-    std::size_t probe(std::string_view text, std::uint64_t hash) const;
+    // The slot that holds `key`, or the free slot that ends its run.
+    std::size_t probe(Lookup key, std::uint64_t hash) const;
     void grow();
 
     std::vector<Slot> slots_;  // a power of two in size
-    std::vector<std::pair<std::string, Answer>> answers_;
+    std::vector<std::pair<Key, Answer>> answers_;
 };
+
+extern template class RememberedAnswers<std::string>;
+extern template class RememberedAnswers<std::uint64_t>;
 
 }  // namespace tolva

@@ -1,5 +1,12 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <maxminddb.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 
@@ -127,8 +134,165 @@ TEST(MMDBGeoResolver, EmptiesItsCacheWhenItOutgrowsTheLimit) {
     EXPECT_EQ(peer.remembered(), std::set<std::string>{address(60'000)});
 }
 
+// A MaxMind DB file opened by libmaxminddb, closed with the object.
+class ReferenceDatabase {
+public:
+    explicit ReferenceDatabase(const std::string& path) {
+        opened_ = MMDB_open(path.c_str(), MMDB_MODE_MMAP, &db_) == MMDB_SUCCESS;
+    }
+    ~ReferenceDatabase() {
+        if (opened_) MMDB_close(&db_);
+    }
+    ReferenceDatabase(const ReferenceDatabase&) = delete;
+    ReferenceDatabase& operator=(const ReferenceDatabase&) = delete;
+    bool opened() const { return opened_; }
+
+    // The record of `address`, or nothing.
+    std::optional<MMDB_entry_s> record(const std::string& address) {
+        int addressError = 0;
+        int error = 0;
+        const auto found = MMDB_lookup_string(&db_, address.c_str(), &addressError, &error);
+        if (addressError != 0 || error != MMDB_SUCCESS || !found.found_entry) return std::nullopt;
+        return found.entry;
+    }
+
+private:
+    MMDB_s db_{};
+    bool opened_ = false;
+};
+
+// The value at `path` inside `record`, when there is one.
+std::optional<MMDB_entry_data_s> valueAt(MMDB_entry_s record, std::initializer_list<const char*> path) {
+    std::vector<const char*> keys(path);
+    keys.push_back(nullptr);
+    MMDB_entry_data_s data;
+    if (MMDB_aget_value(&record, &data, keys.data()) != MMDB_SUCCESS || !data.has_data) return std::nullopt;
+    return data;
+}
+
+std::optional<std::string> textAt(MMDB_entry_s record, std::initializer_list<const char*> path) {
+    const auto data = valueAt(record, path);
+    if (!data || data->type != MMDB_DATA_TYPE_UTF8_STRING) return std::nullopt;
+    return std::string(data->utf8_string, data->data_size);
+}
+
+std::optional<double> numberAt(MMDB_entry_s record, std::initializer_list<const char*> path) {
+    const auto data = valueAt(record, path);
+    if (!data) return std::nullopt;
+    switch (data->type) {
+        case MMDB_DATA_TYPE_DOUBLE: return data->double_value;
+        case MMDB_DATA_TYPE_FLOAT: return data->float_value;
+        case MMDB_DATA_TYPE_UINT16: return data->uint16;
+        case MMDB_DATA_TYPE_UINT32: return data->uint32;
+        case MMDB_DATA_TYPE_INT32: return data->int32;
+        case MMDB_DATA_TYPE_UINT64: return static_cast<double>(data->uint64);
+        default: return std::nullopt;
+    }
+}
+
+// The answer for `address` read through libmaxminddb: the city record's coordinate, English city
+// name and country code, and, for a placed address, the owner from the ASN record.
+std::optional<GeoResult> referenceAnswer(ReferenceDatabase& city, ReferenceDatabase* asn, const std::string& address) {
+    const auto record = city.record(address);
+    if (!record) return std::nullopt;
+    const auto latitude = numberAt(*record, {"location", "latitude"});
+    const auto longitude = numberAt(*record, {"location", "longitude"});
+    if (!latitude || !longitude) return std::nullopt;
+    GeoResult result{.coord = {*latitude, *longitude},
+                     .city = textAt(*record, {"city", "names", "en"}),
+                     .country = textAt(*record, {"country", "iso_code"})};
+    if (const auto owner = asn ? asn->record(address) : std::nullopt) {
+        result.asnOrg = textAt(*owner, {"autonomous_system_organization"});
+        if (const auto number = numberAt(*owner, {"autonomous_system_number"}))
+            result.asn = static_cast<std::int64_t>(std::trunc(*number));
+    }
+    return result;
+}
+
+// Resolves each public address twice (the second answer comes from what was remembered) and
+// counts the answers that differ from libmaxminddb's, printing the first few.
+int mismatches(const MMDBGeoResolver& resolver, ReferenceDatabase& city, ReferenceDatabase* asn,
+               const std::vector<std::string>& addresses) {
+    int count = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& address : addresses) {
+            const auto parsed = IPAddress::parse(address);
+            if (!parsed || parsed->isPrivate()) continue;
+            const auto expected = referenceAnswer(city, asn, address);
+            if (resolver.resolve(address) == expected) continue;
+            if (++count <= 5) ADD_FAILURE() << address << " (pass " << pass << ")";
+        }
+    }
+    return count;
+}
+
+std::string v4Text(std::uint32_t n) {
+    return std::to_string(n >> 24) + "." + std::to_string(n >> 16 & 0xFF) + "." + std::to_string(n >> 8 & 0xFF) + "." +
+           std::to_string(n & 0xFF);
+}
+
+std::string v6Text(std::uint32_t top, std::mt19937& random) {
+    std::array<std::uint8_t, 16> bytes{};
+    for (int i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(i < 4 ? top >> (24 - 8 * i) : random());
+    char text[INET6_ADDRSTRLEN];
+    return inet_ntop(AF_INET6, bytes.data(), text, sizeof text);
+}
+
+TEST(MMDBGeoResolver, AnswersAsTheReferenceReaderOnTheTestDatabases) {
+    ReferenceDatabase city(databasePath("City-28.mmdb"));
+    ReferenceDatabase asn(databasePath("ASN.mmdb"));
+    ASSERT_TRUE(city.opened() && asn.opened());
+    const MMDBGeoResolver resolver(reader("City-28.mmdb"), reader("ASN.mmdb"), paris);
+    // Every network's first, second and last address and its neighbours outside it.
+    std::vector<std::string> addresses;
+    for (const std::uint32_t network :
+         {0x08080800u, 0x510245'00u, 0x59A01400u, 0x02020200u, 0x05050500u, 0x06060600u, 0x01010100u, 0x09090900u})
+        for (const std::uint32_t n : {network - 1, network, network + 1, network + 255, network + 256})
+            addresses.push_back(v4Text(n));
+    std::mt19937 random(55);
+    for (const std::uint32_t top : {0x20014860u, 0x2A0202E0u, 0x20014861u})
+        for (int i = 0; i < 3; ++i) addresses.push_back(v6Text(top, random));
+    EXPECT_EQ(mismatches(resolver, city, &asn, addresses), 0);
+}
+
+TEST(MMDBGeoResolver, AnswersAsTheReferenceReaderOnTheRealCityDatabase) {
+    if (!std::filesystem::exists(TOLVA_CITY_DATABASE)) GTEST_SKIP() << "no city database: run scripts/setup";
+    ReferenceDatabase city(TOLVA_CITY_DATABASE);
+    ASSERT_TRUE(city.opened());
+    auto opened = MMDBReader::open(TOLVA_CITY_DATABASE);
+    ASSERT_TRUE(opened);
+    const MMDBGeoResolver resolver(std::make_shared<const MMDBReader>(std::move(*opened)), nullptr, paris);
+    // Random addresses share records (a country, a city) far more often than networks, so most
+    // answers after the first few thousand come from remembered records.
+    std::mt19937 random(20'261'217);
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 20'000; ++i) addresses.push_back(v4Text(static_cast<std::uint32_t>(random())));
+    for (int i = 0; i < 5'000; ++i)  // the global unicast range, and beyond it
+        addresses.push_back(v6Text((i % 10 ? 0x2000'0000u : 0u) | (static_cast<std::uint32_t>(random()) >> 3), random));
+    EXPECT_EQ(mismatches(resolver, city, nullptr, addresses), 0);
+}
+
+TEST(MMDBGeoResolver, ForgetsWhatTheRecordsOfAReplacedDatabaseGave) {
+    // The same file with one country code changed: every record lies where it did.
+    std::ifstream file(databasePath("City-28.mmdb"), std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const std::uint8_t us[] = {0x42, 'U', 'S'};
+    const auto code = std::ranges::search(bytes, us);
+    ASSERT_FALSE(code.empty());
+    code[1] = 'C';
+    code[2] = 'A';
+    auto changed = MMDBReader::fromBytes(std::move(bytes));
+    ASSERT_TRUE(changed);
+
+    MMDBGeoResolver resolver(reader("City-28.mmdb"), nullptr, paris);
+    EXPECT_EQ(resolver.resolve("8.8.8.8")->country, "US");
+    resolver.replaceDatabases(std::make_shared<const MMDBReader>(std::move(*changed)), nullptr);
+    EXPECT_EQ(resolver.resolve("8.8.8.8")->country, "CA");
+    EXPECT_EQ(resolver.resolve("8.8.8.9")->country, "CA");
+}
+
 TEST(RememberedAnswers, FindsEachTextsLatestAnswerAsTheTableGrows) {
-    RememberedAnswers answers;
+    RememberedAnswers<std::string> answers;
     const auto placed = [](int n) { return GeoResult{.coord = {static_cast<double>(n), 0}}; };
     for (int n = 0; n < 3'000; ++n)
         answers.store("10.0." + std::to_string(n), n % 3 ? std::optional(placed(n)) : std::nullopt);
