@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "KernelFiles.h"
+#include "OwnedDescriptor.h"
+#include "ProcessFolders.h"
 #include "SandboxClaim.h"
 
 namespace tolva::platform {
@@ -18,27 +20,13 @@ constexpr std::string_view deletedMark = " (deleted)";
 // A .flatpak-info is a few hundred bytes; anything much larger is not one.
 constexpr std::size_t flatpakInfoLimit = 64 * 1024;
 
-class DirectoryHandle {
-public:
-    explicit DirectoryHandle(int fd) : fd_(fd) {}
-    DirectoryHandle(DirectoryHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    DirectoryHandle& operator=(DirectoryHandle&&) = delete;
-    ~DirectoryHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 std::int32_t versionOf(const ProcessStatLine& line) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(line.startTicks));
 }
 
 // A running process's folder, held open, and what its stat line said when it was opened.
 struct OpenProcess {
-    DirectoryHandle directory;
+    OwnedDescriptor directory;
     ProcessStatLine stat;
 };
 
@@ -47,7 +35,7 @@ struct OpenProcess {
 std::expected<OpenProcess, int> openProcess(const std::filesystem::path& procRoot, std::int32_t pid,
                                             std::optional<std::int32_t> version) {
     if (pid <= 0) return std::unexpected(ESRCH);
-    DirectoryHandle directory(::open((procRoot / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    OwnedDescriptor directory(::open((procRoot / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0) return std::unexpected(errno == ENOENT ? ESRCH : errno);
     const auto stat = readKernelFileAt(directory.get(), "stat");
     if (!stat) return std::unexpected(stat.error() == ENOENT ? ESRCH : stat.error());
@@ -92,7 +80,8 @@ std::optional<SandboxClaim> sandboxOf(int directory) {
 
 }  // namespace
 
-LinuxProcessCode::LinuxProcessCode(std::filesystem::path procRoot) : procRoot_(std::move(procRoot)) {}
+LinuxProcessCode::LinuxProcessCode(std::filesystem::path procRoot)
+    : procRoot_(std::move(procRoot)), folders_(std::make_shared<ProcessFolders>()) {}
 
 std::expected<Code, int> LinuxProcessCode::guestCode(std::int32_t pid, std::int32_t version) const {
     const auto process = openProcess(procRoot_, pid, version);
@@ -118,10 +107,19 @@ std::optional<std::string> LinuxProcessCode::executablePath(std::int32_t pid, st
     return programPath(process->directory.get());
 }
 
+// Asked for every flow: through the process's kept folder when there is one. Its program cannot
+// be read there once the process has exited (or is a zombie), and then the folder is forgotten
+// and the process looked up afresh.
 std::optional<FileIdentity> LinuxProcessCode::executableIdentity(std::int32_t pid, std::int32_t version) const {
-    const auto process = openProcess(procRoot_, pid, version);
+    if (const auto folder = folders_->find(pid, version)) {
+        if (auto identity = FileIdentity::ofPathAt(folder->get(), "exe")) return identity;
+        folders_->forget(pid, version);
+    }
+    auto process = openProcess(procRoot_, pid, version);
     if (!process) return std::nullopt;
-    return FileIdentity::ofPathAt(process->directory.get(), "exe");
+    auto identity = FileIdentity::ofPathAt(process->directory.get(), "exe");
+    if (identity) folders_->keep(pid, version, std::move(process->directory));
+    return identity;
 }
 
 std::optional<ProcessParentage> LinuxProcessCode::parentage(std::int32_t pid) const {

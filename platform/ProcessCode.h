@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "Code.h"
 
 namespace tolva::platform {
+
+class ProcessFolders;
 
 // Where a process finds the files and commands its arguments name.
 struct ProcessLookupPlaces {
@@ -44,7 +47,7 @@ public:
 // Reads "<root>/<pid>/": "stat" for the version, "exe" for the program (opened, so what is judged
 // is what runs), ".flatpak-info" in the process's root and its AppArmor label.
 // Every read goes through one descriptor of the process's folder, so all answers are about the
-// same process.
+// same process; the folders of the processes whose programs were asked for are kept open.
 class LinuxProcessCode final : public ProcessCode {
 public:
     explicit LinuxProcessCode(std::filesystem::path procRoot = "/proc");
@@ -67,6 +70,7 @@ public:
 
 private:
     std::filesystem::path procRoot_;
+    std::shared_ptr<ProcessFolders> folders_;
 };
 
 }  // namespace tolva::platform

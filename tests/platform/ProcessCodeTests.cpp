@@ -47,16 +47,45 @@ TEST(LinuxProcessCode, AProcessThatHasExitedHasNoCode) {
     const pid_t pid = process.pid();
     const auto version = processes.version(pid);
     ASSERT_TRUE(version);
+    // Its folder is kept from here on: what it reaches must end with the process.
+    ASSERT_EQ(processes.executableIdentity(pid, *version), FileIdentity::ofPath(sleepProgram));
 
     // Killed but not yet collected: a zombie.
     ::kill(pid, SIGKILL);
     siginfo_t exited{};
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &exited, WEXITED | WNOWAIT), 0);
     EXPECT_EQ(processes.guestCode(pid, *version).error(), ESRCH);
+    EXPECT_FALSE(processes.executableIdentity(pid, *version));
     process.stop();
     EXPECT_EQ(processes.guestCode(pid, *version).error(), ESRCH);
     EXPECT_FALSE(processes.executablePath(pid, *version));
+    EXPECT_FALSE(processes.executableIdentity(pid, *version));
     EXPECT_FALSE(processes.version(pid));
+}
+
+// The program is read again on every question, also through the folder kept since the first.
+TEST(LinuxProcessCode, TellsTheProgramAProcessExecutedAfterTheFirstQuestion) {
+    TemporaryFolder folder;
+    const auto go = folder / "go";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    SpawnedProcess process({"/bin/sh", "-c", "read line < " + go.string() + "; exec " + sleepProgram + " 30"});
+    const LinuxProcessCode processes;
+    const auto version = processes.version(process.pid());
+    ASSERT_TRUE(version);
+    const auto shell = processes.executableIdentity(process.pid(), *version);
+    ASSERT_TRUE(shell);
+    EXPECT_NE(shell, FileIdentity::ofPath(sleepProgram));
+
+    writeFile(go, "\n");
+    const auto slept = FileIdentity::ofPath(sleepProgram);
+    std::optional<FileIdentity> now;
+    for (int tries = 0; tries < 10'000 && (now = processes.executableIdentity(process.pid(), *version)) != slept;
+         ++tries) {
+        ::usleep(1000);
+    }
+    EXPECT_EQ(now, slept);
+    // Another version of the id is another process, whatever folder is kept.
+    EXPECT_FALSE(processes.executableIdentity(process.pid(), *version + 1));
 }
 
 TEST(LinuxProcessCode, ReadsParentageAndArgumentsFromAPreparedTree) {
