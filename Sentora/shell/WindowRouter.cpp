@@ -15,6 +15,11 @@ WindowRouter::WindowRouter(QQmlEngine& engine, QObject* parent) : QObject(parent
     Kit::prepare(engine_);
 }
 
+WindowRouter::~WindowRouter() {
+    // Left to a later event loop, a window's animations would run on after its engine was gone.
+    for (auto& [id, window] : windows_) delete window.data();
+}
+
 QString WindowRouter::windowType(const QString& id) {
     static const std::map<QString, QString> types = {
         {"main", "MainWindow"},

@@ -18,6 +18,9 @@ class WindowRouter : public QObject {
 
 public:
     explicit WindowRouter(QQmlEngine& engine, QObject* parent = nullptr);
+    // Deletes the windows it made, even those waiting for their deferred deletion: they belong to
+    // the engine, which must outlive them.
+    ~WindowRouter() override;
 
     // Given to every window as it is made: the model, the commands.
     void setInitialProperties(QVariantMap properties) { properties_ = std::move(properties); }

@@ -55,5 +55,39 @@ TEST(ShellOnDesktop, LaunchShowsTheMainWindowAndTheTrayAndOpensAboutOnce) {
     EXPECT_EQ(windowsTitled("Sentora"), 1);
 }
 
+// Applications made and ended in turn in one process: each takes every window it made with it,
+// also one closed just before (its deletion deferred), so no animation of a window outlives the
+// engine that drew it and the next application runs on.
+TEST(ShellOnDesktop, ApplicationsInTurnLeaveNoWindowBehind) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
+    const auto windowsBefore = QGuiApplication::topLevelWindows();
+    const auto leftBehind = [&] {
+        int count = 0;
+        for (auto* window : QGuiApplication::topLevelWindows()) count += !windowsBefore.contains(window);
+        return count;
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        tolva::testing::TemporaryFolder folder;
+        {
+            SentoraApp app(testing::appWithoutFilter(folder));
+            app.launch();
+            auto* main = app.windows().window("main");
+            ASSERT_NE(main, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(main, ceilingMs));
+            int frames = 0;
+            QObject::connect(main, &QQuickWindow::frameSwapped, main, [&] { ++frames; });
+            main->update();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, ceilingMs));
+            app.commands().about();
+            auto* about = app.windows().window("about");
+            ASSERT_NE(about, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(about, ceilingMs));
+            about->close();
+        }
+        EXPECT_EQ(leftBehind(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace sentora
