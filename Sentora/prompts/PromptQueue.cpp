@@ -64,6 +64,13 @@ void PromptQueue::answer(const tolva::PromptAnswer& answer) {
     advance();
 }
 
+void PromptQueue::dropAll() {
+    if (items_.empty()) return;
+    items_.clear();
+    Q_EMIT itemsChanged();
+    advance();
+}
+
 void PromptQueue::append(Item item) {
     items_.push_back(std::move(item));
     Q_EMIT itemsChanged();

@@ -54,6 +54,8 @@ public:
     void enqueue(const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply);
     // The user's answer to the head; nothing when no prompt waits.
     void answer(const tolva::PromptAnswer& answer);
+    // The filter that asked is gone: every prompt leaves unanswered, as no answer can reach it.
+    void dropAll();
 
     const std::vector<Item>& items() const { return items_; }
     int count() const { return static_cast<int>(items_.size()); }

@@ -224,6 +224,7 @@ void AppModel::geoDatabasesSwapped() {
 
 void AppModel::filterStateChanged(LinkState state) {
     setExtensionState(state);
+    if (!state.connected) prompts_->dropAll();
     if (state.connected && !state.healthy) {
         // Set anew even when an equal sentence was dismissed: the user must see it again.
         setAlert(tolva::localized(

@@ -102,6 +102,30 @@ TEST(AppModelLink, AnAskGoesToThePromptQueueWhichAsksTheAutopilotFirst) {
     EXPECT_EQ(fixture.services.prompts->count(), 1);
 }
 
+// The filter that asked went away (killed, stopped): nobody hears the answers any more, so its
+// asks leave the queue unanswered at once, not one by one at their deadlines.
+TEST(AppModelLink, AsksOfAFilterThatWentAwayLeaveUnanswered) {
+    ModelFixture fixture;
+    fixture.make();
+    int answered = 0;
+    for (const char* address : {"192.0.2.1", "192.0.2.2"}) {
+        tolva::PromptRequest request;
+        request.flow.remoteIP = address;
+        request.deadline = fixture.scheduler.now().addingSeconds(60);
+        fixture.services.link->onAsk(request, [&](const tolva::PromptAnswer&) { ++answered; });
+    }
+    for (auto& decide : fixture.services.autopilot->waiting) decide({.answer = std::nullopt, .decision = {}});
+    auto& prompts = *fixture.services.prompts;
+    ASSERT_EQ(prompts.count(), 2);
+
+    fixture.services.link->onState(LinkState::connectedWith(false));  // there, unhealthy: still asking
+    EXPECT_EQ(prompts.count(), 2);
+    fixture.services.link->onState(LinkState::disconnected());
+    EXPECT_EQ(prompts.count(), 0);
+    fixture.scheduler.advance(120);
+    EXPECT_EQ(answered, 0);
+}
+
 TEST(AppModelLink, CallbacksOutliveTheModelHarmlessly) {
     ModelFixture fixture;
     fixture.make();
