@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QScreen>
@@ -78,8 +79,10 @@ TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
     // Left beside the test, to be looked at.
     QGuiApplication::primaryScreen()->grabWindow(0).save("tray-panel-on-desktop.png");
 
+    // Hidden, the window is deleted later: it may be gone by the time it is looked at.
+    const QPointer<QQuickWindow> shown(panel);
     ASSERT_TRUE(clickAt(icon.center()));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, ceilingMs)) << "a second click hides it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, ceilingMs)) << "a second click hides it";
 }
 
 }  // namespace
