@@ -1,6 +1,7 @@
 #include "kernel/PacketQueue.h"
 
 #include "kernel/NetfilterSocket.h"
+#include "kernel/QueueKeeper.h"
 
 #include <arpa/inet.h>
 #include <libmnl/libmnl.h>
@@ -35,6 +36,7 @@ std::string errnoText(int error) { return std::strerror(error); }
 struct ParseContext {
     const PacketQueue::PacketHandler* handler;
     bool moreWaiting = false;
+    QueueKeeper* keeper = nullptr;
 };
 
 int onPacket(const nlmsghdr* message, void* data) {
@@ -54,6 +56,7 @@ int onPacket(const nlmsghdr* message, void* data) {
                         mnl_attr_get_payload_len(attributes[NFQA_PAYLOAD])};
     }
     const auto& context = *static_cast<ParseContext*>(data);
+    if (context.keeper) context.keeper->noteReceived(packet.id);
     packet.moreWaiting = context.moreWaiting;
     (*context.handler)(packet);
     return MNL_CB_OK;
@@ -94,6 +97,9 @@ std::expected<std::unique_ptr<PacketQueue>, std::string> PacketQueue::open(const
     if (!owners) return std::unexpected(owners.error());
     auto overflow = queue->setFailOpen(options.failOpen, [](const QueuedPacket&) {});
     if (!overflow) return std::unexpected(overflow.error());
+    auto keeper = QueueKeeper::start(mnl_socket_get_fd(socket), options.number, options.failOpen);
+    if (!keeper) return std::unexpected(keeper.error());
+    queue->keeper_ = std::move(*keeper);
     return queue;
 }
 
@@ -106,18 +112,21 @@ PacketQueue::PacketQueue(mnl_socket* socket, int wakeFd, std::uint16_t number, s
       messages_(std::make_unique_for_overwrite<char[]>(messageSize * batchSize)) {}
 
 PacketQueue::~PacketQueue() {
+    keeper_.reset();  // first: it shares the socket, and the queue is bound while either has it
     ::close(wakeFd_);
     mnl_socket_close(socket_);  // the kernel unbinds the queue with the socket
 }
 
 std::expected<void, std::string> PacketQueue::setFailOpen(bool failOpen, const PacketHandler& handler) {
-    return configure(
+    auto set = configure(
         "set the overflow behaviour",
         [failOpen](nlmsghdr* message) {
             mnl_attr_put_u32(message, NFQA_CFG_FLAGS, htonl(failOpen ? NFQA_CFG_F_FAIL_OPEN : 0));
             mnl_attr_put_u32(message, NFQA_CFG_MASK, htonl(NFQA_CFG_F_FAIL_OPEN));
         },
         &handler);
+    if (set && keeper_) keeper_->setReleases(failOpen);
+    return set;
 }
 
 std::expected<void, std::string> PacketQueue::configure(const char* what, const std::function<void(nlmsghdr*)>& fill,
@@ -136,7 +145,7 @@ std::expected<void, std::string> PacketQueue::configure(const char* what, const 
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return std::unexpected(fmt::format("cannot {} of queue {}: {}", what, number_, errnoText(errno)));
         // Packets queued meanwhile share the socket: they still need their verdicts.
-        ParseContext context{handler};
+        ParseContext context{handler, false, keeper_.get()};
         const int result = mnl_cb_run(buffer.data(), static_cast<std::size_t>(got), sequence, portId_,
                                       handler ? onPacket : nullptr, &context);
         if (result == MNL_CB_ERROR) {
@@ -179,8 +188,8 @@ std::expected<void, std::string> PacketQueue::receive(std::chrono::milliseconds 
         }
         const bool full = static_cast<std::size_t>(got) == batchSize;
         for (int i = 0; i < got; ++i) {
-            readPackets({static_cast<const std::uint8_t*>(rooms[i].iov_base), headers[i].msg_len}, portId_,
-                        i + 1 < got || full, handler);
+            readNoting({static_cast<const std::uint8_t*>(rooms[i].iov_base), headers[i].msg_len}, i + 1 < got || full,
+                       handler);
         }
         if (!full) return {};
     }
@@ -191,6 +200,11 @@ void PacketQueue::readPackets(std::span<const std::uint8_t> datagram, std::uint3
                               const PacketHandler& handler) {
     ParseContext context{&handler, moreWaiting};
     mnl_cb_run(datagram.data(), datagram.size(), 0, portId, onPacket, &context);
+}
+
+void PacketQueue::readNoting(std::span<const std::uint8_t> datagram, bool moreWaiting, const PacketHandler& handler) {
+    ParseContext context{&handler, moreWaiting, keeper_.get()};
+    mnl_cb_run(datagram.data(), datagram.size(), 0, portId_, onPacket, &context);
 }
 
 void PacketQueue::wake() {

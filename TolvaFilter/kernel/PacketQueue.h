@@ -15,6 +15,8 @@ struct nlmsghdr;
 
 namespace tolva {
 
+class QueueKeeper;
+
 // One packet the kernel holds for a verdict: its id in the queue, the hook it was taken on, the
 // mark it carries, its socket's owner when the kernel knows it, and its first bytes; and whether
 // more packets were read with it, waiting to be handed over after it.
@@ -33,14 +35,17 @@ struct QueuedPacket {
 // The kernel's packet queue (nfnetlink_queue) bound to one queue number in the caller's network
 // namespace. Each configuration message goes alone and is acknowledged, so a setting the kernel
 // refuses is an error here, never a queue that silently drops every packet. Verdicts may be sent
-// from any thread; packets are received on one.
+// from any thread; packets are received on one. A keeper process shares the socket: should this
+// process die, a queue that fails open lets what it held pass at once.
 class PacketQueue {
 public:
     struct Options {
         std::uint16_t number = 0;
         std::uint32_t maxLength = 4096;  // packets the kernel holds before it overflows
-        bool failOpen = true;            // overflow passes packets rather than dropping them
-        std::uint32_t copyRange = 256;   // bytes of each packet handed over: the headers by default
+        // Overflow passes packets rather than dropping them, and so do held packets when this
+        // process dies.
+        bool failOpen = true;
+        std::uint32_t copyRange = 256;  // bytes of each packet handed over: the headers by default
     };
 
     static std::expected<std::unique_ptr<PacketQueue>, std::string> open(const Options& options);
@@ -59,8 +64,8 @@ public:
     bool accept(std::uint32_t id, std::uint32_t mark);
     bool drop(std::uint32_t id);
 
-    // Changes what an overflow does. Packets that arrive meanwhile go to `handler`; call it on the
-    // receiving thread.
+    // Changes what an overflow and this process's death do. Packets that arrive meanwhile go to `handler`; call it on
+    // the receiving thread.
     std::expected<void, std::string> setFailOpen(bool failOpen, const PacketHandler& handler);
 
     // Packets the kernel could not hand over (our socket's buffer was full).
@@ -77,6 +82,7 @@ private:
     std::expected<void, std::string> configure(const char* what, const std::function<void(nlmsghdr*)>& fill,
                                                const PacketHandler* handler = nullptr);
     bool sendVerdict(std::uint32_t id, int verdict, std::optional<std::uint32_t> mark);
+    void readNoting(std::span<const std::uint8_t> datagram, bool moreWaiting, const PacketHandler& handler);
 
     mnl_socket* socket_;
     int wakeFd_;
@@ -87,6 +93,7 @@ private:
     // Room for a batch of the kernel's messages, read at once by the receiving thread.
     const std::size_t messageSize_;
     const std::unique_ptr<char[]> messages_;
+    std::unique_ptr<QueueKeeper> keeper_;  // once bound
 };
 
 }  // namespace tolva

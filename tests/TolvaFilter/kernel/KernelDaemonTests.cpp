@@ -3,9 +3,11 @@
 // killed, and what it does when it starts again.
 
 #include <gtest/gtest.h>
+#include <netinet/tcp.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "LinkAddress.h"
 #include "kernel/KernelTestSupport.h"
@@ -290,6 +292,46 @@ TEST_F(KernelDaemonFixture, KilledItKeepsTheStanceAndRestartedItCleansUpAndEnfor
     // Stopped: nothing of ours is left.
     running->daemon().kill(SIGTERM);
     EXPECT_EQ(testing::ruleLinesNaming("TOLVA_"), 0);
+}
+
+// Killed while a prompt holds a connect: the connect goes on at once by the stance (allow), not
+// at its SYN's next retransmit, which the time held pushes away. The client here resends its SYN
+// once, with no linear SYN timeouts, and the hold outlasts that resend: a SYN the kernel dropped
+// with the daemon would fail the connect.
+TEST_F(KernelDaemonFixture, KilledWhileHoldingAConnectItLetsItGoOnAtOnce) {
+    // The client namespace's own setting; kernels without it have no linear timeouts.
+    if (const std::filesystem::path linear = "/proc/sys/net/ipv4/tcp_syn_linear_timeouts"; exists(linear)) {
+        testing::writeText(linear, "0");
+    }
+    testing::CountingServer server(*pair, {8080});
+    RunningDaemon running(*pair, folder);
+    ASSERT_TRUE(running.connectApplication());
+    ASSERT_TRUE(running.command("hold", "holding"));
+
+    const auto address = testing::socketAddress(NamespacePair::serverV4, 8080);
+    const int held = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(held, 0);
+    const int resends = 1;
+    ASSERT_EQ(::setsockopt(held, IPPROTO_TCP, TCP_SYNCNT, &resends, sizeof resends), 0);
+    ASSERT_EQ(::connect(held, reinterpret_cast<const sockaddr*>(&address), testing::addressLength(address)), -1);
+    ASSERT_EQ(errno, EINPROGRESS);
+    std::size_t asked = 0;
+    ASSERT_TRUE(running.app().waitForOutput("ask ", &asked));
+    ASSERT_TRUE(testing::eventually([&] {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        return ::getsockopt(held, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_retransmits >= resends;
+    }));
+
+    running.daemon().kill(SIGKILL);
+    pollfd connected{held, POLLOUT, 0};
+    EXPECT_EQ(::poll(&connected, 1, 10'000), 1);
+    int error = -1;
+    socklen_t length = sizeof error;
+    ::getsockopt(held, SOL_SOCKET, SO_ERROR, &error, &length);
+    EXPECT_EQ(error, 0) << std::strerror(error);
+    ::close(held);
+    EXPECT_TRUE(testing::eventually([&] { return server.accepted(8080) == 1; }));
 }
 
 TEST_F(KernelDaemonFixture, ItsFilesAreTheGroupsAloneAndFoldersItDidNotMakeKeepTheirModes) {
