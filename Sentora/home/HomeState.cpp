@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "connections/ConnectionStore.h"
 #include "foundation/Localization.h"
@@ -97,9 +98,16 @@ void HomeState::readHosts() {
     }
 }
 
+// A new sample every second: the chart is told only when what it draws differs, so a quiet
+// chart draws no frame.
 void HomeState::redrawChart() {
+    if (!chart_) {
+        Q_EMIT chartChanged();
+        return;
+    }
+    auto drawn = std::move(*chart_);
     chart_.reset();
-    Q_EMIT chartChanged();
+    if (chart() != drawn) Q_EMIT chartChanged();
 }
 
 void HomeState::appear() {
@@ -110,14 +118,17 @@ void HomeState::appear() {
 
 void HomeState::refresh() {
     if (!model_) return;
-    if (snapshot_) {
-        today_ = snapshotSampleToday();
-        heat_ = WeekHeatMap::syntheticWeek();
-    } else {
-        today_ = model_->dailyStats(model_->scheduler().now());
-        heat_ = model_->weekActivityGrid();
+    auto today = snapshot_ ? snapshotSampleToday() : model_->dailyStats(model_->scheduler().now());
+    auto heat = snapshot_ ? WeekHeatMap::syntheticWeek() : model_->weekActivityGrid();
+    // Read every 30 s; the view is told only of figures that changed, or of a new hour, which
+    // the weather and the hour labels go by.
+    const auto hour = static_cast<std::int64_t>(std::floor(model_->scheduler().now().secondsSince1970 / 3600));
+    if (today != today_ || heat != heat_ || hour != figuresHour_) {
+        today_ = std::move(today);
+        heat_ = heat;
+        figuresHour_ = hour;
+        Q_EMIT figuresChanged();
     }
-    Q_EMIT figuresChanged();
     const auto update = text(HomeStatus::updateChipTitle(model_->appUpdater().status()).value_or(""));
     if (update != updateTitle_) {
         updateTitle_ = update;

@@ -192,6 +192,7 @@ private:
     std::shared_ptr<PeriodicLoop> refreshLoop_;
     tolva::DailyStats today_ = tolva::DailyStats::empty;
     TrafficFigures::WeekGrid heat_{};
+    std::optional<std::int64_t> figuresHour_;  // the hour of the figures' last reading
     QString updateTitle_;
     double chartWidth_ = 0;
     double chartHeight_ = 0;

@@ -109,6 +109,13 @@ Geometry geometry(std::span<const RateSample> rates, double width, double height
         in.emplace_back(x, y(static_cast<double>(samples[i].bytesIn)));
         out.emplace_back(x, y(static_cast<double>(samples[i].bytesOut)));
     }
+    const auto straightenFlat = [](std::vector<QPointF>& points) {
+        if (std::ranges::all_of(points, [&](const QPointF& point) { return point.y() == points.front().y(); })) {
+            points = {points.front(), points.back()};
+        }
+    };
+    straightenFlat(in);
+    straightenFlat(out);
     result.inArea = svgPath(in.front(), catmullRom(in), true, height);
     result.outLine = svgPath(out.front(), catmullRom(out));
     return result;

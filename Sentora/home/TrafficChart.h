@@ -46,15 +46,20 @@ std::vector<Cubic> catmullRom(std::span<const QPointF> points);
 std::string svgPath(QPointF start, std::span<const Cubic> pieces, bool closeToBottom = false, double bottom = 0);
 
 // Everything the chart draws in a `width` × `height` area: x from the first to the last sample's
-// time, y from 0 at the bottom to the axis top at the top.
+// time, y from 0 at the bottom to the axis top at the top. A series that holds one value all
+// along is one straight piece, however many samples it has: a quiet chart stays the same.
 struct Geometry {
     std::string inArea;   // bytes in, closed to the bottom
     std::string outLine;  // bytes out, open
     struct Mark {
         double y = 0;
         std::string label;  // the value as a transfer speed
+
+        friend bool operator==(const Mark&, const Mark&) = default;
     };
     std::vector<Mark> marks;
+
+    friend bool operator==(const Geometry&, const Geometry&) = default;
 };
 Geometry geometry(std::span<const RateSample> rates, double width, double height);
 

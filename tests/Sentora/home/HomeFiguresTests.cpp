@@ -124,6 +124,18 @@ TEST(TrafficChart, GeometrySpansTheAreaAndClosesTheIncomingArea) {
     EXPECT_TRUE(TrafficChart::geometry(samples(1), 100, 50).inArea.empty());
 }
 
+TEST(TrafficChart, AFlatSeriesIsOneStraightPieceWhateverItsLength) {
+    const auto quiet = [](int count) {
+        std::vector<RateSample> rates;
+        for (int i = 0; i < count; ++i) rates.push_back({tolva::Date{1000.0 + i}, 0, 7});
+        return TrafficChart::geometry(rates, 100, 50);
+    };
+    const auto chart = quiet(5);
+    EXPECT_EQ(chart, quiet(120));
+    EXPECT_EQ(std::ranges::count(chart.outLine, 'C'), 1) << chart.outLine;
+    EXPECT_EQ(std::ranges::count(chart.inArea, 'C'), 1) << chart.inArea;
+}
+
 HostLists::AppSummary app(std::uint64_t bytes) {
     HostLists::AppSummary summary;
     summary.key = "path:/opt/app" + std::to_string(bytes);

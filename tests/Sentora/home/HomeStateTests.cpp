@@ -262,20 +262,56 @@ TEST_F(HomeTest, EveryInputReachesItsGroup) {
     EXPECT_EQ(chart.count(), 1);
 }
 
+// Read on appearing and every 30 s; the view hears only of figures that changed.
 TEST_F(HomeTest, TheFiguresAreReadOnAppearingAndEveryThirtySecondsUntilThePageGoes) {
+    model.start();
     auto state = std::make_unique<HomeState>();
     state->setModel(&model);
     QSignalSpy figures(state.get(), &HomeState::figuresChanged);
     state->appear();
     EXPECT_EQ(figures.count(), 1);
-    fixture.scheduler.advance(29);
-    EXPECT_EQ(figures.count(), 1);
-    fixture.scheduler.advance(1);
-    EXPECT_EQ(figures.count(), 2);
     fixture.scheduler.advance(60);
-    EXPECT_EQ(figures.count(), 4);
+    EXPECT_EQ(figures.count(), 1) << "nothing was stored";
+
+    auto flow = unmatched("198.51.100.1", std::nullopt, fixture.scheduler.now());
+    auto closed = flow;
+    closed.kind = tolva::FlowEvent::Kind::closed;
+    closed.bytesIn = 5'000;
+    model.receiveEvents({flow, closed});
+    // Stored at the minute's end, read at a refresh after it.
+    fixture.scheduler.advance(90);
+    const auto read = figures.count();
+    EXPECT_GE(read, 2);
+    EXPECT_GT(state->today().connections, 0);
+    fixture.scheduler.advance(60);
+    EXPECT_EQ(figures.count(), read);
     state.reset();
     fixture.scheduler.advance(120);  // nothing runs for a page that is gone
+}
+
+// A second without traffic adds a sample the chart draws no differently: the view is not told.
+TEST_F(HomeTest, AQuietChartIsNotRedrawnAndABusySecondIs) {
+    HomeState state;
+    state.setModel(&model);
+    QSignalSpy chart(&state, &HomeState::chartChanged);
+    auto& connections = *fixture.services.connections;
+    const auto tick = [&] {
+        fixture.scheduler.advance(1);
+        connections.tickSecond(fixture.scheduler.now());
+        state.outLine();  // drawn, as the view reads it
+    };
+    for (int second = 0; second < 3; ++second) tick();
+    chart.clear();
+    for (int second = 0; second < 5; ++second) tick();
+    EXPECT_EQ(chart.count(), 0);
+
+    auto flow = unmatched("198.51.100.1", std::nullopt, fixture.scheduler.now());
+    see({flow});
+    flow.kind = tolva::FlowEvent::Kind::stats;
+    flow.bytesIn = 40'000;
+    see({flow});
+    tick();
+    EXPECT_EQ(chart.count(), 1);
 }
 
 TEST_F(HomeTest, AStillPictureShowsTheSampleDayAndTheSyntheticWeekOnce) {
