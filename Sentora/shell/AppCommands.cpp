@@ -2,6 +2,7 @@
 
 #include "settings/AppUpdater.h"
 #include "shell/AppModel.h"
+#include "shell/ControlCenterWindow.h"
 #include "shell/VersionText.h"
 #include "shell/WindowRouter.h"
 
@@ -22,6 +23,14 @@ void AppCommands::checkForUpdates() {
 }
 
 void AppCommands::openWindow(const QString& id) { windows_.open(id); }
+
+void AppCommands::openControlCenter() { ControlCenterWindow::show(windows_); }
+
+void AppCommands::setTrayShown(bool shown) {
+    if (trayShown_ == shown) return;
+    trayShown_ = shown;
+    Q_EMIT trayShownChanged();
+}
 
 bool AppCommands::checkForUpdatesEnabled() const { return !model_.appUpdater().isChecking(); }
 

@@ -16,6 +16,9 @@ class AppCommands : public QObject {
     QML_UNCREATABLE("The application makes its commands.")
     Q_PROPERTY(bool checkForUpdatesEnabled READ checkForUpdatesEnabled NOTIFY checkForUpdatesEnabledChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    // Whether the desktop's tray shows the application's item; without it the main window's
+    // menu opens the control centre.
+    Q_PROPERTY(bool trayShown READ trayShown NOTIFY trayShownChanged)
 
 public:
     AppCommands(AppModel& model, WindowRouter& windows, QObject* parent = nullptr);
@@ -26,16 +29,22 @@ public:
     // Opens the about window, where the outcome shows, and checks for an update.
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void openWindow(const QString& id);
+    // Opens the control centre at the pointer.
+    Q_INVOKABLE void openControlCenter();
     // Disabled while a check runs.
     bool checkForUpdatesEnabled() const;
     QString versionText() const;
+    bool trayShown() const { return trayShown_; }
+    void setTrayShown(bool shown);
 
 Q_SIGNALS:
     void checkForUpdatesEnabledChanged();
+    void trayShownChanged();
 
 private:
     AppModel& model_;
     WindowRouter& windows_;
+    bool trayShown_ = false;
 };
 
 }  // namespace sentora

@@ -32,6 +32,14 @@ ApplicationWindow {
                 enabled: window.commands ? window.commands.checkForUpdatesEnabled : false
                 onTriggered: window.commands.checkForUpdates()
             }
+            // Without a tray item nothing else opens the control centre.
+            MenuItem {
+                objectName: "controlCenterItem"
+                visible: window.commands ? !window.commands.trayShown : false
+                height: visible ? implicitHeight : 0
+                text: qsTr("Control Center")
+                onTriggered: window.commands.openControlCenter()
+            }
             MenuSeparator {}
             MenuItem {
                 text: qsTr("Quit Sentora")

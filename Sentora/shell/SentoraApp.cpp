@@ -96,6 +96,7 @@ void SentoraApp::launch() {
     promptPanel_->prepare();
     if (TrayEntry::isAvailable()) {
         tray_ = std::make_unique<TrayEntry>(*model_, *commands_, *windows_);
+        commands_->setTrayShown(true);
     } else {
         // Without a tray nothing would bring a closed window back: closing the last one quits.
         QGuiApplication::setQuitOnLastWindowClosed(true);

@@ -1,12 +1,10 @@
 #include "shell/TrayEntry.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <algorithm>
 
@@ -19,6 +17,7 @@
 #include "scheduling/Scheduler.h"
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
+#include "shell/ControlCenterWindow.h"
 #include "shell/WindowRouter.h"
 
 namespace sentora {
@@ -116,21 +115,9 @@ void TrayEntry::toggleControlCenter() {
 }
 
 void TrayEntry::openControlCenter() {
-    windows_.open("menubar");
-    auto* panel = windows_.window("menubar");
+    // Under the icon when the tray tells where it is, else at the pointer.
+    auto* panel = ControlCenterWindow::show(windows_, geometry());
     if (!panel) return;
-    // Under the icon when the tray tells where it is, else at the pointer; kept on its screen.
-    const auto iconArea = geometry();
-    QPoint anchor = iconArea.isValid() ? iconArea.bottomLeft() : QCursor::pos();
-    if (auto* screen = QGuiApplication::screenAt(anchor)) {
-        const auto available = screen->availableGeometry();
-        anchor.setX(
-            std::clamp(anchor.x(), available.left(), std::max(available.left(), available.right() - panel->width())));
-        anchor.setY(
-            std::clamp(anchor.y(), available.top(), std::max(available.top(), available.bottom() - panel->height())));
-    }
-    panel->setPosition(anchor);
-    panel->requestActivate();
     if (!watchingPanel_) {
         watchingPanel_ = true;
         connect(panel, &QWindow::visibleChanged, this, [this](bool visible) {

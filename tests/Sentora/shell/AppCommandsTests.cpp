@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <nlohmann/json.hpp>
 
 #include "shell/AppCommands.h"
 #include "shell/VersionText.h"
 #include "shell/WindowRouter.h"
 #include "support/ModelFixture.h"
+#include "support/QmlScene.h"
 
 namespace sentora {
 namespace {
@@ -45,6 +51,33 @@ TEST(AppCommands, CheckForUpdatesIsDisabledWhileACheckRuns) {
     commands.checkForUpdates();
     EXPECT_EQ(fixture.services.journal, Journal{"updates.check"});
     EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(AppCommands, WithoutATrayTheControlCenterOpensAtThePointerWholeOnItsScreen) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    QQmlEngine engine;
+    WindowRouter windows(engine);
+    AppCommands commands(model, windows);
+    windows.setInitialProperties(
+        {{"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}});
+    QSignalSpy trayShown(&commands, &AppCommands::trayShownChanged);
+    EXPECT_FALSE(commands.trayShown()) << "the main window's menu offers the panel until a tray shows";
+    commands.setTrayShown(true);
+    commands.setTrayShown(true);
+    EXPECT_EQ(trayShown.count(), 1);
+
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.bottomRight() - QPoint(5, 5));
+    commands.openControlCenter();
+    auto* panel = windows.window("menubar");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, testing::ceilingMs));
+    // Pushed back from the corner, its right edge on the screen's.
+    EXPECT_EQ(panel->x() + panel->width() - 1, screen.right());
+    EXPECT_GE(panel->y(), screen.top());
+    EXPECT_LT(panel->y(), screen.bottom() - 5);
+    EXPECT_TRUE(model.started()) << "its first showing starts the model";
 }
 
 }  // namespace
