@@ -191,6 +191,7 @@ ApplicationWindow {
                 anchors.right: quit.left
                 anchors.rightMargin: 8
                 text: qsTr("Open Vigila")
+                symbol: "macwindow"
                 onClicked: {
                     panel.commands.openWindow("main")
                     panel.close()

@@ -14,6 +14,8 @@ Button {
     property bool compact: false
     // A destructive action reads in red.
     property bool destructive: false
+    // A symbol before the title, by its name; none when empty.
+    property string symbol: ""
     readonly property bool lit: hovered || highlighted
 
     hoverEnabled: true
@@ -26,12 +28,28 @@ Button {
     scale: down ? 0.97 : 1
     Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
 
-    contentItem: Text {
-        text: button.text
-        font: button.font
-        color: button.destructive ? Theme.danger : Theme.textPrimary
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    contentItem: Item {
+        implicitWidth: label.implicitWidth
+        implicitHeight: label.implicitHeight
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 6
+            Symbol {
+                visible: button.symbol !== ""
+                anchors.verticalCenter: parent.verticalCenter
+                symbol: button.symbol
+                pointSize: button.compact ? 12 : 14
+                color: title.color
+            }
+            Text {
+                id: title
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: button.destructive ? Theme.danger : Theme.textPrimary
+            }
+        }
     }
 
     background: Item {
