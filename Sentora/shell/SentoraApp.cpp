@@ -40,6 +40,7 @@ std::optional<double> processAge() {
 }
 
 // The start-up time goes to the log: from the program's start to the main window's first frame.
+// Taken on the render thread as the frame is swapped, not when the busy GUI thread hears of it.
 void logFirstFrame(QQuickWindow* window) {
     if (!window) return;
     QObject::connect(
@@ -50,7 +51,7 @@ void logFirstFrame(QQuickWindow* window) {
                                                      *age * 1000);
             }
         },
-        Qt::SingleShotConnection);
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
 }  // namespace
