@@ -92,9 +92,17 @@ void SentoraApp::launch() {
     // Updates wait while one of the application's menus is open.
     menuTracking_->install(*QCoreApplication::instance());
     windows_->open("main");
-    logFirstFrame(windows_->window("main"));
-    // The first prompt then shows without waiting for its view to be built.
-    promptPanel_->prepare();
+    auto* main = windows_->window("main");
+    logFirstFrame(main);
+    // The first prompt then shows without waiting for its view to be built. Drawn after the
+    // main window's first frame: on a software renderer each first frame compiles shaders, and
+    // the main window is the one the user waits for.
+    if (main) {
+        QObject::connect(
+            main, &QQuickWindow::frameSwapped, main, [this] { promptPanel_->prepare(); }, Qt::SingleShotConnection);
+    } else {
+        promptPanel_->prepare();
+    }
     if (TrayEntry::isAvailable()) {
         tray_ = std::make_unique<TrayEntry>(*model_, *commands_, *windows_);
         commands_->setTrayShown(true);

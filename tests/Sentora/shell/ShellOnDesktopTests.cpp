@@ -18,10 +18,12 @@ namespace {
 
 constexpr int ceilingMs = 30'000;
 
+// Visible windows with that title; the prompt panel drawn once out of sight after launch is not
+// one the user sees.
 int windowsTitled(const QString& title) {
     int count = 0;
     for (auto* window : QGuiApplication::topLevelWindows()) {
-        if (window->title() == title && window->isVisible()) ++count;
+        if (window->title() == title && window->isVisible() && !window->property("drawnOutOfSight").toBool()) ++count;
     }
     return count;
 }
