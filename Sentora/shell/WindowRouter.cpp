@@ -8,6 +8,7 @@
 
 #include "Log.h"
 #include "kit/Kit.h"
+#include "shell/UnseenWindowRelease.h"
 
 namespace sentora {
 
@@ -78,6 +79,11 @@ void WindowRouter::open(const QString& id) {
     QObject::connect(made, &QQuickWindow::visibleChanged, made, [made] {
         if (!made->isVisible()) made->deleteLater();
     });
+    // What the window held is free once its children are gone too, after its own destruction.
+    QObject::connect(made, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(this, &UnseenWindowRelease::returnFreedMemory, Qt::QueuedConnection);
+    });
+    UnseenWindowRelease::follow(*made);
     windows_[id] = made;
     made->show();
     made->requestActivate();
