@@ -113,9 +113,12 @@ std::optional<GeoResult> MMDBGeoResolver::resolve(std::string_view text) const {
     {
         const std::lock_guard guard(lock_);
         if (address->isPrivate()) return home_;
-        if (const auto* remembered = cache_.find(text)) return *remembered;
         city = city_;
         asn = asn_;
+        // The tree walks' first reads are on their way while the remembered texts are searched.
+        if (city) city->reader->prefetch(*address);
+        if (asn) asn->reader->prefetch(*address);
+        if (const auto* remembered = cache_.find(text)) return *remembered;
     }
     // The records are found without the lock; then what they give is taken from what was
     // remembered, and only the records seen for the first time are read.

@@ -350,9 +350,8 @@ struct MMDBReader::PrefixNodes {
     ~PrefixNodes() { std::free(nodes); }
     PrefixNodes(const PrefixNodes&) = delete;
     PrefixNodes& operator=(const PrefixNodes&) = delete;
-    std::atomic_ref<std::uint32_t> slot(std::uint32_t address) const {
-        return std::atomic_ref(nodes[address >> (32 - bits)]);
-    }
+    std::uint32_t& at(std::uint32_t address) const { return nodes[address >> (32 - bits)]; }
+    std::atomic_ref<std::uint32_t> slot(std::uint32_t address) const { return std::atomic_ref(at(address)); }
     std::uint32_t* nodes;
 };
 
@@ -467,6 +466,13 @@ std::expected<std::optional<MMDBReader::Entry>, MMDBReader::ReadError> MMDBReade
     if (node < nodes || node - nodes < static_cast<std::uint64_t>(separatorSize))
         return std::unexpected(ReadError::corrupt);
     return Entry{node - nodes - separatorSize + static_cast<std::uint64_t>(dataSectionStart_), 0};
+}
+
+void MMDBReader::prefetch(const IPAddress& address) const {
+    // An IPv4 look-up starts in the prefix table, whose four megabytes no cache keeps; an IPv6
+    // one starts at the root, which every look-up keeps warm.
+    if (address.family() == IPAddress::Family::v4)
+        __builtin_prefetch(&ipv4Prefixes_->at(static_cast<std::uint32_t>(load32(address.bytes().data()))));
 }
 
 std::expected<std::optional<MMDBReader::Value>, MMDBReader::ReadError> MMDBReader::value(

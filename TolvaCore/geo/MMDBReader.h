@@ -63,6 +63,9 @@ public:
     // map entry (nothing when the entry is not a map or lacks the key; a repeated key gives its
     // last value, as decoding does), and the full decoding of one entry.
     std::expected<std::optional<Entry>, ReadError> record(const IPAddress& address) const;
+    // Starts fetching the first memory a look-up of `address` reads that is seldom in a cache, so
+    // that the wait for it overlaps the caller's other work. Only a hint: it reads nothing.
+    void prefetch(const IPAddress& address) const;
     std::expected<std::optional<Entry>, ReadError> field(Entry entry, std::string_view key) const;
     // Several keys of one map in one pass: `found[i]` is the entry of `keys[i]`, or nothing.
     std::expected<void, ReadError> fields(Entry entry, std::span<const std::string_view> keys,
