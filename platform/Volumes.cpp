@@ -70,18 +70,29 @@ std::shared_ptr<const MountTable> LinuxVolumes::mounts() {
     if (changed) {
         const auto content = readKernelFile(mountInfo_);
         table_ = std::make_shared<const MountTable>(MountTable::parse(content.value_or("")));
+        volumes_.clear();
     }
     return table_;
 }
 
 std::optional<std::string> LinuxVolumes::volumePath(std::string_view path) {
     if (path.empty()) return std::nullopt;
-    const std::string file(path);
+    std::string file(path);
+    const auto table = mounts();
+    {
+        std::lock_guard lock(lock_);
+        if (const auto known = volumes_.find(file); known != volumes_.end() && table == table_) return known->second;
+    }
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-    const auto table = mounts();
     const auto* mount = table->mountHolding(file, status.st_dev);
     if (!mount) return std::nullopt;
+    std::lock_guard lock(lock_);
+    // Judged by a table that a mount change has replaced since: not kept.
+    if (table == table_) {
+        if (volumes_.size() >= pathCacheLimit) volumes_.clear();
+        volumes_.insert_or_assign(std::move(file), mount->mountPoint);
+    }
     return mount->mountPoint;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tolva::platform {
 
@@ -36,7 +37,8 @@ public:
 };
 
 // Reads the mount table from mountinfo (kept, and read again when the kernel reports a mount
-// change) and the drive from sysfs: "dev/block/<major>:<minor>" leads to the partition, its
+// change; so are the volumes of the paths asked for, which only a mount change can move) and
+// the drive from sysfs: "dev/block/<major>:<minor>" leads to the partition, its
 // disk holds the "removable" flag, and a disk whose device path passes through a USB bus is
 // external. A mapped device (an encrypted or logical volume) is judged by the disk under it.
 class LinuxVolumes final : public Volumes {
@@ -54,9 +56,13 @@ private:
 
     const std::filesystem::path mountInfo_;
     const std::filesystem::path sysRoot_;
-    std::mutex lock_;  // guards the mount table and the descriptor that reports its changes
+    // A cache of paths that holds more than this many is emptied whole before the next store.
+    static constexpr std::size_t pathCacheLimit = 4096;
+
+    std::mutex lock_;  // guards the mount table, the descriptor that reports its changes and the paths
     int watch_ = -1;
     std::shared_ptr<const MountTable> table_;
+    std::unordered_map<std::string, std::string> volumes_;  // path → mount point, by `table_`
 };
 
 }  // namespace tolva::platform

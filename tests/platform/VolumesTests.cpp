@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -7,6 +9,8 @@
 #include "Volumes.h"
 #include "platform/IdentityTestSupport.h"
 #include "support/TemporaryFolder.h"
+
+#include <thread>
 
 namespace tolva::platform {
 namespace {
@@ -117,6 +121,36 @@ TEST(LinuxVolumes, TheVolumeOfAFileIsTheMountPointHoldingIt) {
     const auto volume = system.volumePath("/usr/bin/sleep");
     ASSERT_TRUE(volume);
     EXPECT_TRUE(std::string_view("/usr/bin/sleep").starts_with(*volume)) << *volume;
+}
+
+// Mounting over a folder changes the volume of the paths in it, also of a path asked for before.
+TEST(LinuxVolumes, APathIsJudgedAgainAfterAMountChange) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount";
+    TemporaryFolder folder;
+    const auto program = folder / "volume/app";
+    writeFile(program, "app");
+    std::optional<std::string> before, after;
+    std::string failure;
+    // In a mount namespace of the thread's own, gone with the thread: nothing is left mounted.
+    std::thread([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            failure = "cannot make a mount namespace";
+            return;
+        }
+        LinuxVolumes volumes("/proc/thread-self/mountinfo");
+        before = volumes.volumePath(program.string());
+        if (::mount("tolva-test", (folder / "volume").c_str(), "tmpfs", 0, nullptr) != 0) {
+            failure = "cannot mount";
+            return;
+        }
+        writeFile(program, "another app");
+        after = volumes.volumePath(program.string());
+        ::umount((folder / "volume").c_str());
+    }).join();
+    if (!failure.empty()) GTEST_SKIP() << failure;
+    ASSERT_TRUE(before);
+    EXPECT_NE(before, (folder / "volume").string());
+    EXPECT_EQ(after, (folder / "volume").string());
 }
 
 }  // namespace
