@@ -10,6 +10,7 @@
 
 #include "foundation/Hashing.h"
 #include "foundation/SpinningMutex.h"
+#include "foundation/WakeDeferral.h"
 #include "link/BoundedRing.h"
 
 namespace tolva {
@@ -186,8 +187,11 @@ void EventBatcher::setSink(Sink sink) {
 void EventBatcher::add(FlowEvent&& event) {
     const auto arrival = state_->receive(std::move(event));
     if (arrival == State::Arrival::nothing) return;
-    queue_.async([weak = std::weak_ptr(state_), arrival] {
-        if (auto state = weak.lock()) state->arrived(arrival);
+    // Queueing wakes the batcher's thread: a thread answering a flow does it once the answer is out.
+    WakeDeferral::handOver([&queue = queue_, weak = std::weak_ptr(state_), arrival] {
+        queue.async([weak, arrival] {
+            if (auto state = weak.lock()) state->arrived(arrival);
+        });
     });
 }
 

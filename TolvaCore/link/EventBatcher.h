@@ -26,8 +26,9 @@ namespace tolva {
 // wait for each other; a part that holds an eighth of `capacity` is taken at once. Each event
 // gets a logical stamp later than the last of its thread and of its flow, and a delivery takes
 // every part at once and sorts by stamp: each flow's events, and each thread's, keep their
-// order. When deliveries fall behind (the queue's thread is starved), each part keeps its
-// newest `capacity` events, so the inbox stays bounded.
+// order. A thread that defers its wakes (WakeDeferral) queues that job when it is done. When
+// deliveries fall behind (the queue's thread is starved), each part keeps its newest `capacity`
+// events, so the inbox stays bounded.
 class EventBatcher {
 public:
     // The events, oldest first; true when the batch was delivered.

@@ -12,6 +12,7 @@
 
 #include "Log.h"
 #include "attribution/AuditToken.h"
+#include "foundation/WakeDeferral.h"
 #include "kernel/ConnectionReports.h"
 #include "kernel/DecisionMemory.h"
 #include "kernel/InboundCopies.h"
@@ -459,6 +460,10 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     }
     // Answers copied before this flow's first packet name its address: read them first.
     if (copies) copies->drain();
+    // What the decision hands to other threads (its events for the application) waits until the
+    // verdict is out: the connect waits for nothing else, and a thread woken meanwhile would
+    // take the core that the program, woken by the verdict, is about to need.
+    WakeDeferral handOvers;
     const auto verdict = filter->handleNewFlow(flow);
     if (verdict.kind == NewFlowVerdict::Kind::pause) return;
     // Followed before the packet leaves: its answer can come back at once.
