@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchShell.h"
+#include "ThreadTimes.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
 #include "shell/AppCommands.h"
@@ -28,12 +29,6 @@ constexpr int connections = 10'000;
 constexpr int watchMs = 4000;
 constexpr int settleCeilingMs = 30'000;
 constexpr double pixelsPerFrame = 40;
-
-void runFor(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // 10,000 destinations of 50 apps over the last hour, some blocked.
 std::vector<tolva::FlowEvent> traffic(tolva::Date now) {
@@ -76,6 +71,7 @@ struct ActivityWindow {
                                       {"pageVariant", variant}});
         windows.open("main");
         window = windows.window("main");
+        closeWelcome(windows);
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
             if (sinceLast.isValid()) frameTimes.push_back(static_cast<double>(sinceLast.nsecsElapsed()) / 1e6);
             sinceLast.restart();
@@ -93,8 +89,9 @@ struct ActivityWindow {
     }
 };
 
-// Scrolls `list` down by a step before every frame, wrapping at the end, for `watchMs`.
-void scroll(ActivityWindow& page, QQuickItem* list) {
+// Scrolls `list` down by a step before every frame, wrapping at the end, for `watchMs`; returns
+// the CPU time the threads used meanwhile.
+ThreadTimes scroll(ActivityWindow& page, QQuickItem* list) {
     const auto step = [list] {
         const double end = list->property("contentHeight").toDouble() - list->height();
         double next = list->property("contentY").toDouble() + pixelsPerFrame;
@@ -107,9 +104,12 @@ void scroll(ActivityWindow& page, QQuickItem* list) {
         QObject::connect(page.window, &QQuickWindow::frameSwapped, page.window, [&page] { page.window->update(); });
     page.frameTimes.clear();
     page.sinceLast.invalidate();
+    const auto start = ThreadTimes::now();
     runFor(watchMs);
+    const auto used = ThreadTimes::now() - start;
     QObject::disconnect(connection);
     QObject::disconnect(keepDrawing);
+    return used;
 }
 
 void BM_ActivityScroll(benchmark::State& state, const char* variant, const char* listName) {
@@ -120,7 +120,7 @@ void BM_ActivityScroll(benchmark::State& state, const char* variant, const char*
         return;
     }
     for (auto _ : state) {
-        scroll(page, list);
+        const auto cpu = scroll(page, list);
         auto times = page.frameTimes;
         if (times.empty()) {
             state.SkipWithError("no frame was drawn");
@@ -135,6 +135,9 @@ void BM_ActivityScroll(benchmark::State& state, const char* variant, const char*
         state.counters["medianMs"] = at(0.5);
         state.counters["p95Ms"] = at(0.95);
         state.counters["worstMs"] = times.back();
+        const auto perFrame = [&times](double seconds) { return seconds / static_cast<double>(times.size()) * 1000; };
+        state.counters["guiMsPerFrame"] = perFrame(cpu.gui);
+        state.counters["drawingMsPerFrame"] = perFrame(cpu.drawing);
     }
 }
 BENCHMARK_CAPTURE(BM_ActivityScroll, cards, "cards", "activityCardList")

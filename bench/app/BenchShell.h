@@ -10,6 +10,7 @@
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
 #include "shell/StandInServices.h"
+#include "shell/WindowRouter.h"
 
 namespace sentora {
 
@@ -35,6 +36,12 @@ inline void runFor(int milliseconds) {
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Closes the welcome window that the main window's start-up opens beside it (set-up never
+// finished, program run from outside the install prefix), so a page's figures are its own.
+inline void closeWelcome(WindowRouter& windows) {
+    if (auto* welcome = windows.window("welcome")) welcome->close();
 }
 
 }  // namespace sentora

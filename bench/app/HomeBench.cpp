@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "BenchShell.h"
+#include "ThreadTimes.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
 #include "shell/AppCommands.h"
@@ -37,6 +38,7 @@ struct HomeOnScreen {
                                       {"snapshot", false}});
         windows.open("main");
         window = windows.window("main");
+        closeWelcome(windows);
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; });
         flow.id = tolva::UUID::random();
         flow.kind = tolva::FlowEvent::Kind::opened;
@@ -64,21 +66,27 @@ struct HomeOnScreen {
         ++second;
     }
 
-    // Frames drawn and CPU seconds used while the loop runs for `watchMs`.
-    std::pair<int, double> watch() {
+    struct Watched {
+        int frames;
+        double cpu;  // the whole process's seconds
+        ThreadTimes threads;
+    };
+    // Frames drawn and CPU used while the loop runs for `watchMs`.
+    Watched watch() {
         frames = 0;
         const double start = processSeconds();
+        const auto threadsAtStart = ThreadTimes::now();
         runFor(watchMs);
-        return {frames, processSeconds() - start};
+        return {frames, processSeconds() - start, ThreadTimes::now() - threadsAtStart};
     }
 };
 
 void BM_HomeStill(benchmark::State& state) {
     HomeOnScreen home;
-    std::pair<int, double> seen;
+    HomeOnScreen::Watched seen{};
     for (auto _ : state) seen = home.watch();
-    state.counters["frames"] = seen.first;
-    state.counters["cpu%"] = seen.second / (watchMs / 1000.0) * 100;
+    state.counters["frames"] = seen.frames;
+    state.counters["cpu%"] = seen.cpu / (watchMs / 1000.0) * 100;
 }
 BENCHMARK(BM_HomeStill)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -87,17 +95,17 @@ void BM_HomeLiveChartMoving(benchmark::State& state) {
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] { home.tick(); });
     ticks.start(tickMs);
-    double cpuPerFrame = 0;
-    double framesPerSecond = 0;
+    HomeOnScreen::Watched seen{};
     for (auto _ : state) {
-        const auto [frames, cpu] = home.watch();
-        framesPerSecond = frames / (watchMs / 1000.0);
-        cpuPerFrame = frames > 0 ? cpu / frames : 0;
-        state.SetIterationTime(cpuPerFrame);
+        seen = home.watch();
+        state.SetIterationTime(seen.frames > 0 ? seen.cpu / seen.frames : 0);
     }
     ticks.stop();
-    state.counters["cpuMsPerFrame"] = cpuPerFrame * 1000;
-    state.counters["framesPerSecond"] = framesPerSecond;
+    const auto perFrame = [&seen](double seconds) { return seen.frames > 0 ? seconds / seen.frames * 1000 : 0; };
+    state.counters["cpuMsPerFrame"] = perFrame(seen.cpu);
+    state.counters["guiMsPerFrame"] = perFrame(seen.threads.gui);
+    state.counters["drawingMsPerFrame"] = perFrame(seen.threads.drawing);
+    state.counters["framesPerSecond"] = seen.frames / (watchMs / 1000.0);
 }
 BENCHMARK(BM_HomeLiveChartMoving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
