@@ -44,18 +44,26 @@ void boxPass(QImage& image, int half, bool horizontal) {
     }
 }
 
+constexpr int passes = 3;
+
+// The half-width in pixels of each box pass. A shadow's radius spreads about twice its standard
+// deviation; three equal boxes of width w have a variance of (w² - 1) / 4.
+int boxHalf(double radius, double scale) {
+    const double sigma = radius * scale / 2;
+    return static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
+}
+
 }  // namespace
+
+double reach(double radius, double scale) { return std::max(0, passes * boxHalf(radius, scale)) / scale; }
 
 QImage blurred(QImage image, double radius, double scale) {
     if (image.format() != QImage::Format_ARGB32_Premultiplied) {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    // A shadow's radius spreads about twice its standard deviation; three equal boxes of width w
-    // have a variance of (w² - 1) / 4.
-    const double sigma = radius * scale / 2;
-    const int half = static_cast<int>(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2));
+    const int half = boxHalf(radius, scale);
     if (half <= 0) return image;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < passes; ++pass) {
         boxPass(image, half, true);
         boxPass(image, half, false);
     }

@@ -12,6 +12,8 @@ namespace sentora::Blur {
 // A Gaussian-like blur (three box passes) whose spread matches a shadow of this radius in
 // points; `scale` is pixels per point. The image keeps its size: leave room round the content.
 QImage blurred(QImage image, double radius, double scale = 1.0);
+// How far, in points, `blurred` spreads colour past the edge of what it blurs.
+double reach(double radius, double scale = 1.0);
 // Draws the shadow that `layer` casts: its alpha filled with `colour`, blurred, then moved.
 void drawShadow(QPainter& painter, const QImage& layer, const QColor& colour, double radius, QPointF offset,
                 double scale = 1.0);

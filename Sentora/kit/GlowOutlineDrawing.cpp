@@ -6,6 +6,7 @@
 #include "kit/Blur.h"
 #include "kit/Canvas.h"
 #include "kit/ContinuousCorners.h"
+#include "kit/DrawingBands.h"
 #include "kit/Theme.h"
 
 namespace sentora {
@@ -14,12 +15,14 @@ namespace {
 const QColor plateFill{22, 18, 29};
 constexpr double activeLine = 1.5;
 constexpr double quietLine = 1;
+// The radii of the active line's close and wide glows.
+constexpr double closeGlow = 6;
+constexpr double wideGlow = 14;
 
 }  // namespace
 
-GlowOutlineDrawing::GlowOutlineDrawing(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &GlowOutlineDrawing::changed, this, [this] { update(); });
+GlowOutlineDrawing::GlowOutlineDrawing(QQuickItem* parent) : BandedDrawing(parent) {
+    connect(this, &GlowOutlineDrawing::changed, this, [this] { redraw(); });
 }
 
 void GlowOutlineDrawing::setRadius(double radius) {
@@ -38,21 +41,26 @@ void GlowOutlineDrawing::setPart(const QString& part) {
     Q_EMIT changed();
 }
 
-void GlowOutlineDrawing::paint(QPainter* painter) {
-    const QRectF plate = QRectF(0, 0, width(), height()).adjusted(margin(), margin(), -margin(), -margin());
-    if (plate.isEmpty()) return;
-    painter->setRenderHint(QPainter::Antialiasing);
+QRectF GlowOutlineDrawing::plate() const {
+    return QRectF(0, 0, width(), height()).adjusted(margin(), margin(), -margin(), -margin());
+}
+
+QImage GlowOutlineDrawing::picture() const {
+    const QRectF plate = this->plate();
+    if (plate.isEmpty()) return {};
+    const double scale = Canvas::scaleOf(*this);
+    QImage result = Canvas::blank(*this);
     if (part_ == QStringLiteral("plate")) {
-        painter->fillPath(ContinuousCorners::path(plate, radius_), plateFill);
-        return;
+        Canvas::painter(result, scale)->fillPath(ContinuousCorners::path(plate, radius_), plateFill);
+        return result;
     }
     if (!active_) {
-        painter->strokePath(ContinuousCorners::insideStroke(plate, radius_, quietLine),
-                            QPen(theme::white(0.1), quietLine));
-        return;
+        Canvas::painter(result, scale)
+            ->strokePath(ContinuousCorners::insideStroke(plate, radius_, quietLine),
+                         QPen(theme::white(0.1), quietLine));
+        return result;
     }
     // The gradient line glows twice: a close violet glow, then a wide one round line and glow.
-    const double scale = Canvas::scaleOf(*this);
     QImage line = Canvas::blank(*this);
     {
         const QBrush gradient = theme::assistantGradient(plate.topLeft(), plate.topRight());
@@ -62,16 +70,30 @@ void GlowOutlineDrawing::paint(QPainter* painter) {
     QImage glowing = Canvas::blank(*this);
     {
         const auto p = Canvas::painter(glowing, scale);
-        Blur::drawShadow(*p, line, theme::withOpacity(theme::accentBright, 0.7), 6, {0, 0}, scale);
+        Blur::drawShadow(*p, line, theme::withOpacity(theme::accentBright, 0.7), closeGlow, {0, 0}, scale);
         Canvas::lay(*p, line);
     }
-    QImage result = Canvas::blank(*this);
     {
         const auto out = Canvas::painter(result, scale);
-        Blur::drawShadow(*out, glowing, theme::withOpacity(theme::accent, 0.35), 14, {0, 0}, scale);
+        Blur::drawShadow(*out, glowing, theme::withOpacity(theme::accent, 0.35), wideGlow, {0, 0}, scale);
         Canvas::lay(*out, glowing);
     }
-    painter->drawImage(QRectF(0, 0, width(), height()), result);
+    return result;
+}
+
+std::vector<QRectF> GlowOutlineDrawing::bands() const {
+    const QRectF plate = this->plate();
+    const double scale = Canvas::scaleOf(*this);
+    // A pixel of antialiasing round every edge.
+    const double pixel = 1 / scale;
+    if (part_ == QStringLiteral("plate")) {
+        return {DrawingBands::wholePixels(plate.adjusted(-pixel, -pixel, pixel, pixel), scale)};
+    }
+    const double line = (active_ ? activeLine : quietLine) + pixel;
+    const double glow = active_ ? Blur::reach(closeGlow, scale) + Blur::reach(wideGlow, scale) : 0;
+    const QRectF outer = plate.adjusted(-glow - pixel, -glow - pixel, glow + pixel, glow + pixel)
+                             .intersected(QRectF(0, 0, width(), height()));
+    return DrawingBands::frame(outer, plate, radius_ * ContinuousCorners::reach + line + glow, line + glow, scale);
 }
 
 }  // namespace sentora

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
-#include <QQuickPaintedItem>
+
+#include "kit/BandedDrawing.h"
 
 namespace sentora {
 
 // The dark plate behind a glowing control (`part` "plate") or the outline over it (`part`
 // "outline"): when `active` a violet gradient line with two glows, otherwise a faint line. The
-// item is larger than the plate by `margin` on every side, the room the glows take.
-class GlowOutlineDrawing : public QQuickPaintedItem {
+// item is larger than the plate by `margin` on every side, the room the glows take; only the
+// plate, the line's frame and the glows' reach are shown.
+class GlowOutlineDrawing : public BandedDrawing {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
@@ -28,12 +30,15 @@ public:
     void setActive(bool active);
     void setPart(const QString& part);
 
-    void paint(QPainter* painter) override;
+    QImage picture() const override;
+    std::vector<QRectF> bands() const override;
 
 Q_SIGNALS:
     void changed();
 
 private:
+    QRectF plate() const;
+
     double radius_ = 12;
     bool active_ = false;
     QString part_ = QStringLiteral("outline");

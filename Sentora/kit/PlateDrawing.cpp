@@ -6,13 +6,13 @@
 #include "kit/Blur.h"
 #include "kit/Canvas.h"
 #include "kit/ContinuousCorners.h"
+#include "kit/DrawingBands.h"
 #include "kit/PlateLook.h"
 
 namespace sentora {
 
-PlateDrawing::PlateDrawing(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-    connect(this, &PlateDrawing::changed, this, [this] { update(); });
+PlateDrawing::PlateDrawing(QQuickItem* parent) : BandedDrawing(parent) {
+    connect(this, &PlateDrawing::changed, this, [this] { redraw(); });
 }
 
 void PlateDrawing::setRadius(double radius) {
@@ -35,22 +35,25 @@ void PlateDrawing::assign(bool& field, bool value) {
     Q_EMIT changed();
 }
 
-void PlateDrawing::paint(QPainter* painter) {
+QRectF PlateDrawing::plate() const {
+    return QRectF(0, 0, width(), height()).adjusted(margin(), margin(), -margin(), -margin());
+}
+
+QImage PlateDrawing::picture() const {
     const auto look = PlateLook::in(reduceTransparency_, increaseContrast_, snapshotMode_);
-    const QRectF plate = QRectF(0, 0, width(), height()).adjusted(margin(), margin(), -margin(), -margin());
-    if (plate.isEmpty()) return;
-    painter->setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = this->plate();
+    if (plate.isEmpty()) return {};
+    const double scale = Canvas::scaleOf(*this);
+    QImage result = Canvas::blank(*this);
     if (part_ == QStringLiteral("outline")) {
         // Stroked inside the edge, so the line stays on the plate.
         const auto inner = ContinuousCorners::path(plate.adjusted(0.5, 0.5, -0.5, -0.5), radius_);
-        painter->strokePath(inner, QPen(look.outline, 1));
-        return;
+        Canvas::painter(result, scale)->strokePath(inner, QPen(look.outline, 1));
+        return result;
     }
     const auto shape = ContinuousCorners::path(plate, radius_);
-    const double scale = Canvas::scaleOf(*this);
     QImage coverage = Canvas::blank(*this);
     Canvas::painter(coverage, scale)->fillPath(shape, Qt::black);
-    QImage result = Canvas::blank(*this);
     {
         const auto out = Canvas::painter(result, scale);
         Blur::drawShadow(*out, coverage, QColor::fromRgbF(0, 0, 0, static_cast<float>(look.shadowOpacity)),
@@ -61,7 +64,23 @@ void PlateDrawing::paint(QPainter* painter) {
         sheen.setColorAt(1, theme::white(0));
         out->fillPath(shape, sheen);
     }
-    painter->drawImage(QRectF(0, 0, width(), height()), result);
+    return result;
+}
+
+std::vector<QRectF> PlateDrawing::bands() const {
+    const QRectF plate = this->plate();
+    const QRectF item(0, 0, width(), height());
+    const double scale = Canvas::scaleOf(*this);
+    // A pixel of antialiasing round every edge.
+    const double pixel = 1 / scale;
+    if (part_ == QStringLiteral("outline")) {
+        return DrawingBands::frame(plate.adjusted(-pixel, -pixel, pixel, pixel), plate,
+                                   radius_ * ContinuousCorners::reach + 1 + pixel, 1 + pixel, scale);
+    }
+    const double reach = Blur::reach(PlateLook::shadowRadius, scale) + pixel;
+    const QRectF shadow =
+        plate.adjusted(-reach, -reach, reach, reach).translated(0, PlateLook::shadowDrop).united(plate);
+    return {DrawingBands::wholePixels(shadow.adjusted(-pixel, -pixel, pixel, pixel), scale).intersected(item)};
 }
 
 }  // namespace sentora

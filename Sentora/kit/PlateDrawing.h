@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QtQml/qqmlregistration.h>
-#include <QQuickPaintedItem>
+
+#include "kit/BandedDrawing.h"
 
 namespace sentora {
 
 // The glass plate's drawing, `margin` larger than the plate on every side for its shadow: the
 // shadow, the surface fill and its sheen (`part` "plate"), or the hairline outline that lies
-// over the content (`part` "outline").
-class PlateDrawing : public QQuickPaintedItem {
+// over the content (`part` "outline"). Only the shadow's reach and the outline's frame are shown.
+class PlateDrawing : public BandedDrawing {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY changed)
@@ -34,13 +35,15 @@ public:
     void setIncreaseContrast(bool on);
     void setSnapshotMode(bool on);
 
-    void paint(QPainter* painter) override;
+    QImage picture() const override;
+    std::vector<QRectF> bands() const override;
 
 Q_SIGNALS:
     void changed();
 
 private:
     void assign(bool& field, bool value);
+    QRectF plate() const;
 
     double radius_ = 20;
     QString part_ = QStringLiteral("plate");
