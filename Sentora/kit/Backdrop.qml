@@ -6,6 +6,7 @@ import Sentora
 // base, a wide glow from 62 % across the top edge and a faint spark from the bottom-leading
 // corner. The glows' radii are points, not fractions: a small panel shows only their cores.
 // `alert` (the kill switch) turns every mode red; `animated` cross-fades changes over 0.6 s.
+// With a `radius` the corners are cut round and filled with `surround`, the colour round it.
 Item {
     id: backdrop
 
@@ -13,6 +14,8 @@ Item {
     property string level: "home"
     property bool alert: false
     property bool animated: false
+    property real radius: 0
+    property color surround: "transparent"
 
     readonly property modeColors colors: Backdrops.colors(level, alert)
     property color glowColor: colors.glow
@@ -26,8 +29,19 @@ Item {
     Accessible.ignored: true
     // Drawn into a texture once per size and colour: a software renderer spends more on the two
     // radial glows than on everything drawn over them, and a panel changing its content would
-    // pay for them again every frame.
+    // pay for them again every frame. Shown opaque, the texture also hides what lies beneath it,
+    // so the renderer shades none of that. (The software renderer draws no effects.)
     layer.enabled: true
+    layer.effect: KitEnvironment.plainGlass ? null : opaqueLayer
+
+    Component {
+        id: opaqueLayer
+        // The default shaders show the layer as it is.
+        ShaderEffect {
+            property var source
+            blending: backdrop.radius > 0 && backdrop.surround.a < 1
+        }
+    }
 
     component Layer: ShapePath {
         strokeWidth: -1
@@ -71,5 +85,16 @@ Item {
                 GradientStop { position: 1; color: Qt.rgba(backdrop.sparkColor.r, backdrop.sparkColor.g, backdrop.sparkColor.b, 0) }
             }
         }
+    }
+    // The corners: a border as wide as the radius whose inner edge is the rounded outline.
+    Rectangle {
+        visible: backdrop.radius > 0
+        anchors.fill: parent
+        anchors.margins: -backdrop.radius
+        radius: 2 * backdrop.radius
+        color: "transparent"
+        border.width: backdrop.radius
+        border.color: backdrop.surround
+        antialiasing: true
     }
 }

@@ -122,20 +122,11 @@ Item {
 
         // The security mode's backdrop, red while the kill switch cuts the internet, cut to the
         // pane's rounded corners.
-        Item {
-            anchors.fill: parent
-            layer.enabled: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle {
-                    width: pane.width
-                    height: pane.height
-                    radius: pane.radius
-                }
-            }
-            ModePanelBackground {
-                level: windowState.securityLevel
-                killSwitch: windowState.killSwitch
-            }
+        ModePanelBackground {
+            level: windowState.securityLevel
+            killSwitch: windowState.killSwitch
+            radius: pane.radius
+            surround: Theme.windowFill
         }
 
         // One page view at a time, made afresh on every switch and only while the window can be
