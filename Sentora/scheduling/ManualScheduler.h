@@ -18,6 +18,9 @@ public:
     ScheduledTask after(double delay, Task task) override;
 
     void advance(double seconds);
+    // Runs the earliest pending task alone if it falls due by `until` (on the uptime clock),
+    // with the clock set to its due time; false when none does. For measuring each task.
+    bool runNextBy(double until);
     // Runs what is due now without moving the clock.
     void runDue() { advance(0); }
     // The earliest due time of a pending task, on the uptime clock.

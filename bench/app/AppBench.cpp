@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <algorithm>
+#include <ctime>
 
 #include "BenchShell.h"
 #include "flow/FlowEvent.h"
@@ -65,9 +66,17 @@ std::vector<tolva::FlowEvent> batchOf(std::size_t count) {
     return batch;
 }
 
+// CPU seconds this thread has used: the machine is shared, so its wall clock says little.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // One second of intake at 10 batches of 5,000 events, on the GUI thread: each batch handed to
 // the model as the link delivers it, flushed every half second. Reports the busy share of that
-// second (goal ≤ 20 %) and the longest single piece of work (goal ≤ 50 ms).
+// second (goal ≤ 20 %) and the longest single piece of work, a hand-over or one scheduled task
+// (goal ≤ 50 ms), both in CPU time of the thread.
 void BM_IntakeOneSecond(benchmark::State& state) {
     Shell shell;
     const auto batch = batchOf(5000);
@@ -77,15 +86,18 @@ void BM_IntakeOneSecond(benchmark::State& state) {
         double busy = 0;
         for (int tenth = 0; tenth < 10; ++tenth) {
             auto copy = batch;  // the link hands over a decoded batch it no longer needs
-            QElapsedTimer timer;
-            timer.start();
+            double started = threadSeconds();
+            const auto piece = [&] {
+                const double spent = threadSeconds() - started;
+                busy += spent;
+                longest = std::max(longest, spent);
+            };
             shell.model.receiveEvents(std::move(copy));
-            double spent = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-            timer.restart();
-            shell.scheduler.advance(0.1);  // runs the flush when it falls due
-            spent += static_cast<double>(timer.nsecsElapsed()) / 1e9;
-            busy += spent;
-            longest = std::max(longest, spent);
+            piece();
+            // The flush and its pieces, each as the loop would run it.
+            const double until = shell.scheduler.uptime() + 0.1;
+            for (started = threadSeconds(); shell.scheduler.runNextBy(until); started = threadSeconds()) piece();
+            shell.scheduler.advance(until - shell.scheduler.uptime());
         }
         state.SetIterationTime(busy);
         totalBusy += busy;
