@@ -31,6 +31,7 @@
 #include "settings/AppUpdater.h"
 #include "settings/HelpIndex.h"
 #include "shell/AppServices.h"
+#include "shell/EventBacklog.h"
 #include "shell/GeoDatabaseChoice.h"
 #include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
@@ -46,7 +47,10 @@ QString qText(const std::optional<std::string>& text) { return text ? QString::f
 }  // namespace
 
 AppModel::AppModel(AppServices& services, Context context, QObject* parent)
-    : QObject(parent), services_(services), context_(context) {
+    : QObject(parent),
+      services_(services),
+      context_(context),
+      pendingEvents_(std::make_unique<EventBacklog>(flushPieceSize)) {
     clipboard_ = services.makeClipboardWatch();
     prompts_ = services.makePromptQueue(context.scheduler);
     ai_ = services.makeAIEngine();

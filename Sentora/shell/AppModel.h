@@ -47,6 +47,7 @@ class AppUpdater;
 class Autopilot;
 class BlockedPagesService;
 class CaptureWatch;
+class EventBacklog;
 class ClipboardWatch;
 class CommandCenter;
 class ConnectionStore;
@@ -180,6 +181,9 @@ public:
     std::uint64_t eventsReceived() const { return eventsReceived_; }
     // While a menu holds the flush, only this many of the newest events wait for it.
     static constexpr std::size_t heldEventLimit = 100'000;
+    // The most events one piece of the flush hands on: a larger backlog goes in several pieces,
+    // so the window draws and answers input between them.
+    static constexpr std::size_t flushPieceSize = 5'000;
     // Events dropped, oldest first, because a menu held the flush while more than the limit came.
     std::uint64_t heldEventsDropped() const { return heldEventsDropped_; }
     void recordMinuteTraffic(tolva::Date minute, const AppMinute& counters);
@@ -293,6 +297,8 @@ private:
     void loadAssistantMemory();
     void startLoops();
     void startLANScan();
+    // Runs the flush of the gathered events after `delay` seconds.
+    void scheduleFlush(double delay);
 
     AppServices& services_;
     Context context_;
@@ -339,7 +345,7 @@ private:
 
     bool started_ = false;
     bool filterRestarted_ = false;
-    std::vector<tolva::FlowEvent> pendingEvents_;
+    std::unique_ptr<EventBacklog> pendingEvents_;
     bool flushScheduled_ = false;
     std::uint64_t eventsReceived_ = 0;
     std::uint64_t heldEventsDropped_ = 0;

@@ -18,6 +18,7 @@
 #include "scheduling/Scheduler.h"
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
+#include "shell/EventBacklog.h"
 
 namespace sentora {
 namespace {
@@ -32,22 +33,16 @@ std::int64_t cappedBytes(std::uint64_t bytes) {
 
 void AppModel::receiveEvents(std::vector<tolva::FlowEvent> events) {
     eventsReceived_ += events.size();
-    if (pendingEvents_.empty()) {
-        pendingEvents_ = std::move(events);
-    } else {
-        pendingEvents_.insert(pendingEvents_.end(), std::make_move_iterator(events.begin()),
-                              std::make_move_iterator(events.end()));
-    }
+    pendingEvents_->add(std::move(events));
     // A menu left open must not let memory grow without end: the oldest held events go.
-    if (context_.menuTracking.isHolding() && pendingEvents_.size() > heldEventLimit) {
-        const auto excess = pendingEvents_.size() - heldEventLimit;
-        pendingEvents_.erase(pendingEvents_.begin(), pendingEvents_.begin() + static_cast<std::ptrdiff_t>(excess));
-        heldEventsDropped_ += excess;
-    }
+    if (context_.menuTracking.isHolding()) heldEventsDropped_ += pendingEvents_->dropOldestBeyond(heldEventLimit);
     if (flushScheduled_) return;
     flushScheduled_ = true;
     // The delay is chosen once, by the first event of a burst.
-    const double delay = context_.activity.isActive() ? activeFlushDelay : backgroundFlushDelay;
+    scheduleFlush(context_.activity.isActive() ? activeFlushDelay : backgroundFlushDelay);
+}
+
+void AppModel::scheduleFlush(double delay) {
     QPointer<AppModel> weak(this);
     context_.scheduler.after(delay, [weak] {
         if (weak) weak->flushPendingEvents();
@@ -60,11 +55,14 @@ void AppModel::flushPendingEvents() {
         context_.menuTracking.runOrHold(this, [this] { flushPendingEvents(); });
         return;
     }
-    flushScheduled_ = false;
-    if (pendingEvents_.empty()) return;
-    std::vector<tolva::FlowEvent> batch;
-    batch.reserve(pendingEvents_.capacity());
-    batch.swap(pendingEvents_);
+    const auto batch = pendingEvents_->take();
+    // The rest once the loop has drawn and handled input; events arriving meanwhile join it.
+    if (!pendingEvents_->empty()) {
+        scheduleFlush(0);
+    } else {
+        flushScheduled_ = false;
+    }
+    if (batch.empty()) return;
 
     connections_->ingest(batch);
     rules_->recordUsage(batch);

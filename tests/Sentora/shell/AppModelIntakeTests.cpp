@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "shell/EventBacklog.h"
 #include "support/ModelFixture.h"
 
 namespace sentora {
@@ -83,7 +84,27 @@ TEST(AppModelIntake, EventsHeldByAnOpenMenuAreCappedOldestFirst) {
     EXPECT_EQ(model.eventsReceived(), AppModel::heldEventLimit + 3);
     fixture.scheduler.advance(0.5);
     fixture.menuTracking.menuClosed();
-    EXPECT_EQ(fixture.services.journal, handOn(static_cast<int>(AppModel::heldEventLimit)));
+    fixture.scheduler.runDue();
+    EXPECT_EQ(fixture.services.connections->totalEvents(), static_cast<qint64>(AppModel::heldEventLimit));
+}
+
+TEST(AppModelIntake, ABacklogLargerThanAPieceIsHandedOnPieceByPieceWithTheLoopBetween) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    const int size = static_cast<int>(AppModel::flushPieceSize);
+    model.receiveEvents(events(2 * size + 3));
+    fixture.scheduler.advance(0.49);
+    // Each piece is a task of its own, so whatever else is due runs between them.
+    EXPECT_TRUE(fixture.scheduler.runNextBy(0.5));
+    EXPECT_EQ(fixture.services.journal, handOn(size));
+    EXPECT_TRUE(fixture.scheduler.runNextBy(0.5));
+    EXPECT_TRUE(fixture.scheduler.runNextBy(0.5));
+    EXPECT_FALSE(fixture.scheduler.runNextBy(10));
+    Journal expected = handOn(size);
+    for (const auto& entry : handOn(size)) expected.push_back(entry);
+    for (const auto& entry : handOn(3)) expected.push_back(entry);
+    EXPECT_EQ(fixture.services.journal, expected);
+    EXPECT_EQ(fixture.services.connections->totalEvents(), 2 * size + 3);
 }
 
 TEST(AppModelIntake, TheFlowLogIsWrittenOnlyWhenKept) {
@@ -99,6 +120,65 @@ TEST(AppModelIntake, TheFlowLogIsWrittenOnlyWhenKept) {
         fixture.scheduler.advance(0.5);
         EXPECT_EQ(*database->flowLogCount(), kept ? 4 : 0) << kept;
     }
+}
+
+// Events numbered from `first` on, in their pid.
+std::vector<tolva::FlowEvent> numbered(int first, int count) {
+    auto batch = events(count);
+    for (int index = 0; index < count; ++index) batch[static_cast<std::size_t>(index)].pid = first + index;
+    return batch;
+}
+
+std::vector<int> numbersOf(const std::vector<tolva::FlowEvent>& batch) {
+    std::vector<int> numbers;
+    for (const auto& event : batch) numbers.push_back(event.pid);
+    return numbers;
+}
+
+// Takes every piece; each must be non-empty and at most `size` events.
+std::vector<int> takeAll(EventBacklog& backlog, std::size_t size) {
+    std::vector<int> numbers;
+    while (!backlog.empty()) {
+        const auto piece = backlog.take();
+        EXPECT_TRUE(!piece.empty() && piece.size() <= size) << piece.size();
+        const auto more = numbersOf(piece);
+        numbers.insert(numbers.end(), more.begin(), more.end());
+    }
+    return numbers;
+}
+
+std::vector<int> range(int first, int end) {
+    std::vector<int> numbers;
+    for (int number = first; number < end; ++number) numbers.push_back(number);
+    return numbers;
+}
+
+TEST(EventBacklog, PiecesKeepArrivalOrderWhateverTheBatchSizes) {
+    EventBacklog backlog(5);
+    // Small batches joined, an empty one, one larger than a piece, then small ones again.
+    int next = 0;
+    for (const int count : {1, 2, 0, 2, 12, 3, 1}) {
+        backlog.add(numbered(next, count));
+        next += count;
+    }
+    EXPECT_EQ(backlog.size(), 21u);
+    EXPECT_EQ(backlog.take().size(), 5u);  // the first three batches, joined
+    EXPECT_EQ(takeAll(backlog, 5), range(5, 21));
+    EXPECT_TRUE(backlog.take().empty());
+}
+
+TEST(EventBacklog, DroppingKeepsTheNewestInOrder) {
+    EventBacklog backlog(5);
+    backlog.add(numbered(0, 4));
+    backlog.add(numbered(4, 8));
+    backlog.add(numbered(12, 9));
+    EXPECT_EQ(backlog.dropOldestBeyond(30), 0u);
+    EXPECT_EQ(backlog.dropOldestBeyond(15), 6u);  // all of the first batch, two of the second
+    EXPECT_EQ(backlog.size(), 15u);
+    backlog.add(numbered(21, 2));
+    EXPECT_EQ(backlog.dropOldestBeyond(15), 2u);
+    EXPECT_EQ(takeAll(backlog, 5), range(8, 23));
+    EXPECT_EQ(backlog.dropOldestBeyond(0), 0u);
 }
 
 constexpr std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
