@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "connections/Destination.h"
 #include "connections/EventRing.h"
 #include "connections/FlowBaselines.h"
 #include "connections/HostLists.h"
@@ -130,18 +131,7 @@ public:
     using AppStatsTable = std::unordered_map<std::string, AppStats, tolva::TransparentStringHash, std::equal_to<>>;
     const AppStatsTable& appStats() const { return appStats_; }
     const std::map<std::string, tolva::UploadSurge>& uploadSurges() const { return uploadSurges_; }
-    using DNSNames = std::unordered_map<std::string, std::string>;
-    // Every destination seen lately, with its row (`noRow` once cleared) and what it did.
-    struct Destination {
-        static constexpr std::size_t noRow = static_cast<std::size_t>(-1);
-        std::size_t row = noRow;
-        // The entry of `dnsNames()` its last event's name went to, while that table was not
-        // cleared since (`namedInClearing`): a repeat of the name needs no search of the table.
-        const DNSNames::value_type* named = nullptr;
-        std::uint64_t namedInClearing = 0;
-        HostActivity activity;
-    };
-    using Destinations = std::unordered_map<HostKey, Destination, HostKeyHash, HostKeyEqual>;
+    // Every destination seen lately, with its row and what it did.
     const Destinations& destinations() const { return destinations_; }
     // Smoothed bytes a second, in and out, while at `liveRateFloor` or more.
     std::optional<LiveRate> liveRate(const HostKey& key) const;
@@ -231,6 +221,9 @@ private:
     // Runs `change` on every summary it picks, then tells views of the rows it changed.
     void changeRows(const std::function<bool(HostSummary&)>& change);
     void rowsChanged(std::vector<std::size_t> rows);
+    // The entry for `key`, made when there is none; `last` is where the event's flow was counted
+    // before, which spares the search while it is still valid and the same destination.
+    Destinations::value_type& destinationFor(const HostKeyView& key, const DestinationLink& last);
     // Notes the address's name, which the event carries, for `destination`; true when the table
     // of names by address changed.
     bool rememberName(const tolva::FlowEvent& event, Destination& destination, std::string& storage);
@@ -247,6 +240,7 @@ private:
     // The host table, in row order; each key's row and counters are in `destinations_`.
     std::vector<HostSummary> rows_;
     Destinations destinations_;
+    std::uint64_t destinationsDropped_ = 0;
     std::uint64_t revision_ = 0;
     mutable Cached<std::vector<HostLists::AppSummary>> appsCache_;
     mutable Cached<HostLists::HostTotals> totalsCache_;

@@ -82,16 +82,37 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
         recent_.append(event);
         ++totalEvents_;
 
+        // The flow first: it knows where its last event was counted, which spares most events
+        // the search for their destination.
+        DestinationLink* link = nullptr;  // the flow's, pointed at this event's destination below
+        DestinationLink closedLink;
+        ByteCounts grown;
+        std::optional<tolva::Date> openedAt;
+        switch (event.kind) {
+            case Kind::opened: link = &flows_.opened(event.id, event.timestamp); break;
+            case Kind::stats: {
+                const auto reported = flows_.report(event.id, {event.bytesIn, event.bytesOut});
+                grown = reported.growth;
+                link = &reported.destination;
+                break;
+            }
+            case Kind::closed: {
+                const auto closed = flows_.close(event.id, {event.bytesIn, event.bytesOut});
+                grown = closed.growth;
+                openedAt = closed.openedAt;
+                closedLink = closed.destination;
+                break;
+            }
+            case Kind::blocked:
+            case Kind::inspected: break;
+        }
+
         const bool lookupRow = tolva::ConnectionFilter::isDNSPort(event.remotePort);
         const HostKeyView keyView{event.app.appKey(appKeyBuffer), tolva::HostKeying::key(event, hostStorage)};
-        auto found = destinations_.find(keyView);
-        if (found == destinations_.end()) {
-            found =
-                destinations_.emplace(HostKey{std::string(keyView.appKey), std::string(keyView.remote)}, Destination{})
-                    .first;
-        }
-        const HostKey& key = found->first;
-        auto& destination = found->second;
+        auto& entry = destinationFor(keyView, link ? *link : closedLink);
+        if (link) *link = {&entry, destinationsDropped_};
+        const HostKey& key = entry.first;
+        auto& destination = entry.second;
         namesChanged = rememberName(event, destination, hostStorage) || namesChanged;
         const bool isNew = destination.row == Destination::noRow;
         HostSummary* summary = nullptr;
@@ -164,7 +185,6 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
             case Kind::opened: {
                 summary->openFlows += 1;
                 summary->openedCount += 1;
-                flows_.opened(event.id, event.timestamp);
                 stats.flows += 1;
                 appCounters.minute.flows += 1;
                 activity.minute.flows += 1;
@@ -182,16 +202,6 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
             }
             case Kind::stats:
             case Kind::closed: {
-                const ByteCounts totals{event.bytesIn, event.bytesOut};
-                std::optional<tolva::Date> openedAt;
-                ByteCounts grown;
-                if (event.kind == Kind::stats) {
-                    grown = flows_.report(event.id, totals);
-                } else {
-                    const auto closed = flows_.close(event.id, totals);
-                    grown = closed.growth;
-                    openedAt = closed.openedAt;
-                }
                 summary->bytesIn += grown.in;
                 summary->bytesOut += grown.out;
                 if (grown.out > 0 && summary->geo && summary->geo->country) {
@@ -244,6 +254,17 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
         lastEventAt_ = now;
         Q_EMIT lastEventAtChanged();
     }
+}
+
+Destinations::value_type& ConnectionStore::destinationFor(const HostKeyView& key, const DestinationLink& last) {
+    if (last.entry && last.dropsWhenMade == destinationsDropped_ && HostKeyEqual{}(last.entry->first, key)) {
+        return *last.entry;
+    }
+    auto found = destinations_.find(key);
+    if (found == destinations_.end()) {
+        found = destinations_.emplace(HostKey{std::string(key.appKey), std::string(key.remote)}, Destination{}).first;
+    }
+    return *found;
 }
 
 bool ConnectionStore::rememberName(const tolva::FlowEvent& event, Destination& destination, std::string& storage) {

@@ -127,7 +127,12 @@ void ConnectionStore::tickMinute(tolva::Date now) {
         activity.countedThisMinute = false;
         // Destinations cleared from the table are forgotten once they have nothing left to show.
         const bool forgotten = entry->second.row == Destination::noRow && activity.isIdle();
-        entry = forgotten ? destinations_.erase(entry) : std::next(entry);
+        if (forgotten) {
+            entry = destinations_.erase(entry);
+            ++destinationsDropped_;  // flows' links to it are stale now
+        } else {
+            ++entry;
+        }
     }
 }
 

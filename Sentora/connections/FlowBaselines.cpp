@@ -5,31 +5,33 @@
 
 namespace sentora {
 
-void FlowBaselines::opened(const tolva::UUID& id, tolva::Date at) {
+DestinationLink& FlowBaselines::opened(const tolva::UUID& id, tolva::Date at) {
     bool isNew = false;
     auto& flow = touch(id, isNew);
     flow.seen = {};
     flow.openedAt = at;
+    // The flow that has just reported is the newest, so it is not among those forgotten.
     forgetBeyondLimit();
+    return flow.destination;
 }
 
-ByteCounts FlowBaselines::report(const tolva::UUID& id, ByteCounts totals) {
+FlowBaselines::Reported FlowBaselines::report(const tolva::UUID& id, ByteCounts totals) {
     bool isNew = false;
     auto& flow = touch(id, isNew);
     if (isNew) {
         flow.seen = totals;
         forgetBeyondLimit();
-        return {};
+        return {{}, flow.destination};
     }
     const auto grown = growth(flow.seen, totals);
     flow.seen = {std::max(flow.seen.in, totals.in), std::max(flow.seen.out, totals.out)};
-    return grown;
+    return {grown, flow.destination};
 }
 
 FlowBaselines::Closed FlowBaselines::close(const tolva::UUID& id, ByteCounts totals) {
     const auto found = flows_.find(id);
     if (found == flows_.end()) return {};
-    Closed closed{growth(found->second.seen, totals), found->second.openedAt};
+    Closed closed{growth(found->second.seen, totals), found->second.openedAt, found->second.destination};
     flows_.erase(found);
     return closed;
 }

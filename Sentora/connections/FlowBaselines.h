@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "connections/Destination.h"
 #include "connections/TrafficCounters.h"
 #include "foundation/Date.h"
 #include "foundation/UUID.h"
@@ -13,24 +14,31 @@
 namespace sentora {
 
 // The byte counts each flow has reported so far, against which the next report's growth is
-// measured, and when each flow opened. A flow's events report its totals, so a lost baseline
-// would count the whole total again: baselines are kept until the flow closes, and beyond
-// `capacity` flows only the tenth that reported least recently is forgotten.
+// measured, when each flow opened, and where its events were counted. A flow's events report its totals, so a lost
+// baseline would count the whole total again: baselines are kept until the flow closes, and beyond `capacity` flows
+// only the tenth that reported least recently is forgotten.
 class FlowBaselines {
 public:
     static constexpr std::size_t capacity = 50'000;
 
     explicit FlowBaselines(std::size_t limit = capacity) : limit_(limit) {}
 
-    // A new flow: it has moved nothing yet.
-    void opened(const tolva::UUID& flow, tolva::Date at);
+    // A new flow: it has moved nothing yet. Gives its link to its destination, for the caller to
+    // set; valid until the table next changes.
+    DestinationLink& opened(const tolva::UUID& flow, tolva::Date at);
+
+    struct Reported {
+        ByteCounts growth;
+        DestinationLink& destination;  // as `opened` gives it
+    };
     // The growth since the flow's last report; a flow not known yet takes `totals` as its
     // baseline and grows by nothing. A count below the baseline grows by nothing.
-    ByteCounts report(const tolva::UUID& flow, ByteCounts totals);
+    Reported report(const tolva::UUID& flow, ByteCounts totals);
 
     struct Closed {
         ByteCounts growth;
         std::optional<tolva::Date> openedAt;  // none when the opening was not seen
+        DestinationLink destination;
     };
     // The flow's last report: its growth, and when it opened; the flow is forgotten.
     Closed close(const tolva::UUID& flow, ByteCounts totals);
@@ -43,6 +51,7 @@ private:
         ByteCounts seen;
         std::optional<tolva::Date> openedAt;
         std::uint64_t reported = 0;  // when it last reported, on the table's own count
+        DestinationLink destination;
     };
     // Not noexcept, so the table keeps each key's hash beside it instead of hashing keys again
     // while it walks a bucket.

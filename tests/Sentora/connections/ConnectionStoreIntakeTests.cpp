@@ -148,19 +148,40 @@ TEST(ConnectionStoreIntake, ClearingKeepsStatisticsAndWhatOpenFlowsAlreadyCounte
     EXPECT_EQ(store.appStats().at("system:curl").bytesIn, 1500u);
 }
 
+TEST(ConnectionStoreIntake, AFlowIsCountedWhereItsEventNamesItEvenAfterItsDestinationWasForgotten) {
+    StoreFixture fixture;
+    auto& store = fixture.store;
+    const auto flow = tolva::UUID::random();
+    // Opened by address only, then named: the new bytes go to the named destination.
+    fixture.ingest({{.flow = flow}, {.kind = Kind::stats, .flow = flow, .in = 100}});
+    fixture.ingest({{.kind = Kind::stats, .flow = flow, .host = "example.com", .in = 300}});
+    ASSERT_EQ(store.count(), 2);
+    EXPECT_EQ(store.host(keyOf("93.184.216.34"))->bytesIn, 100u);
+    EXPECT_EQ(store.host(keyOf("example.com"))->bytesIn, 200u);
+
+    // Cleared and then quiet until its destinations are forgotten: the next report makes a new one.
+    store.resetCounters();
+    fixture.tick(180);
+    ASSERT_TRUE(store.destinations().empty());
+    fixture.ingest({{.kind = Kind::stats, .flow = flow, .host = "example.com", .in = 350}});
+    EXPECT_EQ(fixture.only().bytesIn, 50u);
+    EXPECT_TRUE(store.destinations().contains(keyOf("example.com")));
+    EXPECT_EQ(store.destinations().at(keyOf("example.com")).row, 0u);
+}
+
 TEST(ConnectionStoreIntake, FlowBaselinesForgetTheLeastRecentlyReportedBeyondTheirLimit) {
     FlowBaselines flows(3);
     const auto a = tolva::UUID::random(), b = tolva::UUID::random(), c = tolva::UUID::random();
     flows.opened(a, tolva::Date{1});
     flows.opened(b, tolva::Date{2});
     flows.opened(c, tolva::Date{3});
-    EXPECT_EQ(flows.report(a, {100, 0}).in, 100u);  // a reported last: b is now the oldest
+    EXPECT_EQ(flows.report(a, {100, 0}).growth.in, 100u);  // a reported last: b is now the oldest
     flows.opened(tolva::UUID::random(), tolva::Date{4});
     EXPECT_EQ(flows.size(), 3u);
     EXPECT_FALSE(flows.contains(b));
-    EXPECT_EQ(flows.report(a, {150, 0}).in, 50u);
-    EXPECT_EQ(flows.report(b, {80, 0}).in, 0u);  // forgotten: its total becomes its baseline
-    EXPECT_FALSE(flows.contains(c));             // and c, now the oldest, makes room for it
+    EXPECT_EQ(flows.report(a, {150, 0}).growth.in, 50u);
+    EXPECT_EQ(flows.report(b, {80, 0}).growth.in, 0u);  // forgotten: its total becomes its baseline
+    EXPECT_FALSE(flows.contains(c));                    // and c, now the oldest, makes room for it
     const auto closed = flows.close(a, {180, 5});
     EXPECT_EQ(closed.growth, (ByteCounts{30, 5}));
     EXPECT_EQ(closed.openedAt, tolva::Date{1});
