@@ -14,9 +14,10 @@
 namespace sentora {
 
 // The byte counts each flow has reported so far, against which the next report's growth is
-// measured, when each flow opened, and where its events were counted. A flow's events report its totals, so a lost
-// baseline would count the whole total again: baselines are kept until the flow closes, and beyond `capacity` flows
-// only the tenth that reported least recently is forgotten.
+// measured, when each flow opened, and where its events were counted. A flow's events report its
+// totals, so a lost baseline would count the whole total again: baselines are kept until the
+// flow closes, and beyond `capacity` flows only the tenth that reported least recently is
+// forgotten.
 class FlowBaselines {
 public:
     static constexpr std::size_t capacity = 50'000;
@@ -40,7 +41,8 @@ public:
         std::optional<tolva::Date> openedAt;  // none when the opening was not seen
         DestinationLink destination;
     };
-    // The flow's last report: its growth, and when it opened; the flow is forgotten.
+    // The flow's last report: its growth, when it opened and where it was counted; the flow is
+    // forgotten.
     Closed close(const tolva::UUID& flow, ByteCounts totals);
 
     std::size_t size() const { return flows_.size(); }
