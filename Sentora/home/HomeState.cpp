@@ -69,6 +69,7 @@ void HomeState::follow() {
     auto& rules = model_->rules();
     auto& connections = model_->connections();
     connect(model_, &AppModel::protectionChanged, this, &HomeState::protectionChanged);
+    connect(model_, &AppModel::updateStatusChanged, this, &HomeState::readUpdate);
     connect(&rules, &RuleStore::filterSettingsChanged, this, &HomeState::protectionChanged);
     connect(&rules, &RuleStore::filterSettingsChanged, this, &HomeState::weatherChanged);
     connect(this, &HomeState::figuresChanged, this, &HomeState::weatherChanged);
@@ -81,6 +82,7 @@ void HomeState::follow() {
     Q_EMIT protectionChanged();
     Q_EMIT weatherChanged();
     readHosts();
+    readUpdate();
     Q_EMIT trafficChanged();
     redrawChart();
 }
@@ -129,6 +131,9 @@ void HomeState::refresh() {
         figuresHour_ = hour;
         Q_EMIT figuresChanged();
     }
+}
+
+void HomeState::readUpdate() {
     const auto update = text(HomeStatus::updateChipTitle(model_->appUpdater().status()).value_or(""));
     if (update != updateTitle_) {
         updateTitle_ = update;

@@ -100,7 +100,7 @@ public:
     // The page came on screen: reads the figures now and, unless in a still picture, every 30
     // seconds while this state lives.
     Q_INVOKABLE void appear();
-    // Reads today's counters, the week and the update status.
+    // Reads today's counters and the week.
     void refresh();
 
     QString statusTone() const;
@@ -181,6 +181,7 @@ private:
     void follow();
     void open(Page page);
     void readHosts();
+    void readUpdate();
     QVariantList makeSuggestions() const;
     QVariantList makeTopApps() const;
     void redrawChart();

@@ -40,20 +40,11 @@ AboutUpdateLook aboutUpdateLook(const UpdateStatus& status, const std::optional<
     return look;
 }
 
-AboutUpdate::~AboutUpdate() {
-    if (model_) model_->appUpdater().onStatusChanged = nullptr;
-}
-
 void AboutUpdate::setModel(AppModel* model) {
     if (model == model_) return;
-    if (model_) model_->appUpdater().onStatusChanged = nullptr;
+    if (model_) disconnect(model_, nullptr, this, nullptr);
     model_ = model;
-    if (model_) {
-        QPointer<AboutUpdate> weak(this);
-        model_->appUpdater().onStatusChanged = [weak] {
-            if (weak) weak->refresh();
-        };
-    }
+    if (model_) connect(model_, &AppModel::updateStatusChanged, this, &AboutUpdate::refresh);
     Q_EMIT modelChanged();
     refresh();
 }

@@ -42,7 +42,6 @@ class AboutUpdate : public QObject {
 
 public:
     explicit AboutUpdate(QObject* parent = nullptr) : QObject(parent) {}
-    ~AboutUpdate() override;
 
     AppModel* model() const { return model_; }
     void setModel(AppModel* model);

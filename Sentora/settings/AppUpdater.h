@@ -50,7 +50,7 @@ public:
 
     // Called when isChecking() changes.
     std::function<void()> onCheckingChanged;
-    // Called when status() changes; the one view that shows the status sets it.
+    // Called when status() changes. The model sets it and passes the change on to every view.
     std::function<void()> onStatusChanged;
 };
 

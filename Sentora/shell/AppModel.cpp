@@ -93,6 +93,7 @@ AppModel::~AppModel() {
     extensionClient_->onRegistered = nullptr;
     activator_->onChange = nullptr;
     ai_->onReadyChanged = nullptr;
+    appUpdater_->onStatusChanged = nullptr;
 }
 
 void AppModel::wireServices() {
@@ -124,6 +125,9 @@ void AppModel::wireServices() {
     };
     activator_->onChange = [weak](const SystemExtensionActivator::State& state) {
         if (weak) weak->activatorStateChanged(state);
+    };
+    appUpdater_->onStatusChanged = [weak] {
+        if (weak) Q_EMIT weak->updateStatusChanged();
     };
     wireProtectionInputs();
 }

@@ -281,6 +281,8 @@ Q_SIGNALS:
     void settingsChanged();
     // Something the mascot, the score or the protection status is made from changed.
     void protectionChanged();
+    // The update checker's status changed; every view that shows it follows this.
+    void updateStatusChanged();
 
 private:
     void wireServices();

@@ -10,6 +10,7 @@
 #include "home/HomeState.h"
 #include "home/HomeSuggestions.h"
 #include "home/WeekHeatMap.h"
+#include "mainwindow/AboutUpdate.h"
 #include "mainwindow/SnapshotSample.h"
 #include "rules/RuleStore.h"
 #include "support/ModelFixture.h"
@@ -260,6 +261,26 @@ TEST_F(HomeTest, EveryInputReachesItsGroup) {
     chart.clear();
     state.setChartWidth(300);
     EXPECT_EQ(chart.count(), 1);
+}
+
+TEST_F(HomeTest, TheUpdateChipFollowsTheUpdaterAtOnceBesideAbout) {
+    HomeState home;
+    home.setModel(&model);
+    AboutUpdate about;
+    about.setModel(&model);
+    QSignalSpy chip(&home, &HomeState::updateChanged);
+    const tolva::AppRelease release{.version = tolva::AppVersion{{2, 1, 0}},
+                                    .url = tolva::URL::fixed("https://updates.invalid/Sentora.dmg")};
+
+    fixture.services.updater->setStatus(UpdateStatus::available(release, tolva::AppVersion::Kind::minor));
+    EXPECT_EQ(home.updateTitle(), "Update to 2.1.0") << "no refresh needed";
+    EXPECT_TRUE(about.releaseShown()) << "About still hears of it";
+    EXPECT_EQ(chip.count(), 1);
+
+    fixture.services.updater->setStatus({UpdateStatus::State::downloading});
+    EXPECT_EQ(home.updateTitle(), "");
+    EXPECT_FALSE(about.releaseShown());
+    EXPECT_EQ(chip.count(), 2);
 }
 
 // Read on appearing and every 30 s; the view hears only of figures that changed.
