@@ -43,7 +43,9 @@ std::string tableTime(tolva::Date date, tolva::Date now, const tolva::Calendar& 
     if (today && calendar.startOfDay(date) == today) {
         return shortTime(parts, locale).toStdString();
     }
-    if (today && date >= today->addingSeconds(-6 * 86'400.0)) {
+    // Six calendar days back: across a clock change a day is not 86,400 s long.
+    const auto sixDaysBack = today ? calendar.addingDays(*today, -6) : std::nullopt;
+    if (sixDaysBack && date >= *sixDaysBack) {
         const int qtWeekday = parts.weekday == 1 ? 7 : parts.weekday - 1;  // Qt counts from Monday
         return (locale.dayName(qtWeekday, QLocale::ShortFormat) + ' ' + shortTime(parts, locale)).toStdString();
     }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include "Summaries.h"
 #include "activity/ActivityFilter.h"
 #include "activity/ActivityReasons.h"
+#include "activity/ActivityRowTexts.h"
 #include "activity/DestinationTexts.h"
 #include "activity/HistoryQuestion.h"
 #include "activity/HostMenu.h"
@@ -106,6 +109,31 @@ TEST(ActivitySections, CutRowsIntoTheFiveAgesNewestFirst) {
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::size_t>>{
                         {"Just now", 2}, {"Earlier today", 1}, {"Yesterday", 1}, {"This week", 1}, {"Older", 1}}));
     EXPECT_EQ(sections.front().items.front()->ip, "1b");
+}
+
+// "The last six days" are calendar days: a day across a clock change is 23 or 25 hours long.
+TEST(ActivityRowTexts, TheTableNamesTheWeekdayForSixCalendarDaysAcrossClockChanges) {
+    const auto berlin = tolva::Calendar::inTimeZone("Europe/Berlin");
+    ASSERT_TRUE(berlin);
+    const QLocale before;
+    QLocale::setDefault(QLocale("en_GB"));
+    struct Case {
+        double now, seen;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // Saturday 4 April 2026, 10:00; summer time began on Sunday 29 March.
+        {1'775'289'600.0, 1'774'737'000.0, "28 Mar"},     // Saturday 28 March, 23:30: seven days back
+        {1'775'289'600.0, 1'774'740'600.0, "Sun 00:30"},  // Sunday 29 March, 00:30: six days back
+        // Saturday 31 October 2026, 10:00; summer time ended on Sunday 25 October.
+        {1'793'437'200.0, 1'792'881'000.0, "Sun 00:30"},  // Sunday 25 October, 00:30
+        {1'793'437'200.0, 1'792'877'400.0, "24 Oct"},     // Saturday 24 October, 23:30
+        {1'793'437'200.0, 1'793'437'200.0 - 3600, "09:00"},
+    };
+    for (const auto& [now, seen, shown] : cases) {
+        EXPECT_EQ(ActivityRowTexts::tableTime(tolva::Date{seen}, tolva::Date{now}, *berlin), shown) << seen;
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(ActivitySections, OnlyRowsFirstSeenInTheLastFourSecondsSlideIn) {
