@@ -30,19 +30,25 @@ Item {
         font: AppFont.font(12, 400)
     }
     Row {
+        id: appStack
         visible: cell.column === "app"
         x: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
-        AppIconTile { size: 20; name: cell.row.app || "" }
+        AppIconTile { id: appIcon; size: 20; name: cell.row.app || "" }
         Text {
+            // A long name ends in an ellipsis inside the column, the warning still beside it.
+            width: Math.max(0, Math.min(implicitWidth, cell.width - 16 - appIcon.width - appStack.spacing
+                                        - (appWarning.visible ? appWarning.width + appStack.spacing : 0)))
             anchors.verticalCenter: parent.verticalCenter
             text: cell.row.app || ""
             textFormat: Text.PlainText
+            elide: Text.ElideRight
             color: "white"
             font: AppFont.font(14, 500)
         }
         Symbol {
+            id: appWarning
             visible: cell.row.signatureInvalid === true
             anchors.verticalCenter: parent.verticalCenter
             symbol: "exclamationmark.triangle.fill"
