@@ -11,6 +11,7 @@
 #include "connections/ConnectionStore.h"
 #include "geo/CountryFlag.h"
 #include "kit/ByteCount.h"
+#include "parental/ShieldService.h"
 #include "rules/RuleStore.h"
 
 namespace sentora {
@@ -46,13 +47,15 @@ void ActivityPageState::setModel(AppModel* model) {
     if (model_) {
         disconnect(&model_->connections(), nullptr, this, nullptr);
         disconnect(&model_->rules(), nullptr, this, nullptr);
+        disconnect(&model_->shields(), nullptr, this, nullptr);
     }
     model_ = model;
     if (model_) {
         connect(&model_->connections(), &ConnectionStore::hostsChanged, this, &ActivityPageState::refresh);
-        // Reasons and mascots read the rules and the kill switch.
+        // Reasons and mascots read the rules, the kill switch and the shield lists.
         connect(&model_->rules(), &RuleStore::rulesChanged, this, &ActivityPageState::refresh);
         connect(&model_->rules(), &RuleStore::filterSettingsChanged, this, &ActivityPageState::refresh);
+        connect(&model_->shields(), &ShieldService::currentChanged, this, &ActivityPageState::refresh);
     }
     Q_EMIT modelChanged();
     refresh();
@@ -291,6 +294,7 @@ ActivityRow ActivityPageState::rowOf(const HostSummary& summary, tolva::Date now
     }
     sources.blockMascot = rules.blockMascot(summary.lastRuleID);
     sources.killSwitch = rules.filterSettings().killSwitch;
+    sources.shields = model_->shields().current();
 
     ActivityRow row;
     row.key = summary.key;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shields/ShieldSet.h"
 #include "wording/ActivityCopy.h"
 
 namespace sentora::ActivityReasons {
@@ -31,7 +32,8 @@ std::vector<std::string> mascots(const HostSummary& summary, const Sources& sour
     if (autopilotReason(summary, sources.rule)) add("MascotPilot");
     if (!denied(summary)) return names;
     if (sources.blockMascot) add(*sources.blockMascot);
-    if (summary.host && sources.onShieldList) add("MascotParental");
+    // The name the filter matched its lists against: the asked one, else the one a DNS answer gave.
+    if (sources.shields && sources.shields->match(summary.name())) add("MascotParental");
     if (sources.killSwitch) add("MascotKillSwitch");
     if (names.size() > 3) names.resize(3);
     return names;

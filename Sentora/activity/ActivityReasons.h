@@ -7,6 +7,10 @@
 #include "connections/HostSummary.h"
 #include "rules/Rule.h"
 
+namespace tolva {
+class ShieldSet;
+}
+
 // Why a card says a destination was blocked or decided, and which mascots show it.
 namespace sentora::ActivityReasons {
 
@@ -18,12 +22,12 @@ struct Reason {
 
 // What the rule store and the shields say of one summary, looked up by the caller.
 struct Sources {
-    const tolva::Rule* rule = nullptr;       // the rule named by the summary's last rule id
-    std::optional<Reason> blockBadge;        // the badge's full sentence and symbol
-    std::string blockReason;                 // the badge's reason alone, for the table
-    std::optional<std::string> blockMascot;  // the mascot of that rule's kind
-    bool onShieldList = false;               // the host is on a parental shield list
-    bool killSwitch = false;                 // the kill switch is on now
+    const tolva::Rule* rule = nullptr;          // the rule named by the summary's last rule id
+    std::optional<Reason> blockBadge;           // the badge's full sentence and symbol
+    std::string blockReason;                    // the badge's reason alone, for the table
+    std::optional<std::string> blockMascot;     // the mascot of that rule's kind
+    const tolva::ShieldSet* shields = nullptr;  // the parental shield lists in force, if loaded
+    bool killSwitch = false;                    // the kill switch is on now
 };
 
 // The autopilot's own words, when an autopilot rule decided the summary.

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "flow/FlowEvent.h"
+#include "rules/BuiltInRuleIDs.h"
+#include "shields/Shield.h"
 
 namespace sentora {
 
@@ -16,6 +18,7 @@ struct SampleFlow {
     std::optional<tolva::Action> verdict;
     double ageSeconds;
     int blocked;  // attempts, for denied flows
+    std::optional<tolva::Shield> shield;  // the content shield that blocked it
 };
 
 tolva::FlowEvent event(const SampleFlow& flow, tolva::FlowEvent::Kind kind, const tolva::UUID& id, tolva::Date at) {
@@ -30,6 +33,7 @@ tolva::FlowEvent event(const SampleFlow& flow, tolva::FlowEvent::Kind kind, cons
     made.remotePort = flow.port;
     made.proto = flow.port == 53 ? tolva::NetProto::udp : tolva::NetProto::tcp;
     made.verdict = flow.verdict;
+    if (flow.shield) made.matchedRuleID = tolva::BuiltInRuleIDs::shield(static_cast<std::size_t>(*flow.shield));
     return made;
 }
 
@@ -41,7 +45,7 @@ void fillActivitySample(ConnectionStore& store, tolva::Date now) {
     const std::vector<SampleFlow> flows = {
         {"firefox", "mail.proton.me", "185.70.42.37", 443, Action::allow, 20, 0},
         {"slack", "edgeapi.slack.com", "34.226.36.48", 443, Action::allow, 40, 0},
-        {"curl", "tracker.adnetwork.io", "104.18.22.19", 443, Action::deny, 50, 3},
+        {"curl", "tracker.adnetwork.io", "104.18.22.19", 443, Action::deny, 50, 3, tolva::Shield::adsTrackers},
         {"systemd-resolved", "", "9.9.9.9", 53, Action::allow, 70, 0},
         {"spotify", "apresolve.spotify.com", "35.186.224.25", 443, std::nullopt, 3 * 3600, 0},
         {"thunderbird", "imap.fastmail.com", "103.168.172.37", 993, Action::allow, 26 * 3600, 0},

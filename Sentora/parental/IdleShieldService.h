@@ -10,6 +10,7 @@ public:
     // ShieldService
     void start() override {}
     std::vector<std::uint8_t> currentShieldFile() const override { return {}; }
+    const tolva::ShieldSet* current() const override { return nullptr; }
 };
 
 }  // namespace sentora

@@ -14,6 +14,7 @@
 #include "flow/FlowEvent.h"
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
+#include "parental/ShieldService.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "prompts/PromptSamples.h"
@@ -29,6 +30,7 @@
 #include "shell/Page.h"
 #include "shell/StandInServices.h"
 #include "shell/WindowRouter.h"
+#include "shields/ShieldSet.h"
 
 namespace sentora::SnapshotMode {
 namespace {
@@ -61,6 +63,24 @@ public:
     void apply() override {}
 };
 
+// Shield lists that hold two of the Activity sample's blocked destinations.
+class SampleShieldService final : public ShieldService {
+public:
+    void start() override {}
+    std::vector<std::uint8_t> currentShieldFile() const override { return lists_.encode(); }
+    const tolva::ShieldSet* current() const override { return &lists_; }
+
+private:
+    static tolva::ShieldSet sample() {
+        using tolva::DomainHashSet;
+        tolva::ShieldSet::Lists lists;
+        lists.emplace(tolva::Shield::adsTrackers, DomainHashSet::fromNames(std::vector<std::string>{"adnetwork.io"}));
+        lists.emplace(tolva::Shield::gaming, DomainHashSet::fromNames(std::vector<std::string>{"steampowered.com"}));
+        return tolva::ShieldSet(std::move(lists), {});
+    }
+    tolva::ShieldSet lists_ = sample();
+};
+
 // The stand-in services, with the sample data a snapshot asks for.
 class SnapshotServices final : public StandInServices {
 public:
@@ -72,6 +92,10 @@ public:
     std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) override {
         if (id_ == "menubar-thinking") return std::make_unique<ThinkingCommandCenter>();
         return StandInServices::makeCommandCenter(model);
+    }
+    std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override {
+        if (id_.startsWith("activity-")) return std::make_unique<SampleShieldService>();
+        return StandInServices::makeShieldService(model);
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "activity/DestinationTexts.h"
 #include "activity/HistoryQuestion.h"
 #include "activity/HostMenu.h"
+#include "shields/ShieldSet.h"
 
 namespace sentora {
 namespace {
@@ -180,10 +181,18 @@ TEST(ActivityReasons, AutopilotWordsComeFirstWithThePilotMascot) {
     EXPECT_TRUE(ActivityReasons::mascots(row, byHand).empty());
 }
 
+// The gaming shield's list holds one domain.
+tolva::ShieldSet gamingShield() {
+    tolva::ShieldSet::Lists lists;
+    lists.emplace(tolva::Shield::gaming, tolva::DomainHashSet::fromNames(std::vector<std::string>{"games.example"}));
+    return tolva::ShieldSet(std::move(lists), {});
+}
+
 TEST(ActivityReasons, BlockedMascotsComeInOrderOnceAndAtMostThree) {
+    const tolva::ShieldSet shields = gamingShield();
     HostSummary row = summary({.host = "games.example", .verdict = Action::deny});
     row.lastRuleID = tolva::UUID::random();
-    ActivityReasons::Sources sources{.blockMascot = "MascotParental", .onShieldList = true, .killSwitch = true};
+    ActivityReasons::Sources sources{.blockMascot = "MascotParental", .shields = &shields, .killSwitch = true};
     EXPECT_EQ(ActivityReasons::mascots(row, sources), (std::vector<std::string>{"MascotParental", "MascotKillSwitch"}));
 
     const tolva::Rule rule = autopilotRule();
@@ -192,13 +201,31 @@ TEST(ActivityReasons, BlockedMascotsComeInOrderOnceAndAtMostThree) {
     EXPECT_EQ(ActivityReasons::mascots(row, sources),
               (std::vector<std::string>{"MascotPilot", "MascotShield", "MascotParental"}));
 
-    // Allowed rows and rows without a host name take no blocking mascots.
+    // Allowed rows take no blocking mascots.
     EXPECT_TRUE(ActivityReasons::mascots(summary({.host = "a.example", .verdict = Action::allow}),
                                          {.blockMascot = "MascotShield", .killSwitch = true})
                     .empty());
-    EXPECT_EQ(ActivityReasons::mascots(summary({.verdict = Action::deny}), {.onShieldList = true}),
-              std::vector<std::string>{});
     EXPECT_FALSE(ActivityReasons::reason(summary({.verdict = Action::allow}), {}));
+}
+
+TEST(ActivityReasons, TheParentalMascotShowsForANameOnTheShieldListsInForce) {
+    const tolva::ShieldSet shields = gamingShield();
+    const auto parental = [&](const SummarySpec& spec, const tolva::ShieldSet* lists) {
+        return ActivityReasons::mascots(summary(spec), {.shields = lists}) ==
+               std::vector<std::string>{"MascotParental"};
+    };
+    const std::pair<SummarySpec, bool> cases[] = {
+        {{.host = "games.example", .verdict = Action::deny}, true},
+        {{.host = "eu.Games.example", .verdict = Action::deny}, true},   // a subdomain, any case
+        {{.resolved = "games.example", .verdict = Action::deny}, true},  // named by a DNS answer
+        {{.host = "other.example", .verdict = Action::deny}, false},
+        {{.ip = "203.0.113.9", .verdict = Action::deny}, false},  // no name at all
+        {{.host = "games.example", .verdict = Action::allow}, false},
+    };
+    for (const auto& [spec, shown] : cases) {
+        EXPECT_EQ(parental(spec, &shields), shown) << spec.host.value_or(spec.resolved.value_or(spec.ip));
+    }
+    EXPECT_FALSE(parental({.host = "games.example", .verdict = Action::deny}, nullptr)) << "lists not loaded";
 }
 
 TEST(HostMenu, MakesOneRulePerSummaryInOrder) {

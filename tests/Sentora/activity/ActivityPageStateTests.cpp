@@ -8,6 +8,7 @@
 #include "activity/ActivityPageState.h"
 #include "connections/StoreFixture.h"
 #include "rules/RuleStore.h"
+#include "shields/ShieldSet.h"
 #include "support/ModelFixture.h"
 #include "support/TemporaryFolder.h"
 
@@ -66,6 +67,28 @@ TEST_F(ActivityPageStateTest, StoreAndSearchReachTheRowsAndTheContent) {
 
     state.clear();
     EXPECT_EQ(state.content(), "empty");
+}
+
+TEST_F(ActivityPageStateTest, NewShieldListsReachTheBlockedCardsMascots) {
+    ActivityPageState state(settings());
+    state.setModel(&model);
+    ingest({{.app = "steam",
+             .host = "games.example",
+             .ip = "3.3.3.3",
+             .verdict = tolva::Action::deny,
+             .at = tolva::Date::now().secondsSince1970}});
+    const auto mascots = [&] { return state.cardRows().rows().at(1).mascots; };
+    EXPECT_TRUE(mascots().isEmpty()) << "no lists loaded yet";
+
+    QSignalSpy rows(&state, &ActivityPageState::rowsChanged);
+    tolva::ShieldSet::Lists lists;
+    lists.emplace(tolva::Shield::gaming, tolva::DomainHashSet::fromNames(std::vector<std::string>{"games.example"}));
+    fixture.services.shields->load(tolva::ShieldSet(std::move(lists), {}));
+    EXPECT_GE(rows.count(), 1);
+    EXPECT_EQ(mascots(), QStringList{"MascotParental"});
+
+    fixture.services.shields->load({});
+    EXPECT_TRUE(mascots().isEmpty()) << "the lists in force, not those of the block";
 }
 
 TEST_F(ActivityPageStateTest, LayoutAndColumnsAreStoredAndSortReordersTheTable) {

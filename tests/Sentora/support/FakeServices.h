@@ -288,9 +288,17 @@ struct FakeIntelService final : IntelService {
 struct FakeShieldService final : ShieldService {
     explicit FakeShieldService(Journal& into) : journal(into) {}
     void start() override { journal.push_back("shields.start"); }
-    // An empty set, in the form the filter reads.
-    std::vector<std::uint8_t> currentShieldFile() const override { return tolva::ShieldSet().encode(); }
+    // The lists in force (none until a test loads some), in the form the filter reads.
+    std::vector<std::uint8_t> currentShieldFile() const override {
+        return lists ? lists->encode() : tolva::ShieldSet().encode();
+    }
+    const tolva::ShieldSet* current() const override { return lists ? &*lists : nullptr; }
+    void load(tolva::ShieldSet set) {
+        lists = std::move(set);
+        Q_EMIT currentChanged();
+    }
     Journal& journal;
+    std::optional<tolva::ShieldSet> lists;
 };
 
 struct FakeBlockedPages final : BlockedPagesService {
@@ -383,6 +391,7 @@ public:
     FakeFilterConfigurationStore* filterConfiguration = nullptr;
     RuleStore* rules = nullptr;
     FakeIntelService* intel = nullptr;
+    FakeShieldService* shields = nullptr;
     FakeConnectionStore* connections = nullptr;
     FakeAIEngine* ai = nullptr;
     FakeHabitMemory* memory = nullptr;
@@ -451,7 +460,7 @@ public:
         return keep("intel", remember(intel, std::make_unique<FakeIntelService>(journal, model.rules())));
     }
     std::unique_ptr<ShieldService> makeShieldService(AppModel&) override {
-        return keep("shields", std::make_unique<FakeShieldService>(journal));
+        return keep("shields", remember(shields, std::make_unique<FakeShieldService>(journal)));
     }
     std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel&) override {
         return keep("blockedPages", std::make_unique<FakeBlockedPages>(journal, blockedPagesExist));
