@@ -42,6 +42,11 @@ Item {
                 state: state
                 onSettingsRequested: page.settingsRequested()
             }
+            WiFiTrustBanner {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 780)
+                state: state
+            }
             HomeStatusBlock {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 780)

@@ -19,6 +19,7 @@
 #include "kit/ByteCount.h"
 #include "locale/Locale.h"
 #include "mainwindow/SnapshotSample.h"
+#include "places/ProfileManager.h"
 #include "rules/RuleStore.h"
 #include "scheduling/PeriodicLoop.h"
 #include "score/SecurityScore.h"
@@ -70,6 +71,7 @@ void HomeState::follow() {
     auto& connections = model_->connections();
     connect(model_, &AppModel::protectionChanged, this, &HomeState::protectionChanged);
     connect(model_, &AppModel::updateStatusChanged, this, &HomeState::readUpdate);
+    connect(&model_->profiles(), &ProfileManager::wifiWarningChanged, this, &HomeState::readWifi);
     connect(&rules, &RuleStore::filterSettingsChanged, this, &HomeState::protectionChanged);
     connect(&rules, &RuleStore::filterSettingsChanged, this, &HomeState::weatherChanged);
     connect(this, &HomeState::figuresChanged, this, &HomeState::weatherChanged);
@@ -83,6 +85,7 @@ void HomeState::follow() {
     Q_EMIT weatherChanged();
     readHosts();
     readUpdate();
+    readWifi();
     Q_EMIT trafficChanged();
     redrawChart();
 }
@@ -139,6 +142,22 @@ void HomeState::readUpdate() {
         updateTitle_ = update;
         Q_EMIT updateChanged();
     }
+}
+
+void HomeState::readWifi() {
+    const auto warning = model_->profiles().wifiWarning();
+    auto look = warning ? std::optional(WiFiTrustBanner::look(*warning)) : std::nullopt;
+    if (look == wifiLook_) return;
+    wifiLook_ = std::move(look);
+    Q_EMIT wifiChanged();
+}
+
+QString HomeState::wifiTitle() const { return wifiLook_ ? text(wifiLook_->title) : QString(); }
+QString HomeState::wifiExplanation() const { return wifiLook_ ? text(wifiLook_->explanation) : QString(); }
+QString HomeState::wifiSymbol() const { return wifiLook_ ? text(wifiLook_->symbol) : QString(); }
+
+void HomeState::trustWifi() {
+    if (model_ && wifiLook_) model_->profiles().trustCurrentNetwork();
 }
 
 void HomeState::open(Page page) { Q_EMIT openPage(static_cast<int>(page)); }

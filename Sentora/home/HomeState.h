@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "home/TrafficChart.h"
+#include "home/WiFiTrustBanner.h"
 #include "shell/AppModel.h"
 #include "shell/TrafficFigures.h"
 #include "wording/DailyStats.h"
@@ -48,6 +49,14 @@ class HomeState : public QObject {
     Q_PROPERTY(QVariantList levels READ levels CONSTANT)
     // "Update to 2.1.0" while a release is on offer, else empty.
     Q_PROPERTY(QString updateTitle READ updateTitle NOTIFY updateChanged)
+
+    // The Wi-Fi trust banner: shown while the joined network looks like a fake.
+    Q_PROPERTY(bool wifiShown READ wifiShown NOTIFY wifiChanged)
+    Q_PROPERTY(QString wifiTitle READ wifiTitle NOTIFY wifiChanged)
+    Q_PROPERTY(QString wifiExplanation READ wifiExplanation NOTIFY wifiChanged)
+    Q_PROPERTY(QString wifiSymbol READ wifiSymbol NOTIFY wifiChanged)
+    Q_PROPERTY(bool wifiAlarming READ wifiAlarming NOTIFY wifiChanged)
+    Q_PROPERTY(bool wifiAsksFirst READ wifiAsksFirst NOTIFY wifiChanged)
 
     // Today's counters and the week, as of the last refresh.
     Q_PROPERTY(QString connectionsText READ connectionsText NOTIFY figuresChanged)
@@ -118,6 +127,13 @@ public:
     QVariantList levels() const;
     QString updateTitle() const { return updateTitle_; }
 
+    bool wifiShown() const { return wifiLook_.has_value(); }
+    QString wifiTitle() const;
+    QString wifiExplanation() const;
+    QString wifiSymbol() const;
+    bool wifiAlarming() const { return wifiLook_ && wifiLook_->alarming; }
+    bool wifiAsksFirst() const { return wifiLook_ && wifiLook_->asksFirst; }
+
     const tolva::DailyStats& today() const { return today_; }
     const TrafficFigures::WeekGrid& heat() const { return heat_; }
     QString connectionsText() const;
@@ -161,12 +177,15 @@ public:
     // A suggestion card's tag: its action, or the fixed card's page.
     Q_INVOKABLE void applySuggestion(int index);
     Q_INVOKABLE void openWeather();
+    // The banner's answer: the joined access point is genuine.
+    Q_INVOKABLE void trustWifi();
 
 Q_SIGNALS:
     void modelChanged();
     void snapshotChanged();
     void protectionChanged();
     void updateChanged();
+    void wifiChanged();
     void figuresChanged();
     void weatherChanged();
     void suggestionsChanged();
@@ -182,6 +201,7 @@ private:
     void open(Page page);
     void readHosts();
     void readUpdate();
+    void readWifi();
     QVariantList makeSuggestions() const;
     QVariantList makeTopApps() const;
     void redrawChart();
@@ -195,6 +215,7 @@ private:
     TrafficFigures::WeekGrid heat_{};
     std::optional<std::int64_t> figuresHour_;  // the hour of the figures' last reading
     QString updateTitle_;
+    std::optional<WiFiTrustBanner::Look> wifiLook_;
     double chartWidth_ = 0;
     double chartHeight_ = 0;
     QVariantList suggestions_;

@@ -15,6 +15,7 @@
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
 #include "parental/ShieldService.h"
+#include "places/ProfileManager.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "prompts/PromptSamples.h"
@@ -63,6 +64,27 @@ public:
     void apply() override {}
 };
 
+// Places whose joined network now offers weaker security than remembered, for Home's banner.
+class WarningProfileManager final : public ProfileManager {
+public:
+    void start() override {}
+    tolva::NetworkContext currentNetworkAssessment() const override { return tolva::NetworkContext::unknown; }
+    void networkDidChange() override {}
+    std::optional<tolva::WiFiWarning> wifiWarning() const override { return warning_; }
+    void trustCurrentNetwork() override {
+        warning_.reset();
+        Q_EMIT wifiWarningChanged();
+    }
+
+private:
+    std::optional<tolva::WiFiWarning> warning_ =
+        tolva::WiFiWarning{.ssid = "Caf\u00E9 Lumi\u00E8re",
+                           .bssid = "a0:b1:c2:d3:e4:f5",
+                           .kind = tolva::WiFiWarning::Kind::securityDowngrade(),
+                           .currentSecurity = tolva::WiFiSecurityLevel::open,
+                           .previousSecurity = tolva::WiFiSecurityLevel::strong};
+};
+
 // Shield lists that hold two of the Activity sample's blocked destinations.
 class SampleShieldService final : public ShieldService {
 public:
@@ -85,8 +107,9 @@ private:
 class SnapshotServices final : public StandInServices {
 public:
     explicit SnapshotServices(const QString& id) : id_(id) {}
+    // "home-alerts" also offers an update, so Home's chip shows beside the banner.
     std::unique_ptr<AppUpdater> makeAppUpdater() override {
-        if (id_ == "about-update") return std::make_unique<OfferingAppUpdater>();
+        if (id_ == "about-update" || id_ == "home-alerts") return std::make_unique<OfferingAppUpdater>();
         return StandInServices::makeAppUpdater();
     }
     std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) override {
@@ -96,6 +119,10 @@ public:
     std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override {
         if (id_.startsWith("activity-")) return std::make_unique<SampleShieldService>();
         return StandInServices::makeShieldService(model);
+    }
+    std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override {
+        if (id_ == "home-alerts") return std::make_unique<WarningProfileManager>();
+        return StandInServices::makeProfileManager(model);
     }
 
 private:
@@ -219,7 +246,8 @@ QStringList ids() {
             "protection-off",
             "protection-killSwitch",
             "protection-editor",
-            "activity-history"};
+            "activity-history",
+            "home-alerts"};
 }
 
 std::optional<QSize> parseSize(const QString& text) {
@@ -287,6 +315,8 @@ int render(const Request& request) {
         properties.insert("pageVariant", windowID.mid(QString("menubar-").size()));
         windowID = "menubar";
     }
+    // "home-alerts" is Home with a Wi-Fi warning and an update on offer.
+    if (windowID == "home-alerts") windowID = "main";
     windows.setInitialProperties(properties);
     // The prompt panel is no routed window: it shows sample prompts of its own queue.
     PromptQueue prompts(scheduler, std::make_unique<NoPromptPanel>());

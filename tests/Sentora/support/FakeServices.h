@@ -326,7 +326,18 @@ struct FakeProfileManager final : ProfileManager {
         return {"wifi-home", tolva::NetworkContext::Kind::secured};
     }
     void networkDidChange() override { journal.push_back("profiles.networkDidChange"); }
+    std::optional<tolva::WiFiWarning> wifiWarning() const override { return warning; }
+    // As the real one does: the access point is remembered and the warning goes.
+    void trustCurrentNetwork() override {
+        journal.push_back("profiles.trustCurrentNetwork");
+        warn(std::nullopt);
+    }
+    void warn(std::optional<tolva::WiFiWarning> next) {
+        warning = std::move(next);
+        Q_EMIT wifiWarningChanged();
+    }
     Journal& journal;
+    std::optional<tolva::WiFiWarning> warning;
 };
 
 struct FakeLANScan final : LANScanWatch {
@@ -392,6 +403,7 @@ public:
     RuleStore* rules = nullptr;
     FakeIntelService* intel = nullptr;
     FakeShieldService* shields = nullptr;
+    FakeProfileManager* profiles = nullptr;
     FakeConnectionStore* connections = nullptr;
     FakeAIEngine* ai = nullptr;
     FakeHabitMemory* memory = nullptr;
@@ -466,7 +478,7 @@ public:
         return keep("blockedPages", std::make_unique<FakeBlockedPages>(journal, blockedPagesExist));
     }
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel&) override {
-        return keep("profiles", std::make_unique<FakeProfileManager>(journal));
+        return keep("profiles", remember(profiles, std::make_unique<FakeProfileManager>(journal)));
     }
     std::unique_ptr<LANScanWatch> makeLANScanWatch(AppModel&) override {
         return keep("lanScan", remember(lanScan, std::make_unique<FakeLANScan>(journal)));
