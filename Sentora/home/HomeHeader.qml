@@ -24,6 +24,8 @@ Item {
             id: pill
             anchors.verticalCenter: parent.verticalCenter
             state: header.state
+            // The chips keep their room; the weather's detail gives way.
+            availableWidth: header.width - menu.width - chips.width - 2 * 10
         }
     }
     Row {

@@ -9,6 +9,8 @@ Item {
     id: pill
 
     required property HomeState state
+    // Beyond this width the detail ends in an ellipsis.
+    property real availableWidth: Infinity
 
     implicitWidth: outline.implicitWidth
     implicitHeight: outline.implicitHeight
@@ -58,6 +60,7 @@ Item {
                 }
             }
             Text {
+                id: headline
                 anchors.verticalCenter: parent.verticalCenter
                 text: pill.state.weatherHeadline
                 font: AppFont.font(12, 600)
@@ -65,6 +68,8 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, Math.min(implicitWidth, pill.availableWidth - 28 - 2 * 8 - symbol.width
+                                            - headline.implicitWidth))
                 text: "\u00b7 " + pill.state.weatherDetail
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
