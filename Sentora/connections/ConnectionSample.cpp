@@ -17,7 +17,7 @@ struct SampleFlow {
     std::uint16_t port;
     std::optional<tolva::Action> verdict;
     double ageSeconds;
-    int blocked;  // attempts, for denied flows
+    int blocked;                          // attempts, for denied flows
     std::optional<tolva::Shield> shield;  // the content shield that blocked it
 };
 
