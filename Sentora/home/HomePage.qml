@@ -12,6 +12,7 @@ Item {
     // Home asks the main window for a page, by its position in sidebar order.
     signal openRequested(int page)
     signal settingsRequested()
+    readonly property alias homeState: state
 
     HomeState {
         id: state
@@ -42,10 +43,14 @@ Item {
                 state: state
                 onSettingsRequested: page.settingsRequested()
             }
-            WiFiTrustBanner {
+            // Made only while there is a warning: its confirmation's popup has no place in the
+            // window otherwise.
+            Loader {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 780)
-                state: state
+                active: state.wifiShown
+                visible: active
+                sourceComponent: WiFiTrustBanner { state: page.homeState }
             }
             HomeStatusBlock {
                 anchors.horizontalCenter: parent.horizontalCenter
