@@ -5,6 +5,8 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <memory>
+#include <utility>
 
 #include "Log.h"
 #include "kit/Kit.h"
@@ -18,7 +20,11 @@ WindowRouter::WindowRouter(QQmlEngine& engine, QObject* parent) : QObject(parent
 
 WindowRouter::~WindowRouter() {
     // Left to a later event loop, a window's animations would run on after its engine was gone.
-    for (auto& [id, window] : windows_) delete window.data();
+    for (auto& [id, window] : windows_) {
+        // Nothing held opens, and nothing is trimmed, as the router goes.
+        if (window) window->disconnect(this);
+        delete window.data();
+    }
 }
 
 QString WindowRouter::windowType(const QString& id) {
@@ -60,6 +66,13 @@ void WindowRouter::open(const QString& id) {
         open->requestActivate();
         return;
     }
+    // Asked for by a window's own start-up while it is being made: it opens after that window's
+    // first frame. On a software renderer the GUI thread waits through each window's first
+    // frame (shaders compile in it), and the window being made is the one asked for first.
+    if (making_) {
+        held_.append(id);
+        return;
+    }
     const auto type = windowType(id);
     if (type.isEmpty()) {
         tolva::platform::logger("app")->error("no window named {}", id.toStdString());
@@ -67,11 +80,15 @@ void WindowRouter::open(const QString& id) {
     }
     QQmlComponent component(&engine_, QUrl(QStringLiteral("qrc:/qt/qml/Sentora/%1.qml").arg(type)));
     // Qt 6.4 crashes when a component that did not load is asked for its object.
+    making_ = true;
     auto* made =
         component.isError() ? nullptr : qobject_cast<QQuickWindow*>(component.createWithInitialProperties(properties_));
+    making_ = false;
+    auto held = std::exchange(held_, {});
     if (!made) {
         tolva::platform::logger("app")->error("window {} failed: {}", id.toStdString(),
                                               component.errorString().toStdString());
+        for (const auto& other : held) open(other);
         return;
     }
     // A window closed by the user is made anew when asked for again.
@@ -88,6 +105,18 @@ void WindowRouter::open(const QString& id) {
     made->show();
     made->requestActivate();
     Q_EMIT windowOpened(id);
+    if (!held.isEmpty()) openAfterFirstFrame(*made, std::move(held));
+}
+
+void WindowRouter::openAfterFirstFrame(QQuickWindow& first, QStringList ids) {
+    // Once, on the frame or, if the window goes without one, on its going.
+    auto pending = std::make_shared<QStringList>(std::move(ids));
+    auto openPending = [this, pending] {
+        for (const auto& id : std::exchange(*pending, {})) open(id);
+    };
+    // The frame is reported from the render thread: the opening is queued to this one.
+    connect(&first, &QQuickWindow::frameSwapped, this, openPending, Qt::SingleShotConnection);
+    connect(&first, &QObject::destroyed, this, openPending, Qt::SingleShotConnection);
 }
 
 }  // namespace sentora

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <map>
 
@@ -36,9 +37,14 @@ Q_SIGNALS:
     void windowOpened(const QString& id);
 
 private:
+    void openAfterFirstFrame(QQuickWindow& first, QStringList ids);
+
     QQmlEngine& engine_;
     QVariantMap properties_;
     std::map<QString, QPointer<QQuickWindow>> windows_;
+    // Windows asked for while one is being made, opened after its first frame.
+    bool making_ = false;
+    QStringList held_;
 };
 
 }  // namespace sentora

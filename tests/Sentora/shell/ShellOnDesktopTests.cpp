@@ -4,6 +4,7 @@
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <atomic>
 
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
@@ -35,9 +36,16 @@ TEST(ShellOnDesktop, LaunchShowsTheMainWindowAndTheTrayAndOpensAboutOnce) {
     ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, ceilingMs)) << "no tray host";
 
     SentoraApp app(testing::appWithoutFilter(folder));
+    // Neither set up nor installed: the main window's start-up asks for the welcome window.
+    std::atomic<bool> mainDrawn = false;
+    bool welcomeAfterMainFrame = false;
+    QObject::connect(&app.windows(), &WindowRouter::windowOpened, [&](const QString& id) {
+        if (id == "welcome") welcomeAfterMainFrame = mainDrawn;
+    });
     app.launch();
     auto* main = app.windows().window("main");
     ASSERT_NE(main, nullptr);
+    QObject::connect(main, &QQuickWindow::frameSwapped, [&] { mainDrawn = true; });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main, ceilingMs));
     EXPECT_GE(main->width(), 960);
     EXPECT_GE(main->height(), 640);
@@ -46,6 +54,9 @@ TEST(ShellOnDesktop, LaunchShowsTheMainWindowAndTheTrayAndOpensAboutOnce) {
     EXPECT_TRUE(app.tray()->isVisible());
     // The main window's content started the model.
     EXPECT_TRUE(app.model().started());
+    // The welcome window waits for the main window's first frame.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.windows().window("welcome") != nullptr; }, ceilingMs));
+    EXPECT_TRUE(welcomeAfterMainFrame);
 
     app.commands().about();
     app.commands().checkForUpdates();
