@@ -1,4 +1,5 @@
-// What Home costs on screen: still (goal: no frame at all), and while its live traffic chart moves
+// What Home costs on screen: still, its store ticking each second without traffic as the running
+// application's does (goal: no frame at all), and while its live traffic chart moves
 // with a new rate sample every tenth of a second (ten times the store's pace), as process CPU per
 // frame and frames a second. Run under a display (scripts/on-desktop build/bin/sentora-bench).
 
@@ -53,6 +54,12 @@ struct HomeOnScreen {
     }
     ~HomeOnScreen() { window->close(); }
 
+    // A second without traffic: the store still takes its sample.
+    void quietTick() {
+        shell.scheduler.advance(1);
+        shell.model.connections().tickSecond(shell.scheduler.now());
+    }
+
     void tick() {
         auto& connections = shell.model.connections();
         shell.scheduler.advance(1);
@@ -83,8 +90,15 @@ struct HomeOnScreen {
 
 void BM_HomeStill(benchmark::State& state) {
     HomeOnScreen home;
+    // Two minutes without traffic first, so the chart shows none.
+    for (int i = 0; i < 130; ++i) home.quietTick();
+    runFor(1000);
+    QTimer seconds;
+    QObject::connect(&seconds, &QTimer::timeout, [&] { home.quietTick(); });
+    seconds.start(1000);
     HomeOnScreen::Watched seen{};
     for (auto _ : state) seen = home.watch();
+    seconds.stop();
     state.counters["frames"] = seen.frames;
     state.counters["cpu%"] = seen.cpu / (watchMs / 1000.0) * 100;
 }
