@@ -47,6 +47,14 @@ TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
     app.launch();
     auto* tray = app.tray();
     ASSERT_NE(tray, nullptr);
+    // Neither set up nor installed, the launch opens the welcome window after the main window's
+    // first frame; shown between the two clicks it would take the focus and hide the panel.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* welcome = app.windows().window("welcome");
+            return welcome && welcome->isExposed();
+        },
+        ceilingMs));
     // The tray host docks the icon, then moves it while its panel takes its size: the place is
     // read again until the head shows there.
     QRect icon;
