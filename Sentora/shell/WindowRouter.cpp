@@ -98,7 +98,7 @@ void WindowRouter::open(const QString& id) {
     });
     // What the window held is free once its children are gone too, after its own destruction.
     QObject::connect(made, &QObject::destroyed, this, [this] {
-        QMetaObject::invokeMethod(this, &UnseenWindowRelease::returnFreedMemory, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &WindowRouter::releaseWhatWasLeft, Qt::QueuedConnection);
     });
     UnseenWindowRelease::follow(*made);
     windows_[id] = made;
@@ -106,6 +106,15 @@ void WindowRouter::open(const QString& id) {
     made->requestActivate();
     Q_EMIT windowOpened(id);
     if (!held.isEmpty()) openAfterFirstFrame(*made, std::move(held));
+}
+
+void WindowRouter::releaseWhatWasLeft() {
+    // The script objects the window's items owned, then the compiled types no other window
+    // uses (a main window's pages weigh tens of megabytes; reopening loads them again from the
+    // program's compiled units), then the heap's free pages.
+    engine_.collectGarbage();
+    engine_.trimComponentCache();
+    UnseenWindowRelease::returnFreedMemory();
 }
 
 void WindowRouter::openAfterFirstFrame(QQuickWindow& first, QStringList ids) {

@@ -37,6 +37,8 @@ Q_SIGNALS:
     void windowOpened(const QString& id);
 
 private:
+    // Gives back what a closed window left in the engine and the heap.
+    void releaseWhatWasLeft();
     void openAfterFirstFrame(QQuickWindow& first, QStringList ids);
 
     QQmlEngine& engine_;

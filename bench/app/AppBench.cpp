@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <algorithm>
@@ -21,24 +22,37 @@ void qml_register_types_Sentora();
 namespace sentora {
 namespace {
 
+// The application's windows on the sample model, as snapshot mode draws them.
+struct Windows {
+    Shell shell;
+    QQmlEngine engine;
+    WindowRouter router{engine};
+    AppCommands commands{shell.model, router};
+
+    Windows() {
+        router.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
+                                     {"commands", QVariant::fromValue(&commands)},
+                                     {"snapshot", true}});
+    }
+    // Opens the main window and returns once its first frame is on screen.
+    QQuickWindow* openMain() {
+        router.open("main");
+        auto* window = router.window("main");
+        QEventLoop loop;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+        loop.exec();
+        return window;
+    }
+};
+
 // From nothing to the main window's first frame on screen: the model, the QML engine, the
 // window and its first rendering (goal: 1.0 s on 2 cores under Xvfb, for the whole program).
 void BM_MainWindowFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Shell shell;
-        QQmlEngine engine;
-        WindowRouter windows(engine);
-        AppCommands commands(shell.model, windows);
-        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
-                                      {"commands", QVariant::fromValue(&commands)},
-                                      {"snapshot", true}});
-        windows.open("main");
-        auto* window = windows.window("main");
-        QEventLoop loop;
-        QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-        loop.exec();
+        Windows windows;
+        auto* window = windows.openMain();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         window->close();
         QCoreApplication::processEvents();
@@ -50,6 +64,25 @@ BENCHMARK(BM_MainWindowFirstFrame)
     ->Iterations(1)
     ->Name("MainWindowFirstFrame/cold");
 BENCHMARK(BM_MainWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A main window closed by the user (the engine lets go of what only it used) and asked for
+// again from the tray: the time to its new first frame.
+void BM_MainWindowReopened(benchmark::State& state) {
+    Windows windows;
+    QPointer<QQuickWindow> main = windows.openMain();
+    closeWelcome(windows.router);
+    for (auto _ : state) {
+        main->close();
+        while (main) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The release its going queued.
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        main = windows.openMain();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_MainWindowReopened)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 std::vector<tolva::FlowEvent> batchOf(std::size_t count) {
     std::vector<tolva::FlowEvent> batch(count);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -65,6 +66,31 @@ TEST(ShellOnDesktop, LaunchShowsTheMainWindowAndTheTrayAndOpensAboutOnce) {
     ASSERT_NE(about, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about, ceilingMs));
     EXPECT_EQ(windowsTitled("About Sentora"), 1);
+    EXPECT_EQ(windowsTitled("Sentora"), 1);
+}
+
+// A closed main window goes with what only it used (the engine lets go of its compiled types),
+// and is made and drawn anew when asked for again.
+TEST(ShellOnDesktop, AClosedMainWindowOpensAgainAfterTheEngineLetGoOfIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
+    tolva::testing::TemporaryFolder folder;
+    SentoraApp app(testing::appWithoutFilter(folder));
+    app.launch();
+    QPointer<QQuickWindow> main = app.windows().window("main");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main, ceilingMs));
+    main->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.isNull(); }, ceilingMs)) << "a closed window stays";
+    // The release queued by its going runs before anything asked for after it.
+    QCoreApplication::processEvents();
+
+    app.commands().openWindow("main");
+    auto* again = app.windows().window("main");
+    ASSERT_NE(again, nullptr);
+    std::atomic<int> frames = 0;
+    QObject::connect(again, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, ceilingMs)) << "no frame after reopening";
+    EXPECT_EQ(again->title(), "Sentora");
     EXPECT_EQ(windowsTitled("Sentora"), 1);
 }
 
