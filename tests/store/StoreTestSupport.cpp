@@ -23,16 +23,4 @@ std::string sqliteShell(const std::filesystem::path& file, const std::string& sq
     return output;
 }
 
-std::shared_ptr<TolvaDatabase> openDatabase(const std::filesystem::path& file) {
-    auto database = TolvaDatabase::open(file);
-    if (!database) ADD_FAILURE() << "cannot open " << file << ": " << database.error().message;
-    return database ? *database : nullptr;
-}
-
-std::shared_ptr<TolvaDatabase> inMemoryDatabase() {
-    auto database = TolvaDatabase::inMemory();
-    if (!database) ADD_FAILURE() << "cannot open an in-memory database: " << database.error().message;
-    return database ? *database : nullptr;
-}
-
 }  // namespace tolva::testing

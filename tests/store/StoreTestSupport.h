@@ -8,15 +8,12 @@
 
 #include "database/TolvaDatabase.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 
 namespace tolva::testing {
 
 // What the sqlite3 command-line tool prints for `sql` run on the file (list mode, "|" between
 // columns, one line per row). The independent view of what the module wrote.
 std::string sqliteShell(const std::filesystem::path& file, const std::string& sql);
-
-// Opens the database file, failing the test when it cannot.
-std::shared_ptr<TolvaDatabase> openDatabase(const std::filesystem::path& file);
-std::shared_ptr<TolvaDatabase> inMemoryDatabase();
 
 }  // namespace tolva::testing

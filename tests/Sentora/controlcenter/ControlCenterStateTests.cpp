@@ -9,6 +9,7 @@
 #include "database/TolvaDatabase.h"
 #include "rules/RuleStore.h"
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -29,7 +30,7 @@ struct ControlCenterStateTest : ::testing::Test {
     ControlCenterState state;
 
     AppModel& makeModel() {
-        fixture.services.database = *tolva::TolvaDatabase::inMemory();
+        fixture.services.database = tolva::testing::inMemoryDatabase();
         return fixture.make();
     }
     void block(const std::string& ip) {

@@ -15,6 +15,7 @@
 #include "rules/RuleStore.h"
 #include "support/ModelFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -40,7 +41,7 @@ struct HomeTest : ::testing::Test {
     std::vector<Page> opened;
 
     AppModel& makeModel() {
-        fixture.services.database = *tolva::TolvaDatabase::inMemory();
+        fixture.services.database = tolva::testing::inMemoryDatabase();
         return fixture.make();
     }
     std::size_t sends(std::size_t since) const {

@@ -18,6 +18,7 @@
 #include "support/FakeServices.h"
 #include "support/SimulatedFilter.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -74,7 +75,7 @@ TEST(LinkToFilter, AStoreThatCouldNotLoadLeavesTheFiltersRulesAlone) {
     rule.id = tolva::UUID::random();
     rule.remote = tolva::RemoteMatcher::domain("tracker.example");
     SimulatedFilter filter("[]", [&](const std::filesystem::path& shared) {
-        auto database = *tolva::TolvaDatabase::open(shared / "tolva.sqlite");
+        auto database = tolva::testing::openDatabase(shared / "tolva.sqlite");
         (void)database->saveRule(rule);
         auto settings = *database->filterSettings();
         settings.killSwitch = true;
@@ -101,7 +102,7 @@ TEST(LinkToFilter, AStoreThatCouldNotLoadLeavesTheFiltersRulesAlone) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(folder / "shields.fsh"); }, ceilingMs))
         << filter.process().errorText();
     filter.process().kill(SIGTERM);
-    auto shared = *tolva::TolvaDatabase::open(folder / "tolva.sqlite");
+    auto shared = tolva::testing::openDatabase(folder / "tolva.sqlite");
     EXPECT_EQ(*shared->rules(), std::vector{rule});
     EXPECT_TRUE(shared->filterSettings()->killSwitch);
 }

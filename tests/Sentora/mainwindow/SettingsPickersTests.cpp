@@ -9,13 +9,14 @@
 #include "scheduling/ManualScheduler.h"
 #include "support/FakeServices.h"
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
 
 struct Pickers {
     ManualScheduler clock;
-    std::shared_ptr<tolva::TolvaDatabase> database = *tolva::TolvaDatabase::inMemory();
+    std::shared_ptr<tolva::TolvaDatabase> database = tolva::testing::inMemoryDatabase();
     RuleStore rules{RuleStore::Opened{database, std::nullopt}, RuleStore::Machine{}, clock, {}};
     Journal journal;
     FakeExtensionClient client{journal};

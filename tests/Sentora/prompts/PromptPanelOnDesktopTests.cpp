@@ -21,6 +21,7 @@
 #include "shell/FixedAppActivity.h"
 #include "support/FakeServices.h"
 #include "support/SimulatedFilter.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -59,7 +60,7 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
     MenuTracking menuTracking;
     FakeServices services;
     services.makeLink = filter.linkMaker(scheduler);
-    services.database = *tolva::TolvaDatabase::inMemory();
+    services.database = tolva::testing::inMemoryDatabase();
     AppModel model(services, {scheduler, activity, menuTracking});
     // The autopilot suggests and leaves every prompt to the user.
     services.autopilot->verdict = Autopilot::Verdict{.answer = std::nullopt, .decision = {}};

@@ -14,6 +14,7 @@
 #include "protection/FirewallViewState.h"
 #include "rules/RuleStore.h"
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -25,7 +26,7 @@ struct Page {
     FirewallViewState state;
 
     Page() {
-        fixture.services.database = *tolva::TolvaDatabase::inMemory();
+        fixture.services.database = tolva::testing::inMemoryDatabase();
         model = &fixture.make();
         state.setModel(model);
     }

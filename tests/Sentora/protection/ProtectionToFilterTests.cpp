@@ -12,6 +12,7 @@
 #include "shell/FixedAppActivity.h"
 #include "support/FakeServices.h"
 #include "support/SimulatedFilter.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -42,7 +43,7 @@ TEST(ProtectionToFilter, ABlockedAddressIsBlockedByTheFilter) {
     FixedAppActivity activity;
     MenuTracking menuTracking;
     FakeServices services;
-    services.database = *tolva::TolvaDatabase::inMemory();
+    services.database = tolva::testing::inMemoryDatabase();
     services.makeLink = filter.linkMaker(scheduler);
     AppModel model(services, {scheduler, activity, menuTracking});
     // Until the address is blocked every flow asks, and the autopilot lets it through.
@@ -63,7 +64,7 @@ TEST(ProtectionToFilter, ABlockedAddressIsBlockedByTheFilter) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return blockedTo(model.connections(), address); }, ceilingMs))
         << filter.process().errorText();
     filter.process().kill(SIGTERM);
-    auto shared = *tolva::TolvaDatabase::open(filter.folder() / "tolva.sqlite");
+    auto shared = tolva::testing::openDatabase(filter.folder() / "tolva.sqlite");
     EXPECT_EQ(shared->filterSettings()->ipBlocklist, std::vector<std::string>{address});
 }
 

@@ -8,6 +8,7 @@
 #include "rules/RuleStore.h"
 #include "scheduling/ManualScheduler.h"
 #include "support/FakeServices.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 
@@ -16,7 +17,7 @@ struct RuleStoreFixture {
     ManualScheduler clock;
     Journal journal;
     FakeExtensionClient link{journal};
-    std::shared_ptr<tolva::TolvaDatabase> database = *tolva::TolvaDatabase::inMemory();
+    std::shared_ptr<tolva::TolvaDatabase> database = tolva::testing::inMemoryDatabase();
     std::unique_ptr<RuleStore> store;
 
     // Without built-in rules unless the test gives some.

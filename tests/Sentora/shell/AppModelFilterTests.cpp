@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -16,7 +17,7 @@ std::size_t countOf(const Journal& journal, const std::string& entry) {
 // A model whose filter link is down and whose rule store has a database.
 struct FilterFixture : ModelFixture {
     FilterFixture() {
-        services.database = *tolva::TolvaDatabase::inMemory();
+        services.database = tolva::testing::inMemoryDatabase();
         make();
     }
     FakeFilterConfigurationStore& configuration() { return *services.filterConfiguration; }

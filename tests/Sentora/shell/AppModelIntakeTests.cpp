@@ -5,6 +5,7 @@
 
 #include "shell/EventBacklog.h"
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -110,7 +111,7 @@ TEST(AppModelIntake, ABacklogLargerThanAPieceIsHandedOnPieceByPieceWithTheLoopBe
 TEST(AppModelIntake, TheFlowLogIsWrittenOnlyWhenKept) {
     for (bool kept : {false, true}) {
         ModelFixture fixture;
-        auto database = *tolva::TolvaDatabase::inMemory();
+        auto database = tolva::testing::inMemoryDatabase();
         fixture.services.database = database;
         auto& model = fixture.make();
         auto settings = fixture.services.rules->appSettings();
@@ -186,7 +187,7 @@ constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
 
 TEST(AppModelRollUps, MinuteTrafficRowsCapBytesAtTheLargestSignedValue) {
     ModelFixture fixture;
-    auto database = *tolva::TolvaDatabase::inMemory();
+    auto database = tolva::testing::inMemoryDatabase();
     fixture.services.database = database;
     auto& model = fixture.make();
     const tolva::Date minute{1'700'000'040.0};
@@ -201,7 +202,7 @@ TEST(AppModelRollUps, MinuteTrafficRowsCapBytesAtTheLargestSignedValue) {
 
 TEST(AppModelRollUps, NoHostRowsAndNoIndexingWhileTheFlowLogIsOff) {
     ModelFixture fixture;
-    auto database = *tolva::TolvaDatabase::inMemory();
+    auto database = tolva::testing::inMemoryDatabase();
     fixture.services.database = database;
     auto& model = fixture.make();
     const tolva::Date minute{1'700'000'040.0};
@@ -212,7 +213,7 @@ TEST(AppModelRollUps, NoHostRowsAndNoIndexingWhileTheFlowLogIsOff) {
 
 TEST(AppModelRollUps, HostRowsAreLocatedAndIndexedWithOrWithoutASummary) {
     ModelFixture fixture;
-    auto database = *tolva::TolvaDatabase::inMemory();
+    auto database = tolva::testing::inMemoryDatabase();
     fixture.services.database = database;
     auto& model = fixture.make();
     auto settings = fixture.services.rules->appSettings();

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -65,7 +66,7 @@ TEST(AppModelLink, AnUnhealthyFilterRaisesTheAlertEvenAfterItWasDismissedWithThe
 
 TEST(AppModelLink, EveryRegistrationPushesRulesSettingsAndShields) {
     ModelFixture fixture;
-    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.database = tolva::testing::inMemoryDatabase();
     fixture.make();
     for (int registration = 0; registration < 2; ++registration) fixture.services.link->onRegistered();
     const auto rules = "link.rules " + std::to_string(fixture.services.rules->rules().size());

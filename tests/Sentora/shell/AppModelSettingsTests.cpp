@@ -9,6 +9,7 @@
 #include "shell/ModelServerRules.h"
 #include "support/ModelFixture.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
@@ -24,7 +25,7 @@ std::vector<std::string> placeNames(const AppSettings& settings) {
 // A model with a database and the places "Home" (active, at level agent) and "Office".
 struct PlacesFixture : ModelFixture {
     PlacesFixture() {
-        services.database = *tolva::TolvaDatabase::inMemory();
+        services.database = tolva::testing::inMemoryDatabase();
         make();
         auto app = rules().appSettings();
         app.profiles = {{.name = "Home", .ssids = {"home-wifi"}, .securityLevel = SecurityLevel::agent},
@@ -158,7 +159,7 @@ TEST(Preferences, ANewOneIsFirstAndRememberedWhenThereIsAMemory) {
     };
     for (const bool withDatabase : {true, false}) {
         ModelFixture fixture;
-        if (withDatabase) fixture.services.database = *tolva::TolvaDatabase::inMemory();
+        if (withDatabase) fixture.services.database = tolva::testing::inMemoryDatabase();
         auto& model = fixture.make();
         model.addPreference(preference("no trackers"));
         model.addPreference(preference("no ads"));
@@ -180,7 +181,7 @@ struct FileModelFixture : ModelFixture {
     std::filesystem::path file() const { return folder / "tolva.sqlite"; }
     // The stored rules outside the built-in group, whose rules the store adds by itself.
     std::vector<tolva::Rule> onDisk() const {
-        auto rules = *(*tolva::TolvaDatabase::open(file()))->rules();
+        auto rules = *tolva::testing::openDatabase(file())->rules();
         std::erase_if(rules, [](const tolva::Rule& rule) { return rule.group == "Built-in"; });
         return rules;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 #include "system/LegacyHelper.h"
 
 namespace sentora {
@@ -14,7 +15,7 @@ std::size_t countOf(const Journal& journal, const std::string& entry) {
 
 TEST(AppModelStart, StartsEverythingOnceInOrder) {
     ModelFixture fixture;
-    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.database = tolva::testing::inMemoryDatabase();
     fixture.services.blockedPagesExist = true;
     auto& model = fixture.make();
     model.start();
@@ -51,7 +52,7 @@ TEST(AppModelStart, SkipsWhatItsStateSaysIsNotNeeded) {
 
 TEST(AppModelStart, LoadsTheRememberedPreferencesAndAllowsDownloadsOnlyWithTheAssistantOn) {
     ModelFixture fixture;
-    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.database = tolva::testing::inMemoryDatabase();
     fixture.services.preferences = {tolva::Preference{
         .id = tolva::UUID::random(), .text = "no trackers", .summary = "", .ruleIDs = {}, .createdAt = {}}};
     auto& model = fixture.make();
@@ -191,7 +192,7 @@ std::size_t oldMinuteRows(tolva::TolvaDatabase& database, tolva::Date now) {
 
 TEST(AppModelLoops, StartPrunesAndCompactsAtOnceThenCompactsHourly) {
     ModelFixture fixture;
-    auto database = *tolva::TolvaDatabase::inMemory();
+    auto database = tolva::testing::inMemoryDatabase();
     fixture.services.database = database;
     const auto now = fixture.scheduler.now();
     const auto eightDaysAgo = now.addingSeconds(-8 * 86'400);
@@ -217,7 +218,7 @@ TEST(AppModelLoops, StartPrunesAndCompactsAtOnceThenCompactsHourly) {
 
 TEST(AppModelLoops, RuleUsageReachesTheDatabaseInOneWriteEvery15Seconds) {
     ModelFixture fixture;
-    auto database = *tolva::TolvaDatabase::inMemory();
+    auto database = tolva::testing::inMemoryDatabase();
     fixture.services.database = database;
     fixture.make().start();
     auto& pending = fixture.services.rules->pendingUsage();

@@ -5,13 +5,14 @@
 #include <functional>
 
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 
 namespace sentora {
 namespace {
 
 TEST(AppModelCreation, MakesItsServicesInOrderAndLeavesTheLazyOnesUnmade) {
     ModelFixture fixture;
-    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.database = tolva::testing::inMemoryDatabase();
     auto& model = fixture.make();
     EXPECT_EQ(fixture.services.made,
               (std::vector<std::string>{"clipboard", "prompts", "ai", "appUpdater", "logos", "extensionClient",

@@ -5,6 +5,7 @@
 
 #include "score/SecurityScore.h"
 #include "support/ModelFixture.h"
+#include "support/TestDatabase.h"
 #include "wording/ProtectionStatus.h"
 
 namespace sentora {
@@ -18,7 +19,7 @@ std::int64_t total(const TrafficFigures::WeekGrid& grid) {
 
 TEST(AppModelFigures, AMinuteTheModelWritesReachesTheWeekAndTheDayAtOnce) {
     ModelFixture fixture;
-    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.database = tolva::testing::inMemoryDatabase();
     auto& model = fixture.make();
     fixture.scheduler.advance(3600);
     const auto now = fixture.scheduler.now();
@@ -66,7 +67,7 @@ TEST(AppModelProtection, FirewallOffIsOffEvenWithAPrerequisiteMissing) {
 
 TEST(AppModelProtection, EveryInputOfTheStatusReachesItsSignal) {
     ModelFixture fixture;
-    fixture.services.database = *tolva::TolvaDatabase::inMemory();
+    fixture.services.database = tolva::testing::inMemoryDatabase();
     auto& model = fixture.make();
     QSignalSpy changed(&model, &AppModel::protectionChanged);
     const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
