@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,9 +7,8 @@
 #include "kit/KitEnvironment.h"
 #include "setup/GuidedSetup.h"
 #include "setup/SetupStepLook.h"
-#include "shell/AppCommands.h"
-#include "shell/WindowRouter.h"
 #include "support/ModelFixture.h"
+#include "support/ModelWindows.h"
 #include "support/QmlScene.h"
 
 namespace sentora {
@@ -104,11 +102,8 @@ TEST(SetupCards, RingsPulseUnlessMotionIsReduced) {
 TEST(SetupCards, TheWelcomeWindowClosesWhenFinishedAndOnlyIt) {
     ModelFixture fixture;
     auto& model = fixture.make();
-    QQmlEngine engine;
-    WindowRouter windows(engine);
-    AppCommands commands(model, windows);
-    windows.setInitialProperties(
-        {{"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}});
+    ModelWindows shown(model);
+    auto& windows = shown.windows;
     windows.open("about");
     windows.open("welcome");
     auto* welcome = windows.window("welcome");

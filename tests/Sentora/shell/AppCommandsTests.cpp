@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSignalSpy>
@@ -11,8 +10,8 @@
 
 #include "shell/AppCommands.h"
 #include "shell/VersionText.h"
-#include "shell/WindowRouter.h"
 #include "support/ModelFixture.h"
+#include "support/ModelWindows.h"
 #include "support/QmlScene.h"
 
 namespace sentora {
@@ -37,10 +36,8 @@ TEST(VersionText, WritesZeroForWhatIsMissingOrNotText) {
 
 TEST(AppCommands, CheckForUpdatesIsDisabledWhileACheckRuns) {
     ModelFixture fixture;
-    auto& model = fixture.make();
-    QQmlEngine engine;
-    WindowRouter windows(engine);
-    AppCommands commands(model, windows);
+    ModelWindows shown(fixture.make());
+    auto& commands = shown.commands;
     QSignalSpy spy(&commands, SIGNAL(checkForUpdatesEnabledChanged()));
     EXPECT_TRUE(commands.checkForUpdatesEnabled());
     fixture.services.updater->setChecking(true);
@@ -56,11 +53,8 @@ TEST(AppCommands, CheckForUpdatesIsDisabledWhileACheckRuns) {
 TEST(AppCommands, WithoutATrayTheControlCenterOpensAtThePointerWholeOnItsScreen) {
     ModelFixture fixture;
     auto& model = fixture.make();
-    QQmlEngine engine;
-    WindowRouter windows(engine);
-    AppCommands commands(model, windows);
-    windows.setInitialProperties(
-        {{"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}});
+    ModelWindows shown(model);
+    auto& commands = shown.commands;
     QSignalSpy trayShown(&commands, &AppCommands::trayShownChanged);
     EXPECT_FALSE(commands.trayShown()) << "the main window's menu offers the panel until a tray shows";
     commands.setTrayShown(true);
@@ -70,7 +64,7 @@ TEST(AppCommands, WithoutATrayTheControlCenterOpensAtThePointerWholeOnItsScreen)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QCursor::setPos(screen.bottomRight() - QPoint(5, 5));
     commands.openControlCenter();
-    auto* panel = windows.window("menubar");
+    auto* panel = shown.windows.window("menubar");
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, testing::ceilingMs));
     // Pushed back from the corner, its right edge on the screen's.
