@@ -6,8 +6,12 @@
 #include <netinet/tcp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <vector>
 
 #include "LinkAddress.h"
 #include "kernel/KernelTestSupport.h"
@@ -132,6 +136,23 @@ Rule refusing(std::uint16_t port, Lifetime lifetime = Lifetime::forever(), Date 
     rule.lifetime = lifetime;
     rule.createdAt = createdAt;
     return rule;
+}
+
+// The queue keepers of the daemon `pid` (the copies of itself it forks, one a queue), each with
+// the number of descriptors it holds.
+std::vector<std::size_t> keepersDescriptors(pid_t pid) {
+    const auto process = [](pid_t id) { return std::filesystem::path("/proc") / std::to_string(id); };
+    std::vector<std::size_t> counts;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process(pid) / "task", error)) {
+        std::istringstream children(testing::readText(task.path() / "children"));
+        for (pid_t child; children >> child;) {
+            if (testing::readText(process(child) / "comm") != "tolva-filter\n") continue;
+            const std::filesystem::directory_iterator descriptors(process(child) / "fd", error);
+            counts.push_back(static_cast<std::size_t>(std::distance(begin(descriptors), end(descriptors))));
+        }
+    }
+    return counts;
 }
 
 struct KernelDaemonFixture : ::testing::Test {
@@ -307,6 +328,13 @@ TEST_F(KernelDaemonFixture, KilledWhileHoldingAConnectItLetsItGoOnAtOnce) {
     RunningDaemon running(*pair, folder);
     ASSERT_TRUE(running.connectApplication());
     ASSERT_TRUE(running.command("hold", "holding"));
+
+    // Each keeper holds its queue's socket and the pipe from the daemon, nothing else of the
+    // daemon's (its lock, log or listening socket), also under the unit's system-call filter.
+    EXPECT_TRUE(testing::eventually([&] {
+        const auto keepers = keepersDescriptors(running.daemon().pid());
+        return !keepers.empty() && std::ranges::all_of(keepers, [](std::size_t count) { return count == 2; });
+    }));
 
     const auto address = testing::socketAddress(NamespacePair::serverV4, 8080);
     const int held = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
