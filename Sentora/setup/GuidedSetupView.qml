@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Sentora
 
 // The guided set-up: in the welcome window first a welcome panel, then the three steps with a
@@ -16,7 +15,6 @@ Item {
     // Asks the welcome window to close, once the guide is finished there.
     signal dismissRequested()
 
-    readonly property color violet: Qt.rgba(124 / 255, 58 / 255, 237 / 255, 1)
     readonly property color lightViolet: Qt.rgba(167 / 255, 139 / 255, 250 / 255, 1)
 
     implicitWidth: embedded ? 600 : 720
@@ -84,34 +82,10 @@ Item {
                     spacing: 12
                     bottomPadding: 8
 
-                    MascotEntrance {
+                    MascotPicture {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 60
                         height: 60
-                        Accessible.ignored: true
-                        Item {
-                            width: 60
-                            height: 60
-                            Image {
-                                id: headerPicture
-                                anchors.fill: parent
-                                sourceSize.height: 60
-                                fillMode: Image.PreserveAspectFit
-                                smooth: true
-                                mipmap: true
-                                source: "image://mascot/MascotSetup"
-                                visible: KitEnvironment.plainGlass
-                            }
-                            DropShadow {
-                                visible: !KitEnvironment.plainGlass
-                                anchors.fill: headerPicture
-                                source: headerPicture
-                                verticalOffset: 4
-                                radius: 10
-                                samples: 21
-                                color: Qt.rgba(view.violet.r, view.violet.g, view.violet.b, 0.5)
-                            }
-                        }
+                        picture: "MascotSetup"
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
