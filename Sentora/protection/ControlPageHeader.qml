@@ -1,40 +1,39 @@
 import QtQuick
 import Sentora
 
-// The head of a control page: its glass symbol, title and one sentence, the mascot at the
-// trailing edge.
+// The head of a control page: the page's mascot picture (its glass symbol when it has none), then
+// its title over one sentence.
 Item {
     id: header
 
     property string symbol
     property string title
     property string sentence
-    property url mascot
+    // The mascot picture's name, as "MascotProtection"; empty for the glass symbol.
+    property string mascot
 
-    implicitHeight: Math.max(texts.implicitHeight, orb.height)
+    implicitHeight: row.implicitHeight
 
     Row {
-        id: texts
-        anchors.verticalCenter: parent.verticalCenter
-        width: header.width - orb.width - 16
-        spacing: 14
+        id: row
+        width: header.width
+        spacing: 16
 
-        GlassIcon {
+        Loader {
+            id: leading
             anchors.verticalCenter: parent.verticalCenter
-            symbol: header.symbol
-            size: 44
-            tint: Theme.accentSoft
+            sourceComponent: header.mascot ? picture : glassSymbol
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            width: parent.width - 44 - 14
+            width: parent.width - leading.width - parent.spacing
             spacing: 4
             Text {
                 width: parent.width
                 text: header.title
                 textFormat: Text.PlainText
                 color: Theme.textPrimary
-                font: AppFont.font(28, 700)
+                font: AppFont.font(28, 600)
             }
             Text {
                 width: parent.width
@@ -46,11 +45,20 @@ Item {
             }
         }
     }
-    MascotOrb {
-        id: orb
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        size: 56
-        image: header.mascot
+
+    Component {
+        id: picture
+        MascotPicture {
+            height: 72
+            picture: header.mascot
+        }
+    }
+    Component {
+        id: glassSymbol
+        GlassIcon {
+            symbol: header.symbol
+            size: 48
+            tint: Theme.accentSoft
+        }
     }
 }

@@ -38,7 +38,7 @@ Item {
                 symbol: "lock.shield"
                 title: qsTr("Protection")
                 sentence: qsTr("The switches that decide how strict Vigila is, for every app at once.")
-                mascot: "image://mascot/MascotProtection"
+                mascot: "MascotProtection"
                 Staggered { index: 0 }
             }
 
