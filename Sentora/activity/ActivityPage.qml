@@ -57,45 +57,79 @@ Item {
         width: page.width - 56
         spacing: 16
 
-        Row {
+        Column {
             width: parent.width
             spacing: 12
 
-            ActivitySearchField {
-                id: searchField
-                width: Math.max(200, Math.min(320, parent.width * 0.35))
-                text: state.search
-                snapshot: page.snapshot
-                onEdited: value => state.search = value
+            Row {
+                width: parent.width
+                spacing: 12
+
+                MascotPicture {
+                    id: mascot
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: 60
+                    picture: "MascotActivity"
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - mascot.width - parent.spacing
+                    spacing: 4
+                    Text {
+                        text: qsTr("Activity")
+                        color: Theme.textPrimary
+                        font: AppFont.font(26, 600)
+                    }
+                    Text {
+                        width: parent.width
+                        text: qsTr("Every app that went online, newest first. Right-click one to block or allow it.")
+                        wrapMode: Text.Wrap
+                        color: Theme.textSecondary
+                        font: AppFont.font(14)
+                    }
+                }
             }
-            ActionButton {
-                primary: false
-                compact: true
-                text: qsTr("Ask History")
-                enabled: state.askEnabled
-                onClicked: state.askHistory()
-                ToolTip.visible: hovered
-                ToolTip.text: qsTr("Ask about the last 7 days, e.g. \u201Cwhich apps sent a lot of data to China yesterday?\u201D")
-            }
-            Item {
-                width: Math.max(8, parent.width - searchField.width - 110 - picker.width - clear.width - 48)
-                height: 1
-            }
-            PillPicker {
-                id: picker
-                selection: state.layout
-                options: [{value: "Cards", title: qsTr("Cards")}, {value: "Table", title: qsTr("Table")}]
-                onPicked: value => state.layout = value
-            }
-            ConfirmButton {
-                id: clear
-                compact: true
-                text: qsTr("Clear")
-                question: qsTr("Clear the activity list?")
-                message: qsTr("Your rules are kept.")
-                confirm: qsTr("Clear")
-                enabled: state.hasHosts
-                onConfirmed: state.clear()
+
+            Row {
+                width: parent.width
+                spacing: 12
+
+                ActivitySearchField {
+                    id: searchField
+                    width: Math.max(200, Math.min(320, parent.width * 0.35))
+                    text: state.search
+                    snapshot: page.snapshot
+                    onEdited: value => state.search = value
+                }
+                ActionButton {
+                    primary: false
+                    compact: true
+                    text: qsTr("Ask History")
+                    enabled: state.askEnabled
+                    onClicked: state.askHistory()
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTr("Ask about the last 7 days, e.g. \u201Cwhich apps sent a lot of data to China yesterday?\u201D")
+                }
+                Item {
+                    width: Math.max(8, parent.width - searchField.width - 110 - picker.width - clear.width - 48)
+                    height: 1
+                }
+                PillPicker {
+                    id: picker
+                    selection: state.layout
+                    options: [{value: "Cards", title: qsTr("Cards")}, {value: "Table", title: qsTr("Table")}]
+                    onPicked: value => state.layout = value
+                }
+                ConfirmButton {
+                    id: clear
+                    compact: true
+                    text: qsTr("Clear")
+                    question: qsTr("Clear the activity list?")
+                    message: qsTr("Your rules are kept.")
+                    confirm: qsTr("Clear")
+                    enabled: state.hasHosts
+                    onConfirmed: state.clear()
+                }
             }
         }
 
