@@ -45,6 +45,7 @@ Item {
                 radius: 14
                 samples: 29
                 verticalOffset: 5
+                cached: true
             }
             Image {
                 id: picture

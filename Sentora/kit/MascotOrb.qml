@@ -41,6 +41,8 @@ Item {
             radius: 22
             samples: 45
             verticalOffset: 6
+            // The orb breathes by scaling: the shadow is blurred once, not on every frame.
+            cached: true
         }
     }
 

@@ -54,6 +54,7 @@ Item {
                         radius: 4
                         samples: 9
                         spread: 0.3
+                        cached: true
                         color: card.tone(look.statusGlow)
                     }
                 }
@@ -217,6 +218,7 @@ Item {
                 verticalOffset: 4
                 radius: 6
                 samples: 13
+                cached: true
                 color: Qt.rgba(0, 0, 0, 0.5)
             }
         }

@@ -65,6 +65,8 @@ Item {
                 radius: 22
                 opacity: 0.45
                 transparentBorder: true
+                // The disc never changes while the figure moves above it: blur it once.
+                cached: true
             }
             Mascot3DView {
                 anchors.centerIn: parent

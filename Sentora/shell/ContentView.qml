@@ -69,6 +69,7 @@ Item {
                 layer.effect: Glow {
                     radius: 6
                     samples: 13
+                    cached: true
                     color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6)
                 }
             }
