@@ -3,7 +3,6 @@
 #include <QLocale>
 #include <QVariantMap>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "connections/ConnectionStore.h"
@@ -41,18 +40,9 @@ QVariantList numbers(const tolva::DailyStats::Hours& hours) {
     return list;
 }
 
-QString tone(WeekHeatMap::Cell::Tone tone) {
-    switch (tone) {
-        case WeekHeatMap::Cell::Tone::empty: return {};
-        case WeekHeatMap::Cell::Tone::accent: return "accent";
-        case WeekHeatMap::Cell::Tone::accentSoft: return "accentSoft";
-    }
-    return {};
-}
-
 }  // namespace
 
-HomeState::HomeState(QObject* parent) : QObject(parent) {}
+HomeState::HomeState(QObject* parent) : QObject(parent), heatCells_(this) {}
 
 HomeState::~HomeState() {
     if (refreshLoop_) refreshLoop_->cancel();
@@ -132,6 +122,7 @@ void HomeState::refresh() {
         today_ = std::move(today);
         heat_ = heat;
         figuresHour_ = hour;
+        heatCells_.show(heat_, WeekHeatMapCells::labels(model_->scheduler().now(), tolva::Calendar::current()));
         Q_EMIT figuresChanged();
     }
 }
@@ -230,42 +221,15 @@ QString HomeState::reviewsText() const { return QLocale().toString(static_cast<q
 QVariantList HomeState::connectionsSeries() const { return numbers(today_.connectionsByHour); }
 QVariantList HomeState::blockedSeries() const { return numbers(today_.blockedByHour); }
 
-QVariantList HomeState::heatCells() const {
-    const auto now = model_ ? model_->scheduler().now() : tolva::Date{};
-    const auto calendar = tolva::Calendar::current();
-    const auto peak = WeekHeatMap::peak(heat_);
-    std::array<std::string, 24> hours;
-    for (int hour = 0; hour < 24; ++hour)
-        hours[static_cast<std::size_t>(hour)] = WeekHeatMap::hourLabel(hour, now, calendar);
-    QVariantList cells;
-    cells.reserve(7 * 24);
-    for (int row = 0; row < 7; ++row) {
-        const auto weekday = WeekHeatMap::weekdayName(row);
-        for (int hour = 0; hour < 24; ++hour) {
-            const auto value = heat_[static_cast<std::size_t>(row)][static_cast<std::size_t>(hour)];
-            const auto look = WeekHeatMap::cell(value, peak);
-            cells.append(QVariantMap{
-                {"tone", tone(look.tone)},
-                {"opacity", look.opacity},
-                {"tooltip", text(WeekHeatMap::tooltip(weekday, hours[static_cast<std::size_t>(hour)], value))},
-            });
-        }
-    }
-    return cells;
-}
-
 QStringList HomeState::weekdays() const {
     QStringList names;
-    for (int row = 0; row < 7; ++row) names.append(text(WeekHeatMap::weekdayName(row)));
+    for (const auto& name : heatCells_.labels().weekdays) names.append(text(name));
     return names;
 }
 
 QStringList HomeState::hourMarks() const {
-    const auto now = model_ ? model_->scheduler().now() : tolva::Date{};
-    const auto calendar = tolva::Calendar::current();
-    QStringList marks;
-    for (int hour : {0, 12, 23}) marks.append(text(WeekHeatMap::hourLabel(hour, now, calendar)));
-    return marks;
+    const auto& hours = heatCells_.labels().hours;
+    return {text(hours[0]), text(hours[12]), text(hours[23])};
 }
 
 // ---- Weather ----

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "home/TrafficChart.h"
+#include "home/WeekHeatMapCells.h"
 #include "home/WiFiTrustBanner.h"
 #include "shell/AppModel.h"
 #include "shell/TrafficFigures.h"
@@ -64,9 +65,9 @@ class HomeState : public QObject {
     Q_PROPERTY(QString reviewsText READ reviewsText NOTIFY figuresChanged)
     Q_PROPERTY(QVariantList connectionsSeries READ connectionsSeries NOTIFY figuresChanged)
     Q_PROPERTY(QVariantList blockedSeries READ blockedSeries NOTIFY figuresChanged)
-    // 7 × 24 maps of tone (a theme colour's name, "" for an empty cell), opacity and tooltip.
-    Q_PROPERTY(QVariantList heatCells READ heatCells NOTIFY figuresChanged)
-    Q_PROPERTY(QStringList weekdays READ weekdays CONSTANT)
+    // The week's 7 × 24 cells, told of their own changes.
+    Q_PROPERTY(sentora::WeekHeatMapCells* heatCells READ heatCells CONSTANT)
+    Q_PROPERTY(QStringList weekdays READ weekdays NOTIFY figuresChanged)
     // The hour axis: the labels of 0, 12 and 23.
     Q_PROPERTY(QStringList hourMarks READ hourMarks NOTIFY figuresChanged)
 
@@ -141,7 +142,7 @@ public:
     QString reviewsText() const;
     QVariantList connectionsSeries() const;
     QVariantList blockedSeries() const;
-    QVariantList heatCells() const;
+    WeekHeatMapCells* heatCells() { return &heatCells_; }
     QStringList weekdays() const;
     QStringList hourMarks() const;
 
@@ -214,6 +215,7 @@ private:
     tolva::DailyStats today_ = tolva::DailyStats::empty;
     TrafficFigures::WeekGrid heat_{};
     std::optional<std::int64_t> figuresHour_;  // the hour of the figures' last reading
+    WeekHeatMapCells heatCells_;
     QString updateTitle_;
     std::optional<WiFiTrustBanner::Look> wifiLook_;
     double chartWidth_ = 0;

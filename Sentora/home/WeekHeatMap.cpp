@@ -47,10 +47,6 @@ std::string weekdayName(int row) {
     return QLocale().dayName(row == 0 ? 7 : row, QLocale::ShortFormat).toStdString();
 }
 
-std::string tooltip(int row, int hour, std::int64_t value, tolva::Date now, const tolva::Calendar& calendar) {
-    return tooltip(weekdayName(row), hourLabel(hour, now, calendar), value);
-}
-
 std::string tooltip(std::string_view weekday, std::string_view hourLabel, std::int64_t value) {
     const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, value));
     return std::string(weekday) + " " + std::string(hourLabel) + " \u00b7 " + ByteCount::text(bytes);

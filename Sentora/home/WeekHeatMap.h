@@ -38,9 +38,7 @@ Grid syntheticWeek();
 std::string hourLabel(int hour, tolva::Date now, const tolva::Calendar& calendar);
 // The locale's short name of a row's weekday, row 0 Sunday.
 std::string weekdayName(int row);
-// "Mon 09:00 · 1.2 MB".
-std::string tooltip(int row, int hour, std::int64_t value, tolva::Date now, const tolva::Calendar& calendar);
-// The same from names already made, for a grid that makes each hour's label once.
+// A cell's tooltip from its weekday's name and hour label: "Mon 09:00 · 1.2 MB".
 std::string tooltip(std::string_view weekday, std::string_view hourLabel, std::int64_t value);
 
 }  // namespace sentora::WeekHeatMap

@@ -15,43 +15,48 @@ Column {
         text: qsTr("Activity this week")
         symbol: "square.grid.3x3.fill"
     }
-    Column {
+    Row {
         id: grid
         width: parent.width
         spacing: 3
         readonly property real cellWidth: Math.max(2, (width - 30 - 3 - 23 * 3) / 24)
+        readonly property real cellHeight: 14
 
-        Repeater {
-            model: 7
-            delegate: Row {
-                id: weekRow
-                required property int index
-                spacing: 3
-                Text {
+        Column {
+            spacing: 3
+            Repeater {
+                model: map.state.weekdays
+                delegate: Text {
+                    required property string modelData
                     width: 30
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: map.state.weekdays[weekRow.index]
+                    height: grid.cellHeight
+                    verticalAlignment: Text.AlignVCenter
+                    text: modelData
                     font: AppFont.textStyle("caption2")
                     color: Theme.textTertiary
                 }
-                Repeater {
-                    model: 24
-                    delegate: Rectangle {
-                        id: cell
-                        required property int index
-                        readonly property var look: map.state.heatCells[weekRow.index * 24 + index] || ({})
-                        width: grid.cellWidth
-                        height: 14
-                        radius: 3
-                        color: look.tone ? Theme[look.tone] : "white"
-                        opacity: look.tone ? look.opacity : 0.05
-                        HoverHandler {
-                            id: hover
-                            enabled: !KitEnvironment.snapshotMode
-                        }
-                        ToolTip.visible: hover.hovered
-                        ToolTip.text: look.tooltip || ""
+            }
+        }
+        Grid {
+            columns: 24
+            spacing: 3
+            Repeater {
+                model: map.state.heatCells
+                delegate: Rectangle {
+                    required property string tone
+                    required property real shade
+                    required property string tooltip
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    radius: 3
+                    color: tone ? Theme[tone] : "white"
+                    opacity: shade
+                    HoverHandler {
+                        id: hover
+                        enabled: !KitEnvironment.snapshotMode
                     }
+                    ToolTip.visible: hover.hovered
+                    ToolTip.text: tooltip
                 }
             }
         }

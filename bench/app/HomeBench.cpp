@@ -1,7 +1,8 @@
 // What Home costs on screen: still, its store ticking each second without traffic as the running
 // application's does (goal: no frame at all), and while its live traffic chart moves
 // with a new rate sample every tenth of a second (ten times the store's pace), as process CPU per
-// frame and frames a second. Run under a display (scripts/on-desktop build/bin/sentora-bench).
+// frame and frames a second; and what the view pays when the week's figures change. Run under a
+// display (scripts/on-desktop build/bin/sentora-bench).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include "ThreadTimes.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
+#include "home/HomeState.h"
 #include "shell/AppCommands.h"
 #include "shell/WindowRouter.h"
 
@@ -122,6 +124,25 @@ void BM_HomeLiveChartMoving(benchmark::State& state) {
     state.counters["framesPerSecond"] = seen.frames / (watchMs / 1000.0);
 }
 BENCHMARK(BM_HomeLiveChartMoving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The week on the heat map changing: the GUI thread's time from the new figures to every cell's
+// bindings having taken them (alternately the sample week and the empty one).
+void BM_HomeHeatMapRefresh(benchmark::State& state) {
+    HomeOnScreen home;
+    auto* homeState = home.window->findChild<HomeState*>();
+    if (!homeState) {
+        state.SkipWithError("Home's state is not in the main window");
+        return;
+    }
+    bool sample = false;
+    for (auto _ : state) {
+        sample = !sample;
+        homeState->setProperty("snapshot", sample);
+        homeState->refresh();
+    }
+    homeState->setProperty("snapshot", false);
+}
+BENCHMARK(BM_HomeHeatMapRefresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sentora

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QSignalSpy>
 #include <cmath>
 #include <vector>
 
 #include "home/TopApps.h"
 #include "home/TrafficChart.h"
 #include "home/WeekHeatMap.h"
+#include "home/WeekHeatMapCells.h"
 
 namespace sentora {
 namespace {
@@ -48,15 +50,62 @@ TEST(WeekHeatMap, TheSyntheticWeekKeepsItsFiguresExactly) {
     EXPECT_EQ(WeekHeatMap::peak(week), 99'000'000);
 }
 
+QString cellText(const WeekHeatMapCells& cells, int row, int role) {
+    return cells.data(cells.index(row), role).toString();
+}
+
 TEST(WeekHeatMap, HourLabelsAndTooltipsFollowTheLocale) {
     const auto utc = *tolva::Calendar::inTimeZone("UTC");
     const tolva::Date noon{1'699'790'400};  // 2023-11-12 12:00 UTC, a Sunday
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     EXPECT_EQ(WeekHeatMap::hourLabel(9, noon, utc), "09:00");
-    EXPECT_EQ(WeekHeatMap::tooltip(1, 23, 1'500, noon, utc), "Mon 23:00 \u00b7 1.5 kB");
-    EXPECT_EQ(WeekHeatMap::tooltip(0, 0, 0, noon, utc), "Sun 00:00 \u00b7 0 bytes");
+    WeekHeatMap::Grid grid{};
+    grid[1][23] = 1'500;
+    WeekHeatMapCells cells;
+    cells.show(grid, WeekHeatMapCells::labels(noon, utc));
+    EXPECT_EQ(cellText(cells, 24 + 23, WeekHeatMapCells::tooltipRole), "Mon 23:00 \u00b7 1.5 kB");
+    EXPECT_EQ(cellText(cells, 0, WeekHeatMapCells::tooltipRole), "Sun 00:00 \u00b7 0 bytes");
     QLocale::setDefault(previous);
+}
+
+TEST(WeekHeatMapCells, TellTheViewOnlyOfTheCellsThatChanged) {
+    const auto utc = *tolva::Calendar::inTimeZone("UTC");
+    const auto labels = WeekHeatMapCells::labels(tolva::Date{1'699'790'400}, utc);
+    WeekHeatMapCells cells;
+    ASSERT_EQ(cells.rowCount(), 7 * 24);
+    QSignalSpy changed(&cells, &QAbstractItemModel::dataChanged);
+    const auto changedRows = [&changed] {
+        const auto arguments = changed.takeFirst();
+        return std::pair{arguments[0].toModelIndex().row(), arguments[1].toModelIndex().row()};
+    };
+
+    WeekHeatMap::Grid grid{};
+    grid[2][5] = 100;
+    grid[4][1] = 30;
+    cells.show(grid, labels);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changedRows(), (std::pair{0, 7 * 24 - 1}));  // new labels: every tooltip
+    changed.clear();
+
+    cells.show(grid, labels);
+    EXPECT_EQ(changed.count(), 0) << "the same figures change nothing";
+
+    // A value that keeps its look still changes its tooltip.
+    grid[4][1] = 31;
+    cells.show(grid, labels);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changedRows(), (std::pair{4 * 24 + 1, 4 * 24 + 1}));
+
+    // A new peak changes the look of every busy cell.
+    grid[6][0] = 1000;
+    cells.show(grid, labels);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changedRows(), (std::pair{2 * 24 + 5, 6 * 24}));
+    EXPECT_EQ(cellText(cells, 2 * 24 + 5, WeekHeatMapCells::toneRole), "accent");
+    EXPECT_NEAR(cells.data(cells.index(2 * 24 + 5), WeekHeatMapCells::shadeRole).toDouble(), 0.28, 1e-12);
+    EXPECT_EQ(cellText(cells, 6 * 24, WeekHeatMapCells::toneRole), "accentSoft");
+    EXPECT_EQ(cellText(cells, 0, WeekHeatMapCells::toneRole), "");
 }
 
 std::vector<RateSample> samples(int count) {

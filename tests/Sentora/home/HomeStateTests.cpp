@@ -346,7 +346,9 @@ TEST_F(HomeTest, AStillPictureShowsTheSampleDayAndTheSyntheticWeekOnce) {
     EXPECT_EQ(figures.count(), 1);
     EXPECT_EQ(state.today(), snapshotSampleToday());
     EXPECT_EQ(state.heat(), WeekHeatMap::syntheticWeek());
-    EXPECT_EQ(state.heatCells().size(), 7 * 24);
+    EXPECT_EQ(state.heatCells()->rowCount(), 7 * 24);
+    EXPECT_EQ(state.weekdays().size(), 7);
+    EXPECT_EQ(state.hourMarks().size(), 3);
 }
 
 // The week and the day as SQLite sums the stored rows in local time.
@@ -426,6 +428,13 @@ TEST(HomeFigures, TheHeatMapAndTodaysCountersAreWhatTheIntakeStoredAsSQLiteSumsI
     const auto expected = summedBySQLite(file, now.secondsSince1970, start.secondsSince1970);
     EXPECT_EQ(state.heat(), expected.week);
     EXPECT_NE(expected.week, TrafficFigures::WeekGrid{});
+    // The busiest hour reached the view's cells.
+    int busiest = 0;
+    for (int cell = 0; cell < 7 * 24; ++cell) {
+        if (expected.week[cell / 24][cell % 24] > expected.week[busiest / 24][busiest % 24]) busiest = cell;
+    }
+    const auto* cells = state.heatCells();
+    EXPECT_EQ(cells->data(cells->index(busiest), WeekHeatMapCells::toneRole).toString(), "accentSoft");
     EXPECT_EQ(state.today().connections, expected.flowsToday);
     EXPECT_EQ(state.today().blocked, expected.blockedToday);
 }
