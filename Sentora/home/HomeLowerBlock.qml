@@ -8,6 +8,8 @@ Column {
     id: block
 
     required property HomeState state
+    // The live traffic card, for the page to tell whether it is in view.
+    readonly property Item trafficCard: trafficCard
 
     spacing: 18
 
@@ -125,6 +127,7 @@ Column {
         spacing: 14
 
         Card {
+            id: trafficCard
             width: (pair.width - pair.spacing) / 2
             padding: 18
             LiveTrafficCard {

@@ -19,6 +19,7 @@ Item {
         model: page.model
         snapshot: page.snapshot
         onOpenPage: target => page.openRequested(target)
+        trafficShown: page.trafficInView
     }
     AskBoxState {
         id: ask
@@ -26,7 +27,20 @@ Item {
     }
     Component.onCompleted: state.appear()
 
+    // Some of the live traffic card lies in the scrolled view, with a little room for the cards'
+    // entrance, which moves them by a few points.
+    readonly property bool trafficInView: {
+        const viewTop = scroll.contentY - 16
+        const viewBottom = scroll.contentY + scroll.height + 16
+        sections.height  // read so that a change of the layout measures again
+        const card = lower.trafficCard
+        const top = card.mapToItem(scroll.contentItem, 0, 0).y
+        return top < viewBottom && top + card.height > viewTop
+    }
+
     PageScroll {
+        id: scroll
+        objectName: "homeScroll"
         anchors.fill: parent
         anchor: page.model.helpHighlight
 
@@ -73,6 +87,7 @@ Item {
                 Staggered { index: 2 }
             }
             HomeLowerBlock {
+                id: lower
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 980)
                 state: state

@@ -67,7 +67,7 @@ void HomeState::follow() {
     connect(this, &HomeState::figuresChanged, this, &HomeState::weatherChanged);
     connect(&connections, &ConnectionStore::uploadSurgesChanged, this, &HomeState::weatherChanged);
     connect(&connections, &ConnectionStore::hostsChanged, this, &HomeState::readHosts);
-    connect(&connections, &ConnectionStore::currentRateChanged, this, &HomeState::trafficChanged);
+    connect(&connections, &ConnectionStore::currentRateChanged, this, &HomeState::showRate);
     connect(&connections, &ConnectionStore::ratesChanged, this, &HomeState::redrawChart);
     connect(this, &HomeState::chartSizeChanged, this, &HomeState::redrawChart);
     // Views bound before the model came read it now.
@@ -93,9 +93,17 @@ void HomeState::readHosts() {
     }
 }
 
-// A new sample every second: the chart is told only when what it draws differs, so a quiet
-// chart draws no frame.
+void HomeState::showRate() {
+    if (trafficShown_) Q_EMIT trafficChanged();
+}
+
+// A new sample every second: the chart is told only when what it draws differs and can be seen,
+// so a quiet chart or one out of view draws no frame.
 void HomeState::redrawChart() {
+    if (!trafficShown_) {
+        chart_.reset();
+        return;
+    }
     if (!chart_) {
         Q_EMIT chartChanged();
         return;
@@ -326,6 +334,15 @@ QString HomeState::inText() const {
 QString HomeState::outText() const {
     const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
     return text(ByteCount::rate(current ? current->bytesOut : 0));
+}
+
+void HomeState::setTrafficShown(bool shown) {
+    if (shown == trafficShown_) return;
+    trafficShown_ = shown;
+    Q_EMIT trafficShownChanged();
+    if (!shown) return;
+    Q_EMIT trafficChanged();
+    Q_EMIT chartChanged();
 }
 
 void HomeState::setChartWidth(double width) {

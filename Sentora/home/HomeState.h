@@ -84,6 +84,10 @@ class HomeState : public QObject {
     Q_PROPERTY(QVariantList suggestions READ suggestions NOTIFY suggestionsChanged)
     Q_PROPERTY(bool fixedSuggestions READ fixedSuggestions NOTIFY suggestionsChanged)
 
+    // Whether any of the live traffic card is in view. Out of view its figures and chart are
+    // not told of new samples, each of which would cost the whole window a frame for nothing;
+    // coming into view they show the latest at once.
+    Q_PROPERTY(bool trafficShown READ trafficShown WRITE setTrafficShown NOTIFY trafficShownChanged)
     // Live traffic: the figures, and the chart drawn in `chartWidth` × `chartHeight`.
     Q_PROPERTY(QString inText READ inText NOTIFY trafficChanged)
     Q_PROPERTY(QString outText READ outText NOTIFY trafficChanged)
@@ -157,6 +161,8 @@ public:
     QVariantList suggestions() const { return suggestions_; }
     bool fixedSuggestions() const;
 
+    bool trafficShown() const { return trafficShown_; }
+    void setTrafficShown(bool shown);
     QString inText() const;
     QString outText() const;
     double chartWidth() const { return chartWidth_; }
@@ -190,6 +196,7 @@ Q_SIGNALS:
     void figuresChanged();
     void weatherChanged();
     void suggestionsChanged();
+    void trafficShownChanged();
     void trafficChanged();
     void chartSizeChanged();
     void chartChanged();
@@ -205,6 +212,7 @@ private:
     void readWifi();
     QVariantList makeSuggestions() const;
     QVariantList makeTopApps() const;
+    void showRate();
     void redrawChart();
     const TrafficChart::Geometry& chart() const;
 
@@ -218,6 +226,7 @@ private:
     WeekHeatMapCells heatCells_;
     QString updateTitle_;
     std::optional<WiFiTrustBanner::Look> wifiLook_;
+    bool trafficShown_ = true;
     double chartWidth_ = 0;
     double chartHeight_ = 0;
     QVariantList suggestions_;

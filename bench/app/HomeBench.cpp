@@ -6,7 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -24,7 +27,10 @@ namespace {
 constexpr int watchMs = 3000;
 constexpr int tickMs = 100;
 
-// The main window on Home over one flow whose bytes grow in waves, a sample a tick.
+// The main window on Home over one flow whose bytes grow in waves, a sample a tick; scrolled to
+// its end (the live chart, the week and the apps in view) or left at its top (the chart below).
+enum class Scrolled { toTop, toEnd };
+
 struct HomeOnScreen {
     Shell shell;
     QQmlEngine engine;
@@ -35,7 +41,7 @@ struct HomeOnScreen {
     int second = 0;
     int frames = 0;
 
-    HomeOnScreen() {
+    explicit HomeOnScreen(Scrolled scrolled = Scrolled::toEnd) {
         windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
                                       {"commands", QVariant::fromValue(&commands)},
                                       {"snapshot", false}});
@@ -53,6 +59,14 @@ struct HomeOnScreen {
         // Two minutes of samples, so the chart is full.
         for (int i = 0; i < 130; ++i) tick();
         runFor(2000);
+        // Laid out by now.
+        if (scrolled == Scrolled::toEnd) {
+            if (auto* scroll = window->findChild<QQuickItem*>("homeScroll")) {
+                const auto end = scroll->property("contentHeight").toDouble() - scroll->height();
+                scroll->setProperty("contentY", std::max(0.0, end));
+                runFor(500);
+            }
+        }
     }
     ~HomeOnScreen() { window->close(); }
 
@@ -107,7 +121,7 @@ void BM_HomeStill(benchmark::State& state) {
 BENCHMARK(BM_HomeStill)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_HomeLiveChartMoving(benchmark::State& state) {
-    HomeOnScreen home;
+    HomeOnScreen home(static_cast<Scrolled>(state.range(0)));
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] { home.tick(); });
     ticks.start(tickMs);
@@ -123,7 +137,14 @@ void BM_HomeLiveChartMoving(benchmark::State& state) {
     state.counters["drawingMsPerFrame"] = perFrame(seen.threads.drawing);
     state.counters["framesPerSecond"] = seen.frames / (watchMs / 1000.0);
 }
-BENCHMARK(BM_HomeLiveChartMoving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// 1: the chart in view (the figure that counts); 0: below the fold, where a sample should draw
+// no frame.
+BENCHMARK(BM_HomeLiveChartMoving)
+    ->Arg(static_cast<int>(Scrolled::toEnd))
+    ->Arg(static_cast<int>(Scrolled::toTop))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The week on the heat map changing: the GUI thread's time from the new figures to every cell's
 // bindings having taken them (alternately the sample week and the empty one).

@@ -336,6 +336,43 @@ TEST_F(HomeTest, AQuietChartIsNotRedrawnAndABusySecondIs) {
     EXPECT_EQ(chart.count(), 1);
 }
 
+// Scrolled out of view, the card hears of no sample; back in view it shows the latest at once.
+TEST_F(HomeTest, TrafficOutOfViewIsNotRedrawnAndShowsTheLatestWhenSeenAgain) {
+    HomeState state;
+    state.setModel(&model);
+    state.setChartWidth(240);
+    state.setChartHeight(150);
+    QSignalSpy chart(&state, &HomeState::chartChanged);
+    QSignalSpy traffic(&state, &HomeState::trafficChanged);
+    auto& connections = *fixture.services.connections;
+    auto flow = unmatched("198.51.100.1", std::nullopt, fixture.scheduler.now());
+    see({flow});
+    flow.kind = tolva::FlowEvent::Kind::stats;
+    const auto busySecond = [&](std::uint64_t bytes) {
+        flow.bytesIn += bytes;
+        see({flow});
+        fixture.scheduler.advance(1);
+        connections.tickSecond(fixture.scheduler.now());
+    };
+    const auto quietInText = state.inText();
+
+    state.setTrafficShown(false);
+    chart.clear();
+    traffic.clear();
+    for (std::uint64_t second = 1; second <= 5; ++second) busySecond(second * 40'000);
+    EXPECT_EQ(chart.count(), 0);
+    EXPECT_EQ(traffic.count(), 0);
+
+    state.setTrafficShown(true);
+    EXPECT_EQ(chart.count(), 1);
+    EXPECT_EQ(traffic.count(), 1);
+    EXPECT_NE(state.inArea().toStdString(), TrafficChart::geometry({}, 240, 150).inArea);
+    EXPECT_EQ(state.inArea().toStdString(), TrafficChart::geometry(connections.rates(), 240, 150).inArea);
+    EXPECT_NE(state.inText(), quietInText);
+    busySecond(400'000);
+    EXPECT_EQ(chart.count(), 2) << "followed again";
+}
+
 TEST_F(HomeTest, AStillPictureShowsTheSampleDayAndTheSyntheticWeekOnce) {
     HomeState state;
     state.setModel(&model);
