@@ -1,5 +1,7 @@
 // The application's weight: resident memory with its main window open, at rest and after
-// 100,000 events from the filter (goal: 220 MB with the window open).
+// 100,000 events from the filter (goal: 220 MB with the window open), as on an everyday launch
+// (the welcome window closed). Also what the window's layers and painted items hold; with
+// SENTORA_SCENE_WEIGHT set, the largest of them are listed on stderr.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "BenchShell.h"
+#include "SceneWeight.h"
 #include "flow/FlowEvent.h"
 #include "shell/AppCommands.h"
 #include "shell/WindowRouter.h"
@@ -64,7 +67,14 @@ void BM_ResidentWith100000Events(benchmark::State& state) {
         windows.open("main");
         auto* window = windows.window("main");
         waitForFrame(window);
+        closeWelcome(windows);
+        QCoreApplication::processEvents();
+        waitForFrame(window);
         state.counters["atRestMB"] = residentMegabytes();
+        const auto scene = SceneWeight::of(*window);
+        state.counters["layersMB"] = scene.layerMegabytes;
+        state.counters["paintedMB"] = scene.paintedMegabytes;
+        if (qEnvironmentVariableIsSet("SENTORA_SCENE_WEIGHT")) scene.print(stderr, 30);
         constexpr std::size_t total = 100'000;
         constexpr std::size_t batchSize = 5000;
         for (std::size_t first = 0; first < total; first += batchSize) {
