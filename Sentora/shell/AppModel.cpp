@@ -33,6 +33,7 @@
 #include "shell/AppServices.h"
 #include "shell/EventBacklog.h"
 #include "shell/GeoDatabaseChoice.h"
+#include "shell/HeapTrim.h"
 #include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
 #include "threats/IntelService.h"
@@ -50,7 +51,8 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
     : QObject(parent),
       services_(services),
       context_(context),
-      pendingEvents_(std::make_unique<EventBacklog>(flushPieceSize)) {
+      pendingEvents_(std::make_unique<EventBacklog>(flushPieceSize)),
+      heapTrim_(std::make_unique<HeapTrim>(context.scheduler, heapTrimDelay)) {
     clipboard_ = services.makeClipboardWatch();
     prompts_ = services.makePromptQueue(context.scheduler);
     ai_ = services.makeAIEngine();

@@ -51,6 +51,7 @@ class ClipboardWatch;
 class CommandCenter;
 class ConnectionStore;
 class EventBacklog;
+class HeapTrim;
 class ExtensionClient;
 class FilterPreferences;
 class GeoUpdater;
@@ -108,6 +109,9 @@ public:
     // Flush delays of the gathered flow events, while the application is active and not.
     static constexpr double activeFlushDelay = 0.5;
     static constexpr double backgroundFlushDelay = 5.0;
+    // How long after the last flush of a burst of events the heap is trimmed: the events and
+    // their copies are freed by then, and glibc would keep their pages.
+    static constexpr double heapTrimDelay = 5.0;
 
     // Creates every service through `services`, in order, and wires them (no work starts).
     AppModel(AppServices& services, Context context, QObject* parent = nullptr);
@@ -349,6 +353,7 @@ private:
     bool filterRestarted_ = false;
     std::unique_ptr<EventBacklog> pendingEvents_;
     bool flushScheduled_ = false;
+    std::unique_ptr<HeapTrim> heapTrim_;
     std::uint64_t eventsReceived_ = 0;
     std::uint64_t heldEventsDropped_ = 0;
     std::vector<std::shared_ptr<PeriodicLoop>> loops_;

@@ -19,6 +19,7 @@
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
 #include "shell/EventBacklog.h"
+#include "shell/HeapTrim.h"
 
 namespace sentora {
 namespace {
@@ -70,6 +71,7 @@ void AppModel::flushPendingEvents() {
     if (rules_->appSettings().flowLogEnabled) {
         if (auto database = rules_->db()) (void)database->logFlow(batch);
     }
+    heapTrim_->afterWork();
 }
 
 void AppModel::recordMinuteTraffic(tolva::Date minute, const ConnectionStore::AppMinute& counters) {

@@ -1,11 +1,10 @@
 #include "shell/UnseenWindowRelease.h"
 
-#include <malloc.h>
-
 #include <QEvent>
 #include <QQuickWindow>
 
 #include "kit/WindowVisibility.h"
+#include "shell/HeapTrim.h"
 
 namespace sentora {
 
@@ -15,8 +14,6 @@ void UnseenWindowRelease::follow(QQuickWindow& window) {
     window.setPersistentGraphics(false);
     new UnseenWindowRelease(window);
 }
-
-void UnseenWindowRelease::returnFreedMemory() { ::malloc_trim(0); }
 
 UnseenWindowRelease::UnseenWindowRelease(QQuickWindow& window) : QObject(&window), window_(window) {
     // Exposure has no signal of its own: its events say when it changes.

@@ -17,10 +17,6 @@ public:
     // Follows `window` for as long as it lives.
     static void follow(QQuickWindow& window);
 
-    // Hands the heap's free pages back to the system. Once a window or its drawing is gone, most
-    // of what it held is free but still counted as the process's until the heap is trimmed.
-    static void returnFreedMemory();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

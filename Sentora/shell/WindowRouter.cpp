@@ -10,6 +10,7 @@
 
 #include "Log.h"
 #include "kit/Kit.h"
+#include "shell/HeapTrim.h"
 #include "shell/UnseenWindowRelease.h"
 
 namespace sentora {
@@ -114,7 +115,7 @@ void WindowRouter::releaseWhatWasLeft() {
     // program's compiled units), then the heap's free pages.
     engine_.collectGarbage();
     engine_.trimComponentCache();
-    UnseenWindowRelease::returnFreedMemory();
+    returnFreedMemory();
 }
 
 void WindowRouter::openAfterFirstFrame(QQuickWindow& first, QStringList ids) {

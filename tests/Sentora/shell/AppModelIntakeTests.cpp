@@ -100,7 +100,7 @@ TEST(AppModelIntake, ABacklogLargerThanAPieceIsHandedOnPieceByPieceWithTheLoopBe
     EXPECT_EQ(fixture.services.journal, handOn(size));
     EXPECT_TRUE(fixture.scheduler.runNextBy(0.5));
     EXPECT_TRUE(fixture.scheduler.runNextBy(0.5));
-    EXPECT_FALSE(fixture.scheduler.runNextBy(10));
+    EXPECT_FALSE(fixture.scheduler.runNextBy(1)) << "no piece left";
     Journal expected = handOn(size);
     for (const auto& entry : handOn(size)) expected.push_back(entry);
     for (const auto& entry : handOn(3)) expected.push_back(entry);
