@@ -118,8 +118,8 @@ void TrayEntry::openControlCenter() {
     // Under the icon when the tray tells where it is, else at the pointer.
     auto* panel = ControlCenterWindow::show(windows_, geometry());
     if (!panel) return;
-    if (!watchingPanel_) {
-        watchingPanel_ = true;
+    if (panel != watchedPanel_) {
+        watchedPanel_ = panel;
         connect(panel, &QWindow::visibleChanged, this, [this](bool visible) {
             if (!visible) panelHiddenAt_ = model_.scheduler().uptime();
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "menubar/StatusLabel.h"
 
 class QMenu;
+class QQuickWindow;
 class QSystemTrayIcon;
 
 namespace sentora {
@@ -55,7 +57,8 @@ private:
     std::int64_t blockedSeen_ = 0;
     // When the panel last went off screen, on the continuous clock.
     std::optional<double> panelHiddenAt_;
-    bool watchingPanel_ = false;
+    // The panel whose hiding is watched: the router makes a new one after each close.
+    QPointer<QQuickWindow> watchedPanel_;
     StatusLabel::Look look_;
     bool drawn_ = false;
     std::unique_ptr<QMenu> menu_;
