@@ -1,14 +1,18 @@
 // The filter on the kernel's queue against no filter, in the same run: connect latency (IPv4 and
-// IPv6, back to back and 100 ms apart), a new UDP flow, a DNS look-up, the first connect of an
+// IPv6, back to back and 100 ms apart, with the floor of any filter on the queue and the price
+// of two wake-ups beside the latter), a new UDP flow, a DNS look-up, the first connect of an
 // old process among many and a burst of parallel connects (also on a loaded machine), each
 // decided by a rule among 10,000; and a DNS answer read from its copy. Each runs in namespaces of
 // its own (root only; skipped otherwise) and reports the added median, p90 and p99 in
 // microseconds as counters.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,15 +122,18 @@ public:
         server_.reset();
     }
 
-    // With `bpf` off, flows are charged to processes through the socket tables and /proc alone.
-    bool startFilter(bool bpf = true) {
+    // How flows are charged to processes: BPF records (else the socket tables and /proc), the
+    // socket tables and /proc alone, or not at all.
+    enum class Owners { records, proc, none };
+
+    bool startFilter(Owners owners = Owners::records) {
         std::unique_ptr<ConnectRecords> records;
-        if (auto loaded = bpf ? ConnectRecords::load() : std::unexpected(std::string("off"))) {
+        if (auto loaded = owners == Owners::records ? ConnectRecords::load() : std::unexpected(std::string("off"))) {
             records = std::move(*loaded);
         }
         recordsLoaded_ = records != nullptr;
-        source_ = std::make_unique<KernelFlowSource>(
-            KernelFlowSource::Configuration{.owners = std::make_shared<SocketOwners>(std::move(records))});
+        source_ = std::make_unique<KernelFlowSource>(KernelFlowSource::Configuration{
+            .owners = owners == Owners::none ? nullptr : std::make_shared<SocketOwners>(std::move(records))});
         std::promise<bool> started;
         const auto done = [&](std::optional<FlowSourceError> error) { started.set_value(!error); };
         if (delegate_) {
@@ -201,10 +208,11 @@ void report(benchmark::State& state, const Bench& bench, const std::vector<doubl
 // Times `sample` `count` times without the filter and then through it, and reports both medians
 // and what the filter adds at the median, p90 and p99.
 template <typename Sample>
-void compare(benchmark::State& state, Bench& bench, int count, Sample sample) {
+void compare(benchmark::State& state, Bench& bench, int count, Sample sample,
+             Bench::Owners owners = Bench::Owners::records) {
     std::vector<double> without, with;
     for (int i = 0; i < count; ++i) without.push_back(sample());
-    if (!bench.startFilter()) {
+    if (!bench.startFilter(owners)) {
         state.SkipWithError("cannot start the kernel source");
         return;
     }
@@ -244,6 +252,85 @@ void kernelSparseConnect(benchmark::State& state) {
     }
 }
 BENCHMARK(kernelSparseConnect)->Arg(4)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The floor under the sparse connect that no filter on the kernel's queue goes below here: the
+// same connects, each allowed the moment its packet is read, with no owner looked up and no
+// decision made.
+void kernelSparseConnectFloor(benchmark::State& state) {
+    const char* server = state.range(0) == 4 ? NamespacePair::serverV4 : NamespacePair::serverV6;
+    for (auto _ : state) {
+        auto bench = Bench::make(state, std::make_shared<testing::QuietDelegate>());
+        if (!bench) return;
+        compare(
+            state, *bench, 150,
+            [&] {
+                std::this_thread::sleep_for(100ms);
+                return timedConnect(server);
+            },
+            Bench::Owners::none);
+    }
+}
+BENCHMARK(kernelSparseConnectFloor)->Arg(4)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The CPUs this thread may run on.
+std::vector<int> allowedCPUs() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+    }
+    return cpus;
+}
+
+void pinTo(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    ::sched_setaffinity(0, sizeof set, &set);
+}
+
+// What the two wake-ups of a connect through the queue cost on this machine without any network:
+// a thread that has slept 100 ms hands a byte over a pipe to another sleeping thread and waits
+// for its answer over a second pipe (the program's SYN wakes the filter's reader, its verdict
+// wakes the program). Arg 0: where the scheduler puts them; arg 1: on two different cores, so
+// each wake-up crosses from one core to the other.
+void sparseWakeUps(benchmark::State& state) {
+    const auto cpus = allowedCPUs();
+    const bool apart = state.range(0) == 1;
+    if (apart && cpus.size() < 2) return state.SkipWithError("needs two cores");
+    int there[2], back[2];
+    if (::pipe2(there, O_CLOEXEC) != 0 || ::pipe2(back, O_CLOEXEC) != 0) return state.SkipWithError("no pipes");
+    std::thread answerer([&] {
+        if (apart) pinTo(cpus[1]);
+        char byte = 0;
+        while (::read(there[0], &byte, 1) == 1 && byte != 0) ::write(back[1], &byte, 1);
+    });
+    // Measured on a thread of its own, so that pinning it leaves the benchmarks after it alone.
+    std::thread caller([&] {
+        if (apart) pinTo(cpus[0]);
+        for (auto _ : state) {
+            std::vector<double> samples;
+            for (int i = 0; i < 150; ++i) {
+                std::this_thread::sleep_for(100ms);
+                char byte = 1;
+                const auto begin = Clock::now();
+                ::write(there[1], &byte, 1);
+                ::read(back[0], &byte, 1);
+                samples.push_back(microseconds(Clock::now() - begin));
+            }
+            state.counters["p50_us"] = percentile(samples, 0.5);
+            state.counters["p90_us"] = percentile(samples, 0.9);
+        }
+        const char stop = 0;
+        ::write(there[1], &stop, 1);
+    });
+    caller.join();
+    answerer.join();
+    for (const int fd : {there[0], there[1], back[0], back[1]}) ::close(fd);
+}
+BENCHMARK(sparseWakeUps)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A new UDP flow: a fresh socket's first datagram, until the server has it.
 void kernelUdpFlow(benchmark::State& state) {
@@ -513,7 +600,9 @@ void kernelOldProcessConnect(benchmark::State& state) {
             others.push_back(std::make_unique<testing::SpawnedProcess>(
                 std::vector<std::string>{"/usr/bin/bash", "-c", holder}, testing::SpawnedProcess::Group::own));
         }
-        if (!bench->startFilter(state.range(0) == 1)) return state.SkipWithError("cannot start the filter");
+        if (!bench->startFilter(state.range(0) == 1 ? Bench::Owners::records : Bench::Owners::proc)) {
+            return state.SkipWithError("cannot start the filter");
+        }
         // The program's first flow after the start reads the package index and hashes the
         // interpreter: a cost of the program, paid once, not of the process's age.
         warmUp.connect();
