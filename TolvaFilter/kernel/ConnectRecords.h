@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "kernel/PacketTuple.h"
+
 struct connect_owners;
 
 namespace tolva {
@@ -14,7 +16,9 @@ namespace tolva {
 // The process behind each socket's connect (TCP and connected UDP) and each send of an
 // unconnected UDP socket, recorded in the kernel by BPF programs attached at the root of the
 // control-group tree, so every process of the machine passes them. Keyed by the socket's cookie.
-// The programs leave with this object (they hang on links it owns), also when the process dies.
+// A TCP connect is also recorded under the socket's namespace and ends, so the owner of a queued
+// SYN is found from the packet alone. The programs leave with this object (they hang on links it owns), also when the
+// process dies.
 class ConnectRecords {
 public:
     struct Owner {
@@ -33,6 +37,15 @@ public:
     ConnectRecords& operator=(const ConnectRecords&) = delete;
 
     std::optional<Owner> owner(std::uint64_t socketCookie) const;
+
+    struct Connect {
+        Owner owner;
+        std::uint64_t socketCookie = 0;
+    };
+    // The process that connected the TCP socket whose SYN, sent from the network namespace with
+    // the cookie `netns`, is `syn`. Taken out: a record answers one SYN, so a packet that never
+    // passed a connect (a raw socket's) cannot borrow an earlier socket's owner.
+    std::optional<Connect> takeConnect(const PacketTuple& syn, std::uint64_t netns) const;
 
 private:
     explicit ConnectRecords(connect_owners* programs) : programs_(programs) {}

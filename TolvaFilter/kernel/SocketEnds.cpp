@@ -3,7 +3,6 @@
 #include <bpf/bpf.h>
 #include <bpf/libbpf.h>
 #include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,21 +10,12 @@
 
 #include "SocketBytes.skel.h"
 #include "kernel/CgroupRoot.h"
+#include "kernel/SocketKey.h"
 
 namespace tolva {
 namespace {
 
-// Must match the map's key and value in the BPF program.
-struct EndKey {
-    std::uint64_t netns;
-    std::uint8_t family;
-    std::uint8_t unused[3];
-    std::uint16_t localPort;
-    std::uint16_t remotePort;
-    std::uint8_t local[16];
-    std::uint8_t remote[16];
-};
-
+// Must match the map's value in the BPF program.
 struct RecordedEnd {
     std::uint64_t closedAt;
     std::uint64_t bytesReceived;
@@ -35,19 +25,6 @@ struct RecordedEnd {
 };
 
 std::string failure(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
-
-// The cookie of the caller's network namespace, which the program writes beside each socket.
-std::expected<std::uint64_t, std::string> namespaceCookie() {
-    const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return std::unexpected(failure("cannot open a socket", errno));
-    std::uint64_t cookie = 0;
-    socklen_t length = sizeof cookie;
-    const int result = ::getsockopt(probe, SOL_SOCKET, SO_NETNS_COOKIE, &cookie, &length);
-    const int error = errno;
-    ::close(probe);
-    if (result != 0) return std::unexpected(failure("cannot read the network namespace's cookie", error));
-    return cookie;
-}
 
 }  // namespace
 
@@ -72,15 +49,7 @@ SocketEnds::~SocketEnds() { socket_bytes__destroy(programs_); }
 
 std::optional<SocketEnds::Payload> SocketEnds::take(const PacketTuple& original, bool outbound,
                                                     std::chrono::nanoseconds notBefore) {
-    EndKey key{};
-    key.netns = netns_;
-    key.family = static_cast<std::uint8_t>(original.family);
-    const auto& local = outbound ? original.source : original.destination;
-    const auto& remote = outbound ? original.destination : original.source;
-    std::memcpy(key.local, local.data(), sizeof key.local);
-    std::memcpy(key.remote, remote.data(), sizeof key.remote);
-    key.localPort = outbound ? original.sourcePort : original.destinationPort;
-    key.remotePort = outbound ? original.destinationPort : original.sourcePort;
+    const auto key = socketKey(original, outbound, netns_);
     RecordedEnd end{};
     if (bpf_map__lookup_and_delete_elem(programs_->maps.ended, &key, sizeof key, &end, sizeof end, 0) != 0) {
         return std::nullopt;

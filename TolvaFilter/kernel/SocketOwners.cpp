@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/SocketKey.h"
+
 namespace tolva {
 namespace {
 
@@ -133,8 +135,20 @@ SocketOwners::~SocketOwners() {
 
 std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPacket::Hook hook) {
     std::unique_lock lookUp(lookUpMutex_);
-    if (diagSocket_ < 0) diagSocket_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
-    if (diagSocket_ < 0) return std::nullopt;
+    if (diagSocket_ < 0) {
+        diagSocket_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+        if (diagSocket_ < 0) return std::nullopt;
+        if (const auto cookie = namespaceCookie(diagSocket_)) netns_ = *cookie;
+    }
+    if (records_ && netns_ && tuple.protocol == IPPROTO_TCP && hook == QueuedPacket::Hook::output) {
+        if (const auto connect = records_->takeConnect(tuple, *netns_)) {
+            if (auto recorded = versioned(connect->owner, connect->socketCookie)) {
+                std::lock_guard lock(mutex_);
+                ++counters_.fromConnects;
+                return recorded;
+            }
+        }
+    }
     const auto socket = lookUpSocket(diagSocket_, ++diagSequence_, tuple, hook);
     if (!socket || socket->inode == 0) {
         // Gone already: a datagram's socket can be closed, and its program exited, before the
@@ -155,21 +169,22 @@ std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPac
         .pid = *pid, .pidVersion = *version, .uid = socket->uid, .gid = process.st_gid, .socketCookie = socket->cookie};
 }
 
-// The process the connect records name for the socket, with its version: from the process that
-// holds its id now, else from the exec of a process that has exited since. Under `lookUpMutex_`.
+// The process the connect records name for the socket, with its version. Under `lookUpMutex_`.
 std::optional<FlowOwner> SocketOwners::recordedOwner(std::uint64_t cookie) {
     const auto recorded = records_ ? records_->owner(cookie) : std::nullopt;
-    if (!recorded) return std::nullopt;
-    auto version = versions_.version(recorded->tgid);
-    if (!version && executed_) version = executed_->latestVersion(recorded->tgid);
+    return recorded ? versioned(*recorded, cookie) : std::nullopt;
+}
+
+// The recorded process with its version: from the process that holds its id now, else from the
+// exec of a process that has exited since. Under `lookUpMutex_`.
+std::optional<FlowOwner> SocketOwners::versioned(const ConnectRecords::Owner& recorded, std::uint64_t cookie) {
+    auto version = versions_.version(recorded.tgid);
+    if (!version && executed_) version = executed_->latestVersion(recorded.tgid);
     if (!version) return std::nullopt;
     std::lock_guard lock(mutex_);
     ++counters_.fromRecords;
-    return FlowOwner{.pid = recorded->tgid,
-                     .pidVersion = *version,
-                     .uid = recorded->uid,
-                     .gid = recorded->gid,
-                     .socketCookie = cookie};
+    return FlowOwner{
+        .pid = recorded.tgid, .pidVersion = *version, .uid = recorded.uid, .gid = recorded.gid, .socketCookie = cookie};
 }
 
 SocketOwners::Counters SocketOwners::counters() const {

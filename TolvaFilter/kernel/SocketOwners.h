@@ -38,7 +38,8 @@ std::optional<SocketIdentity> lookUpSocket(int diagSocket, std::uint32_t sequenc
 // cannot (no such socket, or no destroy support).
 bool abortSocket(const PacketTuple& tuple);
 
-// Who owns a flow: the socket from inet_diag, then the process that connected it as the BPF
+// Who owns a flow: an outbound TCP flow's SYN by the BPF record of its connect, found by the
+// packet's addresses alone; otherwise the socket from inet_diag, then the process that connected it as the BPF
 // connect records name it; when they do not (no BPF, an inbound flow to a listener, a socket that
 // connected before the records began), the process holding that socket found in /proc — first
 // where it was last seen (processes that opened sockets lately), then the other processes of the
@@ -63,8 +64,9 @@ public:
     std::optional<pid_t> holder(std::uint64_t inode, std::uint32_t uid);
 
     struct Counters {
-        std::uint64_t fromRecords = 0;  // answered by the BPF connect records
-        std::uint64_t fromProc = 0;     // answered by the /proc search
+        std::uint64_t fromRecords = 0;   // answered by the BPF connect records
+        std::uint64_t fromConnects = 0;  // of those, by a TCP connect's record, without inet_diag
+        std::uint64_t fromProc = 0;      // answered by the /proc search
     };
     Counters counters() const;
 
@@ -75,6 +77,7 @@ private:
     };
 
     std::optional<FlowOwner> recordedOwner(std::uint64_t cookie);
+    std::optional<FlowOwner> versioned(const ConnectRecords::Owner& recorded, std::uint64_t cookie);
     bool holds(const Place& place, std::uint64_t inode) const;
     std::optional<int> socketFd(pid_t pid, std::uint64_t inode);
     void remember(std::uint64_t inode, Place place);
@@ -87,6 +90,7 @@ private:
     std::mutex lookUpMutex_;  // guards the three below
     int diagSocket_ = -1;     // opened by the first look-up, kept for every later one
     std::uint32_t diagSequence_ = 0;
+    std::optional<std::uint64_t> netns_;  // the cookie of the diag socket's network namespace
     ProcessVersions versions_;
     mutable std::mutex mutex_;
     Counters counters_;

@@ -9,6 +9,8 @@
 #include <bpf/bpf_core_read.h>
 #include <bpf/bpf_helpers.h>
 
+#include "SocketKey.h"
+
 // The socket's flags, found by name in the running kernel's type information: in its common
 // part on newer kernels, in the socket itself on older ones. The kernel sets the flag "done"
 // when the other end's FIN arrives, which is in `bytes_received` from then on.
@@ -27,16 +29,6 @@ static __always_inline unsigned long socket_flags(void* sk) {
     return BPF_CORE_READ(older, sk_flags);
 }
 
-struct socket_end_key {
-    __u64 netns;
-    __u8 family;  // 4 or 6
-    __u8 unused[3];
-    __u16 local_port;  // host byte order, as the kernel gives them here
-    __u16 remote_port;
-    __u8 local[16];  // an IPv4 address fills the first 4 bytes
-    __u8 remote[16];
-};
-
 struct socket_end {
     __u64 closed_at;       // nanoseconds of the monotonic clock
     __u64 bytes_received;  // with the other end's FIN, once it came
@@ -48,47 +40,13 @@ struct socket_end {
 struct {
     __uint(type, BPF_MAP_TYPE_LRU_HASH);
     __uint(max_entries, 65536);
-    __type(key, struct socket_end_key);
+    __type(key, struct socket_key);
     __type(value, struct socket_end);
 } ended SEC(".maps");
 
-static __always_inline __u32 context_word(const __u32* field) { return *(const volatile __u32*)field; }
-
 static __always_inline void record(struct bpf_sock_ops* ops) {
-    struct socket_end_key key = {};
-    key.netns = bpf_get_netns_cookie(ops);
-    key.local_port = (__u16)ops->local_port;
-    key.remote_port = (__u16)__builtin_bswap32(ops->remote_port);
-    if (ops->family == 2) {  // AF_INET
-        key.family = 4;
-        __builtin_memcpy(key.local, &ops->local_ip4, 4);
-        __builtin_memcpy(key.remote, &ops->remote_ip4, 4);
-    } else if (ops->family == 10) {  // AF_INET6
-        // Each word read on its own: the verifier takes no wider read of these fields, nor a
-        // pointer into the context.
-        __u32 local[4], remote[4];
-        local[0] = context_word(&ops->local_ip6[0]);
-        local[1] = context_word(&ops->local_ip6[1]);
-        local[2] = context_word(&ops->local_ip6[2]);
-        local[3] = context_word(&ops->local_ip6[3]);
-        remote[0] = context_word(&ops->remote_ip6[0]);
-        remote[1] = context_word(&ops->remote_ip6[1]);
-        remote[2] = context_word(&ops->remote_ip6[2]);
-        remote[3] = context_word(&ops->remote_ip6[3]);
-        if (remote[0] == 0 && remote[1] == 0 && remote[2] == __builtin_bswap32(0xffff)) {
-            // An IPv6 socket speaking IPv4 (to an IPv4-mapped address): tracking knows the flow
-            // by its IPv4 addresses, the last word of each.
-            key.family = 4;
-            __builtin_memcpy(key.local, &local[3], 4);
-            __builtin_memcpy(key.remote, &remote[3], 4);
-        } else {
-            key.family = 6;
-            __builtin_memcpy(key.local, local, 16);
-            __builtin_memcpy(key.remote, remote, 16);
-        }
-    } else {
-        return;
-    }
+    struct socket_key key = {};
+    if (!socket_key_of(ops, &key)) return;
     struct socket_end end = {
         .closed_at = bpf_ktime_get_ns(),
         .bytes_received = ops->bytes_received,

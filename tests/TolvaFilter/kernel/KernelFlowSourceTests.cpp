@@ -376,6 +376,17 @@ void expectFlowsNameTheirProcesses(testing::PortDelegate& delegate) {
          pausedPort,
          "-t",
          "/usr/bin/curl"},
+        // An IPv6 socket whose packets are IPv4: its connect is noted under the IPv4 addresses.
+        {"mapped",
+         {"/usr/bin/python3", "-c",
+          fmt::format("import socket, time\n"
+                      "s = socket.socket(socket.AF_INET6)\n"
+                      "s.connect(('::ffff:{}', {}))\n"
+                      "time.sleep(20)",
+                      NamespacePair::serverV4, allowedPort)},
+         allowedPort,
+         "-t",
+         "/usr/bin/python3"},
         // An unconnected socket, and a process that forks nothing that could inherit it.
         {"udp",
          {"/usr/bin/python3", "-c",
@@ -405,7 +416,7 @@ TEST_F(KernelFlowSourceTest, FlowsNameTheProcessThatOwnsTheSocket) {
     auto owners = std::make_shared<SocketOwners>();
     ASSERT_EQ(start({}, {.owners = owners}), "");
     expectFlowsNameTheirProcesses(*delegate_);
-    EXPECT_EQ(owners->counters().fromProc, 2u);
+    EXPECT_EQ(owners->counters().fromProc, 3u);
 }
 
 TEST_F(KernelFlowSourceTest, FlowsNameTheProcessThatConnectedAsTheConnectRecordsSawIt) {
@@ -414,7 +425,9 @@ TEST_F(KernelFlowSourceTest, FlowsNameTheProcessThatConnectedAsTheConnectRecords
     auto owners = std::make_shared<SocketOwners>(std::move(*records));
     ASSERT_EQ(start({}, {.owners = owners}), "");
     expectFlowsNameTheirProcesses(*delegate_);
-    EXPECT_EQ(owners->counters().fromRecords, 2u);
+    EXPECT_EQ(owners->counters().fromRecords, 3u);
+    // The connects' SYNs are found by their addresses, without the socket tables.
+    EXPECT_EQ(owners->counters().fromConnects, 2u);
     EXPECT_EQ(owners->counters().fromProc, 0u);
 }
 
