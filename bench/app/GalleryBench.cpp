@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -12,11 +13,32 @@
 #include <QTimer>
 
 #include "BenchShell.h"
+#include "kit/Blur.h"
 #include "shell/AppCommands.h"
 #include "shell/WindowRouter.h"
 
 namespace sentora {
 namespace {
+
+// One soft shadow as the kit's painted items blur it: a rounded plate of 320×120 points with
+// room for its spread, at two pixels per point. The first frame runs dozens of these.
+void BM_ShadowBlur(benchmark::State& state) {
+    const double scale = 2;
+    const double radius = 14;
+    const int margin = static_cast<int>(Blur::reach(radius, scale) * scale);
+    QImage layer(640 + 2 * margin, 240 + 2 * margin, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(margin, margin, 640, 240), 40, 40);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(Blur::blurred(layer, radius, scale));
+    state.counters["pixels"] = layer.width() * layer.height();
+}
+BENCHMARK(BM_ShadowBlur)->Unit(benchmark::kMillisecond);
 
 constexpr int watchMs = 3000;
 constexpr int quietMs = 1000;

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <vector>
+
+#include "kit/Blur.h"
+
+namespace sentora {
+namespace {
+
+// The blur written the plain way: each pixel the truncated mean of the box round it, the box
+// seeing transparency beyond the edges; three passes, each along rows then down columns.
+QImage referenceBlur(QImage image, int half) {
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width();
+    const int height = image.height();
+    const int window = 2 * half + 1;
+    const auto boxPass = [&](bool alongRows) {
+        const QImage source = image.copy();
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                int a = 0, r = 0, g = 0, b = 0;
+                for (int step = -half; step <= half; ++step) {
+                    const int sx = alongRows ? x + step : x;
+                    const int sy = alongRows ? y : y + step;
+                    if (sx < 0 || sx >= width || sy < 0 || sy >= height) continue;
+                    const QRgb pixel = source.pixel(sx, sy);
+                    a += qAlpha(pixel);
+                    r += qRed(pixel);
+                    g += qGreen(pixel);
+                    b += qBlue(pixel);
+                }
+                image.setPixel(x, y, qRgba(r / window, g / window, b / window, a / window));
+            }
+        }
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(true);
+        boxPass(false);
+    }
+    return image;
+}
+
+// A coloured, partly transparent picture with hard edges, touching the image's borders.
+QImage picture(int width, int height, QImage::Format format = QImage::Format_ARGB32_Premultiplied) {
+    QImage image(width, height, format);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(QRect(0, 0, width / 2 + 1, height), QColor(220, 40, 90, 200));
+    painter.fillRect(QRect(width / 3, height / 3, width, height / 3 + 1), QColor(20, 200, 250));
+    painter.setPen(QColor(255, 255, 0, 128));
+    painter.drawLine(0, height - 1, width - 1, 0);
+    return image;
+}
+
+// The box half-width `blurred` takes for a radius is round(... sigma ...): radius 4 at scale 1
+// gives 2, radius 10 at scale 2 gives 10; a box wider than the image is the hard case.
+TEST(Blur, MatchesThePlainBoxBlurPixelForPixel) {
+    struct Case {
+        int width, height;
+        double radius, scale;
+        int half;
+        QImage::Format format;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 4, 1, 2, QImage::Format_ARGB32_Premultiplied},     {17, 9, 4, 1, 2, QImage::Format_ARGB32_Premultiplied},
+        {9, 23, 10, 2, 10, QImage::Format_ARGB32_Premultiplied},  {40, 31, 4, 1, 2, QImage::Format_ARGB32},
+        {64, 48, 10, 2, 10, QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " radius " << c.radius);
+        const QImage source = picture(c.width, c.height, c.format);
+        const QImage expected = referenceBlur(source, c.half);
+        const QImage blurred = Blur::blurred(source, c.radius, c.scale);
+        ASSERT_EQ(blurred.format(), QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(blurred.size(), source.size());
+        EXPECT_EQ(blurred, expected);
+        EXPECT_DOUBLE_EQ(Blur::reach(c.radius, c.scale), 3.0 * c.half / c.scale);
+    }
+}
+
+TEST(Blur, NoRadiusLeavesThePictureAsItIs) {
+    const QImage source = picture(12, 8);
+    EXPECT_EQ(Blur::blurred(source, 0), source);
+}
+
+}  // namespace
+}  // namespace sentora
