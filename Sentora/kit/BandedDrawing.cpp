@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "kit/Canvas.h"
+#include "kit/PictureSlices.h"
 
 namespace sentora {
 namespace {
@@ -53,20 +54,25 @@ QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     delete old;
     const QImage image = picture();
     if (image.isNull() || !window()) return nullptr;
-    auto* node = new BandsNode(
-        std::unique_ptr<QSGTexture>(window()->createTextureFromImage(image, QQuickWindow::TextureHasAlphaChannel)));
+    // The texture holds the picture without its repeated middle (a tenth of it for a wide plate);
+    // the picture itself is dropped here.
+    const auto slices = PictureSlices::of(image);
+    auto* node = new BandsNode(std::unique_ptr<QSGTexture>(
+        window()->createTextureFromImage(slices.compact(), QQuickWindow::TextureHasAlphaChannel)));
     // Texel for pixel, as it was painted: a painted item's texture also spans whole pixels.
     const double scale = Canvas::scaleOf(*this);
     const QRectF pixels(QPointF(0, 0), QSizeF(image.size()));
     for (const QRectF& band : bands()) {
-        const QRectF source = QRectF(band.topLeft() * scale, band.size() * scale).intersected(pixels);
-        if (source.isEmpty()) continue;
-        QSGImageNode* part = window()->createImageNode();
-        part->setTexture(node->texture());
-        part->setFiltering(QSGTexture::Linear);
-        part->setSourceRect(source);
-        part->setRect(QRectF(source.topLeft() / scale, source.size() / scale));
-        node->appendChildNode(part);
+        const QRectF area = QRectF(band.topLeft() * scale, band.size() * scale).intersected(pixels);
+        if (area.isEmpty()) continue;
+        for (const auto& piece : slices.pieces(area)) {
+            QSGImageNode* part = window()->createImageNode();
+            part->setTexture(node->texture());
+            part->setFiltering(QSGTexture::Linear);
+            part->setSourceRect(piece.source);
+            part->setRect(QRectF(piece.target.topLeft() / scale, piece.target.size() / scale));
+            node->appendChildNode(part);
+        }
     }
     return node;
 }
