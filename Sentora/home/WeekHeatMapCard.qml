@@ -19,7 +19,6 @@ Column {
         id: grid
         width: parent.width
         spacing: 3
-        readonly property real cellWidth: Math.max(2, (width - 30 - 3 - 23 * 3) / 24)
         readonly property real cellHeight: 14
 
         Column {
@@ -37,26 +36,36 @@ Column {
                 }
             }
         }
-        Grid {
-            columns: 24
-            spacing: 3
-            Repeater {
-                model: map.state.heatCells
-                delegate: Rectangle {
-                    required property string tone
-                    required property real shade
-                    required property string tooltip
-                    width: grid.cellWidth
-                    height: grid.cellHeight
-                    radius: 3
-                    color: tone ? Theme[tone] : "white"
-                    opacity: shade
-                    HoverHandler {
-                        id: hover
-                        enabled: !KitEnvironment.snapshotMode
+        Item {
+            width: grid.width - 30 - grid.spacing
+            height: cells.height
+
+            // The cells in one picture; the grid above it only answers the pointer.
+            WeekHeatMapDrawing {
+                id: cells
+                width: parent.width
+                height: 7 * grid.cellHeight + 6 * spacing
+                cells: map.state.heatCells
+                cellHeight: grid.cellHeight
+                spacing: 3
+                radius: 3
+            }
+            Grid {
+                columns: 24
+                spacing: cells.spacing
+                Repeater {
+                    model: map.state.heatCells
+                    delegate: Item {
+                        required property string tooltip
+                        width: cells.cellWidth
+                        height: grid.cellHeight
+                        HoverHandler {
+                            id: hover
+                            enabled: !KitEnvironment.snapshotMode
+                        }
+                        ToolTip.visible: hover.hovered
+                        ToolTip.text: tooltip
                     }
-                    ToolTip.visible: hover.hovered
-                    ToolTip.text: tooltip
                 }
             }
         }

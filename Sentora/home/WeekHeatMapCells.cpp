@@ -13,15 +13,6 @@ std::int64_t valueAt(const WeekHeatMap::Grid& grid, int row) {
     return grid[static_cast<std::size_t>(row / hoursPerDay)][static_cast<std::size_t>(row % hoursPerDay)];
 }
 
-QString toneName(WeekHeatMap::Cell::Tone tone) {
-    switch (tone) {
-        case WeekHeatMap::Cell::Tone::empty: return {};
-        case WeekHeatMap::Cell::Tone::accent: return QStringLiteral("accent");
-        case WeekHeatMap::Cell::Tone::accentSoft: return QStringLiteral("accentSoft");
-    }
-    return {};
-}
-
 }  // namespace
 
 WeekHeatMapCells::Labels WeekHeatMapCells::labels(tolva::Date now, const tolva::Calendar& calendar) {
@@ -52,25 +43,19 @@ void WeekHeatMapCells::show(const WeekHeatMap::Grid& grid, Labels labels) {
     if (first) Q_EMIT dataChanged(index(*first), index(last));
 }
 
+WeekHeatMap::Cell WeekHeatMapCells::look(int row) const { return WeekHeatMap::cell(valueAt(grid_, row), peak_); }
+
 int WeekHeatMapCells::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cellCount; }
 
 QVariant WeekHeatMapCells::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+    if (role != tooltipRole) return {};
     const int row = index.row();
-    const auto value = valueAt(grid_, row);
-    switch (role) {
-        case toneRole: return toneName(WeekHeatMap::cell(value, peak_).tone);
-        case shadeRole: return WeekHeatMap::cell(value, peak_).opacity;
-        case tooltipRole:
-            return QString::fromStdString(
-                WeekHeatMap::tooltip(labels_.weekdays[static_cast<std::size_t>(row / hoursPerDay)],
-                                     labels_.hours[static_cast<std::size_t>(row % hoursPerDay)], value));
-        default: return {};
-    }
+    return QString::fromStdString(WeekHeatMap::tooltip(labels_.weekdays[static_cast<std::size_t>(row / hoursPerDay)],
+                                                       labels_.hours[static_cast<std::size_t>(row % hoursPerDay)],
+                                                       valueAt(grid_, row)));
 }
 
-QHash<int, QByteArray> WeekHeatMapCells::roleNames() const {
-    return {{toneRole, "tone"}, {shadeRole, "shade"}, {tooltipRole, "tooltip"}};
-}
+QHash<int, QByteArray> WeekHeatMapCells::roleNames() const { return {{tooltipRole, "tooltip"}}; }
 
 }  // namespace sentora

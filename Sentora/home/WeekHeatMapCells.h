@@ -11,15 +11,15 @@
 namespace sentora {
 
 // The heat map's 7 × 24 cells for its view, row by row from Sunday's first hour: each cell's
-// tone (a theme colour's name, "" for an empty cell), opacity and tooltip. The view is told only
-// of the cells whose look or text changed, so a refresh with the same figures costs it nothing.
+// look (tone and opacity, which WeekHeatMapDrawing paints) and tooltip. The view is told only of
+// the cells whose look or text changed, so a refresh with the same figures costs it nothing.
 class WeekHeatMapCells : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Home's state owns its heat map")
 
 public:
-    enum Role { toneRole = Qt::UserRole + 1, shadeRole, tooltipRole };
+    enum Role { tooltipRole = Qt::UserRole + 1 };
 
     // The names a tooltip is made of, made once per reading rather than once per cell.
     struct Labels {
@@ -35,6 +35,8 @@ public:
 
     void show(const WeekHeatMap::Grid& grid, Labels labels);
     const Labels& labels() const { return labels_; }
+    // How cell `row` looks.
+    WeekHeatMap::Cell look(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -9,6 +9,8 @@
 #include "home/TrafficChart.h"
 #include "home/WeekHeatMap.h"
 #include "home/WeekHeatMapCells.h"
+#include "home/WeekHeatMapDrawing.h"
+#include "kit/Theme.h"
 
 namespace sentora {
 namespace {
@@ -50,8 +52,8 @@ TEST(WeekHeatMap, TheSyntheticWeekKeepsItsFiguresExactly) {
     EXPECT_EQ(WeekHeatMap::peak(week), 99'000'000);
 }
 
-QString cellText(const WeekHeatMapCells& cells, int row, int role) {
-    return cells.data(cells.index(row), role).toString();
+QString tooltipOf(const WeekHeatMapCells& cells, int row) {
+    return cells.data(cells.index(row), WeekHeatMapCells::tooltipRole).toString();
 }
 
 TEST(WeekHeatMap, HourLabelsAndTooltipsFollowTheLocale) {
@@ -64,8 +66,8 @@ TEST(WeekHeatMap, HourLabelsAndTooltipsFollowTheLocale) {
     grid[1][23] = 1'500;
     WeekHeatMapCells cells;
     cells.show(grid, WeekHeatMapCells::labels(noon, utc));
-    EXPECT_EQ(cellText(cells, 24 + 23, WeekHeatMapCells::tooltipRole), "Mon 23:00 \u00b7 1.5 kB");
-    EXPECT_EQ(cellText(cells, 0, WeekHeatMapCells::tooltipRole), "Sun 00:00 \u00b7 0 bytes");
+    EXPECT_EQ(tooltipOf(cells, 24 + 23), "Mon 23:00 \u00b7 1.5 kB");
+    EXPECT_EQ(tooltipOf(cells, 0), "Sun 00:00 \u00b7 0 bytes");
     QLocale::setDefault(previous);
 }
 
@@ -102,10 +104,37 @@ TEST(WeekHeatMapCells, TellTheViewOnlyOfTheCellsThatChanged) {
     cells.show(grid, labels);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changedRows(), (std::pair{2 * 24 + 5, 6 * 24}));
-    EXPECT_EQ(cellText(cells, 2 * 24 + 5, WeekHeatMapCells::toneRole), "accent");
-    EXPECT_NEAR(cells.data(cells.index(2 * 24 + 5), WeekHeatMapCells::shadeRole).toDouble(), 0.28, 1e-12);
-    EXPECT_EQ(cellText(cells, 6 * 24, WeekHeatMapCells::toneRole), "accentSoft");
-    EXPECT_EQ(cellText(cells, 0, WeekHeatMapCells::toneRole), "");
+    EXPECT_EQ(cells.look(2 * 24 + 5), (WeekHeatMap::Cell{Tone::accent, 0.2 + 0.8 * 0.1}));
+    EXPECT_EQ(cells.look(6 * 24), (WeekHeatMap::Cell{Tone::accentSoft, 1.0}));
+    EXPECT_EQ(cells.look(0), WeekHeatMap::Cell{});
+}
+
+// The cells' picture: each cell in its tone where the pointer finds it, the spacing left clear.
+TEST(WeekHeatMapDrawing, PaintsEachCellInItsToneWhereItLies) {
+    WeekHeatMap::Grid grid{};
+    grid[0][0] = 100;  // the busiest: the soft accent, opaque
+    grid[3][12] = 10;  // quiet: the accent, faint
+    WeekHeatMapCells cells;
+    cells.show(grid, WeekHeatMapCells::labels(tolva::Date{1'699'790'400}, *tolva::Calendar::inTimeZone("UTC")));
+    WeekHeatMapDrawing drawing;
+    drawing.setCells(&cells);
+    drawing.setSize({24 * 10 + 23 * 3, 7 * 14 + 6 * 3});
+    ASSERT_DOUBLE_EQ(drawing.cellWidth(), 10);
+    const QImage picture = drawing.picture();
+    ASSERT_EQ(picture.size(), QSize(309, 116));
+    const auto at = [&](int index) { return picture.pixelColor(drawing.cellRect(index).center().toPoint()); };
+
+    EXPECT_EQ(at(0).rgb(), theme::accentSoft.rgb());
+    EXPECT_EQ(at(0).alpha(), 255);
+    const QColor quiet = at(3 * 24 + 12);
+    EXPECT_NEAR(quiet.alphaF(), 0.28, 0.01);
+    EXPECT_NEAR(quiet.red(), theme::accent.red(), 2);
+    EXPECT_NEAR(quiet.blue(), theme::accent.blue(), 2);
+    const QColor empty = at(6 * 24 + 23);
+    EXPECT_NEAR(empty.alphaF(), 0.05, 0.01);
+    EXPECT_EQ(drawing.cellRect(6 * 24 + 23).bottomRight(), QPointF(309, 116));
+    EXPECT_EQ(picture.pixelColor(11, 5).alpha(), 0) << "between the first two cells";
+    EXPECT_EQ(picture.pixelColor(5, 15).alpha(), 0) << "between the first two rows";
 }
 
 std::vector<RateSample> samples(int count) {

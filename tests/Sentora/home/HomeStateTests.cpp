@@ -471,7 +471,7 @@ TEST(HomeFigures, TheHeatMapAndTodaysCountersAreWhatTheIntakeStoredAsSQLiteSumsI
         if (expected.week[cell / 24][cell % 24] > expected.week[busiest / 24][busiest % 24]) busiest = cell;
     }
     const auto* cells = state.heatCells();
-    EXPECT_EQ(cells->data(cells->index(busiest), WeekHeatMapCells::toneRole).toString(), "accentSoft");
+    EXPECT_EQ(cells->look(busiest), (WeekHeatMap::Cell{WeekHeatMap::Cell::Tone::accentSoft, 1.0}));
     EXPECT_EQ(state.today().connections, expected.flowsToday);
     EXPECT_EQ(state.today().blocked, expected.blockedToday);
 }
