@@ -21,7 +21,8 @@ WindowRouter::WindowRouter(QQmlEngine& engine, QObject* parent) : QObject(parent
 
 WindowRouter::~WindowRouter() {
     // Left to a later event loop, a window's animations would run on after its engine was gone.
-    for (auto& [id, window] : windows_) {
+    for (auto& [id, window] : windows_) closing_.push_back(window);
+    for (auto& window : closing_) {
         // Nothing held opens, and nothing is trimmed, as the router goes.
         if (window) window->disconnect(this);
         delete window.data();
@@ -92,10 +93,15 @@ void WindowRouter::open(const QString& id) {
         for (const auto& other : held) open(other);
         return;
     }
-    // A window closed by the user is made anew when asked for again.
+    // A window closed by the user is made anew when asked for again, even before its deletion
+    // has run: shown again, it would be deleted under the user's eyes.
     made->setFlag(Qt::Window);
-    QObject::connect(made, &QQuickWindow::visibleChanged, made, [made] {
-        if (!made->isVisible()) made->deleteLater();
+    QObject::connect(made, &QQuickWindow::visibleChanged, this, [this, id, made] {
+        if (made->isVisible()) return;
+        if (auto found = windows_.find(id); found != windows_.end() && found->second == made) windows_.erase(found);
+        std::erase_if(closing_, [](const auto& window) { return window.isNull(); });
+        closing_.emplace_back(made);
+        made->deleteLater();
     });
     // What the window held is free once its children are gone too, after its own destruction.
     QObject::connect(made, &QObject::destroyed, this, [this] {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <map>
+#include <vector>
 
 class QQmlEngine;
 class QQuickWindow;
@@ -44,6 +45,8 @@ private:
     QQmlEngine& engine_;
     QVariantMap properties_;
     std::map<QString, QPointer<QQuickWindow>> windows_;
+    // Closed windows waiting for their deferred deletion: no longer open under their name.
+    std::vector<QPointer<QQuickWindow>> closing_;
     // Windows asked for while one is being made, opened after its first frame.
     bool making_ = false;
     QStringList held_;

@@ -33,5 +33,25 @@ TEST(TrayEntry, TheClickThatHidTheOpenPanelOpensNothingWhicheverPanelItWas) {
     }
 }
 
+// Under load the tray can report a later click before the closed panel's deletion has run: that
+// click gets a panel of its own, which stays when the closed one goes.
+TEST(TrayEntry, AClickBeforeTheClosedPanelIsDeletedOpensOneThatStays) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    ModelWindows shown(model);
+    TrayEntry tray(model, shown.commands, shown.windows);
+    tray.toggleControlCenter();
+    const QPointer<QQuickWindow> closed = shown.windows.window("menubar");
+    ASSERT_TRUE(closed);
+    closed->close();
+    fixture.scheduler.advance(5);
+    tray.toggleControlCenter();
+    const QPointer<QQuickWindow> reopened = shown.windows.window("menubar");
+    ASSERT_TRUE(reopened && reopened->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(reopened && reopened->isVisible()) << "the panel opened by the later click went with the closed one";
+}
+
 }  // namespace
 }  // namespace sentora
