@@ -43,7 +43,9 @@ TrayEntry::TrayEntry(AppModel& model, AppCommands& commands, WindowRouter& windo
     icon_ = std::make_unique<QSystemTrayIcon>();
     icon_->setContextMenu(menu_.get());
     connect(icon_.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) toggleControlCenter();
+        // A second click soon after the first is reported as a double click alone: it toggles
+        // the panel as any click does.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) toggleControlCenter();
     });
 
     auto& connections = model.connections();

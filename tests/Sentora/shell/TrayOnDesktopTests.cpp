@@ -29,14 +29,26 @@ QImage grab(const QRect& area) {
     return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
-// Presses the first button at a point of the screen, through the X server as a user would.
-bool clickAt(QPoint point) {
-    return QProcess::execute("xdotool",
-                             {"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"}) == 0;
+// Presses the first button at a point of the screen, through the X server as a user would; two
+// clicks come 60 ms apart.
+bool clickAt(QPoint point, int clicks = 1) {
+    return QProcess::execute("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()), "click",
+                                         "--repeat", QString::number(clicks), "--delay", "60", "1"}) == 0;
+}
+
+// Neither set up nor installed, a launch opens the welcome window after the main window's first
+// frame; shown between two clicks it would take the focus and hide the panel.
+bool welcomeWindowShown(SentoraApp& app) {
+    return QTest::qWaitFor(
+        [&] {
+            auto* welcome = app.windows().window("welcome");
+            return welcome && welcome->isExposed();
+        },
+        ceilingMs);
 }
 
 // The application on a desktop with a tray: its icon shows the state, and a click on it opens
-// the control centre under it and a second click hides it.
+// the control centre under it and a second click hides it, however soon it comes.
 TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
     if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is missing (scripts/setup)";
@@ -47,14 +59,7 @@ TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
     app.launch();
     auto* tray = app.tray();
     ASSERT_NE(tray, nullptr);
-    // Neither set up nor installed, the launch opens the welcome window after the main window's
-    // first frame; shown between the two clicks it would take the focus and hide the panel.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            auto* welcome = app.windows().window("welcome");
-            return welcome && welcome->isExposed();
-        },
-        ceilingMs));
+    ASSERT_TRUE(welcomeWindowShown(app));
     // The tray host docks the icon, then moves it while its panel takes its size: the place is
     // read again until the head shows there.
     QRect icon;
@@ -91,6 +96,18 @@ TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
     const QPointer<QQuickWindow> shown(panel);
     ASSERT_TRUE(clickAt(icon.center()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, ceilingMs)) << "a second click hides it";
+
+    // Two quick clicks: the window system reports the second as a double click alone, and it
+    // closes the panel the first opened.
+    QTest::qWait(1000);
+    int opened = 0;
+    QObject::connect(&app.windows(), &WindowRouter::windowOpened, &app.windows(),
+                     [&](const QString& id) { opened += id == "menubar"; });
+    ASSERT_TRUE(clickAt(icon.center(), 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened > 0; }, ceilingMs)) << "the first of two quick clicks opens it";
+    QTest::qWait(1000);
+    panel = app.windows().window("menubar");
+    EXPECT_FALSE(panel && panel->isVisible()) << "the second of two quick clicks closes it";
 }
 
 }  // namespace
