@@ -17,8 +17,8 @@ namespace tolva {
 // unconnected UDP socket, recorded in the kernel by BPF programs attached at the root of the
 // control-group tree, so every process of the machine passes them. Keyed by the socket's cookie.
 // A TCP connect is also recorded under the socket's namespace and ends, so the owner of a queued
-// SYN is found from the packet alone. The programs leave with this object (they hang on links it owns), also when the
-// process dies.
+// SYN is found from the packet alone. The programs leave with this object (they hang on links it
+// owns), also when the process dies.
 class ConnectRecords {
 public:
     struct Owner {

@@ -19,6 +19,7 @@ struct SocketKey {
     std::uint8_t local[16];  // an IPv4 address fills the first 4 bytes
     std::uint8_t remote[16];
 };
+static_assert(sizeof(SocketKey) == 48, "laid out as the BPF programs' key, without padding");
 
 // The key of the local socket of a flow that started as `tuple` (`outbound` when this machine
 // opened it), in the network namespace whose cookie is `netns`.
