@@ -124,6 +124,9 @@ public:
     // Whether a flow's agent can change a decision: the mode guards agents and some agent has a
     // baseline. Callers find a flow's agent only then.
     bool guardsAgents() const { return policy_.agentGuard && !agentBaselines_.empty(); }
+    // Whether the security mode refuses programs started from an external drive. Callers find
+    // where a flow's program lies only then.
+    bool judgesExternalDrives() const { return policy_.blockExternalDrives; }
 
 private:
     // Tests read the indexes through it; the public interface keeps them to itself.

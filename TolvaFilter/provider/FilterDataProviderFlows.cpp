@@ -141,7 +141,7 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
 
 Decision FilterDataProvider::decide(const FlowEvent& event, const DecisionInputs& inputs, Date now) {
     FlowContext context(event);
-    context.fromExternalDrive = identities_->isOnExternalDrive(event.app.path);
+    context.fromExternalDrive = inputs.engine->judgesExternalDrives() && identities_->isOnExternalDrive(event.app.path);
     context.agentID = agentID(event, inputs, now);
     return inputs.engine->decide(context, lifetimes_);
 }

@@ -70,6 +70,35 @@ TEST_F(VerdictFixture, AProgramBeingWorkedOutHoldsUpOnlyItsOwnFlow) {
     EXPECT_EQ(events[0].app, testing::program("/usr/bin/wget"));
 }
 
+// Where a program lies is asked only in the security modes that refuse programs started from an
+// external drive: the others decide every flow without that look-up.
+TEST_F(VerdictFixture, OnlyTheModesThatRefuseExternalDrivesAskWhereTheProgramLies) {
+    identities->externalPaths.insert("/usr/lib/systemd/systemd-resolved");
+    struct Case {
+        SecurityLevel level;
+        bool refused;
+        int questions;
+    };
+    const Case cases[] = {
+        {SecurityLevel::home, false, 0},
+        {SecurityLevel::paranoid, true, 1},
+    };
+    for (const auto& [level, refused, questions] : cases) {
+        SCOPED_TRACE(static_cast<int>(level));
+        apply({testing::everything(Action::allow)},
+              testing::settingsWith([level](FilterSettings& s) { s.securityLevel = level; }));
+        identities->driveQuestions = 0;
+        const auto description = flow("192.0.2.1", 443, testing::resolverPid);
+        EXPECT_EQ(source.open(description).kind == NewFlowVerdict::Kind::drop, refused);
+        EXPECT_EQ(identities->driveQuestions, questions);
+        if (refused) {
+            const auto events = eventsOf(description.identifier);
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].matchedRuleID, SecurityPolicy::ruleID(SecurityPolicy::Reason::externalDrive));
+        }
+    }
+}
+
 TEST_F(VerdictFixture, EachDecisionBecomesItsVerdictAndEvents) {
     const auto denyRule = testing::everything(Action::deny);
     const auto allowRule = testing::everything(Action::allow);

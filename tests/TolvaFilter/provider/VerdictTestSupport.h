@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -35,7 +36,11 @@ public:
         return {app == apps.end() ? AppIdentity::unknown : app->second, token->pid, token->uid,
                 executable == executables.end() ? std::nullopt : std::optional(executable->second)};
     }
-    bool isOnExternalDrive(std::string_view path) override { return externalPaths.contains(std::string(path)); }
+    bool isOnExternalDrive(std::string_view path) override {
+        ++driveQuestions;
+        return externalPaths.contains(std::string(path));
+    }
+    std::atomic<int> driveQuestions = 0;
 };
 
 inline AppIdentity program(std::string path) { return AppIdentity{std::nullopt, std::nullopt, std::move(path)}; }
