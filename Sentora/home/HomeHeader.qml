@@ -2,18 +2,23 @@ import QtQuick
 import Sentora
 
 // Home's header row: the place menu with the protection status, the privacy weather, and the
-// update, Setup and Activity chips.
+// update, Setup and Activity chips. Where the row is too narrow for the chips beside the menu
+// and the weather's headline (a narrow window offering an update), the chips go to a second
+// row, at the trailing side, so that nothing lies over anything else.
 Item {
     id: header
 
     required property HomeState state
     signal settingsRequested()
 
-    implicitHeight: Math.max(menu.implicitHeight, pill.implicitHeight, chips.implicitHeight)
+    readonly property bool chipsBelow: menu.width + pill.minimumWidth + chips.width + 2 * 10 > width
+    readonly property real rowHeight: Math.max(menu.implicitHeight, pill.implicitHeight, chips.implicitHeight)
+
+    implicitHeight: chipsBelow ? 2 * rowHeight + 10 : rowHeight
 
     Row {
         spacing: 10
-        anchors.verticalCenter: parent.verticalCenter
+        y: (header.rowHeight - height) / 2
 
         HomePlaceMenu {
             id: menu
@@ -25,13 +30,13 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             state: header.state
             // The chips keep their room; the weather's detail gives way.
-            availableWidth: header.width - menu.width - chips.width - 2 * 10
+            availableWidth: header.width - menu.width - 10 - (header.chipsBelow ? 0 : chips.width + 10)
         }
     }
     Row {
         id: chips
         anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        y: (header.chipsBelow ? header.rowHeight + 10 : 0) + (header.rowHeight - height) / 2
         spacing: 10
 
         Image {

@@ -9,8 +9,10 @@ Item {
     id: pill
 
     required property HomeState state
-    // Beyond this width the detail ends in an ellipsis.
+    // Beyond this width the detail ends in an ellipsis, or goes.
     property real availableWidth: Infinity
+    // The pill without its detail.
+    readonly property real minimumWidth: 28 + symbol.width + 8 + headline.implicitWidth
 
     implicitWidth: outline.implicitWidth
     implicitHeight: outline.implicitHeight
@@ -68,8 +70,9 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, Math.min(implicitWidth, pill.availableWidth - 28 - 2 * 8 - symbol.width
-                                            - headline.implicitWidth))
+                width: Math.max(0, Math.min(implicitWidth, pill.availableWidth - pill.minimumWidth - 8))
+                // Gone, with its spacing, where there is no room for it.
+                visible: width > 0
                 text: "\u00b7 " + pill.state.weatherDetail
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
