@@ -10,6 +10,7 @@
 #include "Log.h"
 #include "NonDumpable.h"
 #include "link/TolvaIDs.h"
+#include "shell/SceneGraphSettings.h"
 #include "shell/SentoraApp.h"
 #include "shell/SnapshotMode.h"
 
@@ -32,6 +33,7 @@ std::filesystem::path defaultFilterProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sentora::applySceneGraphSettings();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Sentora");
     QApplication::setOrganizationName("Sentora");

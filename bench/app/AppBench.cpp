@@ -15,6 +15,7 @@
 #include "BenchShell.h"
 #include "flow/FlowEvent.h"
 #include "shell/AppCommands.h"
+#include "shell/SceneGraphSettings.h"
 #include "shell/WindowRouter.h"
 
 void qml_register_types_Sentora();
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // As the program draws.
+    sentora::applySceneGraphSettings();
     QApplication application(argc, argv);
     qml_register_types_Sentora();
     benchmark::Initialize(&argc, argv);

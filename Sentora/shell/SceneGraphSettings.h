@@ -1,0 +1,11 @@
+#pragma once
+
+namespace sentora {
+
+// Chooses settings of Qt's scene graph before the first window is drawn; a setting already in
+// the environment is kept. The texture atlas (where small pictures share one texture) is
+// 512 × 512 pixels: Qt sizes it from the window, 2048 × 1024 for the main window, and a software
+// renderer keeps all of those 8 MB in the process for a few icons.
+void applySceneGraphSettings();
+
+}  // namespace sentora
