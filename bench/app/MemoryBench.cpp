@@ -1,7 +1,7 @@
 // The application's weight: resident memory with its main window open, at rest and after
 // 100,000 events from the filter (goal: 220 MB with the window open), as on an everyday launch
-// (the welcome window closed). Also what the window's layers and painted items hold; with
-// SENTORA_SCENE_WEIGHT set, the largest of them are listed on stderr.
+// (the welcome window closed), on Home and on the Activity page. Also what the window's layers and painted items hold;
+// with SENTORA_SCENE_WEIGHT set, the largest of them are listed on stderr.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,7 @@
 #include "SceneWeight.h"
 #include "flow/FlowEvent.h"
 #include "shell/AppCommands.h"
+#include "shell/Page.h"
 #include "shell/WindowRouter.h"
 
 namespace sentora {
@@ -56,14 +57,16 @@ void waitForFrame(QQuickWindow* window) {
     loop.exec();
 }
 
-void BM_ResidentWith100000Events(benchmark::State& state) {
+// The main window opened on `page`.
+void residentWith100000Events(benchmark::State& state, Page page) {
     for (auto _ : state) {
         Shell shell;
         QQmlEngine engine;
         WindowRouter windows(engine);
         AppCommands commands(shell.model, windows);
-        windows.setInitialProperties(
-            {{"model", QVariant::fromValue(&shell.model)}, {"commands", QVariant::fromValue(&commands)}});
+        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
+                                      {"commands", QVariant::fromValue(&commands)},
+                                      {"startPage", static_cast<int>(page)}});
         windows.open("main");
         auto* window = windows.window("main");
         waitForFrame(window);
@@ -89,7 +92,14 @@ void BM_ResidentWith100000Events(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
 }
+void BM_ResidentWith100000Events(benchmark::State& state) { residentWith100000Events(state, Page::home); }
 BENCHMARK(BM_ResidentWith100000Events)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same on the Activity page, whose list shows the destinations the events made.
+void BM_ResidentWith100000EventsOnActivity(benchmark::State& state) {
+    residentWith100000Events(state, Page::connections);
+}
+BENCHMARK(BM_ResidentWith100000EventsOnActivity)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace sentora
