@@ -11,6 +11,8 @@ Item {
     property AppModel model
     property int beat: 0
     property bool expanded: false
+    // {label, value} maps shown while expanded.
+    property var facts: []
     property bool hovered: false
     // A right-click: the page opens the host menu for this card.
     signal menuRequested()
@@ -205,10 +207,10 @@ Item {
             columnSpacing: 16
             rowSpacing: 4
             Repeater {
-                model: card.expanded ? (card.row.facts || []).length * 2 : 0
+                model: card.expanded ? card.facts.length * 2 : 0
                 delegate: TextEdit {
                     required property int index
-                    readonly property var fact: card.row.facts[Math.floor(index / 2)]
+                    readonly property var fact: card.facts[Math.floor(index / 2)]
                     readOnly: true
                     selectByMouse: true
                     textFormat: TextEdit.PlainText

@@ -204,6 +204,7 @@ Item {
                     visible: !line.header
                     width: parent.width
                     row: line.header ? ({}) : line.row
+                    facts: card.expanded && !line.header ? page.factsOf(line.row.appKey, line.row.remote) : []
                     model: page.model
                     beat: page.beat
                     onMenuRequested: page.openHostMenu(line.row.appKey, line.row.remote)
@@ -241,6 +242,10 @@ Item {
     }
 
     // One host menu for every card and row; it acts on the keys the state took at the click.
+    // A card's own `state` hides the page state's id inside the card.
+    function factsOf(appKey, remote) {
+        return state.factsOf(appKey, remote)
+    }
     function openHostMenu(appKey, remote) {
         state.openMenu(appKey, remote)
         hostMenu.popup()

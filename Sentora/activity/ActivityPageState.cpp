@@ -326,10 +326,19 @@ ActivityRow ActivityPageState::rowOf(const HostSummary& summary, tolva::Date now
     row.bytesOut = text(ByteCount::text(summary.bytesOut));
     row.open = QLocale().toString(static_cast<qlonglong>(summary.openFlows));
     row.blockedCount = summary.blockedCount;
-    for (const auto& [label, value] : ActivityRowTexts::facts(summary, calendar, locale)) {
-        row.facts.append(QVariantMap{{"label", text(label)}, {"value", text(value)}});
-    }
     return row;
+}
+
+QVariantList ActivityPageState::factsOf(const QString& appKey, const QString& remote) const {
+    QVariantList facts;
+    if (!model_) return facts;
+    const auto summary = model_->connections().hostSummary(HostKey{appKey.toStdString(), remote.toStdString()});
+    if (!summary) return facts;
+    for (const auto& [label, value] :
+         ActivityRowTexts::facts(*summary, tolva::Calendar::current(), tolva::Locale::current())) {
+        facts.append(QVariantMap{{"label", text(label)}, {"value", text(value)}});
+    }
+    return facts;
 }
 
 void ActivityPageState::refresh() {

@@ -86,6 +86,9 @@ public:
     // A right-click on a row: the host menu then acts on the table's selection when the row is
     // part of it, else on that row alone.
     Q_INVOKABLE void openMenu(const QString& appKey, const QString& remote);
+    // The facts of a card's destination ({label, value} maps), made when the card opens: a row
+    // holding them for every destination weighed as much as the rest of the row.
+    Q_INVOKABLE QVariantList factsOf(const QString& appKey, const QString& remote) const;
     // The menu's entries. A rule per summary: "denyHost", "allowHost" or "blockIPForAllApps".
     Q_INVOKABLE void addRule(const QString& entry);
     Q_INVOKABLE void showOnGlobe();

@@ -48,7 +48,6 @@ QVariant ActivityRows::data(const QModelIndex& index, int role) const {
         {"bytesIn", row.bytesIn},
         {"bytesOut", row.bytesOut},
         {"open", row.open},
-        {"facts", row.facts},
         {"blockedCount", row.blockedCount},
         {"appKey", QString::fromStdString(row.key.appKey)},
         {"remote", QString::fromStdString(row.key.remote)},

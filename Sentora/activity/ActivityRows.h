@@ -39,7 +39,6 @@ struct ActivityRow {
     QString bytesIn;
     QString bytesOut;
     QString open;
-    QVariantList facts;  // {label, value} maps
     qint64 blockedCount = 0;
     QString lastSeenClock;
     bool selected = false;  // a table row's highlight

@@ -69,6 +69,20 @@ TEST_F(ActivityPageStateTest, StoreAndSearchReachTheRowsAndTheContent) {
     EXPECT_EQ(state.content(), "empty");
 }
 
+TEST_F(ActivityPageStateTest, ACardsFactsAreMadeForItsDestinationWhenItOpens) {
+    ActivityPageState state(settings());
+    state.setModel(&model);
+    ingest(
+        {{.app = "firefox", .host = "mail.example.com", .ip = "1.1.1.1", .at = tolva::Date::now().secondsSince1970}});
+    ASSERT_EQ(state.cardRows().rows().size(), 2u);
+    const HostKey key = state.cardRows().rows()[1].key;
+    const auto facts = state.factsOf(QString::fromStdString(key.appKey), QString::fromStdString(key.remote));
+    ASSERT_FALSE(facts.isEmpty());
+    EXPECT_EQ(facts.front().toMap().value("label").toString(), "IP address");
+    EXPECT_EQ(facts.front().toMap().value("value").toString(), "1.1.1.1");
+    EXPECT_TRUE(state.factsOf(QString::fromStdString(key.appKey), "gone.example").isEmpty());
+}
+
 TEST_F(ActivityPageStateTest, NewShieldListsReachTheBlockedCardsMascots) {
     ActivityPageState state(settings());
     state.setModel(&model);
