@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <QSettings>
+#include <string>
+#include <unordered_map>
 
 #include "activity/ActivityReasons.h"
 #include "activity/ActivityRowTexts.h"
@@ -282,9 +284,27 @@ void ActivityPageState::closeInvestigation() {
     Q_EMIT investigatingChanged();
 }
 
-ActivityRow ActivityPageState::rowOf(const HostSummary& summary, tolva::Date now) const {
-    const tolva::Locale locale = tolva::Locale::current();
-    const tolva::Calendar calendar = tolva::Calendar::current();
+// What the rows of one refresh share: the time, the locale and calendar (made once, not per
+// row), and the texts many rows repeat (an app's name, a place, a verdict's reason, a clock time),
+// each made once and shared by the rows that show it.
+struct ActivityPageState::RowContext {
+    tolva::Date now;
+    tolva::Locale locale = tolva::Locale::current();
+    tolva::Calendar calendar = tolva::Calendar::current();
+    std::unordered_map<std::string, QString> shared;
+
+    const QString& text(const std::string& value) {
+        auto [entry, added] = shared.try_emplace(value);
+        if (added) entry->second = QString::fromStdString(value);
+        return entry->second;
+    }
+};
+
+ActivityRow ActivityPageState::rowOf(const HostSummary& summary, RowContext& context) const {
+    const tolva::Locale& locale = context.locale;
+    const tolva::Calendar& calendar = context.calendar;
+    const tolva::Date now = context.now;
+    const auto shared = [&context](const std::string& value) { return context.text(value); };
     const RuleStore& rules = model_->rules();
     ActivityReasons::Sources sources;
     sources.rule = rules.rule(summary.lastRuleID);
@@ -298,32 +318,32 @@ ActivityRow ActivityPageState::rowOf(const HostSummary& summary, tolva::Date now
 
     ActivityRow row;
     row.key = summary.key;
-    row.app = text(DestinationTexts::appName(summary));
+    row.app = shared(DestinationTexts::appName(summary));
     row.signatureInvalid = summary.app.signatureInvalid;
     row.destination = text(DestinationTexts::displayName(summary, locale));
     const std::optional<std::string> country = summary.geo ? summary.geo->country : std::nullopt;
-    row.country = text(country.value_or(""));
-    row.countryName = text(tolva::CountryFlag::name(country, locale).value_or("Unknown"));
+    row.country = shared(country.value_or(""));
+    row.countryName = shared(tolva::CountryFlag::name(country, locale).value_or("Unknown"));
     row.verdict = verdictName(summary);
     const auto reason = ActivityReasons::reason(summary, sources);
-    row.reason = reason ? text(reason->text) : QString();
-    row.reasonSymbol = text(reason ? reason->symbol : ActivityReasons::defaultSymbol);
-    for (const std::string& name : ActivityReasons::mascots(summary, sources)) row.mascots.append(text(name));
-    row.time = text(ActivityRowTexts::clockTime(summary.lastSeen, calendar));
-    row.tableTime = text(ActivityRowTexts::tableTime(summary.lastSeen, now, calendar));
+    row.reason = reason ? shared(reason->text) : QString();
+    row.reasonSymbol = shared(reason ? reason->symbol : ActivityReasons::defaultSymbol);
+    for (const std::string& name : ActivityReasons::mascots(summary, sources)) row.mascots.append(shared(name));
+    row.time = shared(ActivityRowTexts::clockTime(summary.lastSeen, calendar));
+    row.tableTime = shared(ActivityRowTexts::tableTime(summary.lastSeen, now, calendar));
     row.isNew = ActivityFilter::isNew(summary, now);
     if (summary.verdict == tolva::Action::deny && sources.blockBadge) {
-        row.blockedBy = text(sources.blockReason);
-        row.blockedBySymbol = text(sources.blockBadge->symbol);
-        row.blockedByMascot = text(sources.blockMascot.value_or(""));
+        row.blockedBy = shared(sources.blockReason);
+        row.blockedBySymbol = shared(sources.blockBadge->symbol);
+        row.blockedByMascot = shared(sources.blockMascot.value_or(""));
     }
     row.dns = text(DestinationTexts::dnsNameText(summary));
-    row.dnsHelp = text(DestinationTexts::dnsNameHelp(summary));
+    row.dnsHelp = shared(DestinationTexts::dnsNameHelp(summary));
     row.ip = text(summary.ip);
-    row.port = text(DestinationTexts::portText(summary));
+    row.port = shared(DestinationTexts::portText(summary));
     row.category = kindOfTrafficLabel(summary.category);
-    row.bytesIn = text(ByteCount::text(summary.bytesIn));
-    row.bytesOut = text(ByteCount::text(summary.bytesOut));
+    row.bytesIn = shared(ByteCount::text(summary.bytesIn));
+    row.bytesOut = shared(ByteCount::text(summary.bytesOut));
     row.open = QLocale().toString(static_cast<qlonglong>(summary.openFlows));
     row.blockedCount = summary.blockedCount;
     return row;
@@ -349,6 +369,7 @@ void ActivityPageState::refresh() {
     const tolva::Locale locale = tolva::Locale::current();
     const auto shown = ActivityFilter::matchingHosts(all, search_.toStdString(), locale);
     const tolva::Date now = tolva::Date::now();
+    RowContext context{.now = now};
 
     std::vector<ActivityRow> cardRows;
     std::vector<ActivityRow> tableRows;
@@ -357,10 +378,10 @@ void ActivityPageState::refresh() {
             cardRows.push_back(ActivityRow{.header = true,
                                            .title = text(tolva::title(section.group)),
                                            .count = static_cast<int>(section.items.size())});
-            for (const HostSummary* summary : section.items) cardRows.push_back(rowOf(*summary, now));
+            for (const HostSummary* summary : section.items) cardRows.push_back(rowOf(*summary, context));
         }
     } else {
-        for (const HostSummary* summary : sort_.sorted(shown, locale)) tableRows.push_back(rowOf(*summary, now));
+        for (const HostSummary* summary : sort_.sorted(shown, locale)) tableRows.push_back(rowOf(*summary, context));
     }
     for (ActivityRow& row : tableRows) row.selected = selection_.contains(row.key);
     // A new card slides in the first time it is shown; one that the search hid and shows again

@@ -119,7 +119,8 @@ private:
     std::vector<HostKey> tableKeys() const;
     // The summaries of the menu's keys that the store still holds, in order.
     std::vector<HostSummary> menuHosts() const;
-    ActivityRow rowOf(const HostSummary& summary, tolva::Date now) const;
+    struct RowContext;
+    ActivityRow rowOf(const HostSummary& summary, RowContext& context) const;
 
     QPointer<AppModel> model_;
     QString search_;
