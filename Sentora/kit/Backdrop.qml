@@ -36,9 +36,8 @@ Item {
 
     Component {
         id: opaqueLayer
-        // The default shaders show the layer as it is.
-        ShaderEffect {
-            property var source
+        // The layer as it is, less what the plates on it draw themselves.
+        BackdropLayerView {
             blending: backdrop.radius > 0 && backdrop.surround.a < 1
         }
     }

@@ -2,10 +2,15 @@
 
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
+#include <QSGTextureProvider>
 #include <memory>
 
+#include "kit/BackdropLayerView.h"
+#include "kit/BackdropTint.h"
 #include "kit/Canvas.h"
+#include "kit/DrawingBands.h"
 #include "kit/PictureSlices.h"
 
 namespace sentora {
@@ -33,8 +38,39 @@ private:
 
 BandedDrawing::BandedDrawing(QQuickItem* parent) : QQuickItem(parent) { setFlag(ItemHasContents); }
 
+void BandedDrawing::setOverBackdrop(bool on) {
+    if (overBackdrop_ == on) return;
+    overBackdrop_ = on;
+    Q_EMIT overBackdropChanged();
+    redraw();
+}
+
+BackdropLayerView* BandedDrawing::findBackdrop() const {
+    for (const QQuickItem* branch = this; branch->parentItem(); branch = branch->parentItem()) {
+        for (QQuickItem* sibling : branch->parentItem()->childItems()) {
+            if (sibling == branch) break;  // the rest lie above this branch
+            if (auto* view = qobject_cast<BackdropLayerView*>(sibling)) return view;
+        }
+    }
+    return nullptr;
+}
+
+// The backdrop's place in the scene is taken when the picture is made: a move makes it again.
+void BandedDrawing::follow(BackdropLayerView* backdrop) {
+    if (backdrop == followed_) return;
+    if (followed_) disconnect(followed_, nullptr, this, nullptr);
+    followed_ = backdrop;
+    for (auto signal :
+         {&QQuickItem::xChanged, &QQuickItem::yChanged, &QQuickItem::widthChanged, &QQuickItem::heightChanged}) {
+        connect(backdrop, signal, this, [this] { redraw(); });
+    }
+}
+
 void BandedDrawing::redraw() {
     stale_ = true;
+    // No hole under a picture about to change: the backdrop stays whole until the new one is
+    // drawn over it.
+    opaque_.clear();
     update();
 }
 
@@ -62,18 +98,60 @@ QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // Texel for pixel, as it was painted: a painted item's texture also spans whole pixels.
     const double scale = Canvas::scaleOf(*this);
     const QRectF pixels(QPointF(0, 0), QSizeF(image.size()));
-    for (const QRectF& band : bands()) {
-        const QRectF area = QRectF(band.topLeft() * scale, band.size() * scale).intersected(pixels);
-        if (area.isEmpty()) continue;
-        for (const auto& piece : slices.pieces(area)) {
-            QSGImageNode* part = window()->createImageNode();
-            part->setTexture(node->texture());
-            part->setFiltering(QSGTexture::Linear);
-            part->setSourceRect(piece.source);
-            part->setRect(QRectF(piece.target.topLeft() / scale, piece.target.size() / scale));
-            node->appendChildNode(part);
+    const auto show = [&](const std::vector<QRectF>& bands, const auto& makeNode) {
+        for (const QRectF& band : bands) {
+            const QRectF area = QRectF(band.topLeft() * scale, band.size() * scale).intersected(pixels);
+            if (area.isEmpty()) continue;
+            for (const auto& piece : slices.pieces(area)) {
+                const QRectF target(piece.target.topLeft() / scale, piece.target.size() / scale);
+                node->appendChildNode(makeNode(target, piece.source));
+            }
         }
+    };
+    const auto blended = [&](const QRectF& target, const QRectF& source) {
+        QSGImageNode* part = window()->createImageNode();
+        part->setTexture(node->texture());
+        part->setFiltering(QSGTexture::Linear);
+        part->setSourceRect(source);
+        part->setRect(target);
+        return part;
+    };
+
+    // Over the backdrop only where its picture can be sampled: a renderer without shaders, or a
+    // layer not made yet (then the next frame tries again), draws every band blended.
+    opaque_.clear();
+    BackdropLayerView* backdrop = overBackdrop_ ? findBackdrop() : nullptr;
+    QSGTextureProvider* layer =
+        backdrop && QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi())
+            ? backdrop->layer()
+            : nullptr;
+    if (layer && !layer->texture()) {
+        layer = nullptr;
+        stale_ = true;
+        update();
     }
+    if (!layer) {
+        show(bands(), blended);
+        return node;
+    }
+    const QRectF flat = flatInside();
+    const QRect flatPixels = QRectF(flat.topLeft() * scale, flat.size() * scale).toAlignedRect() & image.rect();
+    const auto tint = flat.isEmpty() ? std::nullopt : tintOf(image, flatPixels, scale);
+    if (!tint) {
+        show(bands(), blended);
+        return node;
+    }
+    std::vector<QRectF> rest;
+    for (const QRectF& band : bands()) {
+        for (const QRectF& part : DrawingBands::without(band, {flat})) rest.push_back(part);
+    }
+    show(rest, blended);
+    const QRectF backdropInScene = backdrop->mapRectToScene(QRectF(0, 0, backdrop->width(), backdrop->height()));
+    node->appendChildNode(
+        backdropTintNode(new BackdropTintMaterial(layer, backdropInScene), flat.left(), flat.right(), *tint));
+    opaque_ = {flat};
+    backdrop->holdPlate(this);
+    follow(backdrop);
     return node;
 }
 

@@ -1,24 +1,45 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <vector>
 
 namespace sentora {
 
+class BackdropLayerView;
+
 // A kit drawing painted into an image of the item's pixels, as a painted item is, but shown
 // only in its bands (see DrawingBands): the rest of the item is never shaded. The picture is
 // painted again when the item's size or window changes, or after `redraw()`.
+//
+// A drawing that lies straight on the window's backdrop, nothing else between (`overBackdrop`),
+// draws the part of its picture whose rows are each one colour (`flatInside`) as those colours
+// over the backdrop's picture, opaque (BackdropTintMaterial), and the backdrop leaves a hole
+// beneath (BackdropLayerView): a pixel there costs one texture read where it cost two. The
+// backdrop is the BackdropLayerView stacked below this drawing among its ancestors' children.
 class BandedDrawing : public QQuickItem {
     Q_OBJECT
+    Q_PROPERTY(bool overBackdrop READ overBackdrop WRITE setOverBackdrop NOTIFY overBackdropChanged)
 
 public:
     explicit BandedDrawing(QQuickItem* parent = nullptr);
+
+    bool overBackdrop() const { return overBackdrop_; }
+    void setOverBackdrop(bool on);
+    // The bands now drawn opaque over the backdrop, in the item's points (none unless it lies on
+    // one); read while the scene is synchronised.
+    const std::vector<QRectF>& opaqueBands() const { return opaque_; }
 
     // The whole picture, at the window's pixels (Canvas::blank); a null image draws nothing.
     virtual QImage picture() const = 0;
     // Where the picture can hold colour, in the item's points, on whole pixels, not overlapping.
     virtual std::vector<QRectF> bands() const = 0;
+    // A part of the picture, on whole pixels, whose every row is one colour; none by default.
+    virtual QRectF flatInside() const { return {}; }
+
+Q_SIGNALS:
+    void overBackdropChanged();
 
 protected:
     void redraw();
@@ -28,7 +49,13 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    BackdropLayerView* findBackdrop() const;
+    void follow(BackdropLayerView* backdrop);
+
     bool stale_ = true;
+    bool overBackdrop_ = false;
+    std::vector<QRectF> opaque_;
+    QPointer<BackdropLayerView> followed_;
 };
 
 }  // namespace sentora

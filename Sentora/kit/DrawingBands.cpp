@@ -37,4 +37,37 @@ std::vector<QRectF> frame(const QRectF& outer, const QRectF& plate, double corne
     };
 }
 
+std::vector<QRectF> without(const QRectF& whole, const std::vector<QRectF>& holes) {
+    std::vector<QRectF> cut;
+    std::vector<double> edges{whole.top(), whole.bottom()};
+    for (const QRectF& hole : holes) {
+        const QRectF part = hole & whole;
+        if (part.isEmpty()) continue;
+        cut.push_back(part);
+        edges.push_back(part.top());
+        edges.push_back(part.bottom());
+    }
+    if (cut.empty()) return {whole};
+    std::ranges::sort(edges);
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // Band by band between the holes' edges: each hole spans a band whole or misses it.
+    std::vector<QRectF> rest;
+    for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+        const double top = edges[band];
+        const double bottom = edges[band + 1];
+        std::vector<std::pair<double, double>> gaps;
+        for (const QRectF& hole : cut) {
+            if (hole.top() <= top && hole.bottom() >= bottom) gaps.emplace_back(hole.left(), hole.right());
+        }
+        std::ranges::sort(gaps);
+        double left = whole.left();
+        for (const auto& [from, to] : gaps) {
+            if (from > left) rest.emplace_back(QPointF(left, top), QPointF(from, bottom));
+            left = std::max(left, to);
+        }
+        if (left < whole.right()) rest.emplace_back(QPointF(left, top), QPointF(whole.right(), bottom));
+    }
+    return rest;
+}
+
 }  // namespace sentora::DrawingBands

@@ -18,4 +18,7 @@ QRectF wholePixels(const QRectF& rect, double scale);
 // Where the plate has no inside left clear, `outer` whole.
 std::vector<QRectF> frame(const QRectF& outer, const QRectF& plate, double corner, double edge, double scale);
 
+// `whole` less `holes` (which may overlap each other), as rectangles that do not overlap.
+std::vector<QRectF> without(const QRectF& whole, const std::vector<QRectF>& holes);
+
 }  // namespace sentora::DrawingBands

@@ -10,6 +10,9 @@ Item {
 
     property real radius: Theme.cardRadius
     property bool interactive: false
+    // The plate lies straight on the window's backdrop, nothing else beneath it: its inside is
+    // then drawn opaque in place of the backdrop (see BandedDrawing).
+    property bool overBackdrop: false
     default property alias content: holder.data
 
     implicitWidth: holder.childrenRect.width
@@ -22,6 +25,7 @@ Item {
         height: surface.height + 2 * margin
         radius: surface.radius
         part: "plate"
+        overBackdrop: surface.overBackdrop
         reduceTransparency: KitEnvironment.reduceTransparency
         snapshotMode: KitEnvironment.snapshotMode
     }

@@ -2,6 +2,8 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "kit/Blur.h"
 #include "kit/Canvas.h"
@@ -65,6 +67,20 @@ QImage PlateDrawing::picture() const {
         out->fillPath(shape, sheen);
     }
     return result;
+}
+
+QRectF PlateDrawing::flatInside() const {
+    if (part_ != QStringLiteral("plate")) return {};
+    const double scale = Canvas::scaleOf(*this);
+    // Between the rounded corners and beyond the sideways reach of the shadow, the fill, the
+    // sheen, the edge's antialiasing and the shadow beneath change from top to bottom only.
+    const double side =
+        std::max(radius_ * ContinuousCorners::reach, Blur::reach(PlateLook::shadowRadius, scale)) + 2 / scale;
+    const QRectF inside = plate().adjusted(side, 0, -side, 0);
+    if (inside.isEmpty()) return {};
+    // Whole pixels, inwards.
+    return {QPointF(std::ceil(inside.left() * scale), std::ceil(inside.top() * scale)) / scale,
+            QPointF(std::floor(inside.right() * scale), std::floor(inside.bottom() * scale)) / scale};
 }
 
 std::vector<QRectF> PlateDrawing::bands() const {

@@ -37,6 +37,9 @@ public:
 
     QImage picture() const override;
     std::vector<QRectF> bands() const override;
+    // The plate's inside beyond the reach of its corners and of its shadow's edge: the fill, the
+    // sheen and the shadow beneath change there from top to bottom only.
+    QRectF flatInside() const override;
 
 Q_SIGNALS:
     void changed();

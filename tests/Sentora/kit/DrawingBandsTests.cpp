@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "kit/BackdropTint.h"
 #include "kit/DrawingBands.h"
 #include "kit/GlowOutlineDrawing.h"
 #include "kit/PlateDrawing.h"
@@ -80,6 +82,52 @@ TEST(DrawingBands, AFrameCoversItsEdgesOnceAndLeavesTheInsideClear) {
             }
         }
     }
+}
+
+TEST(DrawingBands, ARectangleLessHolesCoversTheRestOnce) {
+    const QRectF whole(0, 0, 120, 80);
+    const std::vector<QRectF> holes{{10, 10, 40, 30}, {30, 20, 40, 40}, {100, 60, 50, 50}, {200, 0, 10, 10}};
+    const auto rest = DrawingBands::without(whole, holes);
+    const auto counts = coverCounts(rest, 120, 80, 1);
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 120; ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            const bool inHole = std::ranges::any_of(holes, [&](const QRectF& hole) { return hole.contains(centre); });
+            ASSERT_EQ(counts[static_cast<std::size_t>(y * 120 + x)], inHole ? 0 : 1) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(DrawingBands::without(whole, {}), std::vector<QRectF>{whole});
+}
+
+// A plate's picture where each row is one colour comes back as bands whose colours match every
+// row within a step; a picture that changes along a row has none.
+TEST(BackdropTint, RowsOfOneColourBecomeEvenBands) {
+    QImage picture(40, 60, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 60; ++y) {
+        // A sheen fading over the first 30 rows, then a flat fill, with a noisy step at row 45.
+        const int alpha = y < 30 ? 200 - 3 * y : (y == 45 ? 113 : 110);
+        for (int x = 0; x < 40; ++x)
+            picture.setPixel(x, y, qRgba(alpha / 4, alpha / 4, alpha / 2 + (x % 7 == 3), alpha));
+    }
+    const auto bands = tintOf(picture, QRect(0, 0, 40, 60), 2);
+    ASSERT_TRUE(bands.has_value());
+    EXPECT_LE(bands->size(), 5U);
+    EXPECT_DOUBLE_EQ(bands->front().top, 0);
+    EXPECT_DOUBLE_EQ(bands->back().bottom, 30);
+    // Each row's centre, as the renderer interpolates the band's colours there.
+    for (int y = 0; y < 60; ++y) {
+        const double point = (y + 0.5) / 2;
+        const auto band =
+            std::ranges::find_if(*bands, [&](const TintBand& b) { return point >= b.top && point < b.bottom; });
+        ASSERT_NE(band, bands->end()) << y;
+        const double share = (point - band->top) / (band->bottom - band->top);
+        const double alpha = qAlpha(band->topColour) + (qAlpha(band->bottomColour) - qAlpha(band->topColour)) * share;
+        EXPECT_NEAR(alpha, qAlpha(picture.pixel(0, y)), 1.5) << y;
+    }
+
+    picture.setPixel(20, 10, qRgba(0, 0, 0, 0));
+    EXPECT_FALSE(tintOf(picture, QRect(0, 0, 40, 60), 2).has_value());
+    EXPECT_TRUE(tintOf(picture, QRect(0, 20, 40, 40), 2).has_value()) << "the odd row left out";
 }
 
 // Every pixel that `drawing` paints lies in one of its bands, and some of the item is left out.
