@@ -21,6 +21,7 @@ Column {
 
         StatTile {
             width: tiles.tileWidth
+            overBackdrop: true
             value: block.state.connectionsText
             label: qsTr("Connections today")
             series: block.state.connectionsSeries
@@ -29,6 +30,7 @@ Column {
         }
         StatTile {
             width: tiles.tileWidth
+            overBackdrop: true
             value: block.state.blockedText
             label: qsTr("Blocked today")
             series: block.state.blockedSeries
@@ -37,6 +39,7 @@ Column {
         }
         StatTile {
             width: tiles.tileWidth
+            overBackdrop: true
             value: block.state.reviewsText
             label: qsTr("AI reviews today")
             series: []
@@ -46,6 +49,7 @@ Column {
     }
 
     Card {
+        overBackdrop: true
         width: parent.width
         padding: 18
 
@@ -127,6 +131,7 @@ Column {
         spacing: 14
 
         Card {
+            overBackdrop: true
             id: trafficCard
             width: (pair.width - pair.spacing) / 2
             padding: 18
@@ -136,6 +141,7 @@ Column {
             }
         }
         Card {
+            overBackdrop: true
             width: (pair.width - pair.spacing) / 2
             padding: 18
             WeekHeatMapCard {
@@ -146,6 +152,7 @@ Column {
     }
 
     TopAppsCard {
+        overBackdrop: true
         width: parent.width
         state: block.state
     }

@@ -13,6 +13,7 @@ Row {
     Repeater {
         model: row.state.suggestions
         delegate: FeatureCard {
+            overBackdrop: true
             required property int index
             required property var modelData
             width: (row.width - 2 * row.spacing) / 3
