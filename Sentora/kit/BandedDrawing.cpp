@@ -12,6 +12,7 @@
 #include "kit/Canvas.h"
 #include "kit/DrawingBands.h"
 #include "kit/PictureSlices.h"
+#include "kit/RecentPictures.h"
 
 namespace sentora {
 namespace {
@@ -33,6 +34,11 @@ public:
 private:
     std::unique_ptr<QSGTexture> texture_;
 };
+
+// Pictures are painted on the render thread of the window that shows them: each thread keeps
+// the last few, so a page's alike cards paint one picture, and a window's going takes its
+// thread's pictures with it.
+constexpr qsizetype recentPictureBytes = 1024 * 1024;
 
 }  // namespace
 
@@ -84,14 +90,26 @@ void BandedDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) redraw();
 }
 
+QImage BandedDrawing::sharedPicture() const {
+    const QString look = pictureKey();
+    if (look.isEmpty()) return picture();
+    const auto exact = [](double value) { return QString::number(value, 'g', 17); };
+    const QString key = look + u'|' + exact(width()) + u'x' + exact(height()) + u'@' + exact(Canvas::scaleOf(*this));
+    thread_local RecentPictures recent(recentPictureBytes);
+    if (auto shared = recent.find(key)) return *shared;
+    QImage painted = picture();
+    recent.add(key, painted);
+    return painted;
+}
+
 QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (old && !stale_) return old;
     stale_ = false;
     delete old;
-    const QImage image = picture();
+    const QImage image = sharedPicture();
     if (image.isNull() || !window()) return nullptr;
     // The texture holds the picture without its repeated middle (a tenth of it for a wide plate);
-    // the picture itself is dropped here.
+    // the picture itself is dropped here, unless the recent pictures keep it a while.
     const auto slices = PictureSlices::of(image);
     auto* node = new BandsNode(std::unique_ptr<QSGTexture>(
         window()->createTextureFromImage(slices.compact(), QQuickWindow::TextureHasAlphaChannel)));

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
+#include <QString>
 #include <vector>
 
 namespace sentora {
@@ -37,6 +38,9 @@ public:
     virtual std::vector<QRectF> bands() const = 0;
     // A part of the picture, on whole pixels, whose every row is one colour; none by default.
     virtual QRectF flatInside() const { return {}; }
+    // Everything the picture depends on besides the item's size and pixels per point, for
+    // drawings alike to share one picture; empty when it is the drawing's own.
+    virtual QString pictureKey() const { return {}; }
 
 Q_SIGNALS:
     void overBackdropChanged();
@@ -51,6 +55,8 @@ protected:
 private:
     BackdropLayerView* findBackdrop() const;
     void follow(BackdropLayerView* backdrop);
+    // The picture, painted or, when a drawing alike painted it lately, shared.
+    QImage sharedPicture() const;
 
     bool stale_ = true;
     bool overBackdrop_ = false;

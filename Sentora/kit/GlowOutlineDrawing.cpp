@@ -96,4 +96,8 @@ std::vector<QRectF> GlowOutlineDrawing::bands() const {
     return DrawingBands::frame(outer, plate, radius_ * ContinuousCorners::reach + line + glow, line + glow, scale);
 }
 
+QString GlowOutlineDrawing::pictureKey() const {
+    return QStringLiteral("glow outline|%1|%2|%3").arg(QString::number(radius_, 'g', 17), part_).arg(int(active_));
+}
+
 }  // namespace sentora

@@ -32,6 +32,7 @@ public:
 
     QImage picture() const override;
     std::vector<QRectF> bands() const override;
+    QString pictureKey() const override;
 
 Q_SIGNALS:
     void changed();

@@ -99,4 +99,12 @@ std::vector<QRectF> PlateDrawing::bands() const {
     return {DrawingBands::wholePixels(shadow.adjusted(-pixel, -pixel, pixel, pixel), scale).intersected(item)};
 }
 
+QString PlateDrawing::pictureKey() const {
+    return QStringLiteral("plate|%1|%2|%3%4%5")
+        .arg(QString::number(radius_, 'g', 17), part_)
+        .arg(int(reduceTransparency_))
+        .arg(int(increaseContrast_))
+        .arg(int(snapshotMode_));
+}
+
 }  // namespace sentora

@@ -40,6 +40,7 @@ public:
     // The plate's inside beyond the reach of its corners and of its shadow's edge: the fill, the
     // sheen and the shadow beneath change there from top to bottom only.
     QRectF flatInside() const override;
+    QString pictureKey() const override;
 
 Q_SIGNALS:
     void changed();
