@@ -1,6 +1,8 @@
 // What the Activity page costs while the user scrolls 10,000 connections: frame times of the
 // card list and of the table while they scroll without a stop (goal: ≤ 33 ms a frame on 2 cores
-// with the software renderer; run with `taskset -c 0,1` under Xvfb).
+// with the software renderer; run with `taskset -c 0,1` under Xvfb). Also what one refresh of the
+// page's rows costs the GUI thread with 20,000 destinations when one of them changed (goal: no
+// stall over 50 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <string>
@@ -16,6 +20,7 @@
 
 #include "BenchShell.h"
 #include "ThreadTimes.h"
+#include "activity/ActivityPageState.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
 #include "shell/AppCommands.h"
@@ -26,14 +31,15 @@ namespace sentora {
 namespace {
 
 constexpr int connections = 10'000;
+constexpr int manyDestinations = 20'000;
 constexpr int watchMs = 4000;
 constexpr int settleCeilingMs = 30'000;
 constexpr double pixelsPerFrame = 40;
 
-// 10,000 destinations of 50 apps over the last hour, some blocked.
-std::vector<tolva::FlowEvent> traffic(tolva::Date now) {
-    std::vector<tolva::FlowEvent> batch(connections);
-    for (int index = 0; index < connections; ++index) {
+// `count` destinations of 50 apps, one every 0.36 s back from `now`, some blocked.
+std::vector<tolva::FlowEvent> traffic(tolva::Date now, int count = connections) {
+    std::vector<tolva::FlowEvent> batch(static_cast<std::size_t>(count));
+    for (int index = 0; index < count; ++index) {
         auto& event = batch[static_cast<std::size_t>(index)];
         event.id = tolva::UUID::random();
         event.kind = tolva::FlowEvent::Kind::opened;
@@ -148,6 +154,30 @@ BENCHMARK_CAPTURE(BM_ActivityScroll, table, "table", "activityTableRows")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// One refresh of the page's rows after a flush that touched one of 20,000 destinations; the GUI
+// thread's CPU time per refresh.
+void BM_ActivityRefreshOneChanged(benchmark::State& state, const char* layout) {
+    Shell shell;
+    QTemporaryDir folder;
+    ActivityPageState page(std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat));
+    page.showLayout(QString::fromLatin1(layout));
+    page.setModel(&shell.model);
+    auto events = traffic(tolva::Date::now(), manyDestinations);
+    shell.model.connections().ingest(events);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        tolva::FlowEvent& event = events[next++ % events.size()];
+        event.id = tolva::UUID::random();
+        event.bytesIn += 1000;
+        const auto start = ThreadTimes::now();
+        shell.model.connections().ingest(std::span(&event, 1));
+        state.SetIterationTime((ThreadTimes::now() - start).gui);
+    }
+    state.counters["rows"] = static_cast<double>(page.cardRows().rowCount() + page.tableRows().rowCount());
+}
+BENCHMARK_CAPTURE(BM_ActivityRefreshOneChanged, cards, "Cards")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ActivityRefreshOneChanged, table, "Table")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sentora
