@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "activity/ActivityReasons.h"
 #include "activity/ActivityRowTexts.h"
@@ -55,11 +56,16 @@ void ActivityPageState::setModel(AppModel* model) {
     if (model_) {
         connect(&model_->connections(), &ConnectionStore::hostsChanged, this, &ActivityPageState::refresh);
         // Reasons and mascots read the rules, the kill switch and the shield lists.
-        connect(&model_->rules(), &RuleStore::rulesChanged, this, &ActivityPageState::refresh);
-        connect(&model_->rules(), &RuleStore::filterSettingsChanged, this, &ActivityPageState::refresh);
-        connect(&model_->shields(), &ShieldService::currentChanged, this, &ActivityPageState::refresh);
+        connect(&model_->rules(), &RuleStore::rulesChanged, this, &ActivityPageState::remakeRows);
+        connect(&model_->rules(), &RuleStore::filterSettingsChanged, this, &ActivityPageState::remakeRows);
+        connect(&model_->shields(), &ShieldService::currentChanged, this, &ActivityPageState::remakeRows);
     }
     Q_EMIT modelChanged();
+    remakeRows();
+}
+
+void ActivityPageState::remakeRows() {
+    madeFrom_.clear();
     refresh();
 }
 
@@ -370,18 +376,52 @@ void ActivityPageState::refresh() {
     const auto shown = ActivityFilter::matchingHosts(all, search_.toStdString(), locale);
     const tolva::Date now = tolva::Date::now();
     RowContext context{.now = now};
+    const RowInputs inputs{.locale = locale.identifier(),
+                           .numbers = QLocale().name().toStdString(),
+                           .timeZone = context.calendar.timeZoneIdentifier(),
+                           .today = context.calendar.startOfDay(now)};
+    if (inputs != rowInputs_) {
+        rowInputs_ = inputs;
+        madeFrom_.clear();
+    }
+
+    // A row shown now is taken again where its summary is the one it was made from.
+    const ActivityRows& current = layout_ == ActivityFilter::Layout::cards ? cards_ : table_;
+    const std::uint64_t pass = ++refreshes_;
+    const auto rowFor = [&](const HostSummary& summary, std::size_t place) {
+        auto [made, added] = madeFrom_.try_emplace(summary.key);
+        MadeFrom& from = made->second;
+        from.refresh = pass;
+        const std::size_t shownAt = std::exchange(from.row, place);
+        if (!added && shownAt < current.rows().size() && current.rows()[shownAt].key == summary.key &&
+            from.summary == summary) {
+            ActivityRow row = current.rows()[shownAt];
+            row.isNew = ActivityFilter::isNew(summary, now);
+            row.slideIn = false;
+            row.selected = false;
+            return row;
+        }
+        from.summary = summary;
+        return rowOf(summary, context);
+    };
 
     std::vector<ActivityRow> cardRows;
     std::vector<ActivityRow> tableRows;
     if (layout_ == ActivityFilter::Layout::cards) {
-        for (const auto& section : ActivityFilter::sections(shown, now, tolva::Calendar::current())) {
+        for (const auto& section : ActivityFilter::sections(shown, now, context.calendar)) {
             cardRows.push_back(ActivityRow{.header = true,
                                            .title = text(tolva::title(section.group)),
                                            .count = static_cast<int>(section.items.size())});
-            for (const HostSummary* summary : section.items) cardRows.push_back(rowOf(*summary, context));
+            for (const HostSummary* summary : section.items) cardRows.push_back(rowFor(*summary, cardRows.size()));
         }
     } else {
-        for (const HostSummary* summary : sort_.sorted(shown, locale)) tableRows.push_back(rowOf(*summary, context));
+        for (const HostSummary* summary : sort_.sorted(shown, locale)) {
+            tableRows.push_back(rowFor(*summary, tableRows.size()));
+        }
+    }
+    // Destinations no longer shown are forgotten, so that the summaries kept stay as many as the rows.
+    if (madeFrom_.size() > shown.size()) {
+        std::erase_if(madeFrom_, [pass](const auto& entry) { return entry.second.refresh != pass; });
     }
     for (ActivityRow& row : tableRows) row.selected = selection_.contains(row.key);
     // A new card slides in the first time it is shown; one that the search hid and shows again

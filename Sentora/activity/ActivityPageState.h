@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "activity/ActivityColumns.h"
@@ -24,7 +25,8 @@ namespace sentora {
 
 // The Activity page for QML: the search, the stored layout, the rows of the card list (with
 // their section headers) and of the table, the table's sort and columns, and the page's actions.
-// Rows are rebuilt whenever the store's summaries, the search, the layout or the sort change.
+// Rows are refreshed whenever the store's summaries, the search, the layout or the sort change; a
+// refresh makes again only the rows whose summary changed.
 class ActivityPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -121,6 +123,23 @@ private:
     std::vector<HostSummary> menuHosts() const;
     struct RowContext;
     ActivityRow rowOf(const HostSummary& summary, RowContext& context) const;
+    // The rules, the kill switch or the shields changed: every row's reasons may have.
+    void remakeRows();
+
+    // What a row's texts depend on beyond its summary; rows made under another are made again.
+    struct RowInputs {
+        std::string locale;
+        std::string numbers;  // the locale counts are written in
+        std::string timeZone;
+        std::optional<tolva::Date> today;
+        friend bool operator==(const RowInputs&, const RowInputs&) = default;
+    };
+    // The summary each row shown was last made from, the refresh that last showed it and where.
+    struct MadeFrom {
+        HostSummary summary;
+        std::uint64_t refresh = 0;
+        std::size_t row = 0;
+    };
 
     QPointer<AppModel> model_;
     QString search_;
@@ -142,6 +161,9 @@ private:
     };
     std::optional<History> history_;
     std::unique_ptr<QSettings> settings_;
+    RowInputs rowInputs_;
+    std::unordered_map<HostKey, MadeFrom, HostKeyHash, HostKeyEqual> madeFrom_;
+    std::uint64_t refreshes_ = 0;
 };
 
 }  // namespace sentora

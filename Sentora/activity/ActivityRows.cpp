@@ -1,13 +1,112 @@
 #include "activity/ActivityRows.h"
 
 #include <QVariantMap>
+#include <iterator>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace sentora {
 
+namespace {
+
+// Beyond this many runs of removed and inserted rows, moving the rows piece by piece costs more
+// than the views' rebuild after a reset.
+constexpr std::size_t maxRuns = 32;
+
+// Where each row of a list stands: a section by its title, a destination by its key.
+class Places {
+public:
+    explicit Places(const std::vector<ActivityRow>& rows) {
+        destinations_.reserve(rows.size());
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            const ActivityRow& row = rows[index];
+            const bool added =
+                row.header ? sections_.try_emplace(row.title, index).second
+                           : destinations_.try_emplace(HostKeyView{row.key.appKey, row.key.remote}, index).second;
+            unique_ = unique_ && added;
+        }
+    }
+    bool unique() const { return unique_; }
+    std::optional<std::size_t> find(const ActivityRow& row) const {
+        if (row.header) {
+            const auto found = sections_.find(row.title);
+            return found == sections_.end() ? std::nullopt : std::optional(found->second);
+        }
+        const auto found = destinations_.find(HostKeyView{row.key.appKey, row.key.remote});
+        return found == destinations_.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    std::unordered_map<HostKeyView, std::size_t, HostKeyHash, HostKeyEqual> destinations_;
+    std::unordered_map<QString, std::size_t> sections_;
+    bool unique_ = true;
+};
+
+// The runs of consecutive marked indices, as first and last.
+std::vector<std::pair<int, int>> runs(const std::vector<bool>& marked) {
+    std::vector<std::pair<int, int>> found;
+    for (std::size_t index = 0; index < marked.size(); ++index) {
+        if (!marked[index]) continue;
+        const int at = static_cast<int>(index);
+        if (!found.empty() && found.back().second == at - 1) {
+            found.back().second = at;
+        } else {
+            found.emplace_back(at, at);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
 void ActivityRows::setRows(std::vector<ActivityRow> rows) {
+    if (update(rows)) return;
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+}
+
+bool ActivityRows::update(std::vector<ActivityRow>& rows) {
+    const Places places(rows);
+    if (!places.unique()) return false;
+    std::vector<bool> removed(rows_.size());
+    std::vector<bool> inserted(rows.size(), true);
+    std::optional<std::size_t> lastPlace;
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        const auto place = places.find(rows_[index]);
+        if (!place) {
+            removed[index] = true;
+            continue;
+        }
+        if (lastPlace && *place <= *lastPlace) return false;  // moved: a reset is simpler
+        lastPlace = place;
+        inserted[*place] = false;
+    }
+    const auto removedRuns = runs(removed);
+    const auto insertedRuns = runs(inserted);
+    if (removedRuns.size() + insertedRuns.size() > maxRuns) return false;
+
+    for (auto run = removedRuns.rbegin(); run != removedRuns.rend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        rows_.erase(rows_.begin() + run->first, rows_.begin() + run->second + 1);
+        endRemoveRows();
+    }
+    // The kept rows are in their new order now, so each run goes in at its new place.
+    for (const auto& [first, last] : insertedRuns) {
+        beginInsertRows({}, first, last);
+        rows_.insert(rows_.begin() + first, std::make_move_iterator(rows.begin() + first),
+                     std::make_move_iterator(rows.begin() + last + 1));
+        endInsertRows();
+    }
+    std::vector<bool> changed(rows.size());
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        if (inserted[index] || rows_[index] == rows[index]) continue;
+        rows_[index] = std::move(rows[index]);
+        changed[index] = true;
+    }
+    for (const auto& [first, last] : runs(changed)) Q_EMIT dataChanged(index(first), index(last));
+    return true;
 }
 
 int ActivityRows::rowCount(const QModelIndex& parent) const {

@@ -42,6 +42,8 @@ struct ActivityRow {
     qint64 blockedCount = 0;
     QString lastSeenClock;
     bool selected = false;  // a table row's highlight
+
+    friend bool operator==(const ActivityRow&, const ActivityRow&) = default;
 };
 
 // The rows of one layout for QML.
@@ -51,6 +53,8 @@ public:
     enum Role { HeaderRole = Qt::UserRole + 1, RowRole, SelectedRole };
 
     using QAbstractListModel::QAbstractListModel;
+    // Tells the views of the rows removed, inserted and changed when the rows both lists hold
+    // keep their order, so that they keep their delegates and place; else resets the model.
     void setRows(std::vector<ActivityRow> rows);
     const std::vector<ActivityRow>& rows() const { return rows_; }
     // Marks the rows whose key `isSelected` says, telling the views only of the rows that change.
@@ -70,6 +74,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    // Changes `rows_` into `rows` in place; false when that would not keep the rows' order.
+    bool update(std::vector<ActivityRow>& rows);
+
     std::vector<ActivityRow> rows_;
 };
 

@@ -48,6 +48,8 @@ struct HostSummary {
     std::optional<tolva::Brand> brand;
     std::vector<std::string> lookups;  // look-up rows only: the names asked, newest first
 
+    friend bool operator==(const HostSummary&, const HostSummary&) = default;
+
     // The host name, else the resolved name.
     const std::optional<std::string>& name() const { return host ? host : resolvedHost; }
     // Whether this row gathers an app's name look-ups through one resolver.

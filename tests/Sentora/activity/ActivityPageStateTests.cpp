@@ -165,6 +165,43 @@ TEST_F(ActivityPageStateTest, ANewCardSlidesInOnceEvenWhenTheSearchHidItMeanwhil
     EXPECT_EQ(sliding(), std::vector<QString>{"3.3.3.3"});
 }
 
+// A flush that changes one destination among many makes only that row again and tells the views
+// of it alone, so the lists keep their delegates and place; a new destination is inserted.
+TEST_F(ActivityPageStateTest, ARefreshMakesAgainOnlyTheRowsWhoseDestinationChanged) {
+    ActivityPageState state(settings());
+    state.showLayout("Table");
+    state.setModel(&model);
+    const double now = tolva::Date::now().secondsSince1970;
+    ingest({{.ip = "1.1.1.1", .at = now - 3}, {.ip = "2.2.2.2", .at = now - 2}, {.ip = "3.3.3.3", .at = now - 1}});
+    ASSERT_EQ(tableIPs(state), (std::vector<QString>{"3.3.3.3", "2.2.2.2", "1.1.1.1"}));
+    // A row made again holds new texts: the address's text shows which rows were kept.
+    const auto ipTexts = [&] {
+        std::vector<const QChar*> texts;
+        for (const ActivityRow& row : state.tableRows().rows()) texts.push_back(row.ip.constData());
+        return texts;
+    };
+    const auto before = ipTexts();
+    const QAbstractItemModel& table = *qobject_cast<QAbstractItemModel*>(state.table());
+    QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
+
+    ingest({{.ip = "1.1.1.1", .at = now - 3}});  // a second flow to the oldest, last in the table
+    const auto after = ipTexts();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_NE(after[2], before[2]);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(state.tableRows().rows()[2].open, "2");
+
+    ingest({{.ip = "4.4.4.4", .at = now}});
+    EXPECT_EQ(tableIPs(state), (std::vector<QString>{"4.4.4.4", "3.3.3.3", "2.2.2.2", "1.1.1.1"}));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(reset.count(), 0);
+}
+
 // The host menu acts on the table's selection when the clicked row is in it, else on that row;
 // its rules go through the rule store into its database file, one per summary.
 TEST(ActivityHostMenu, ActsOnTheSelectedRowsAndStoresTheirRules) {
