@@ -15,18 +15,23 @@ std::optional<TimeGroup> timeGroupFromRawValue(int rawValue) {
     return static_cast<TimeGroup>(rawValue);
 }
 
-TimeGroup timeGroup(Date date, Date now, const Calendar& calendar) {
-    if (now.secondsSince(date) < justNowSeconds) return TimeGroup::justNow;
-    const auto today = calendar.startOfDay(now);
-    if (!today) return TimeGroup::older;
-    if (date >= *today) return TimeGroup::earlierToday;
-    if (const auto yesterday = calendar.addingDays(*today, -1); yesterday && date >= *yesterday) {
-        return TimeGroup::yesterday;
-    }
-    if (const auto weekBefore = calendar.addingDays(*today, -6); weekBefore && date >= *weekBefore) {
-        return TimeGroup::thisWeek;
-    }
+TimeGroupBounds::TimeGroupBounds(Date now, const Calendar& calendar) : now_(now), today_(calendar.startOfDay(now)) {
+    if (!today_) return;
+    yesterday_ = calendar.addingDays(*today_, -1);
+    weekBefore_ = calendar.addingDays(*today_, -6);
+}
+
+TimeGroup TimeGroupBounds::groupOf(Date date) const {
+    if (now_.secondsSince(date) < justNowSeconds) return TimeGroup::justNow;
+    if (!today_) return TimeGroup::older;
+    if (date >= *today_) return TimeGroup::earlierToday;
+    if (yesterday_ && date >= *yesterday_) return TimeGroup::yesterday;
+    if (weekBefore_ && date >= *weekBefore_) return TimeGroup::thisWeek;
     return TimeGroup::older;
+}
+
+TimeGroup timeGroup(Date date, Date now, const Calendar& calendar) {
+    return TimeGroupBounds(now, calendar).groupOf(date);
 }
 
 std::string title(TimeGroup group) {

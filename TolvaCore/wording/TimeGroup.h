@@ -25,6 +25,20 @@ std::optional<TimeGroup> timeGroupFromRawValue(int rawValue);
 // before yesterday by the calendar's days; anything before is older.
 TimeGroup timeGroup(Date date, Date now, const Calendar& calendar);
 
+// The days' bounds of `timeGroup` worked out once for many dates: the calendar's arithmetic is
+// the costly part.
+class TimeGroupBounds {
+public:
+    TimeGroupBounds(Date now, const Calendar& calendar);
+    TimeGroup groupOf(Date date) const;
+
+private:
+    Date now_;
+    std::optional<Date> today_;
+    std::optional<Date> yesterday_;
+    std::optional<Date> weekBefore_;
+};
+
 // The section heading.
 std::string title(TimeGroup group);
 
@@ -44,8 +58,9 @@ std::vector<TimeSection<Item>> groupedByTime(std::vector<Item> items, DateOf dat
     std::ranges::stable_sort(
         items, [&](const Item& a, const Item& b) { return std::invoke(dateOf, a) > std::invoke(dateOf, b); });
     std::vector<TimeSection<Item>> sections;
+    const TimeGroupBounds bounds(now, calendar);
     for (auto& item : items) {
-        const TimeGroup group = timeGroup(std::invoke(dateOf, item), now, calendar);
+        const TimeGroup group = bounds.groupOf(std::invoke(dateOf, item));
         if (sections.empty() || sections.back().group != group) sections.push_back({group, {}});
         sections.back().items.push_back(std::move(item));
     }
