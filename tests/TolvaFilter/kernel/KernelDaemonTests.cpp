@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "LinkAddress.h"
@@ -416,6 +417,10 @@ TEST_F(KernelDaemonFixture, ASecondDaemonChangesNothingOfTheRunningOnes) {
     ASSERT_TRUE(running.push("rules", std::vector<Rule>{refusing(8080)}));
     ASSERT_TRUE(
         testing::eventually([] { return testing::connectWithin(NamespacePair::serverV4, 8080, 1s) == ECONNREFUSED; }));
+    // A connect tried before the rule took hold may have passed; the server's thread counts it
+    // a moment later.
+    std::this_thread::sleep_for(500ms);
+    const auto passedBefore = server.accepted(8080);
 
     auto elsewhere = NamespacePair::make();
     ASSERT_TRUE(elsewhere) << elsewhere.error();
@@ -450,7 +455,7 @@ TEST_F(KernelDaemonFixture, ASecondDaemonChangesNothingOfTheRunningOnes) {
         EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7047 "), 8);
         EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), ECONNREFUSED);
     }
-    EXPECT_EQ(server.accepted(8080), 0);
+    EXPECT_EQ(server.accepted(8080), passedBefore);
 }
 
 TEST_F(KernelDaemonFixture, ADatabaseThatCannotBeReadKeepsTheStance) {
