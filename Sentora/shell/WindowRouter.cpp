@@ -21,8 +21,7 @@ WindowRouter::WindowRouter(QQmlEngine& engine, QObject* parent) : QObject(parent
 
 WindowRouter::~WindowRouter() {
     // Left to a later event loop, a window's animations would run on after its engine was gone.
-    for (auto& [id, window] : windows_) closing_.push_back(window);
-    for (auto& window : closing_) {
+    for (auto& window : made_) {
         // Nothing held opens, and nothing is trimmed, as the router goes.
         if (window) window->disconnect(this);
         delete window.data();
@@ -99,8 +98,6 @@ void WindowRouter::open(const QString& id) {
     QObject::connect(made, &QQuickWindow::visibleChanged, this, [this, id, made] {
         if (made->isVisible()) return;
         if (auto found = windows_.find(id); found != windows_.end() && found->second == made) windows_.erase(found);
-        std::erase_if(closing_, [](const auto& window) { return window.isNull(); });
-        closing_.emplace_back(made);
         made->deleteLater();
     });
     // What the window held is free once its children are gone too, after its own destruction.
@@ -108,6 +105,8 @@ void WindowRouter::open(const QString& id) {
         QMetaObject::invokeMethod(this, &WindowRouter::releaseWhatWasLeft, Qt::QueuedConnection);
     });
     UnseenWindowRelease::follow(*made);
+    std::erase_if(made_, [](const auto& window) { return window.isNull(); });
+    made_.emplace_back(made);
     windows_[id] = made;
     made->show();
     made->requestActivate();

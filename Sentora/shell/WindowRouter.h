@@ -44,9 +44,10 @@ private:
 
     QQmlEngine& engine_;
     QVariantMap properties_;
+    // The windows open under each name; a closed one leaves its name at once.
     std::map<QString, QPointer<QQuickWindow>> windows_;
-    // Closed windows waiting for their deferred deletion: no longer open under their name.
-    std::vector<QPointer<QQuickWindow>> closing_;
+    // Every window made and not yet deleted, open or closed: the router deletes them as it goes.
+    std::vector<QPointer<QQuickWindow>> made_;
     // Windows asked for while one is being made, opened after its first frame.
     bool making_ = false;
     QStringList held_;
