@@ -7,13 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,9 +20,7 @@
 #include "activity/ActivityPageState.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
-#include "shell/AppCommands.h"
 #include "shell/Page.h"
-#include "shell/WindowRouter.h"
 
 namespace sentora {
 namespace {
@@ -60,24 +55,16 @@ std::vector<tolva::FlowEvent> traffic(tolva::Date now, int count = connections) 
 
 // The main window on the Activity page over 10,000 connections, in the given layout.
 struct ActivityWindow {
-    Shell shell;
-    QQmlEngine engine;
-    WindowRouter windows{engine};
-    AppCommands commands{shell.model, windows};
+    ShellWindows app;
     QQuickWindow* window = nullptr;
     std::vector<double> frameTimes;
     QElapsedTimer sinceLast;
 
-    explicit ActivityWindow(const QString& variant) {
-        shell.model.connections().ingest(traffic(tolva::Date::now()));
-        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
-                                      {"commands", QVariant::fromValue(&commands)},
-                                      {"snapshot", false},
-                                      {"startPage", static_cast<int>(Page::connections)},
-                                      {"pageVariant", variant}});
-        windows.open("main");
-        window = windows.window("main");
-        closeWelcome(windows);
+    explicit ActivityWindow(const QString& variant)
+        : app({{"snapshot", false}, {"startPage", static_cast<int>(Page::connections)}, {"pageVariant", variant}}) {
+        app.shell.model.connections().ingest(traffic(tolva::Date::now()));
+        window = app.open("main");
+        closeWelcome(app.shown.windows);
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
             if (sinceLast.isValid()) frameTimes.push_back(static_cast<double>(sinceLast.nsecsElapsed()) / 1e6);
             sinceLast.restart();

@@ -7,44 +7,26 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <algorithm>
 #include <ctime>
 
 #include "BenchShell.h"
 #include "flow/FlowEvent.h"
-#include "shell/AppCommands.h"
 #include "shell/SceneGraphSettings.h"
-#include "shell/WindowRouter.h"
 
 void qml_register_types_Sentora();
 
 namespace sentora {
 namespace {
 
-// The application's windows on the sample model, as snapshot mode draws them.
-struct Windows {
-    Shell shell;
-    QQmlEngine engine;
-    WindowRouter router{engine};
-    AppCommands commands{shell.model, router};
-
-    Windows() {
-        router.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
-                                     {"commands", QVariant::fromValue(&commands)},
-                                     {"snapshot", true}});
-    }
-    // Opens the main window and returns once its first frame is on screen.
-    QQuickWindow* openMain() {
-        router.open("main");
-        auto* window = router.window("main");
-        QEventLoop loop;
-        QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-        loop.exec();
-        return window;
-    }
-};
+// The main window on the sample model, as snapshot mode draws it, once its first frame is on
+// screen.
+QQuickWindow* openMain(ShellWindows& windows) {
+    auto* window = windows.open("main");
+    waitForFrame(*window);
+    return window;
+}
 
 // From nothing to the main window's first frame on screen: the model, the QML engine, the
 // window and its first rendering (goal: 1.0 s on 2 cores under Xvfb, for the whole program).
@@ -52,8 +34,8 @@ void BM_MainWindowFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Windows windows;
-        auto* window = windows.openMain();
+        ShellWindows windows({{"snapshot", true}});
+        auto* window = openMain(windows);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         window->close();
         QCoreApplication::processEvents();
@@ -69,9 +51,9 @@ BENCHMARK(BM_MainWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecon
 // A main window closed by the user (the engine lets go of what only it used) and asked for
 // again from the tray: the time to its new first frame.
 void BM_MainWindowReopened(benchmark::State& state) {
-    Windows windows;
-    QPointer<QQuickWindow> main = windows.openMain();
-    closeWelcome(windows.router);
+    ShellWindows windows({{"snapshot", true}});
+    QPointer<QQuickWindow> main = openMain(windows);
+    closeWelcome(windows.shown.windows);
     for (auto _ : state) {
         main->close();
         while (main) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -79,7 +61,7 @@ void BM_MainWindowReopened(benchmark::State& state) {
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
-        main = windows.openMain();
+        main = openMain(windows);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
 }

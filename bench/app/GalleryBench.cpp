@@ -3,19 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPainter>
 #include <QPropertyAnimation>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 
 #include "BenchShell.h"
 #include "kit/Blur.h"
-#include "shell/AppCommands.h"
-#include "shell/WindowRouter.h"
 
 namespace sentora {
 namespace {
@@ -41,53 +35,25 @@ void BM_ShadowBlur(benchmark::State& state) {
 BENCHMARK(BM_ShadowBlur)->Unit(benchmark::kMillisecond);
 
 constexpr int watchMs = 3000;
-constexpr int quietMs = 1000;
-constexpr int pollMs = 100;
 constexpr int settleCeilingMs = 20'000;
 
 // The gallery's cards page on screen, its first frames drawn and its pictures loaded.
 struct CardsPage {
-    Shell shell;
-    QQmlEngine engine;
-    WindowRouter windows{engine};
-    AppCommands commands{shell.model, windows};
-    QQuickWindow* window = nullptr;
-    int frames = 0;
+    ShellWindows app{QVariantMap{{"snapshot", false}}};
+    QQuickWindow* window = app.open("gallery-cards");
+    FrameCounter frames{*window};
 
-    CardsPage() {
-        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
-                                      {"commands", QVariant::fromValue(&commands)},
-                                      {"snapshot", false}});
-        windows.open("gallery-cards");
-        window = windows.window("gallery-cards");
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; });
-        // Settled: the first frame drawn, then a second without one (a loaded machine draws late).
-        int waited = 0;
-        for (; frames == 0 && waited < settleCeilingMs; waited += pollMs) runFor(pollMs);
-        for (; framesIn(quietMs) > 0 && waited < settleCeilingMs; waited += quietMs) {
-        }
-    }
+    CardsPage() { frames.settle(settleCeilingMs); }
     ~CardsPage() { window->close(); }
-
-    int framesIn(int milliseconds) {
-        frames = 0;
-        runFor(milliseconds);
-        return frames;
-    }
 };
 
 // Frames and CPU while nothing changes: a painted item draws only when a property changes.
 void BM_GalleryStill(benchmark::State& state) {
     CardsPage page;
-    int frames = 0;
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = processSeconds();
-        frames = page.framesIn(watchMs);
-        cpu = processSeconds() - start;
-    }
-    state.counters["frames"] = frames;
-    state.counters["cpu%"] = cpu / (watchMs / 1000.0) * 100;
+    FrameCounter::Watched seen;
+    for (auto _ : state) seen = page.frames.watch(watchMs);
+    state.counters["frames"] = seen.frames;
+    state.counters["cpu%"] = seen.cpuPercent();
 }
 BENCHMARK(BM_GalleryStill)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -106,18 +72,13 @@ void BM_GalleryCardMoving(benchmark::State& state) {
     slide.setLoopCount(-1);
     slide.start();
     runFor(500);
-    double cpuPerFrame = 0;
-    double framesPerSecond = 0;
+    FrameCounter::Watched seen;
     for (auto _ : state) {
-        const double start = processSeconds();
-        const int frames = page.framesIn(watchMs);
-        const double cpu = processSeconds() - start;
-        framesPerSecond = frames / (watchMs / 1000.0);
-        cpuPerFrame = frames > 0 ? cpu / frames : 0;
-        state.SetIterationTime(cpuPerFrame);
+        seen = page.frames.watch(watchMs);
+        state.SetIterationTime(seen.cpuPerFrame());
     }
-    state.counters["cpuMsPerFrame"] = cpuPerFrame * 1000;
-    state.counters["framesPerSecond"] = framesPerSecond;
+    state.counters["cpuMsPerFrame"] = seen.cpuPerFrame() * 1000;
+    state.counters["framesPerSecond"] = seen.framesPerSecond();
 }
 BENCHMARK(BM_GalleryCardMoving)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

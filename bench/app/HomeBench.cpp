@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -18,8 +17,6 @@
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
 #include "home/HomeState.h"
-#include "shell/AppCommands.h"
-#include "shell/WindowRouter.h"
 
 namespace sentora {
 namespace {
@@ -32,30 +29,21 @@ constexpr int tickMs = 100;
 enum class Scrolled { toTop, toEnd };
 
 struct HomeOnScreen {
-    Shell shell;
-    QQmlEngine engine;
-    WindowRouter windows{engine};
-    AppCommands commands{shell.model, windows};
-    QQuickWindow* window = nullptr;
+    ShellWindows app{QVariantMap{{"snapshot", false}}};
+    QQuickWindow* window = app.open("main");
+    FrameCounter frames{*window};
     tolva::FlowEvent flow;
     int second = 0;
-    int frames = 0;
 
     explicit HomeOnScreen(Scrolled scrolled = Scrolled::toEnd) {
-        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
-                                      {"commands", QVariant::fromValue(&commands)},
-                                      {"snapshot", false}});
-        windows.open("main");
-        window = windows.window("main");
-        closeWelcome(windows);
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++frames; });
+        closeWelcome(app.shown.windows);
         flow.id = tolva::UUID::random();
         flow.kind = tolva::FlowEvent::Kind::opened;
         flow.app.path = "/usr/bin/firefox";
         flow.remoteIP = "93.184.215.14";
         flow.remotePort = 443;
-        flow.timestamp = shell.scheduler.now();
-        shell.model.connections().ingest(std::vector{flow});
+        flow.timestamp = app.shell.scheduler.now();
+        app.shell.model.connections().ingest(std::vector{flow});
         // Two minutes of samples, so the chart is full.
         for (int i = 0; i < 130; ++i) tick();
         runFor(2000);
@@ -72,35 +60,32 @@ struct HomeOnScreen {
 
     // A second without traffic: the store still takes its sample.
     void quietTick() {
-        shell.scheduler.advance(1);
-        shell.model.connections().tickSecond(shell.scheduler.now());
+        app.shell.scheduler.advance(1);
+        app.shell.model.connections().tickSecond(app.shell.scheduler.now());
     }
 
     void tick() {
-        auto& connections = shell.model.connections();
-        shell.scheduler.advance(1);
+        auto& connections = app.shell.model.connections();
+        app.shell.scheduler.advance(1);
         flow.kind = tolva::FlowEvent::Kind::stats;
-        flow.timestamp = shell.scheduler.now();
+        flow.timestamp = app.shell.scheduler.now();
         const auto wave = static_cast<std::uint64_t>(40'000 + 30'000 * ((second * 7) % 11) + 2'000 * (second % 60));
         flow.bytesIn += wave;
         flow.bytesOut += wave / 9;
         connections.ingest(std::vector{flow});
-        connections.tickSecond(shell.scheduler.now());
+        connections.tickSecond(app.shell.scheduler.now());
         ++second;
     }
 
     struct Watched {
-        int frames;
-        double cpu;  // the whole process's seconds
+        FrameCounter::Watched drawn;
         ThreadTimes threads;
     };
     // Frames drawn and CPU used while the loop runs for `watchMs`.
     Watched watch() {
-        frames = 0;
-        const double start = processSeconds();
         const auto threadsAtStart = ThreadTimes::now();
-        runFor(watchMs);
-        return {frames, processSeconds() - start, ThreadTimes::now() - threadsAtStart};
+        const auto drawn = frames.watch(watchMs);
+        return {drawn, ThreadTimes::now() - threadsAtStart};
     }
 };
 
@@ -115,8 +100,8 @@ void BM_HomeStill(benchmark::State& state) {
     HomeOnScreen::Watched seen{};
     for (auto _ : state) seen = home.watch();
     seconds.stop();
-    state.counters["frames"] = seen.frames;
-    state.counters["cpu%"] = seen.cpu / (watchMs / 1000.0) * 100;
+    state.counters["frames"] = seen.drawn.frames;
+    state.counters["cpu%"] = seen.drawn.cpuPercent();
 }
 BENCHMARK(BM_HomeStill)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -128,14 +113,15 @@ void BM_HomeLiveChartMoving(benchmark::State& state) {
     HomeOnScreen::Watched seen{};
     for (auto _ : state) {
         seen = home.watch();
-        state.SetIterationTime(seen.frames > 0 ? seen.cpu / seen.frames : 0);
+        state.SetIterationTime(seen.drawn.cpuPerFrame());
     }
     ticks.stop();
-    const auto perFrame = [&seen](double seconds) { return seen.frames > 0 ? seconds / seen.frames * 1000 : 0; };
-    state.counters["cpuMsPerFrame"] = perFrame(seen.cpu);
+    const int frames = seen.drawn.frames;
+    const auto perFrame = [frames](double seconds) { return frames > 0 ? seconds / frames * 1000 : 0; };
+    state.counters["cpuMsPerFrame"] = seen.drawn.cpuPerFrame() * 1000;
     state.counters["guiMsPerFrame"] = perFrame(seen.threads.gui);
     state.counters["drawingMsPerFrame"] = perFrame(seen.threads.drawing);
-    state.counters["framesPerSecond"] = seen.frames / (watchMs / 1000.0);
+    state.counters["framesPerSecond"] = seen.drawn.framesPerSecond();
 }
 // 1: the chart in view (the figure that counts); 0: below the fold, where a sample should draw
 // no frame.

@@ -3,16 +3,14 @@
 // most 30).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
-#include <QEventLoop>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QTimer>
 #include <memory>
 
+#include "BenchShell.h"
 #include "kit/Kit.h"
 #include "mascot/MascotView.h"
 #include "menubar/MenuTracking.h"
@@ -26,22 +24,7 @@ namespace {
 
 constexpr int stillMs = 60'000;
 constexpr int reactionMs = 700;
-constexpr int quietMs = 1000;
-constexpr int pollMs = 100;
 constexpr int settleCeilingMs = 30'000;
-
-double processSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void runFor(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A window with one mascot stage on the application's real clock, its entrance played out.
 struct MascotWindow {
@@ -52,8 +35,8 @@ struct MascotWindow {
     AppModel model{services, {scheduler, activity, menuTracking}};
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<FrameCounter> frames;
     MascotView* figure = nullptr;
-    int frames = 0;
 
     MascotWindow() {
         Kit::prepare(engine);
@@ -68,19 +51,10 @@ struct MascotWindow {
             QUrl(QStringLiteral("qrc:/mascot-bench.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.create()));
         if (!window) return;
-        QObject::connect(window.get(), &QQuickWindow::frameSwapped, window.get(), [this] { ++frames; });
-        int waited = 0;
-        for (; frames == 0 && waited < settleCeilingMs; waited += pollMs) runFor(pollMs);
-        for (; framesIn(quietMs) > 0 && waited < settleCeilingMs; waited += quietMs) {
-        }
+        frames = std::make_unique<FrameCounter>(*window);
+        frames->settle(settleCeilingMs);
         const auto views = window->findChildren<MascotView*>();
         figure = views.isEmpty() ? nullptr : views.front();
-    }
-
-    int framesIn(int milliseconds) {
-        frames = 0;
-        runFor(milliseconds);
-        return frames;
     }
 };
 
@@ -90,15 +64,10 @@ void BM_MascotStill(benchmark::State& state) {
         state.SkipWithError("the mascot's figure did not load");
         return;
     }
-    int frames = 0;
-    double cpu = 0;
-    for (auto _ : state) {
-        const double start = processSeconds();
-        frames = shown.framesIn(stillMs);
-        cpu = processSeconds() - start;
-    }
-    state.counters["frames"] = frames;
-    state.counters["cpu%"] = cpu / (stillMs / 1000.0) * 100;
+    FrameCounter::Watched seen;
+    for (auto _ : state) seen = shown.frames->watch(stillMs);
+    state.counters["frames"] = seen.frames;
+    state.counters["cpu%"] = seen.cpuPercent();
 }
 BENCHMARK(BM_MascotStill)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -108,19 +77,14 @@ void BM_MascotReaction(benchmark::State& state) {
         state.SkipWithError("the mascot's figure did not load");
         return;
     }
-    double framesPerSecond = 0;
-    double cpuPerFrame = 0;
+    FrameCounter::Watched seen;
     for (auto _ : state) {
         shown.figure->click();  // a hop, 0.75 s
-        const double start = processSeconds();
-        const int frames = shown.framesIn(reactionMs);
-        const double cpu = processSeconds() - start;
-        framesPerSecond = frames / (reactionMs / 1000.0);
-        cpuPerFrame = frames > 0 ? cpu / frames : 0;
-        state.SetIterationTime(cpuPerFrame);
+        seen = shown.frames->watch(reactionMs);
+        state.SetIterationTime(seen.cpuPerFrame());
     }
-    state.counters["framesPerSecond"] = framesPerSecond;
-    state.counters["cpuMsPerFrame"] = cpuPerFrame * 1000;
+    state.counters["framesPerSecond"] = seen.framesPerSecond();
+    state.counters["cpuMsPerFrame"] = seen.cpuPerFrame() * 1000;
 }
 BENCHMARK(BM_MascotReaction)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <fstream>
 #include <string>
@@ -15,9 +13,7 @@
 #include "BenchShell.h"
 #include "SceneWeight.h"
 #include "flow/FlowEvent.h"
-#include "shell/AppCommands.h"
 #include "shell/Page.h"
-#include "shell/WindowRouter.h"
 
 namespace sentora {
 namespace {
@@ -50,29 +46,22 @@ std::vector<tolva::FlowEvent> batchAt(std::size_t first, std::size_t count) {
     return batch;
 }
 
-void waitForFrame(QQuickWindow* window) {
-    QEventLoop loop;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    window->requestUpdate();
-    loop.exec();
+// Draws the window again and waits for the frame.
+void redraw(QQuickWindow& window) {
+    window.requestUpdate();
+    waitForFrame(window);
 }
 
 // The main window opened on `page`.
 void residentWith100000Events(benchmark::State& state, Page page) {
     for (auto _ : state) {
-        Shell shell;
-        QQmlEngine engine;
-        WindowRouter windows(engine);
-        AppCommands commands(shell.model, windows);
-        windows.setInitialProperties({{"model", QVariant::fromValue(&shell.model)},
-                                      {"commands", QVariant::fromValue(&commands)},
-                                      {"startPage", static_cast<int>(page)}});
-        windows.open("main");
-        auto* window = windows.window("main");
-        waitForFrame(window);
-        closeWelcome(windows);
+        ShellWindows app({{"startPage", static_cast<int>(page)}});
+        auto& shell = app.shell;
+        auto* window = app.open("main");
+        redraw(*window);
+        closeWelcome(app.shown.windows);
         QCoreApplication::processEvents();
-        waitForFrame(window);
+        redraw(*window);
         state.counters["atRestMB"] = residentMegabytes();
         const auto scene = SceneWeight::of(*window);
         state.counters["layersMB"] = scene.layerMegabytes;
@@ -86,7 +75,7 @@ void residentWith100000Events(benchmark::State& state, Page page) {
             QCoreApplication::processEvents();
         }
         shell.scheduler.advance(5);
-        waitForFrame(window);
+        redraw(*window);
         state.counters["after100000EventsMB"] = residentMegabytes();
         window->close();
         QCoreApplication::processEvents();

@@ -3,17 +3,16 @@
 // with a tray: scripts/on-desktop build/bin/sentora-bench --benchmark_filter=TrayOnly.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QEventLoop>
 #include <QProcess>
-#include <QQmlEngine>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 
+#include "BenchShell.h"
 #include "LinkAddress.h"
 #include "database/TolvaDatabase.h"
 #include "foundation/UUID.h"
@@ -23,12 +22,10 @@
 #include "rules/RuleStore.h"
 #include "scheduling/BootClockScheduler.h"
 #include "scheduling/GuiQueue.h"
-#include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
 #include "shell/StandInServices.h"
 #include "shell/TrayEntry.h"
-#include "shell/WindowRouter.h"
 #include "support/TemporaryFolder.h"
 
 namespace sentora {
@@ -76,19 +73,6 @@ private:
     Scheduler& scheduler_;
 };
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void runEventLoopFor(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The application with its tray icon and no window open, linked to the filter daemon, over a
 // minute; reports the share of one core the whole process used (goals: ≤ 0.1 % still, ≤ 1 % at
 // 200 new connections a second).
@@ -126,10 +110,8 @@ void BM_TrayOnly(benchmark::State& state) {
         MenuTracking menuTracking;
         TrafficServices services(socket, appFolder / "tolva.sqlite", scheduler);
         AppModel model(services, {scheduler, activity, menuTracking});
-        QQmlEngine engine;
-        WindowRouter windows(engine);
-        AppCommands commands(model, windows);
-        TrayEntry tray(model, commands, windows);
+        ModelWindows shown(model);
+        TrayEntry tray(model, shown.commands, shown.windows);
         model.start();
 
         // Measured once the link is up and, under traffic, the flows arrive.
@@ -146,12 +128,12 @@ void BM_TrayOnly(benchmark::State& state) {
             state.SkipWithError("the filter daemon did not link");
             return;
         }
-        runEventLoopFor(2);  // past the start-up's own work
+        runFor(2000);  // past the start-up's own work
 
         const auto eventsBefore = model.eventsReceived();
-        const double cpuBefore = processCpuSeconds();
-        runEventLoopFor(measuredSeconds);
-        const double cpu = processCpuSeconds() - cpuBefore;
+        const double cpuBefore = processSeconds();
+        runFor(static_cast<int>(measuredSeconds * 1000));
+        const double cpu = processSeconds() - cpuBefore;
         state.SetIterationTime(cpu);
         state.counters["cpuPercentOfCore"] = cpu / measuredSeconds * 100;
         state.counters["eventsPerSecond"] =

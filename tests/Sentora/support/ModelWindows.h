@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 #include <QVariant>
+#include <QVariantMap>
 
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
@@ -10,11 +11,13 @@
 namespace sentora {
 
 // The model's windows as the application opens them: one engine, the router and the commands, and
-// every window given the model and the commands.
+// every window given the model and the commands, and whatever else the caller asks of it
+// (`properties`: a snapshot's drawing, the start page, a page's variant).
 struct ModelWindows {
-    explicit ModelWindows(AppModel& model) : commands(model, windows) {
-        windows.setInitialProperties(
-            {{"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}});
+    explicit ModelWindows(AppModel& model, QVariantMap properties = {}) : commands(model, windows) {
+        properties.insert("model", QVariant::fromValue(&model));
+        properties.insert("commands", QVariant::fromValue(&commands));
+        windows.setInitialProperties(std::move(properties));
     }
 
     QQmlEngine engine;
