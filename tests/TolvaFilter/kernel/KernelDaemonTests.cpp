@@ -20,6 +20,7 @@
 #include "rules/Rule.h"
 #include "service/ExtensionXPCServer.h"
 #include "settings/FilterSettings.h"
+#include "support/ClientNamespaceTest.h"
 #include "support/FilterTestSupport.h"
 #include "support/TemporaryFolder.h"
 
@@ -156,27 +157,23 @@ std::vector<std::size_t> keepersDescriptors(pid_t pid) {
     return counts;
 }
 
-struct KernelDaemonFixture : ::testing::Test {
+struct KernelDaemonFixture : testing::ClientNamespaceTest {
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
+        ClientNamespaceTest::SetUp();
+        if (setUpStopped()) return;
         if (RunningDaemon::confined()) {
             const auto seccomp = platform::runCommand({"/usr/bin/python3", "-c", "import seccomp"});
             if (!seccomp || seccomp->status != 0) GTEST_SKIP() << "confining the daemon needs python3-seccomp";
         }
-        auto made = NamespacePair::make();
-        if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
-        pair = std::move(*made);
-        ASSERT_TRUE(pair->enterClient());
     }
 
-    std::unique_ptr<NamespacePair> pair;
     testing::TemporaryFolder folder;
 };
 
 TEST_F(KernelDaemonFixture, APromptHoldsTheFlowUntilTheApplicationAnswers) {
-    testing::CountingServer server(*pair, {8080});
-    const int udpServer = testing::boundServerSocket(*pair, SOCK_DGRAM, 5300);
-    RunningDaemon running(*pair, folder);
+    testing::CountingServer server(*pair_, {8080});
+    const int udpServer = testing::boundServerSocket(*pair_, SOCK_DGRAM, 5300);
+    RunningDaemon running(*pair_, folder);
     ASSERT_TRUE(running.connectApplication());
     ASSERT_TRUE(running.command("hold", "holding"));
     std::size_t asked = 0;
@@ -249,11 +246,11 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
         {"kill switch", killSwitch, "! --mark", 8, 10, ECONNREFUSED},
         {"kill switch and deny default", killSwitchDenying, "! --mark", 8, 10, ECONNREFUSED},
     };
-    testing::CountingServer server(*pair, {8080});
+    testing::CountingServer server(*pair_, {8080});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::TemporaryFolder files;  // each case starts from the default settings
-        RunningDaemon running(*pair, files);
+        RunningDaemon running(*pair_, files);
         ASSERT_TRUE(running.connectApplication());
         // Five queue rules in each family (four deciding, one reading), bypassed while the
         // default action is allow.
@@ -277,8 +274,8 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
 // With BPF, outbound datagrams go to the queue by socket: two rules in each family write it, and
 // a socket's exchange goes on once it is decided.
 TEST_F(KernelDaemonFixture, WithBPFDatagramsAreDecidedBySocket) {
-    const int server = testing::boundServerSocket(*pair, SOCK_DGRAM, 5300);
-    RunningDaemon running(*pair, {.groupDir = folder.path(), .linkDir = folder.path(), .bpf = true});
+    const int server = testing::boundServerSocket(*pair_, SOCK_DGRAM, 5300);
+    RunningDaemon running(*pair_, {.groupDir = folder.path(), .linkDir = folder.path(), .bpf = true});
     if (running.daemon().errorText().find("datagrams are decided by socket") == std::string::npos) {
         GTEST_SKIP() << "the daemon could not load its BPF programs: " << running.daemon().errorText();
     }
@@ -293,10 +290,10 @@ TEST_F(KernelDaemonFixture, WithBPFDatagramsAreDecidedBySocket) {
 }
 
 TEST_F(KernelDaemonFixture, KilledItKeepsTheStanceAndRestartedItCleansUpAndEnforces) {
-    testing::CountingServer server(*pair, {8080});
+    testing::CountingServer server(*pair_, {8080});
     const int jumpsPerStart = 2;  // one into the outbound queue chain in each family
 
-    auto running = std::make_unique<RunningDaemon>(*pair, folder);
+    auto running = std::make_unique<RunningDaemon>(*pair_, folder);
     EXPECT_EQ(testing::ruleLinesNaming("-j TOLVA_OUT\n"), jumpsPerStart);
     EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), 0);
 
@@ -306,7 +303,7 @@ TEST_F(KernelDaemonFixture, KilledItKeepsTheStanceAndRestartedItCleansUpAndEnfor
     EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, 8080, 5s), 0);
 
     // Started again: the leftovers are replaced, not doubled, and flows are its again.
-    running = std::make_unique<RunningDaemon>(*pair, folder);
+    running = std::make_unique<RunningDaemon>(*pair_, folder);
     EXPECT_EQ(testing::ruleLinesNaming("-j TOLVA_OUT\n"), jumpsPerStart);
     EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), 0);
     EXPECT_TRUE(testing::eventually([&] { return server.accepted(8080) == 3; }));
@@ -325,8 +322,8 @@ TEST_F(KernelDaemonFixture, KilledWhileHoldingAConnectItLetsItGoOnAtOnce) {
     if (const std::filesystem::path linear = "/proc/sys/net/ipv4/tcp_syn_linear_timeouts"; exists(linear)) {
         testing::writeText(linear, "0");
     }
-    testing::CountingServer server(*pair, {8080});
-    RunningDaemon running(*pair, folder);
+    testing::CountingServer server(*pair_, {8080});
+    RunningDaemon running(*pair_, folder);
     ASSERT_TRUE(running.connectApplication());
     ASSERT_TRUE(running.command("hold", "holding"));
 
@@ -369,7 +366,7 @@ TEST_F(KernelDaemonFixture, ItsFilesAreTheGroupsAloneAndFoldersItDidNotMakeKeepT
     std::filesystem::create_directory(socketFolder);
     ASSERT_EQ(::chmod(socketFolder.c_str(), 0755), 0);
     const auto shared = folder / "state";
-    RunningDaemon running(*pair, {.groupDir = shared, .linkDir = socketFolder});
+    RunningDaemon running(*pair_, {.groupDir = shared, .linkDir = socketFolder});
     ASSERT_TRUE(running.connectApplication());
     testing::writeText(folder / "no-shields", "");
     ASSERT_TRUE(running.command("shields " + (folder / "no-shields").string(), "sent shields"));
@@ -386,7 +383,7 @@ TEST_F(KernelDaemonFixture, ItsFilesAreTheGroupsAloneAndFoldersItDidNotMakeKeepT
 }
 
 TEST_F(KernelDaemonFixture, TheApplicationProgramIsRefusedWithAPreloadedLibrary) {
-    RunningDaemon running(*pair, folder);
+    RunningDaemon running(*pair_, folder);
     // Any library will do: the loader maps it into the genuine program before its code runs.
     EXPECT_FALSE(running.connectApplication({"LD_PRELOAD=libm.so.6"}));
     EXPECT_TRUE(running.daemon().waitForError("LD_PRELOAD")) << running.daemon().errorText();
@@ -396,14 +393,14 @@ TEST_F(KernelDaemonFixture, TheApplicationProgramIsRefusedWithAPreloadedLibrary)
 TEST_F(KernelDaemonFixture, TheTwoQueuesComeFromTheOptionsAndMustDiffer) {
     // The reading queue's number as the decision queue: segments being read would be taken for
     // new flows. The start is refused before anything is installed.
-    RunningDaemon same(*pair, {.groupDir = folder.path(), .linkDir = folder.path(), .options = {"--queue", "7048"}},
+    RunningDaemon same(*pair_, {.groupDir = folder.path(), .linkDir = folder.path(), .options = {"--queue", "7048"}},
                        RunningDaemon::Start::refused);
     EXPECT_EQ(same.daemon().wait(), 2);
     EXPECT_TRUE(same.daemon().waitForError("same queue")) << same.daemon().errorText();
     EXPECT_EQ(testing::ruleLinesNaming("TOLVA_"), 0);
 
     RunningDaemon running(
-        *pair,
+        *pair_,
         {.groupDir = folder.path(), .linkDir = folder.path(), .options = {"--queue", "7100", "--peek-queue", "7101"}});
     // Four deciding rules and one reading rule in each family.
     EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7100 "), 8);
@@ -411,8 +408,8 @@ TEST_F(KernelDaemonFixture, TheTwoQueuesComeFromTheOptionsAndMustDiffer) {
 }
 
 TEST_F(KernelDaemonFixture, ASecondDaemonChangesNothingOfTheRunningOnes) {
-    testing::CountingServer server(*pair, {8080});
-    RunningDaemon running(*pair, folder);
+    testing::CountingServer server(*pair_, {8080});
+    RunningDaemon running(*pair_, folder);
     ASSERT_TRUE(running.connectApplication());
     ASSERT_TRUE(running.push("rules", std::vector<Rule>{refusing(8080)}));
     ASSERT_TRUE(
@@ -433,9 +430,9 @@ TEST_F(KernelDaemonFixture, ASecondDaemonChangesNothingOfTheRunningOnes) {
         std::string refusal;
     };
     const Case cases[] = {
-        {"same namespace, same queue", *pair, otherFolders, "owns the rules of this network namespace"},
+        {"same namespace, same queue", *pair_, otherFolders, "owns the rules of this network namespace"},
         {"same namespace, other queues",
-         *pair,
+         *pair_,
          {.groupDir = otherFolder.path(),
           .linkDir = otherFolder.path(),
           .options = {"--queue", "7100", "--peek-queue", "7101"}},
@@ -459,7 +456,7 @@ TEST_F(KernelDaemonFixture, ASecondDaemonChangesNothingOfTheRunningOnes) {
 }
 
 TEST_F(KernelDaemonFixture, ADatabaseThatCannotBeReadKeepsTheStance) {
-    testing::CountingServer server(*pair, {8080});
+    testing::CountingServer server(*pair_, {8080});
     FilterSettings killSwitch;
     killSwitch.killSwitch = true;
     FilterSettings denying;
@@ -480,7 +477,7 @@ TEST_F(KernelDaemonFixture, ADatabaseThatCannotBeReadKeepsTheStance) {
         SCOPED_TRACE(c.name);
         testing::TemporaryFolder files;
         {
-            RunningDaemon running(*pair, files);
+            RunningDaemon running(*pair_, files);
             ASSERT_TRUE(running.connectApplication());
             ASSERT_TRUE(running.push("settings", c.settings));
             ASSERT_TRUE(testing::eventually([&] { return testing::ruleLinesNaming(c.ruleText) == c.ruleLines; }));
@@ -489,7 +486,7 @@ TEST_F(KernelDaemonFixture, ADatabaseThatCannotBeReadKeepsTheStance) {
         for (const auto* journal : {"tolva.sqlite-wal", "tolva.sqlite-shm"}) std::filesystem::remove(files / journal);
         testing::writeText(files / "tolva.sqlite", "not a database, and never was one");
 
-        RunningDaemon restarted(*pair, files);
+        RunningDaemon restarted(*pair_, files);
         EXPECT_EQ(restarted.registration(), "registered 0");
         EXPECT_EQ(testing::ruleLinesNaming(c.ruleText), c.ruleLines);
         EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), c.connect);
@@ -507,7 +504,7 @@ std::string procStatStepped(std::int64_t step) {
 }
 
 TEST_F(KernelDaemonFixture, ARuleUntilItsProgramQuitsHoldsWhateverTheWallClockDoes) {
-    testing::CountingServer server(*pair, {8080});
+    testing::CountingServer server(*pair_, {8080});
     // The daemons see /proc/stat through a copy bound over it in a mount namespace of their own.
     const auto stat = folder / "proc-stat";
     testing::writeText(stat, procStatStepped(0));
@@ -518,7 +515,7 @@ TEST_F(KernelDaemonFixture, ARuleUntilItsProgramQuitsHoldsWhateverTheWallClockDo
     testing::ChildProcess program("/bin/sleep", {"60"});
     const auto refused = [] { return testing::connectWithin(NamespacePair::serverV4, 8080, 5s) == ECONNREFUSED; };
 
-    auto running = std::make_unique<RunningDaemon>(*pair, run);
+    auto running = std::make_unique<RunningDaemon>(*pair_, run);
     ASSERT_TRUE(running->connectApplication());
     ASSERT_TRUE(running->push("rules", std::vector<Rule>{refusing(8080, Lifetime::untilAppQuits(program.pid()))}));
     ASSERT_TRUE(testing::eventually(refused));
@@ -529,7 +526,7 @@ TEST_F(KernelDaemonFixture, ARuleUntilItsProgramQuitsHoldsWhateverTheWallClockDo
 
     // A new run of the filter judges the rule first after the step.
     running->daemon().kill(SIGTERM);
-    running = std::make_unique<RunningDaemon>(*pair, run);
+    running = std::make_unique<RunningDaemon>(*pair_, run);
     EXPECT_TRUE(refused()) << "a clock step before a restart ended the rule of a running program";
 
     // The program quits: its rule is over.

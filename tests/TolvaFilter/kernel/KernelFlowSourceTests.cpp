@@ -13,6 +13,7 @@
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
+#include "support/ClientNamespaceTest.h"
 #include "support/FilterTestSupport.h"
 #include "support/SpawnedProcess.h"
 
@@ -29,14 +30,11 @@ constexpr std::uint16_t udpAllowedPort = 5300;
 constexpr std::uint16_t udpDeniedPort = 5301;
 constexpr std::uint16_t udpPausedPort = 5302;
 
-class KernelFlowSourceTest : public ::testing::Test {
+class KernelFlowSourceTest : public testing::ClientNamespaceTest {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
-        auto made = NamespacePair::make();
-        if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
-        pair_ = std::move(*made);
-        ASSERT_TRUE(pair_->enterClient());
+        ClientNamespaceTest::SetUp();
+        if (setUpStopped()) return;
         server_ = std::make_unique<testing::CountingServer>(*pair_, std::vector{allowedPort, deniedPort, pausedPort});
         delegate_ = std::make_shared<testing::PortDelegate>(std::map<std::uint16_t, NewFlowVerdict>{
             {deniedPort, NewFlowVerdict::drop()},
@@ -63,7 +61,6 @@ protected:
         return error ? error->message : "";
     }
 
-    std::unique_ptr<NamespacePair> pair_;
     std::unique_ptr<testing::CountingServer> server_;
     std::shared_ptr<testing::PortDelegate> delegate_;
     std::unique_ptr<KernelFlowSource> source_;

@@ -21,6 +21,7 @@
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
 #include "provider/ProviderTestSupport.h"
+#include "support/ClientNamespaceTest.h"
 #include "support/DNSOverTLSRelay.h"
 #include "support/Dnsmasq.h"
 #include "support/Gate.h"
@@ -40,14 +41,11 @@ constexpr std::uint16_t echoPort = 9053;
 
 // The filter over the kernel source in the client namespace, with the real identity resolver,
 // and every event it sends.
-class KernelWireTest : public ::testing::Test {
+class KernelWireTest : public testing::ClientNamespaceTest {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
-        auto made = NamespacePair::make();
-        if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
-        pair_ = std::move(*made);
-        ASSERT_TRUE(pair_->enterClient());
+        ClientNamespaceTest::SetUp();
+        if (setUpStopped()) return;
         server_ = std::make_unique<testing::CountingServer>(*pair_, std::vector{serverPort});
     }
 
@@ -115,7 +113,6 @@ protected:
         return events;
     }
 
-    std::unique_ptr<NamespacePair> pair_;
     std::unique_ptr<testing::CountingServer> server_;
     testing::TemporaryFolder folder_;
     SystemClock clock_;

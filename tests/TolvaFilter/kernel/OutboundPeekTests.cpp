@@ -13,6 +13,7 @@
 
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
+#include "support/ClientNamespaceTest.h"
 #include "support/FilterTestSupport.h"
 #include "support/QuietDelegate.h"
 
@@ -130,15 +131,8 @@ int connectedClient(const std::string& host) {
     return fd;
 }
 
-class OutboundPeekTest : public ::testing::Test {
+class OutboundPeekTest : public testing::ClientNamespaceTest {
 protected:
-    void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
-        auto made = NamespacePair::make();
-        if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
-        pair_ = std::move(*made);
-        ASSERT_TRUE(pair_->enterClient());
-    }
     void TearDown() override {
         source_.reset();
         pair_.reset();
@@ -155,7 +149,6 @@ protected:
         ASSERT_FALSE(error) << error->message;
     }
 
-    std::unique_ptr<NamespacePair> pair_;
     std::shared_ptr<ReadingDelegate> delegate_;
     std::unique_ptr<KernelFlowSource> source_;
 };

@@ -7,6 +7,7 @@
 #include "kernel/ConnectionReports.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketEnds.h"
+#include "support/ClientNamespaceTest.h"
 #include "support/FilterTestSupport.h"
 
 namespace tolva {
@@ -84,15 +85,13 @@ PacketTuple originalOf(int fd) {
     return tuple;
 }
 
+using PayloadCountsOnTheWire = testing::ClientNamespaceTest;
+
 // The kernel's own counts of real connections, found by their ends once closed, once only, and in
 // this namespace only: to the server namespace only the client's socket is this namespace's; over
 // loopback the accepting socket is too, and counts the other way.
-TEST(PayloadCounts, AClosedSocketsCountIsTakenOnceInItsOwnNamespace) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and BPF";
-    auto made = testing::NamespacePair::make();
-    if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
-    auto& pair = **made;
-    ASSERT_TRUE(pair.enterClient());
+TEST_F(PayloadCountsOnTheWire, AClosedSocketsCountIsTakenOnceInItsOwnNamespace) {
+    auto& pair = *pair_;
     auto loaded = SocketEnds::load();
     if (!loaded) GTEST_SKIP() << "the kernel refuses the socket byte program: " << loaded.error();
     auto& ends = **loaded;

@@ -20,6 +20,7 @@
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "provider/VerdictTestSupport.h"
+#include "support/ClientNamespaceTest.h"
 #include "support/SpawnedProcess.h"
 
 namespace tolva {
@@ -53,17 +54,14 @@ std::expected<platform::CommandResult, std::error_code> openSSLClient(const char
         {.input = "GET / HTTP/1.0\r\n\r\n", .timeout = 20s});
 }
 
-class TLSInspectionWireTest : public ::testing::Test {
+class TLSInspectionWireTest : public testing::ClientNamespaceTest {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root for network namespaces and netfilter";
+        ClientNamespaceTest::SetUp();
+        if (setUpStopped()) return;
         for (const auto* tool : {"/usr/bin/openssl", "/usr/bin/tshark"}) {
             if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not installed";
         }
-        auto made = NamespacePair::make();
-        if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
-        pair_ = std::move(*made);
-        ASSERT_TRUE(pair_->enterClient());
 
         const auto key = (folder_ / "key.pem").string(), certificate = (folder_ / "cert.pem").string();
         const auto certificateMade = platform::runCommand(
@@ -142,7 +140,6 @@ protected:
     ThreadSerialQueue work_, listener_, batcher_;
     KernelFlowSource source_{KernelFlowSource::Configuration{}};
     testing::EventLog sent_;
-    std::unique_ptr<NamespacePair> pair_;
     std::unique_ptr<testing::SpawnedProcess> server_;
     std::shared_ptr<FilterDataProvider> provider_;
 };
