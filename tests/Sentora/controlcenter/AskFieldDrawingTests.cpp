@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include "controlcenter/AskFieldDrawing.h"
+#include "support/PaintedItem.h"
 
 namespace sentora {
 namespace {
-
-QImage painted(AskFieldDrawing& drawing) {
-    QImage image(drawing.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    drawing.paint(&painter);
-    return image;
-}
 
 TEST(AskFieldDrawing, FocusDrawsTheGradientLineAndAVioletGlowRoundThePlate) {
     AskFieldDrawing drawing;

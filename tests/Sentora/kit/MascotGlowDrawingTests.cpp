@@ -1,21 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 
 #include "kit/MascotGlowDrawing.h"
 #include "kit/Theme.h"
+#include "support/PaintedItem.h"
 
 namespace sentora {
 namespace {
-
-QImage painted(MascotGlowDrawing& drawing) {
-    QImage image(drawing.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    drawing.paint(&painter);
-    return image;
-}
 
 // How much light lies outside the picture's frame.
 int lightOutside(const QImage& image, int margin) {
