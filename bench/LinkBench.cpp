@@ -13,6 +13,7 @@
 #include "flow/FlowEvent.h"
 #include "link/FilterClientProtocol.h"
 #include "link/FilterServiceProtocol.h"
+#include "support/QuietFilterService.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ public:
         listener_ = std::make_unique<LinkListener>(folder_ / "filter.sock");
         listener_->setAcceptHandler([this, ourselves](const std::shared_ptr<LinkConnection>& connection) {
             connection->setPeerRequirement(ourselves);
-            FilterServiceProtocol::exportObject(*connection, std::make_shared<HealthyFilter>());
+            FilterServiceProtocol::exportObject(*connection, std::make_shared<tolva::testing::QuietFilterService>());
             toApp_ = std::make_unique<FilterClientProtocol::Proxy>(connection, nullptr);
             accepted_.store(true);
             accepted_.notify_all();
@@ -71,17 +72,6 @@ public:
 private:
     struct Received {
         std::atomic<std::uint64_t> batches{0};
-    };
-    class HealthyFilter final : public FilterServiceProtocol {
-    public:
-        void registerWithReply(Reply<bool> reply) override { reply(true); }
-        void rulesDidChange(Bytes) override {}
-        void settingsDidChange(Bytes) override {}
-        void setDefaultAction(bool) override {}
-        void snapshotWithReply(Reply<Bytes> reply) override { reply({}); }
-        void shieldsDidChange(Bytes) override {}
-        void filterConfigurationWithReply(Reply<Bytes> reply) override { reply({}); }
-        void saveFilterConfiguration(Bytes, Reply<Bytes> reply) override { reply({}); }
     };
     class CountingApp final : public FilterClientProtocol {
     public:

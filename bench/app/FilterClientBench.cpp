@@ -26,6 +26,7 @@
 #include "prompts/PromptRequest.h"
 #include "scheduling/GuiQueue.h"
 #include "scheduling/ManualScheduler.h"
+#include "support/QuietFilterService.h"
 
 namespace sentora {
 namespace {
@@ -82,18 +83,11 @@ public:
     }
 
 private:
-    struct RegisteringFilter final : FilterServiceProtocol {
+    struct RegisteringFilter final : tolva::testing::QuietFilterService {
         void registerWithReply(Reply<bool> reply) override {
             reply(true);
             wake();
         }
-        void rulesDidChange(Bytes) override {}
-        void settingsDidChange(Bytes) override {}
-        void setDefaultAction(bool) override {}
-        void snapshotWithReply(Reply<Bytes> reply) override { reply({}); }
-        void shieldsDidChange(Bytes) override {}
-        void filterConfigurationWithReply(Reply<Bytes> reply) override { reply({}); }
-        void saveFilterConfiguration(Bytes, Reply<Bytes> reply) override { reply({}); }
     };
 
     std::filesystem::path folder_;

@@ -11,6 +11,7 @@
 #include "link/FilterClientProtocol.h"
 #include "link/FilterServiceProtocol.h"
 #include "support/LinkTestSupport.h"
+#include "support/QuietFilterService.h"
 
 namespace tolva {
 namespace {
@@ -150,19 +151,12 @@ TEST(FilterProtocols, AClientLeavingMidCallReleasesTheServersPendingReply) {
     Awaited<bool> clientGone;
     Collected<std::shared_ptr<FilterServiceProtocol::Reply<Bytes>>> heldSnapshots;
 
-    class HoldingFilter final : public FilterServiceProtocol {
+    class HoldingFilter final : public testing::QuietFilterService {
     public:
         explicit HoldingFilter(Collected<std::shared_ptr<Reply<Bytes>>>& held) : held_(held) {}
-        void registerWithReply(Reply<bool> reply) override { reply(true); }
-        void rulesDidChange(Bytes) override {}
-        void settingsDidChange(Bytes) override {}
-        void setDefaultAction(bool) override {}
         void snapshotWithReply(Reply<Bytes> reply) override {
             held_.append(std::make_shared<Reply<Bytes>>(std::move(reply)));
         }
-        void shieldsDidChange(Bytes) override {}
-        void filterConfigurationWithReply(Reply<Bytes> reply) override { reply({}); }
-        void saveFilterConfiguration(Bytes, Reply<Bytes> reply) override { reply({}); }
 
     private:
         Collected<std::shared_ptr<Reply<Bytes>>>& held_;
@@ -215,16 +209,9 @@ TEST(FilterProtocols, ARootFilterServesAnAppOfAnotherUser) {
         GTEST_SKIP() << "another user may not run " << TOLVA_LINK_PEER;
     }
 
-    class PlainFilter final : public FilterServiceProtocol {
+    class PlainFilter final : public testing::QuietFilterService {
     public:
-        void registerWithReply(Reply<bool> reply) override { reply(true); }
-        void rulesDidChange(Bytes) override {}
-        void settingsDidChange(Bytes) override {}
-        void setDefaultAction(bool) override {}
         void snapshotWithReply(Reply<Bytes> reply) override { reply(bytes("state")); }
-        void shieldsDidChange(Bytes) override {}
-        void filterConfigurationWithReply(Reply<Bytes> reply) override { reply({}); }
-        void saveFilterConfiguration(Bytes, Reply<Bytes> reply) override { reply({}); }
     };
 
     // Like /run for /run/tolva: others may pass through to the folder the listener makes.
