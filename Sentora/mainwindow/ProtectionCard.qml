@@ -129,6 +129,8 @@ Item {
             }
 
             Row {
+                id: killRow
+                width: rows.width
                 spacing: 10
                 HoverHandler { id: killHover }
                 ToolTip.visible: killHover.hovered && !card.snapshot
@@ -148,16 +150,22 @@ Item {
                         onActivated: card.model.setKillSwitch(!look.killSwitchOn)
                     }
                 }
+                // The lines wrap within the card rather than run past its edge.
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
+                    width: killRow.width - 36 - killRow.spacing
                     spacing: 1
                     Text {
+                        width: parent.width
                         text: qsTr("Kill switch")
+                        wrapMode: Text.Wrap
                         font: AppFont.font(14, Font.Medium)
                         color: card.tone(look.killSwitchTitle)
                     }
                     Text {
+                        width: parent.width
                         text: look.killSwitchLine
+                        wrapMode: Text.Wrap
                         font: AppFont.font(12)
                         color: Theme.textTertiary
                     }
@@ -167,10 +175,14 @@ Item {
             Item {
                 width: rows.width
                 height: linkText.implicitHeight
+                // The counts keep their digits; the link's words give way to them.
                 Row {
+                    id: link
                     anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - counts.width - spacing
                     spacing: 6
                     Rectangle {
+                        id: linkDot
                         anchors.verticalCenter: parent.verticalCenter
                         width: 6
                         height: 6
@@ -179,12 +191,15 @@ Item {
                     }
                     Text {
                         id: linkText
+                        width: Math.max(0, link.width - linkDot.width - link.spacing)
+                        elide: Text.ElideRight
                         text: look.linkText
                         font: AppFont.font(11)
                         color: Theme.textTertiary
                     }
                 }
                 TabularText {
+                    id: counts
                     objectName: "flowCounts"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

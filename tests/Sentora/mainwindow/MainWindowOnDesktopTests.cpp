@@ -2,7 +2,9 @@
 
 #include <QPointer>
 
+#include "connections/StoreFixture.h"
 #include "mainwindow/MainWindowState.h"
+#include "rules/RuleStore.h"
 #include "setup/GuidedSetup.h"
 #include "shell/Page.h"
 #include "support/ModelFixture.h"
@@ -12,6 +14,59 @@ namespace sentora {
 namespace {
 
 using testing::QmlScene;
+
+// The painted extent of every text shown under `root`, in `frame`'s coordinates.
+std::vector<std::pair<QString, QRectF>> shownTexts(QQuickItem* root, QQuickItem* frame) {
+    std::vector<std::pair<QString, QRectF>> texts;
+    if (!root->isVisible() || root->opacity() == 0) return texts;
+    const std::string_view type = root->metaObject()->className();
+    // Texts declared with properties of their own are of a type derived in QML.
+    const bool isText = type == "QQuickText" || type.starts_with("QQuickText_QML");
+    if (isText && !root->property("text").toString().isEmpty()) {
+        const QRectF painted(0, 0, root->property("contentWidth").toReal(), root->property("contentHeight").toReal());
+        texts.emplace_back(root->property("text").toString(), root->mapRectToItem(frame, painted));
+    }
+    for (auto* child : root->childItems()) {
+        for (auto& text : shownTexts(child, frame)) texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+TEST(ProtectionCardOnDesktop, EveryTextStaysInsideTheCardAndClearOfTheOthers) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    QmlScene scene("ProtectionCard { objectName: 'card'; width: 224; model: appModel }\n",
+                   {{"appModel", QVariant::fromValue(&model)}});
+    ASSERT_TRUE(scene.ready());
+    auto* plate = scene.item("protectionCard");
+    ASSERT_NE(plate, nullptr);
+
+    // The longest lines the card shows: the kill switch's while it cuts the internet, and the
+    // counts after a busy day.
+    auto filter = model.rules().filterSettings();
+    filter.killSwitch = true;
+    model.rules().setFilterSettings(filter);
+    std::vector<tolva::FlowEvent> busyDay(
+        123'456,
+        flowEvent({.kind = tolva::FlowEvent::Kind::blocked, .host = "one.example", .verdict = tolva::Action::deny}));
+    fixture.services.connections->ingest(busyDay);
+    QCoreApplication::processEvents();
+
+    constexpr double inset = 14;
+    const QRectF inside = QRectF(0, 0, plate->width(), plate->height()).adjusted(inset, 0, -inset, 0);
+    const auto texts = shownTexts(plate, plate);
+    ASSERT_FALSE(texts.empty());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto& [text, rect] = texts[i];
+        EXPECT_TRUE(inside.contains(rect.adjusted(0.5, 0.5, -0.5, -0.5)))
+            << text.toStdString() << " runs out of the card: " << rect.left() << ".." << rect.right() << " of "
+            << inside.left() << ".." << inside.right();
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            EXPECT_FALSE(rect.adjusted(0.5, 0.5, -0.5, -0.5).intersects(texts[j].second))
+                << text.toStdString() << " lies over " << texts[j].first.toStdString();
+        }
+    }
+}
 
 TEST(SidebarNavOnDesktop, KeyboardMovesThroughRowsAndSelects) {
     QmlScene scene(
