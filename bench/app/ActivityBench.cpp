@@ -64,7 +64,6 @@ struct ActivityWindow {
         : app({{"snapshot", false}, {"startPage", static_cast<int>(Page::connections)}, {"pageVariant", variant}}) {
         app.shell.model.connections().ingest(traffic(tolva::Date::now()));
         window = app.open("main");
-        closeWelcome(app.shown.windows);
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
             if (sinceLast.isValid()) frameTimes.push_back(static_cast<double>(sinceLast.nsecsElapsed()) / 1e6);
             sinceLast.restart();

@@ -53,7 +53,6 @@ BENCHMARK(BM_MainWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecon
 void BM_MainWindowReopened(benchmark::State& state) {
     ShellWindows windows({{"snapshot", true}});
     QPointer<QQuickWindow> main = openMain(windows);
-    closeWelcome(windows.shown.windows);
     for (auto _ : state) {
         main->close();
         while (main) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -29,7 +29,14 @@ struct Shell {
 // The shell's windows as the application opens them, each also given the benchmark's own
 // initial properties (`snapshot`, `startPage`, `pageVariant`).
 struct ShellWindows {
-    explicit ShellWindows(QVariantMap properties = {}) : shown(shell.model, std::move(properties)) {}
+    explicit ShellWindows(QVariantMap properties = {}) : shown(shell.model, std::move(properties)) {
+        // The main window's start-up opens the welcome window beside it after its first frame
+        // (set-up never finished, program run from outside the install prefix): closed as it
+        // opens, so that a page's figures are its own.
+        QObject::connect(&shown.windows, &WindowRouter::windowOpened, &shown.windows, [this](const QString& id) {
+            if (id == "welcome") shown.windows.window(id)->close();
+        });
+    }
 
     // Opens the window `id` and gives it back; null when it could not be made.
     QQuickWindow* open(const QString& id) {
@@ -61,12 +68,6 @@ inline void waitForFrame(QQuickWindow& window) {
     QEventLoop loop;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Closes the welcome window that the main window's start-up opens beside it (set-up never
-// finished, program run from outside the install prefix), so a page's figures are its own.
-inline void closeWelcome(WindowRouter& windows) {
-    if (auto* welcome = windows.window("welcome")) welcome->close();
 }
 
 // The frames a window puts on screen, counted on the GUI thread (the render thread reports

@@ -36,7 +36,6 @@ struct HomeOnScreen {
     int second = 0;
 
     explicit HomeOnScreen(Scrolled scrolled = Scrolled::toEnd) {
-        closeWelcome(app.shown.windows);
         flow.id = tolva::UUID::random();
         flow.kind = tolva::FlowEvent::Kind::opened;
         flow.app.path = "/usr/bin/firefox";
