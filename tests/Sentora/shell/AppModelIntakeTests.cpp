@@ -108,15 +108,19 @@ TEST(AppModelIntake, ABacklogLargerThanAPieceIsHandedOnPieceByPieceWithTheLoopBe
     EXPECT_EQ(fixture.services.connections->totalEvents(), 2 * size + 3);
 }
 
+void keepFlowLog(ModelFixture& fixture, bool kept) {
+    auto settings = fixture.services.rules->appSettings();
+    settings.flowLogEnabled = kept;
+    fixture.services.rules->setAppSettings(settings);
+}
+
 TEST(AppModelIntake, TheFlowLogIsWrittenOnlyWhenKept) {
     for (bool kept : {false, true}) {
         ModelFixture fixture;
         auto database = tolva::testing::inMemoryDatabase();
         fixture.services.database = database;
         auto& model = fixture.make();
-        auto settings = fixture.services.rules->appSettings();
-        settings.flowLogEnabled = kept;
-        fixture.services.rules->setAppSettings(settings);
+        keepFlowLog(fixture, kept);
         model.receiveEvents(events(4));
         fixture.scheduler.advance(0.5);
         EXPECT_EQ(*database->flowLogCount(), kept ? 4 : 0) << kept;
@@ -216,9 +220,7 @@ TEST(AppModelRollUps, HostRowsAreLocatedAndIndexedWithOrWithoutASummary) {
     auto database = tolva::testing::inMemoryDatabase();
     fixture.services.database = database;
     auto& model = fixture.make();
-    auto settings = fixture.services.rules->appSettings();
-    settings.flowLogEnabled = true;
-    fixture.services.rules->setAppSettings(settings);
+    keepFlowLog(fixture, true);
     tolva::FlowEvent opened = events(1).front();
     opened.app.signingID = "curl";
     opened.remoteHost = "example.com";
