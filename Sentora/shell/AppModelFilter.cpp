@@ -67,10 +67,15 @@ void AppModel::checkFilter(Done done) {
     QPointer<AppModel> weak(this);
     filterPreferences_->isFilterEnabled([weak, done = std::move(done)](std::expected<bool, std::string> on) mutable {
         if (!weak) return;
-        // A configuration that cannot be read counts as off.
-        weak->setFilterCheck(on.value_or(false)
-                                 ? Check::ok()
-                                 : Check::needsAction(tolva::localized("Turn on the Sentora content filter.")));
+        // A filter service that cannot be reached is a failure with its reason, not "off": the
+        // set-up guide checks every second, and "off" would wipe the reason a failed Turn On
+        // just showed.
+        if (!on) {
+            weak->setFilterCheck(Check::failed(on.error()));
+        } else {
+            weak->setFilterCheck(*on ? Check::ok()
+                                     : Check::needsAction(tolva::localized("Turn on the Sentora content filter.")));
+        }
         finish(done);
     });
 }

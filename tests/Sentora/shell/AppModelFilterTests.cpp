@@ -81,7 +81,7 @@ TEST(FilterEnable, AFailureIsTheCheckAndNoWatchdogRuns) {
     EXPECT_FALSE(fixture.model->filterRestarted());
 }
 
-TEST(FilterCheck, ReadsTheConfigurationAndCountsAnUnreadableOneAsOff) {
+TEST(FilterCheck, ReadsTheConfigurationAndReportsAnUnreachableFilterAsFailed) {
     const auto turnOn = Check::needsAction("Turn on the Sentora content filter.");
     struct Case {
         const char* name;
@@ -90,9 +90,9 @@ TEST(FilterCheck, ReadsTheConfigurationAndCountsAnUnreadableOneAsOff) {
         bool loadFails;
         Check expected;
     };
-    for (const auto& c :
-         {Case{"on", true, true, false, Check::ok()}, Case{"off", false, true, false, turnOn},
-          Case{"on without a provider", true, false, false, turnOn}, Case{"unreadable", true, true, true, turnOn}}) {
+    for (const auto& c : {Case{"on", true, true, false, Check::ok()}, Case{"off", false, true, false, turnOn},
+                          Case{"on without a provider", true, false, false, turnOn},
+                          Case{"unreadable", true, true, true, Check::failed("no answer")}}) {
         FilterFixture fixture;
         fixture.configuration().configuration.isEnabled = c.enabled;
         if (!c.provider) fixture.configuration().configuration.providerConfiguration.reset();
@@ -100,6 +100,24 @@ TEST(FilterCheck, ReadsTheConfigurationAndCountsAnUnreadableOneAsOff) {
         fixture.model->checkFilter();
         EXPECT_EQ(fixture.model->filterCheck(), c.expected) << c.name;
     }
+}
+
+// The set-up guide reads the checks every second: a Turn On that failed keeps its reason on screen.
+TEST(FilterCheck, AFailedEnableStaysFailedWhileTheFilterCannotBeReached) {
+    FilterFixture fixture;
+    fixture.model->setExtensionCheck(Check::ok());
+    fixture.configuration().loadFailure = "Sentora can't reach its filter service: the peer closed the connection";
+    fixture.model->enableFilter();
+    ASSERT_EQ(fixture.model->filterCheck().kind(), Kind::failed);
+    fixture.model->refreshChecks();
+    EXPECT_EQ(fixture.model->filterCheck(),
+              Check::failed("Sentora can't reach its filter service: the peer closed the connection"));
+
+    // Once the filter answers, the check says what it finds.
+    fixture.configuration().loadFailure.reset();
+    fixture.configuration().configuration.isEnabled = false;
+    fixture.model->refreshChecks();
+    EXPECT_EQ(fixture.model->filterCheck(), Check::needsAction("Turn on the Sentora content filter."));
 }
 
 TEST(FilterCheck, RefreshAsksTheActivatorOnlyForTheInstalledProgramAndReadsTheFilterWhenActive) {
