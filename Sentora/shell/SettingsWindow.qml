@@ -15,17 +15,12 @@ ApplicationWindow {
     height: 520
     color: "#141019"
 
-    Column {
-        anchors.centerIn: parent
-        spacing: 10
-
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: window.title
-            color: "white"
-            font.pixelSize: 22
-            font.weight: Font.DemiBold
-        }
-
+    // Not built yet: the window says so rather than open blank.
+    EmptyState {
+        objectName: "notBuilt"
+        anchors.fill: parent
+        symbol: "gearshape"
+        title: window.title
+        message: qsTr("This window is not part of this version of Sentora yet.")
     }
 }

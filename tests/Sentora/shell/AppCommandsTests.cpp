@@ -74,5 +74,21 @@ TEST(AppCommands, WithoutATrayTheControlCenterOpensAtThePointerWholeOnItsScreen)
     EXPECT_TRUE(model.started()) << "its first showing starts the model";
 }
 
+// Windows the application can open before they are built ("Open Settings" on the Activity page's
+// history card) tell the user so instead of opening blank.
+TEST(AppCommands, AWindowNotBuiltYetSaysSo) {
+    ModelFixture fixture;
+    ModelWindows shown(fixture.make());
+    for (const char* id : {"settings", "help"}) {
+        shown.commands.openWindow(id);
+        auto* window = shown.windows.window(id);
+        ASSERT_NE(window, nullptr) << id;
+        auto* notBuilt = testing::findShown(window->contentItem(), "notBuilt");
+        ASSERT_NE(notBuilt, nullptr) << id << " opens blank";
+        EXPECT_EQ(notBuilt->property("message").toString(), "This window is not part of this version of Sentora yet.");
+        EXPECT_EQ(notBuilt->property("title").toString(), window->title());
+    }
+}
+
 }  // namespace
 }  // namespace sentora
