@@ -99,7 +99,8 @@ GlassSurface {
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
+                    // Between words; a path without spaces still breaks where it must.
+                    wrapMode: TextEdit.Wrap
                     color: popover.valueText
                     font.family: "monospace"
                     font.pixelSize: 12
