@@ -265,7 +265,7 @@ Item {
                         Text {
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: qsTr("Turned it off later? Turn it on again from the sidebar or the tray menu.")
+                            text: qsTr("Turned it off later? Turn it on again from the sidebar or the tray icon.")
                             color: Qt.rgba(1, 1, 1, 0.55)
                             font: AppFont.font(12)
                         }
@@ -294,7 +294,7 @@ Item {
                         Repeater {
                             model: [
                                 { symbol: "rectangle.on.rectangle", title: qsTr("Vigila asks first"), text: qsTr("When an unknown app goes online, a small window asks you. ⏎ allows, Ctrl+⌫ blocks."), tint: view.lightViolet },
-                                { symbol: "power", title: qsTr("One switch"), text: qsTr("Turn protection off and on from the sidebar or the tray menu."), tint: view.lightViolet },
+                                { symbol: "power", title: qsTr("One switch"), text: qsTr("Turn protection off and on from the sidebar or the tray icon."), tint: view.lightViolet },
                                 { symbol: "bolt.slash", title: qsTr("Kill switch"), text: qsTr("Cuts all internet at once. Your home network keeps working."), tint: Qt.rgba(1, 77 / 255, 109 / 255, 1) },
                                 { symbol: "globe.europe.africa", title: qsTr("World map"), text: qsTr("See where each app connects. Click a dot for details and quick rules."), tint: view.lightViolet }
                             ]
