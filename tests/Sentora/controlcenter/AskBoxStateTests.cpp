@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assistant/CommandCenter.h"
+#include "assistant/IdleCommandCenter.h"
 #include "controlcenter/AskBoxState.h"
 
 namespace sentora {
@@ -59,6 +60,21 @@ TEST(AskBoxState, OnlyAnEmptyFieldCannotSend) {
     EXPECT_EQ(changes.count(), 1);
     ask.send();
     EXPECT_EQ(commands.orders.size(), 1u);
+}
+
+// Before the assistant is built an order gets an answer that says so, not silence.
+TEST(AskBoxState, AnOrderTheAssistantCannotTakeYetIsAnsweredSo) {
+    IdleCommandCenter commands;
+    AskBoxState ask;
+    ask.attach(commands);
+    ask.setText("   ");
+    ask.send();
+    EXPECT_EQ(ask.message(), "") << "blanks are no order";
+    ask.setText("block Teams for an hour");
+    ask.send();
+    EXPECT_EQ(ask.message(), "Vigila can't take orders in this version of Sentora yet.");
+    EXPECT_FALSE(ask.hasPlan());
+    EXPECT_EQ(ask.text(), "block Teams for an hour") << "the order stays to be copied";
 }
 
 }  // namespace
