@@ -72,9 +72,14 @@ ThreadSerialQueue::~ThreadSerialQueue() {
 void ThreadSerialQueue::async(Job job) { state_->add(State::SteadyClock::now(), std::move(job)); }
 
 void ThreadSerialQueue::asyncAfter(double seconds, Job job) {
-    const auto delay = std::chrono::duration_cast<State::SteadyClock::duration>(
-        std::chrono::duration<double>(seconds > 0 ? seconds : 0));
-    state_->add(State::SteadyClock::now() + delay, std::move(job));
+    using SteadyClock = State::SteadyClock;
+    const auto now = SteadyClock::now();
+    // A delay past the clock's range is never reached: converting it would overflow into the past.
+    const double room = std::chrono::duration<double>(SteadyClock::time_point::max() - now).count();
+    const auto due = !(seconds < room) ? SteadyClock::time_point::max()
+                                       : now + std::chrono::duration_cast<SteadyClock::duration>(
+                                                   std::chrono::duration<double>(seconds > 0 ? seconds : 0));
+    state_->add(due, std::move(job));
 }
 
 void ThreadSerialQueue::sync(Job job) {

@@ -27,7 +27,8 @@ TEST(ThreadSerialQueue, RunsJobsOneAtATimeInOrderAndDelayedOnesWhenDue) {
         ThreadSerialQueue queue;
         queue.asyncAfter(0.05, record("later"));
         for (int i = 0; i < 50; ++i) queue.async(record(std::to_string(i)));
-        queue.asyncAfter(3600, record("never"));  // dropped with the queue
+        queue.asyncAfter(3600, record("never"));             // dropped with the queue
+        queue.asyncAfter(1e12, record("beyond the clock"));  // so is a delay past the clock's range
         std::unique_lock lock(mutex);
         ASSERT_TRUE(finished.wait_for(lock, std::chrono::seconds(10), [&] { return ran.size() == 51; }));
     }
