@@ -100,7 +100,7 @@ SimulatedScenario::Open openStep(const json& object) {
         } else if (*protocol == "udp") {
             flow.socketProtocol = 17;
         } else if (protocol->is_number_integer()) {
-            flow.socketProtocol = protocol->get<int>();
+            flow.socketProtocol = number<std::uint8_t>(object, "protocol", 0);
         } else {
             fail("\"protocol\" is not \"tcp\", \"udp\" or a number");
         }

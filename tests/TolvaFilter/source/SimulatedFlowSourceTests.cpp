@@ -194,6 +194,8 @@ TEST(SimulatedScenario, NamesTheStepAndTheFaultOfAnUnusableFile) {
         {R"([{"at": 0, "open": {)" + id + R"(}}, {"at": 1, "close": {}}])", "step 2: no \"open\""},
         {R"([{"at": 0, "open": {"id": "nope"}}])", "\"id\" is not a UUID"},
         {R"([{"at": 0, "open": {)" + id + R"(, "protocol": "sctp"}}])", "\"protocol\" is not"},
+        {R"([{"at": 0, "open": {)" + id + R"(, "protocol": 4294967302}}])",
+         "\"protocol\" is not a whole number from 0 to 255"},
         {R"([{"at": 0, "open": {)" + id + R"(, "host": "192.0.2.1", "port": 70000}}])",
          "\"port\" is not a whole number from 0 to 65535"},
         {R"([{"at": 0, "outbound": {)" + id + R"(, "hex": "abc"}}])", "odd number of digits"},
