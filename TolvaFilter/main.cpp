@@ -26,8 +26,11 @@ int main(int argc, char** argv) {
     // What it makes (the shared folder's database, shield file and stance) is for root and the
     // product group alone, whoever started it.
     umask(0007);
-    // Before any thread starts: every thread then keeps these signals blocked for the loop.
-    SignalWaiter signals({SIGTERM, SIGINT});
+    // A pipe its log goes to may lose its reader; dying of that would leave its rules behind.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Before any thread starts: every thread then keeps these signals blocked for the loop. A
+    // closed terminal (SIGHUP) stops it as cleanly as SIGTERM and Ctrl-C do.
+    SignalWaiter signals({SIGTERM, SIGINT, SIGHUP});
     platform::configureLogging(platform::logOutputFromEnvironment(), TolvaIDs::logSubsystem);
     return FilterDaemon(*options).run(signals);
 }

@@ -211,14 +211,17 @@ private:
     int fd_ = -1;
 };
 
-TEST_F(DaemonFixture, SpeaksTheServiceManagersProtocolAndStopsOnEitherSignal) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+TEST_F(DaemonFixture, SpeaksTheServiceManagersProtocolAndStopsOnEachStopSignal) {
+    // SIGHUP: the terminal it runs in was closed.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         std::filesystem::remove(file("notify"));
         NotifySocket manager(file("notify"));
         auto daemon = startDaemon({}, {"NOTIFY_SOCKET=" + file("notify").string(), "WATCHDOG_USEC=200000"});
         EXPECT_TRUE(manager.waitFor("READY=1"));
         EXPECT_TRUE(manager.waitFor("WATCHDOG=1"));
+        // A pipe its log went to lost its reader: it writes on without it.
+        ::kill(daemon->pid(), SIGPIPE);
         EXPECT_TRUE(manager.waitFor("WATCHDOG=1"));
         EXPECT_EQ(daemon->kill(signal), 0) << daemon->errorText();
         EXPECT_TRUE(manager.waitFor("STOPPING=1"));
