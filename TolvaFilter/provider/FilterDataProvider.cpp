@@ -53,11 +53,13 @@ ShieldSet readShieldFile(const std::filesystem::path& file) {
 
 // Makes the database file when it is missing, so that it is the group's to read and write (SQLite
 // would make it 0644); its journal files take its modes. An existing file is left as it is.
-void makeSharedFile(const std::filesystem::path& file, mode_t mode) {
+// Whether it made the file.
+bool makeSharedFile(const std::filesystem::path& file, mode_t mode) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return;  // there already, or it cannot be made: opening it says why
+    if (fd < 0) return false;  // there already, or it cannot be made: opening it says why
     ::fchmod(fd, mode);
     ::close(fd);
+    return true;
 }
 
 }  // namespace
@@ -137,7 +139,7 @@ void FilterDataProvider::startFilter(FlowSource::Completion done) {
 void FilterDataProvider::loadState() {
     auto location = environment_.databaseLocation();
     if (!location) return failLoading(location.error(), std::nullopt);
-    makeSharedFile(*location, sharedFileMode);
+    const bool madeNow = makeSharedFile(*location, sharedFileMode);
     auto opened = TolvaDatabase::open(*location);
     if (!opened) return failLoading(opened.error(), *location);
     auto db = std::move(*opened);
@@ -158,6 +160,13 @@ void FilterDataProvider::loadState() {
     bool settingsRead = true;
     if (auto stored = db->filterSettings()) {
         settings = std::move(*stored);
+        // A database made now replaces one that was lost: the stance outlives it, and goes into
+        // the new one so that the application shows what is in force.
+        if (madeNow && restoreStance(settings, *location)) {
+            if (auto saved = db->saveFilterSettings(settings); !saved) {
+                log_->error("keep the stance in the new database: {}", saved.error().message);
+            }
+        }
         writeStance(settings, *location);
     } else {
         log_->error("settings load failed: {}", stored.error().message);
@@ -195,13 +204,14 @@ void FilterDataProvider::failLoading(const DatabaseError& error, const std::opti
     rebuildEngine();
 }
 
-void FilterDataProvider::restoreStance(FilterSettings& settings, const std::filesystem::path& database) {
+bool FilterDataProvider::restoreStance(FilterSettings& settings, const std::filesystem::path& database) {
     const auto stance = StoredStance::read(database.parent_path() / StoredStance::fileName);
-    if (!stance) return;
+    if (!stance) return false;
     stance->applyTo(settings);
     log_->warn("keeping the stored stance: {}, default {}, kill switch {}",
                stance->enforcing ? "enforcing" : "not enforcing", stance->defaultAllow ? "allow" : "deny",
                stance->killSwitch ? "on" : "off");
+    return true;
 }
 
 void FilterDataProvider::keepProcessStarts() {

@@ -178,7 +178,8 @@ private:
     void loadState();
     // `location`: the database file, when it is known; the stance file lies beside it.
     void failLoading(const DatabaseError& error, const std::optional<std::filesystem::path>& location);
-    void restoreStance(FilterSettings& settings, const std::filesystem::path& database);
+    // Whether a stored stance was found and put into `settings`.
+    bool restoreStance(FilterSettings& settings, const std::filesystem::path& database);
     void writeStance(const FilterSettings& settings, const std::filesystem::path& database);
     // Judges the process of every rule until its app quits and keeps the starts of those that
     // run; on `work` (or while loading).

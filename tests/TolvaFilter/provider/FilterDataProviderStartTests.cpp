@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "provider/ProviderTestSupport.h"
+#include "provider/StoredStance.h"
 
 namespace tolva {
 namespace {
@@ -32,6 +33,19 @@ TEST_F(StartTests, WithNoDatabaseCreatesItAndStartsHealthyWithNothingLoaded) {
     EXPECT_FALSE(log.contains("failed"));
     EXPECT_TRUE(source.settingsApplied());
     EXPECT_EQ(decisionFor(*provider, "casino.example").kind(), Decision::Kind::ask);
+}
+
+// The database removed (say, by hand, after it broke): the stance the user set outlives it.
+TEST_F(StartTests, ADatabaseThatIsGoneIsMadeAgainWithTheStoredStance) {
+    const StoredStance stance{.enforcing = true, .defaultAllow = false, .killSwitch = true};
+    ASSERT_TRUE(stance.write(folder.path() / StoredStance::fileName, 0600));
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(provider->isHealthy());
+    EXPECT_EQ(StoredStance::of(provider->currentSettings()), stance);
+    const auto stored = openDatabase()->filterSettings();
+    ASSERT_TRUE(stored) << stored.error().message;
+    EXPECT_EQ(StoredStance::of(*stored), stance) << "the application reads what is in force";
+    EXPECT_EQ(StoredStance::read(folder.path() / StoredStance::fileName), stance);
 }
 
 TEST_F(StartTests, LoadsTheStoredRulesSettingsAndShieldsAndExpiresRulesOfAnEarlierBoot) {
