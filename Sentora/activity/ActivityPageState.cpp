@@ -41,6 +41,9 @@ ActivityPageState::ActivityPageState(std::unique_ptr<QSettings> settings, QObjec
     if (auto stored = ActivityColumns::Layout::decoded(settings_->value(columnsKey).toByteArray().toStdString())) {
         columns_ = std::move(*stored);
     }
+    const auto makeTexts = [this](const HostKey& key) { return textsOf(key); };
+    cards_.setMakeTexts(makeTexts);
+    table_.setMakeTexts(makeTexts);
 }
 
 ActivityPageState::~ActivityPageState() = default;
@@ -65,7 +68,7 @@ void ActivityPageState::setModel(AppModel* model) {
 }
 
 void ActivityPageState::remakeRows() {
-    madeFrom_.clear();
+    ++textsRevision_;
     refresh();
 }
 
@@ -237,8 +240,8 @@ void ActivityPageState::investigate() {
 
 QVariant ActivityPageState::firstRow(const QString& verdict) const {
     for (int i = 0; i < cards_.rowCount(); ++i) {
-        const ActivityRow& row = cards_.rows()[static_cast<std::size_t>(i)];
-        if (!row.header && (verdict.isEmpty() || row.verdict == verdict)) {
+        const auto texts = cards_.texts(static_cast<std::size_t>(i));
+        if (texts && (verdict.isEmpty() || texts->verdict == verdict)) {
             return cards_.data(cards_.index(i), ActivityRows::RowRole);
         }
     }
@@ -290,9 +293,9 @@ void ActivityPageState::closeInvestigation() {
     Q_EMIT investigatingChanged();
 }
 
-// What the rows of one refresh share: the time, the locale and calendar (made once, not per
-// row), and the texts many rows repeat (an app's name, a place, a verdict's reason, a clock time),
-// each made once and shared by the rows that show it.
+// What the texts made between two refreshes share: the time, the locale and calendar (made once,
+// not per row), and the texts many rows repeat (an app's name, a place, a verdict's reason, a
+// clock time), each made once and shared by the rows that show it.
 struct ActivityPageState::RowContext {
     tolva::Date now;
     tolva::Locale locale = tolva::Locale::current();
@@ -306,7 +309,14 @@ struct ActivityPageState::RowContext {
     }
 };
 
-ActivityRow ActivityPageState::rowOf(const HostSummary& summary, RowContext& context) const {
+std::optional<ActivityRow::Texts> ActivityPageState::textsOf(const HostKey& key) const {
+    if (!model_ || !context_) return std::nullopt;
+    const HostSummary* summary = model_->connections().host(key);
+    if (!summary) return std::nullopt;
+    return textsOf(*summary, *context_);
+}
+
+ActivityRow::Texts ActivityPageState::textsOf(const HostSummary& summary, RowContext& context) const {
     const tolva::Locale& locale = context.locale;
     const tolva::Calendar& calendar = context.calendar;
     const tolva::Date now = context.now;
@@ -322,8 +332,7 @@ ActivityRow ActivityPageState::rowOf(const HostSummary& summary, RowContext& con
     sources.killSwitch = rules.filterSettings().killSwitch;
     sources.shields = model_->shields().current();
 
-    ActivityRow row;
-    row.key = summary.key;
+    ActivityRow::Texts row;
     row.app = shared(DestinationTexts::appName(summary));
     row.signatureInvalid = summary.app.signatureInvalid;
     row.destination = text(DestinationTexts::displayName(summary, locale));
@@ -337,7 +346,6 @@ ActivityRow ActivityPageState::rowOf(const HostSummary& summary, RowContext& con
     for (const std::string& name : ActivityReasons::mascots(summary, sources)) row.mascots.append(shared(name));
     row.time = shared(ActivityRowTexts::clockTime(summary.lastSeen, calendar));
     row.tableTime = shared(ActivityRowTexts::tableTime(summary.lastSeen, now, calendar));
-    row.isNew = ActivityFilter::isNew(summary, now);
     if (summary.verdict == tolva::Action::deny && sources.blockBadge) {
         row.blockedBy = shared(sources.blockReason);
         row.blockedBySymbol = shared(sources.blockBadge->symbol);
@@ -375,53 +383,33 @@ void ActivityPageState::refresh() {
     const tolva::Locale locale = tolva::Locale::current();
     const auto shown = ActivityFilter::matchingHosts(all, search_.toStdString(), locale);
     const tolva::Date now = tolva::Date::now();
-    RowContext context{.now = now};
+    context_ = std::make_unique<RowContext>(RowContext{.now = now});
     const RowInputs inputs{.locale = locale.identifier(),
                            .numbers = QLocale().name().toStdString(),
-                           .timeZone = context.calendar.timeZoneIdentifier(),
-                           .today = context.calendar.startOfDay(now)};
+                           .timeZone = context_->calendar.timeZoneIdentifier(),
+                           .today = context_->calendar.startOfDay(now)};
     if (inputs != rowInputs_) {
         rowInputs_ = inputs;
-        madeFrom_.clear();
+        ++textsRevision_;
     }
 
-    // A row shown now is taken again where its summary is the one it was made from.
-    const ActivityRows& current = layout_ == ActivityFilter::Layout::cards ? cards_ : table_;
-    const std::uint64_t pass = ++refreshes_;
-    const auto rowFor = [&](const HostSummary& summary, std::size_t place) {
-        auto [made, added] = madeFrom_.try_emplace(summary.key);
-        MadeFrom& from = made->second;
-        from.refresh = pass;
-        const std::size_t shownAt = std::exchange(from.row, place);
-        if (!added && shownAt < current.rows().size() && current.rows()[shownAt].key == summary.key &&
-            from.summary == summary) {
-            ActivityRow row = current.rows()[shownAt];
-            row.isNew = ActivityFilter::isNew(summary, now);
-            row.slideIn = false;
-            row.selected = false;
-            return row;
-        }
-        from.summary = summary;
-        return rowOf(summary, context);
+    const auto rowFor = [&](const HostSummary& summary) {
+        return ActivityRow{.key = summary.key,
+                           .summaryRevision = summary.revision,
+                           .textsRevision = textsRevision_,
+                           .isNew = ActivityFilter::isNew(summary, now)};
     };
-
     std::vector<ActivityRow> cardRows;
     std::vector<ActivityRow> tableRows;
     if (layout_ == ActivityFilter::Layout::cards) {
-        for (const auto& section : ActivityFilter::sections(shown, now, context.calendar)) {
+        for (const auto& section : ActivityFilter::sections(shown, now, context_->calendar)) {
             cardRows.push_back(ActivityRow{.header = true,
                                            .title = text(tolva::title(section.group)),
                                            .count = static_cast<int>(section.items.size())});
-            for (const HostSummary* summary : section.items) cardRows.push_back(rowFor(*summary, cardRows.size()));
+            for (const HostSummary* summary : section.items) cardRows.push_back(rowFor(*summary));
         }
     } else {
-        for (const HostSummary* summary : sort_.sorted(shown, locale)) {
-            tableRows.push_back(rowFor(*summary, tableRows.size()));
-        }
-    }
-    // Destinations no longer shown are forgotten, so that the summaries kept stay as many as the rows.
-    if (madeFrom_.size() > shown.size()) {
-        std::erase_if(madeFrom_, [pass](const auto& entry) { return entry.second.refresh != pass; });
+        for (const HostSummary* summary : sort_.sorted(shown, locale)) tableRows.push_back(rowFor(*summary));
     }
     for (ActivityRow& row : tableRows) row.selected = selection_.contains(row.key);
     // A new card slides in the first time it is shown; one that the search hid and shows again

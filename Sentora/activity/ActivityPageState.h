@@ -26,7 +26,8 @@ namespace sentora {
 // The Activity page for QML: the search, the stored layout, the rows of the card list (with
 // their section headers) and of the table, the table's sort and columns, and the page's actions.
 // Rows are refreshed whenever the store's summaries, the search, the layout or the sort change; a
-// refresh makes again only the rows whose summary changed.
+// refresh tells the views only of the rows whose summary changed, and a row's texts are made when a
+// view asks for them.
 class ActivityPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -122,11 +123,14 @@ private:
     // The summaries of the menu's keys that the store still holds, in order.
     std::vector<HostSummary> menuHosts() const;
     struct RowContext;
-    ActivityRow rowOf(const HostSummary& summary, RowContext& context) const;
+    // The texts of a destination's row, from its summary in the store.
+    std::optional<ActivityRow::Texts> textsOf(const HostKey& key) const;
+    ActivityRow::Texts textsOf(const HostSummary& summary, RowContext& context) const;
     // The rules, the kill switch or the shields changed: every row's reasons may have.
     void remakeRows();
 
-    // What a row's texts depend on beyond its summary; rows made under another are made again.
+    // What a row's texts depend on beyond its summary; the views ask again for every row when it
+    // changes.
     struct RowInputs {
         std::string locale;
         std::string numbers;  // the locale counts are written in
@@ -134,13 +138,6 @@ private:
         std::optional<tolva::Date> today;
         friend bool operator==(const RowInputs&, const RowInputs&) = default;
     };
-    // The summary each row shown was last made from, the refresh that last showed it and where.
-    struct MadeFrom {
-        HostSummary summary;
-        std::uint64_t refresh = 0;
-        std::size_t row = 0;
-    };
-
     QPointer<AppModel> model_;
     QString search_;
     ActivityFilter::Layout layout_ = ActivityFilter::Layout::cards;
@@ -162,8 +159,9 @@ private:
     std::optional<History> history_;
     std::unique_ptr<QSettings> settings_;
     RowInputs rowInputs_;
-    std::unordered_map<HostKey, MadeFrom, HostKeyHash, HostKeyEqual> madeFrom_;
-    std::uint64_t refreshes_ = 0;
+    // Moves whenever every row's texts may have changed (`ActivityRow::textsRevision`).
+    std::uint64_t textsRevision_ = 0;
+    std::unique_ptr<RowContext> context_;  // the last refresh's
 };
 
 }  // namespace sentora

@@ -113,44 +113,56 @@ int ActivityRows::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
+std::optional<ActivityRow::Texts> ActivityRows::texts(std::size_t index) const {
+    if (index >= rows_.size() || rows_[index].header || !makeTexts_) return std::nullopt;
+    return makeTexts_(rows_[index].key);
+}
+
 QVariant ActivityRows::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
-    const ActivityRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const auto at = static_cast<std::size_t>(index.row());
+    const ActivityRow& row = rows_[at];
     if (role == HeaderRole) return row.header;
     if (role == SelectedRole) return row.selected;
     if (role != RowRole) return {};
-    return QVariantMap{
+    QVariantMap shown{
         {"header", row.header},
         {"title", row.title},
         {"count", row.count},
-        {"app", row.app},
-        {"signatureInvalid", row.signatureInvalid},
-        {"destination", row.destination},
-        {"country", row.country},
-        {"countryName", row.countryName},
-        {"verdict", row.verdict},
-        {"reason", row.reason},
-        {"reasonSymbol", row.reasonSymbol},
-        {"mascots", row.mascots},
-        {"time", row.time},
-        {"tableTime", row.tableTime},
         {"isNew", row.isNew},
         {"slideIn", row.slideIn},
-        {"blockedBy", row.blockedBy},
-        {"blockedBySymbol", row.blockedBySymbol},
-        {"blockedByMascot", row.blockedByMascot},
-        {"dns", row.dns},
-        {"dnsHelp", row.dnsHelp},
-        {"ip", row.ip},
-        {"port", row.port},
-        {"category", row.category},
-        {"bytesIn", row.bytesIn},
-        {"bytesOut", row.bytesOut},
-        {"open", row.open},
-        {"blockedCount", row.blockedCount},
         {"appKey", QString::fromStdString(row.key.appKey)},
         {"remote", QString::fromStdString(row.key.remote)},
     };
+    if (row.header) return shown;
+    // A destination whose summary went since the last refresh shows blank until the next one.
+    const ActivityRow::Texts made = texts(at).value_or(ActivityRow::Texts{});
+    shown.insert({
+        {"app", made.app},
+        {"signatureInvalid", made.signatureInvalid},
+        {"destination", made.destination},
+        {"country", made.country},
+        {"countryName", made.countryName},
+        {"verdict", made.verdict},
+        {"reason", made.reason},
+        {"reasonSymbol", made.reasonSymbol},
+        {"mascots", made.mascots},
+        {"time", made.time},
+        {"tableTime", made.tableTime},
+        {"blockedBy", made.blockedBy},
+        {"blockedBySymbol", made.blockedBySymbol},
+        {"blockedByMascot", made.blockedByMascot},
+        {"dns", made.dns},
+        {"dnsHelp", made.dnsHelp},
+        {"ip", made.ip},
+        {"port", made.port},
+        {"category", made.category},
+        {"bytesIn", made.bytesIn},
+        {"bytesOut", made.bytesOut},
+        {"open", made.open},
+        {"blockedCount", made.blockedCount},
+    });
+    return shown;
 }
 
 QHash<int, QByteArray> ActivityRows::roleNames() const {

@@ -3,44 +3,56 @@
 #include <QAbstractListModel>
 #include <QStringList>
 #include <QVariantList>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "connections/HostKey.h"
 
 namespace sentora {
 
-// One line of the Activity page's list as its views show it: a section header or a destination.
+// One line of the Activity page's list: a section header or a destination. A destination's row
+// holds what sort, sections and selection need; its texts are made when a view asks for them,
+// so thousands of rows weigh little more than their keys.
 struct ActivityRow {
+    // What a destination's card and table row show, made from its summary when a view asks.
+    struct Texts {
+        QString app;
+        bool signatureInvalid = false;
+        QString destination;
+        QString country;  // code, or empty
+        QString countryName;
+        QString verdict;  // "allowed", "blocked" or "asked"
+        QString reason;
+        QString reasonSymbol;
+        QStringList mascots;
+        QString time;
+        QString tableTime;
+        QString blockedBy;
+        QString blockedBySymbol;
+        QString blockedByMascot;
+        QString dns;
+        QString dnsHelp;
+        QString ip;
+        QString port;
+        QString category;
+        QString bytesIn;
+        QString bytesOut;
+        QString open;
+        qint64 blockedCount = 0;
+    };
+
     bool header = false;
     QString title;  // a header's title
     int count = 0;  // a header's count
     HostKey key;
-    QString app;
-    bool signatureInvalid = false;
-    QString destination;
-    QString country;  // code, or empty
-    QString countryName;
-    QString verdict;  // "allowed", "blocked" or "asked"
-    QString reason;
-    QString reasonSymbol;
-    QStringList mascots;
-    QString time;
-    QString tableTime;
+    // What the row's texts are made from: the summary's revision in the store and the page's own
+    // (locale, day, rules); the views hear of the row again when either moves.
+    std::uint64_t summaryRevision = 0;
+    std::uint64_t textsRevision = 0;
     bool isNew = false;
-    bool slideIn = false;  // new, and not yet shown sliding in
-    QString blockedBy;
-    QString blockedBySymbol;
-    QString blockedByMascot;
-    QString dns;
-    QString dnsHelp;
-    QString ip;
-    QString port;
-    QString category;
-    QString bytesIn;
-    QString bytesOut;
-    QString open;
-    qint64 blockedCount = 0;
-    QString lastSeenClock;
+    bool slideIn = false;   // new, and not yet shown sliding in
     bool selected = false;  // a table row's highlight
 
     friend bool operator==(const ActivityRow&, const ActivityRow&) = default;
@@ -52,11 +64,17 @@ class ActivityRows : public QAbstractListModel {
 public:
     enum Role { HeaderRole = Qt::UserRole + 1, RowRole, SelectedRole };
 
+    // Makes a destination's texts; none when its summary is gone.
+    using MakeTexts = std::function<std::optional<ActivityRow::Texts>(const HostKey&)>;
+
     using QAbstractListModel::QAbstractListModel;
+    void setMakeTexts(MakeTexts make) { makeTexts_ = std::move(make); }
     // Tells the views of the rows removed, inserted and changed when the rows both lists hold
     // keep their order, so that they keep their delegates and place; else resets the model.
     void setRows(std::vector<ActivityRow> rows);
     const std::vector<ActivityRow>& rows() const { return rows_; }
+    // The texts of the destination in row `index`; none for a header or a summary gone.
+    std::optional<ActivityRow::Texts> texts(std::size_t index) const;
     // Marks the rows whose key `isSelected` says, telling the views only of the rows that change.
     template <class Predicate>
     void setSelected(Predicate isSelected) {
@@ -78,6 +96,7 @@ private:
     bool update(std::vector<ActivityRow>& rows);
 
     std::vector<ActivityRow> rows_;
+    MakeTexts makeTexts_;
 };
 
 }  // namespace sentora

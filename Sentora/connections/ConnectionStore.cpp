@@ -85,6 +85,7 @@ void ConnectionStore::changeRows(const std::function<bool(HostSummary&)>& change
 
 void ConnectionStore::rowsChanged(std::vector<std::size_t> rows) {
     if (rows.empty()) return;
+    for (const auto row : rows) rows_[row].revision = revision_ + 1;  // the revision this write makes
     std::ranges::sort(rows);
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::pair<std::size_t, std::size_t>> runs;

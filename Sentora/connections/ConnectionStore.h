@@ -220,6 +220,7 @@ private:
     void requestReverseLookup(const HostSummary& summary);
     // Runs `change` on every summary it picks, then tells views of the rows it changed.
     void changeRows(const std::function<bool(HostSummary&)>& change);
+    // Stamps the rows with the revision the write makes (`hostsWritten` follows) and tells views.
     void rowsChanged(std::vector<std::size_t> rows);
     // The entry for `key`, made when there is none; `last` is where the event's flow was counted
     // before, which spares the search while it is still valid and the same destination.

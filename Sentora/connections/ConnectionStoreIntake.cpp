@@ -233,6 +233,7 @@ void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
 
     rowsChanged(std::move(changed));
     if (!added.empty()) {
+        for (HostSummary& summary : added) summary.revision = revision_ + 1;
         beginInsertRows({}, static_cast<int>(existing), static_cast<int>(existing + added.size() - 1));
         rows_.insert(rows_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
         endInsertRows();

@@ -47,6 +47,9 @@ struct HostSummary {
     std::optional<tolva::GeoResult> geo;
     std::optional<tolva::Brand> brand;
     std::vector<std::string> lookups;  // look-up rows only: the names asked, newest first
+    // The store's table revision that last changed this summary: what a view made from it is
+    // stale once this moves.
+    std::uint64_t revision = 0;
 
     friend bool operator==(const HostSummary&, const HostSummary&) = default;
 

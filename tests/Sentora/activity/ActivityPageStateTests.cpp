@@ -15,6 +15,13 @@
 namespace sentora {
 namespace {
 
+// The addresses of the table's rows, as their texts show them.
+std::vector<QString> tableIPs(const ActivityPageState& state) {
+    std::vector<QString> ips;
+    for (std::size_t i = 0; i < state.tableRows().rows().size(); ++i) ips.push_back(state.tableRows().texts(i)->ip);
+    return ips;
+}
+
 class ActivityPageStateTest : public testing::Test {
 protected:
     std::unique_ptr<QSettings> settings() {
@@ -24,11 +31,6 @@ protected:
         std::vector<tolva::FlowEvent> batch;
         for (const auto& spec : specs) batch.push_back(flowEvent(spec));
         model.connections().ingest(batch);
-    }
-    std::vector<QString> tableIPs(const ActivityPageState& state) {
-        std::vector<QString> ips;
-        for (const ActivityRow& row : state.tableRows().rows()) ips.push_back(row.ip);
-        return ips;
     }
 
     QTemporaryDir folder;
@@ -54,7 +56,7 @@ TEST_F(ActivityPageStateTest, StoreAndSearchReachTheRowsAndTheContent) {
 
     state.setSearch("  MAIL ");
     ASSERT_EQ(state.cardRows().rows().size(), 2u);
-    EXPECT_EQ(state.cardRows().rows()[1].destination, "mail.example.com");
+    EXPECT_EQ(state.cardRows().texts(1)->destination, "mail.example.com");
     EXPECT_TRUE(state.askEnabled());
 
     state.setSearch(" nothing here ");
@@ -91,18 +93,21 @@ TEST_F(ActivityPageStateTest, NewShieldListsReachTheBlockedCardsMascots) {
              .ip = "3.3.3.3",
              .verdict = tolva::Action::deny,
              .at = tolva::Date::now().secondsSince1970}});
-    const auto mascots = [&] { return state.cardRows().rows().at(1).mascots; };
-    EXPECT_TRUE(mascots().isEmpty()) << "no lists loaded yet";
+    // As the card's view reads it, and asks again when told of the row.
+    const ActivityRows& cards = state.cardRows();
+    const auto mascots = [&] { return cards.data(cards.index(1), ActivityRows::RowRole).toMap().value("mascots"); };
+    EXPECT_TRUE(mascots().toStringList().isEmpty()) << "no lists loaded yet";
 
-    QSignalSpy rows(&state, &ActivityPageState::rowsChanged);
+    QSignalSpy changed(&cards, &QAbstractItemModel::dataChanged);
     tolva::ShieldSet::Lists lists;
     lists.emplace(tolva::Shield::gaming, tolva::DomainHashSet::fromNames(std::vector<std::string>{"games.example"}));
     fixture.services.shields->load(tolva::ShieldSet(std::move(lists), {}));
-    EXPECT_GE(rows.count(), 1);
-    EXPECT_EQ(mascots(), QStringList{"MascotParental"});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(mascots().toStringList(), QStringList{"MascotParental"});
 
     fixture.services.shields->load({});
-    EXPECT_TRUE(mascots().isEmpty()) << "the lists in force, not those of the block";
+    EXPECT_TRUE(mascots().toStringList().isEmpty()) << "the lists in force, not those of the block";
 }
 
 TEST_F(ActivityPageStateTest, LayoutAndColumnsAreStoredAndSortReordersTheTable) {
@@ -152,8 +157,8 @@ TEST_F(ActivityPageStateTest, ANewCardSlidesInOnceEvenWhenTheSearchHidItMeanwhil
     ingest({{.app = "zoom", .ip = "1.1.1.1", .at = now}, {.app = "apt", .ip = "2.2.2.2", .at = now - 10}});
     auto sliding = [&] {
         std::vector<QString> ips;
-        for (const ActivityRow& row : state.cardRows().rows()) {
-            if (row.slideIn) ips.push_back(row.ip);
+        for (std::size_t i = 0; i < state.cardRows().rows().size(); ++i) {
+            if (state.cardRows().rows()[i].slideIn) ips.push_back(state.cardRows().texts(i)->ip);
         }
         return ips;
     };
@@ -165,35 +170,25 @@ TEST_F(ActivityPageStateTest, ANewCardSlidesInOnceEvenWhenTheSearchHidItMeanwhil
     EXPECT_EQ(sliding(), std::vector<QString>{"3.3.3.3"});
 }
 
-// A flush that changes one destination among many makes only that row again and tells the views
-// of it alone, so the lists keep their delegates and place; a new destination is inserted.
-TEST_F(ActivityPageStateTest, ARefreshMakesAgainOnlyTheRowsWhoseDestinationChanged) {
+// A flush that changes one destination among many tells the views of that row alone, so the lists
+// keep their delegates and place; a new destination is inserted.
+TEST_F(ActivityPageStateTest, ARefreshTellsOnlyOfTheRowsWhoseDestinationChanged) {
     ActivityPageState state(settings());
     state.showLayout("Table");
     state.setModel(&model);
     const double now = tolva::Date::now().secondsSince1970;
     ingest({{.ip = "1.1.1.1", .at = now - 3}, {.ip = "2.2.2.2", .at = now - 2}, {.ip = "3.3.3.3", .at = now - 1}});
     ASSERT_EQ(tableIPs(state), (std::vector<QString>{"3.3.3.3", "2.2.2.2", "1.1.1.1"}));
-    // A row made again holds new texts: the address's text shows which rows were kept.
-    const auto ipTexts = [&] {
-        std::vector<const QChar*> texts;
-        for (const ActivityRow& row : state.tableRows().rows()) texts.push_back(row.ip.constData());
-        return texts;
-    };
-    const auto before = ipTexts();
     const QAbstractItemModel& table = *qobject_cast<QAbstractItemModel*>(state.table());
     QSignalSpy reset(&table, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&table, &QAbstractItemModel::dataChanged);
     QSignalSpy inserted(&table, &QAbstractItemModel::rowsInserted);
 
     ingest({{.ip = "1.1.1.1", .at = now - 3}});  // a second flow to the oldest, last in the table
-    const auto after = ipTexts();
-    EXPECT_EQ(after[0], before[0]);
-    EXPECT_EQ(after[1], before[1]);
-    EXPECT_NE(after[2], before[2]);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 2);
-    EXPECT_EQ(state.tableRows().rows()[2].open, "2");
+    EXPECT_EQ(changed[0][1].value<QModelIndex>().row(), 2);
+    EXPECT_EQ(table.data(table.index(2, 0), ActivityRows::RowRole).toMap().value("open"), "2");
 
     ingest({{.ip = "4.4.4.4", .at = now}});
     EXPECT_EQ(tableIPs(state), (std::vector<QString>{"4.4.4.4", "3.3.3.3", "2.2.2.2", "1.1.1.1"}));
@@ -224,15 +219,16 @@ TEST(ActivityHostMenu, ActsOnTheSelectedRowsAndStoresTheirRules) {
     const QString firefox = QString::fromStdString(batch[0].app.appKey());
     const QString curl = QString::fromStdString(batch[2].app.appKey());
     auto remoteOf = [&](const QString& ip) {
-        for (const ActivityRow& row : state.tableRows().rows()) {
-            if (row.ip == ip) return QString::fromStdString(row.key.remote);
+        const auto ips = tableIPs(state);
+        for (std::size_t i = 0; i < ips.size(); ++i) {
+            if (ips[i] == ip) return QString::fromStdString(state.tableRows().rows()[i].key.remote);
         }
         return QString();
     };
     auto selectedIPs = [&] {
         std::vector<QString> ips;
-        for (const ActivityRow& row : state.tableRows().rows()) {
-            if (row.selected) ips.push_back(row.ip);
+        for (std::size_t i = 0; i < state.tableRows().rows().size(); ++i) {
+            if (state.tableRows().rows()[i].selected) ips.push_back(state.tableRows().texts(i)->ip);
         }
         return ips;
     };

@@ -11,7 +11,7 @@ namespace sentora {
 namespace {
 
 // A row per letter: "#x" a section titled x, else a destination keyed by the letter; a "*"
-// after it changes one of the row's texts.
+// after it changes the section's count or the destination's summary.
 std::vector<ActivityRow> rowsOf(const std::vector<std::string>& names) {
     std::vector<ActivityRow> rows;
     for (std::string name : names) {
@@ -24,8 +24,7 @@ std::vector<ActivityRow> rowsOf(const std::vector<std::string>& names) {
             row.count = changed ? 2 : 1;
         } else {
             row.key = HostKey{"app", name};
-            row.destination = QString::fromStdString(name);
-            row.bytesIn = changed ? "2 KB" : "1 KB";
+            row.summaryRevision = changed ? 2 : 1;
         }
         rows.push_back(row);
     }
