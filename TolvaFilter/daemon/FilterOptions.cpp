@@ -22,6 +22,11 @@ std::expected<FilterOptions, std::string> FilterOptions::parse(std::span<char* c
         } else if (argument == "--application") {
             auto program = value();
             if (!program) return std::unexpected(program.error());
+            // The installed default may come later; a program named here is meant to be there.
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(*program, error)) {
+                return std::unexpected("no program at " + *program + (error ? ": " + error.message() : ""));
+            }
             options.applicationProgram = *program;
         } else if (argument == "--simulated") {
             options.simulated = true;

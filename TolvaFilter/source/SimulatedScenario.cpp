@@ -3,10 +3,12 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <utility>
 
 #include "Log.h"
@@ -204,11 +206,17 @@ std::expected<SimulatedScenario, std::string> SimulatedScenario::parse(std::stri
 }
 
 std::expected<SimulatedScenario, std::string> SimulatedScenario::load(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::unexpected("cannot read " + file.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    const auto unreadable = [&] {
+        return std::unexpected("cannot read " + file.string() + ": " + std::strerror(errno));
+    };
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return unreadable();
+    std::string text;
+    std::array<char, 65536> chunk;
+    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) text.append(chunk.data(), in.gcount());
+    // A folder opens, but gives no bytes: that is no empty scenario.
+    if (in.bad()) return unreadable();
+    return parse(text);
 }
 
 void SimulatedScenario::play(SimulatedFlowSource& source, SerialQueue& queue) const {

@@ -244,6 +244,8 @@ TEST_F(DaemonFixture, PlaysAScenarioAndRefusesBadCommandLinesClearly) {
     const std::pair<std::vector<std::string>, std::string> refusals[] = {
         {{"--scenario", file("broken.json").string()}, "step 1: no \"open\""},
         {{"--scenario", file("missing.json").string()}, "cannot read"},
+        {{"--scenario", folder.path().string()}, "Is a directory"},
+        {{"--application", file("missing-app").string()}, "no program at " + file("missing-app").string()},
         {{"--frobnicate"}, "unknown argument --frobnicate"},
         {{"--scenario"}, "--scenario needs a value"},
     };
