@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <spdlog/spdlog.h>
+
+#include "Log.h"
 #include "json/JSON.h"
 #include "rules/Rule.h"
 #include "service/ExtensionXPCServer.h"
@@ -10,6 +13,14 @@
 #include "shields/ShieldSet.h"
 
 namespace tolva {
+namespace {
+
+// A push that does not decode changes nothing; the log says so, since its sender is not told.
+void refusePush(std::string_view what, std::string_view why) {
+    platform::logger("filter-xpc")->error("refused the application's {}: {}", what, why);
+}
+
+}  // namespace
 
 FilterService::FilterService(std::weak_ptr<ExtensionXPCServer> server,
                              std::weak_ptr<platform::LinkConnection> connection)
@@ -27,14 +38,14 @@ void FilterService::registerWithReply(Reply<bool> reply) {
 }
 
 void FilterService::rulesDidChange(Bytes rules) {
-    auto decoded = JSON::decode<std::vector<Rule>>(rules);
-    if (!decoded) return;
+    auto decoded = JSON::decodeOrError<std::vector<Rule>>(rules);
+    if (!decoded) return refusePush("rules", decoded.error().message);
     if (auto provider = delegate()) provider->rulesDidChange(std::move(*decoded));
 }
 
 void FilterService::settingsDidChange(Bytes settings) {
-    auto decoded = JSON::decode<FilterSettings>(settings);
-    if (!decoded) return;
+    auto decoded = JSON::decodeOrError<FilterSettings>(settings);
+    if (!decoded) return refusePush("settings", decoded.error().message);
     if (auto provider = delegate()) provider->settingsDidChange(std::move(*decoded));
 }
 
@@ -49,7 +60,7 @@ void FilterService::snapshotWithReply(Reply<Bytes> reply) {
 
 void FilterService::shieldsDidChange(Bytes shieldFile) {
     auto decoded = ShieldSet::decode(shieldFile);
-    if (!decoded) return;
+    if (!decoded) return refusePush("shields", "not a shield file");
     if (auto provider = delegate()) provider->shieldsDidChange(std::move(*decoded));
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/VirtualSerialQueue.h"
 #include "service/FilterService.h"
 #include "service/ServiceTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace tolva {
 namespace {
@@ -37,6 +38,7 @@ TEST_F(ServiceFixture, HandsDecodedPushesToTheProviderAndDropsUndecodableOnes) {
     lists[Shield::gambling] = DomainHashSet::fromNames(std::vector<std::string>{"casino.example"});
     const ShieldSet shields(std::move(lists), {});
 
+    testing::LogCapture log;
     service.rulesDidChange(rules);
     service.rulesDidChange(brokenRules);
     service.rulesDidChange(testing::bytes(R"([{"id": "not a rule"}])"));
@@ -49,6 +51,10 @@ TEST_F(ServiceFixture, HandsDecodedPushesToTheProviderAndDropsUndecodableOnes) {
 
     EXPECT_EQ(delegate->calls(), (std::vector<std::string>{"rules 2", "settings killSwitch on", "default deny",
                                                            "shields 1", "shields 0"}));
+    // The application is not told; whoever looks after the filter is.
+    EXPECT_EQ(log.matching("refused the application's rules: ").size(), 2u);
+    EXPECT_EQ(log.matching("refused the application's settings: ").size(), 1u);
+    EXPECT_EQ(log.matching("refused the application's shields: ").size(), 1u);
 }
 
 TEST_F(ServiceFixture, SnapshotsTheOpenFlowsAsAJSONArray) {
