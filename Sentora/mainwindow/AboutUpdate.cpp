@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "foundation/Localization.h"
+#include "geo/MMDBGeoResolver.h"
 
 namespace sentora {
 namespace {
@@ -66,6 +67,27 @@ void AboutUpdate::download() {
 
 void AboutUpdate::check() {
     if (model_ && !look_.checking) model_->appUpdater().check([] {});
+}
+
+std::optional<GeoCredit> geoCredit(const std::optional<std::string>& cityDatabaseType) {
+    if (!cityDatabaseType) return std::nullopt;
+    if (cityDatabaseType->starts_with("GeoLite2")) {
+        return GeoCredit{
+            tolva::localized("IP Geolocation by MaxMind"), "https://www.maxmind.com",
+            tolva::localized("This product includes GeoLite2 data created by MaxMind, licensed under CC BY-SA 4.0.")};
+    }
+    if (cityDatabaseType->starts_with("DBIP")) {
+        return GeoCredit{tolva::localized("IP Geolocation by DB-IP"), "https://db-ip.com",
+                         tolva::localized("DB-IP “IP to City Lite” is licensed under CC BY 4.0.")};
+    }
+    return std::nullopt;
+}
+
+void AboutCredits::setModel(AppModel* model) {
+    if (model == model_) return;
+    model_ = model;
+    geo_ = model_ ? geoCredit(model_->geoResolver().cityDatabaseType()) : std::nullopt;
+    Q_EMIT creditsChanged();
 }
 
 }  // namespace sentora

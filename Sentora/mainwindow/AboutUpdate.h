@@ -13,6 +13,8 @@
 
 namespace sentora {
 
+// The About window's state: the update section and the credits.
+
 // What the About window's update section shows for the update checker's status: the release on
 // offer with its download button, or the status strip with its own check button.
 struct AboutUpdateLook {
@@ -66,6 +68,48 @@ private:
 
     QPointer<AppModel> model_;
     AboutUpdateLook look_;
+};
+
+// Whom the IP-location data that the application reads comes from, as its licence asks to be
+// named, with the maker's site.
+struct GeoCredit {
+    std::string source;
+    std::string url;
+    std::string licence;
+
+    friend bool operator==(const GeoCredit&, const GeoCredit&) = default;
+};
+
+// The credit for a city database of the kind its metadata names; none for no database or a kind
+// whose licence is not known here (naming another maker would be wrong).
+std::optional<GeoCredit> geoCredit(const std::optional<std::string>& cityDatabaseType);
+
+// The About window's credits for the city database the model has loaded.
+class AboutCredits : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY creditsChanged)
+    Q_PROPERTY(bool geoShown READ geoShown NOTIFY creditsChanged)
+    Q_PROPERTY(QString geoSource READ geoSource NOTIFY creditsChanged)
+    Q_PROPERTY(QString geoUrl READ geoUrl NOTIFY creditsChanged)
+    Q_PROPERTY(QString geoLicence READ geoLicence NOTIFY creditsChanged)
+
+public:
+    explicit AboutCredits(QObject* parent = nullptr) : QObject(parent) {}
+
+    AppModel* model() const { return model_; }
+    void setModel(AppModel* model);
+    bool geoShown() const { return geo_.has_value(); }
+    QString geoSource() const { return geo_ ? QString::fromStdString(geo_->source) : QString(); }
+    QString geoUrl() const { return geo_ ? QString::fromStdString(geo_->url) : QString(); }
+    QString geoLicence() const { return geo_ ? QString::fromStdString(geo_->licence) : QString(); }
+
+Q_SIGNALS:
+    void creditsChanged();
+
+private:
+    QPointer<AppModel> model_;
+    std::optional<GeoCredit> geo_;
 };
 
 }  // namespace sentora

@@ -207,19 +207,27 @@ ApplicationWindow {
                     font: AppFont.font(14, 500)
                     color: Theme.textPrimary
                 }
+                // The maker of the location database this copy reads, as its licence asks.
+                AboutCredits {
+                    id: credits
+                    model: window.model
+                }
                 Text {
-                    text: qsTr("IP Geolocation by DB-IP")
+                    objectName: "geoSource"
+                    visible: credits.geoShown
+                    text: credits.geoSource
                     font: AppFont.font(12)
                     color: Theme.accentPale
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: Qt.openUrlExternally("https://db-ip.com")
+                        onClicked: Qt.openUrlExternally(credits.geoUrl)
                     }
                 }
                 Text {
+                    visible: credits.geoShown
                     Layout.fillWidth: true
-                    text: qsTr("DB-IP “IP to City Lite” is licensed under CC BY 4.0.")
+                    text: credits.geoLicence
                     wrapMode: Text.Wrap
                     font: AppFont.font(12)
                     color: Theme.textTertiary

@@ -190,6 +190,11 @@ std::optional<double> MMDBGeoResolver::cityBuildEpoch() const {
     return city_ ? city_->reader->buildEpoch() : std::nullopt;
 }
 
+std::optional<std::string> MMDBGeoResolver::cityDatabaseType() const {
+    const std::lock_guard guard(lock_);
+    return city_ ? std::optional(city_->reader->databaseType()) : std::nullopt;
+}
+
 std::optional<double> MMDBGeoResolver::asnBuildEpoch() const {
     const std::lock_guard guard(lock_);
     return asn_ ? asn_->reader->buildEpoch() : std::nullopt;

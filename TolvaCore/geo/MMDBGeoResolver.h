@@ -45,6 +45,8 @@ public:
     bool hasASNDatabase() const;
     std::optional<double> cityBuildEpoch() const;
     std::optional<double> asnBuildEpoch() const;
+    // The city database's kind as its metadata names it ("GeoLite2-City", "DBIP-City-Lite"…).
+    std::optional<std::string> cityDatabaseType() const;
 
 private:
     friend class MMDBGeoResolverTestPeer;

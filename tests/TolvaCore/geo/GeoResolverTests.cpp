@@ -56,6 +56,7 @@ TEST(MMDBGeoResolver, PlacesAddressesFromTheCityAndNetworkOwnerDatabases) {
     const auto resolver = MMDBGeoResolver::open(databasePath("City-28.mmdb"), databasePath("ASN.mmdb"), paris);
     ASSERT_TRUE(resolver->hasCityDatabase() && resolver->hasASNDatabase());
     EXPECT_EQ(resolver->cityBuildEpoch(), 1'706'745'599.0);
+    EXPECT_EQ(resolver->cityDatabaseType(), "Test-City");
 
     struct Case {
         const char* address;
@@ -87,6 +88,7 @@ TEST(MMDBGeoResolver, WorksWithoutDatabasesAndFollowsTheHome) {
     EXPECT_FALSE(resolver->hasCityDatabase());
     EXPECT_FALSE(resolver->hasASNDatabase());
     EXPECT_EQ(resolver->cityBuildEpoch(), std::nullopt);
+    EXPECT_EQ(resolver->cityDatabaseType(), std::nullopt);
     EXPECT_EQ(resolver->resolve("8.8.8.8"), std::nullopt);
     EXPECT_EQ(resolver->resolve("192.168.1.20"), paris);
 
