@@ -130,6 +130,22 @@ foreach(folder IN ITEMS ${p}/share/tolva ${p}/lib/tolva ${p}/share/mime)
   endif()
 endforeach()
 
+# An install given another prefix on its command line (`cmake --install --prefix`) lists that
+# prefix's files; its uninstall tells that prefix's content types, not the configured one's. The
+# uninstall runs as for a real install, with a systemctl that does nothing in the way.
+set(other ${ROOT}/elsewhere)
+file(COPY ${SOURCE}/Sentora/Resources/sentora-rules.xml DESTINATION ${other}/share/mime/packages)
+run(${CMAKE_COMMAND} -DCMAKE_INSTALL_PREFIX=${other} -P ${SOURCE}/cmake/RefreshDesktop.cmake)
+file(WRITE ${manifest} "${other}/share/mime/packages/sentora-rules.xml\n")
+file(WRITE ${ROOT}/stubs/systemctl "#!/bin/sh\n")
+file(CHMOD ${ROOT}/stubs/systemctl PERMISSIONS OWNER_READ OWNER_EXECUTE)
+run(${CMAKE_COMMAND} -E env --unset=DESTDIR PATH=${ROOT}/stubs:$ENV{PATH}
+  ${CMAKE_COMMAND} -P ${BUILD}/cmake_uninstall.cmake)
+if(EXISTS ${other}/share/mime)
+  run(find ${other}/share/mime -type f -print)
+  fail("the uninstall of an install to ${other} left:\n${output}")
+endif()
+
 file(REMOVE_RECURSE ${ROOT})
 file(REMOVE ${manifest})
 if(EXISTS ${kept})
