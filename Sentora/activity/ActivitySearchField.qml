@@ -44,9 +44,11 @@ Rectangle {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             visible: field.snapshot
-            width: parent.width - 30
+            // The still drawing of the field's prompt, cut as the live field cuts it.
+            width: input.width
             text: field.prompt
             textFormat: Text.PlainText
+            elide: Text.ElideRight
             color: Qt.rgba(1, 1, 1, 0.55)
             font: AppFont.font(14, 400)
         }
