@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "BenchShell.h"
 #include "SceneWeight.h"
@@ -18,14 +19,18 @@
 namespace sentora {
 namespace {
 
-// This process's resident set, in megabytes (VmRSS of /proc/self/status).
-double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
+// A figure of this process in megabytes: `field` ("VmRSS:", "Private_Dirty:") of `file` in /proc/self.
+double megabytes(const char* file, std::string_view field) {
+    std::ifstream status(std::string("/proc/self/") + file);
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024;
+        if (line.starts_with(field)) return std::stod(line.substr(field.size())) / 1024;
     }
     return 0;
 }
+// The resident set, and its part that only this process wrote: the second leaves out library
+// pages, whose share of the resident set changes from run to run by several megabytes.
+double residentMegabytes() { return megabytes("status", "VmRSS:"); }
+double privateDirtyMegabytes() { return megabytes("smaps_rollup", "Private_Dirty:"); }
 
 // One batch as the link hands it over: a new flow of one of 2,000 apps to one of 20,000 hosts
 // for every third event, the others its counters.
@@ -63,6 +68,7 @@ void residentWith100000Events(benchmark::State& state, Page page) {
         QCoreApplication::processEvents();
         redraw(*window);
         state.counters["atRestMB"] = residentMegabytes();
+        state.counters["atRestPrivateMB"] = privateDirtyMegabytes();
         const auto scene = SceneWeight::of(*window);
         state.counters["layersMB"] = scene.layerMegabytes;
         state.counters["paintedMB"] = scene.paintedMegabytes;
@@ -77,6 +83,7 @@ void residentWith100000Events(benchmark::State& state, Page page) {
         shell.scheduler.advance(5);
         redraw(*window);
         state.counters["after100000EventsMB"] = residentMegabytes();
+        state.counters["afterPrivateMB"] = privateDirtyMegabytes();
         window->close();
         QCoreApplication::processEvents();
     }
