@@ -205,8 +205,15 @@ void FilterDataProvider::failLoading(const DatabaseError& error, const std::opti
 }
 
 bool FilterDataProvider::restoreStance(FilterSettings& settings, const std::filesystem::path& database) {
-    const auto stance = StoredStance::read(database.parent_path() / StoredStance::fileName);
-    if (!stance) return false;
+    const auto file = database.parent_path() / StoredStance::fileName;
+    const auto stance = StoredStance::read(file);
+    if (!stance) {
+        // None was kept yet, or it cannot be told: the defaults hold, and the second is said.
+        if (std::error_code error; std::filesystem::exists(file, error)) {
+            log_->error("the stance in {} cannot be read: the defaults hold", file.string());
+        }
+        return false;
+    }
     stance->applyTo(settings);
     log_->warn("keeping the stored stance: {}, default {}, kill switch {}",
                stance->enforcing ? "enforcing" : "not enforcing", stance->defaultAllow ? "allow" : "deny",

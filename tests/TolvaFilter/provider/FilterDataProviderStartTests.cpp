@@ -35,6 +35,14 @@ TEST_F(StartTests, WithNoDatabaseCreatesItAndStartsHealthyWithNothingLoaded) {
     EXPECT_EQ(decisionFor(*provider, "casino.example").kind(), Decision::Kind::ask);
 }
 
+TEST_F(StartTests, AStoredStanceThatCannotBeReadIsSaidAndTheDefaultsHold) {
+    testing::writeText(databaseFile(), "not a database");
+    testing::writeText(folder.path() / StoredStance::fileName, R"({"killSwitch": true})");
+    EXPECT_FALSE(start());
+    EXPECT_EQ(provider->currentSettings().killSwitch, false);
+    EXPECT_EQ(log.matching("stance.json cannot be read: the defaults hold").size(), 1u);
+}
+
 // The database removed (say, by hand, after it broke): the stance the user set outlives it.
 TEST_F(StartTests, ADatabaseThatIsGoneIsMadeAgainWithTheStoredStance) {
     const StoredStance stance{.enforcing = true, .defaultAllow = false, .killSwitch = true};
@@ -108,6 +116,7 @@ TEST_F(StartTests, WithADatabaseThatCannotBeOpenedStartsUnhealthyAllowingWithout
         const auto settings = provider->currentSettings();
         EXPECT_TRUE(settings.defaultAllow);
         EXPECT_FALSE(settings.promptsEnabled);
+        EXPECT_FALSE(lines.contains("stance")) << "none was kept";
 
         // Pushes still decide, but nothing reaches the database.
         const auto rule = ruleFor("blocked.example", Action::deny);
