@@ -72,7 +72,10 @@ const char* FilterOptions::usage() {
            "  --peek-queue   the kernel packet queue of connections' first bytes (default 7048)\n"
            "  --mark-mask    the packet-mark bits the verdicts may use (default 0x700000; a third\n"
            "                 bit lets the filter read connections' first bytes)\n"
-           "  --no-bpf       find the process behind a flow without BPF programs\n";
+           "  --no-bpf       find the process behind a flow without BPF programs\n"
+           "SIGTERM, SIGINT and SIGHUP stop it and remove its rules. The environment may name other\n"
+           "folders than the installed ones: TOLVA_GROUP_DIR the shared folder (rules, settings;\n"
+           "/var/lib/tolva), TOLVA_LINK_DIR the folder of the application's socket (/run/tolva).\n";
 }
 
 }  // namespace tolva
