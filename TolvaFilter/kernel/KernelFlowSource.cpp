@@ -250,6 +250,12 @@ void KernelFlowSource::applySettings(Completion done) {
         done(FlowSourceError{claim.error()});
         return;
     }
+    if (const auto squatter = claim->squatter()) {
+        state.log->warn(
+            "uid {} holds the name \"{}\" that marks this network namespace's filter; it is no "
+            "filter, so this one filters without it",
+            *squatter, NamespaceClaim::name);
+    }
     const auto stance = state.stance;
     auto queue = PacketQueue::open({.number = state.configuration.queueNumber,
                                     .maxLength = state.configuration.queueLength,

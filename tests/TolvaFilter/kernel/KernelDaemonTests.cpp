@@ -455,6 +455,27 @@ TEST_F(KernelDaemonFixture, ASecondDaemonChangesNothingOfTheRunningOnes) {
     EXPECT_EQ(server.accepted(8080), passedBefore);
 }
 
+// Any user may bind the abstract name that marks a namespace's filter, and a filter runs as
+// root: a user who holds the name keeps no filter from starting there.
+TEST_F(KernelDaemonFixture, ANameHeldByAUserKeepsNoFilterFromStarting) {
+    testing::ChildProcess squatter(
+        "/usr/bin/ip", {"netns", "exec", pair_->clientName(), "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                        "--clear-groups", "/usr/bin/python3", "-c",
+                        "import socket, sys\n"
+                        "held = socket.socket(socket.AF_UNIX)\n"
+                        "held.bind(b'\\0tolva-filter-rules')\n"
+                        "print('bound', flush=True)\n"
+                        "sys.stdin.read()\n"});
+    ASSERT_TRUE(squatter.waitForOutput("bound")) << squatter.errorText();
+    testing::CountingServer server(*pair_, {8080});
+    RunningDaemon running(*pair_, folder);
+    EXPECT_TRUE(running.daemon().waitForError("uid 65534 holds the name")) << running.daemon().errorText();
+    ASSERT_TRUE(running.connectApplication());
+    ASSERT_TRUE(running.push("rules", std::vector<Rule>{refusing(8080)}));
+    EXPECT_TRUE(
+        testing::eventually([] { return testing::connectWithin(NamespacePair::serverV4, 8080, 1s) == ECONNREFUSED; }));
+}
+
 TEST_F(KernelDaemonFixture, ADatabaseThatCannotBeReadKeepsTheStance) {
     testing::CountingServer server(*pair_, {8080});
     FilterSettings killSwitch;
