@@ -81,7 +81,8 @@ QString ControlCenterState::statusTone() const {
     switch (model_->menuBarStatus().kind()) {
         case Status::Kind::protectedWithBlocks:
         case Status::Kind::protected_: return "success";
-        case Status::Kind::observing: return "danger";
+        case Status::Kind::observing:
+        case Status::Kind::notRunning: return "danger";
         case Status::Kind::killSwitch:
         case Status::Kind::lockdown: return "warning";
     }

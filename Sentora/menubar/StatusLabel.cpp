@@ -9,7 +9,8 @@ Mood mood(const Status& status) {
     switch (status.kind()) {
         case Status::Kind::protectedWithBlocks:
         case Status::Kind::protected_: return Mood::protected_;
-        case Status::Kind::observing: return Mood::observing;
+        case Status::Kind::observing:
+        case Status::Kind::notRunning: return Mood::observing;
         case Status::Kind::lockdown: return Mood::lockdown;
         case Status::Kind::killSwitch: return Mood::killSwitch;
     }

@@ -56,6 +56,9 @@ std::string AppModel::statusMascot() const {
 
 tolva::MenuBarSummary::Status AppModel::menuBarStatus() const {
     const auto& filter = rules_->filterSettings();
+    // Settings alone would say "Protected" while no filter applies them: the tray and its panel
+    // tell what the main window's status tells.
+    if (rules_->appSettings().firewallEnabled && !prerequisitesOk()) return tolva::MenuBarSummary::Status::notRunning();
     return tolva::MenuBarSummary::status(rules_->appSettings().firewallEnabled, filter.killSwitch, filter.securityLevel,
                                          connections_->totals().threatsBlocked);
 }

@@ -21,6 +21,7 @@ std::string title(const Status& status) {
         case Status::Kind::killSwitch: return localized("Internet cut (kill switch)");
         case Status::Kind::observing: return localized("Observing");
         case Status::Kind::lockdown: return localized("Lockdown: under-attack mode");
+        case Status::Kind::notRunning: return localized("Protection not running");
         case Status::Kind::protected_:
             // Menu bar status.
             return localized("Protected");
@@ -34,7 +35,8 @@ std::string title(const Status& status) {
 std::string_view symbol(const Status& status) {
     switch (status.kind()) {
         case Status::Kind::killSwitch: return "bolt.shield.fill";
-        case Status::Kind::observing: return "shield.slash";
+        case Status::Kind::observing:
+        case Status::Kind::notRunning: return "shield.slash";
         case Status::Kind::lockdown: return "exclamationmark.shield.fill";
         case Status::Kind::protected_:
         case Status::Kind::protectedWithBlocks: break;

@@ -20,6 +20,7 @@ public:
         observing,            // protection off: connections are only watched
         lockdown,             // protection on in the under-attack mode
         protected_,           // protection on, nothing stopped ("protected" is a keyword)
+        notRunning,           // protection on, but the filter that would apply it is not running
     };
 
     static Status protectedWithBlocks(std::int64_t threatsStopped) {
@@ -29,6 +30,7 @@ public:
     static Status observing() { return {Kind::observing, 0}; }
     static Status lockdown() { return {Kind::lockdown, 0}; }
     static Status protected_() { return {Kind::protected_, 0}; }
+    static Status notRunning() { return {Kind::notRunning, 0}; }
 
     Kind kind() const { return kind_; }
     // The threats stopped of `protectedWithBlocks`; 0 otherwise.

@@ -31,7 +31,11 @@ struct ControlCenterStateTest : ::testing::Test {
 
     AppModel& makeModel() {
         fixture.services.database = tolva::testing::inMemoryDatabase();
-        return fixture.make();
+        auto& made = fixture.make();
+        // A filter that runs: the header calls nothing else protected.
+        made.setExtensionCheck(Check::ok());
+        made.setFilterCheck(Check::ok());
+        return made;
     }
     void block(const std::string& ip) {
         fixture.services.connections->ingest(std::vector{blockedEvent(ip, fixture.scheduler.now())});

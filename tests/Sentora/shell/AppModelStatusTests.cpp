@@ -6,6 +6,7 @@
 #include "score/SecurityScore.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
+#include "wording/MenuBarSummary.h"
 #include "wording/ProtectionStatus.h"
 
 namespace sentora {
@@ -63,6 +64,35 @@ TEST(AppModelProtection, FirewallOffIsOffEvenWithAPrerequisiteMissing) {
     const auto score = model.securityScore().value;
     EXPECT_EQ(model.protectionStatus(),
               score >= 75 ? tolva::ProtectionStatus::strong : tolva::ProtectionStatus::needsAttention);
+}
+
+// The tray and its panel read the menu-bar status: with protection on but no filter running
+// (stopped, or its checks failed) they must not say "Protected" while the window says "Not running".
+TEST(AppModelProtection, TheTrayCallsNoStoppedFilterProtected) {
+    using tolva::MenuBarSummary::Status;
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    model.setExtensionCheck(Check::ok());
+    model.setFilterCheck(Check::failed("Sentora can't reach its filter service"));
+    EXPECT_EQ(model.menuBarStatus(), Status::notRunning());
+    EXPECT_EQ(tolva::MenuBarSummary::title(model.menuBarStatus()), "Protection not running");
+
+    auto filter = fixture.services.rules->filterSettings();
+    filter.killSwitch = true;  // no filter applies it either
+    fixture.services.rules->setFilterSettings(filter);
+    EXPECT_EQ(model.menuBarStatus(), Status::notRunning());
+    model.setFilterCheck(Check::ok());
+    EXPECT_EQ(model.menuBarStatus(), Status::killSwitch());
+    filter.killSwitch = false;
+    fixture.services.rules->setFilterSettings(filter);
+    EXPECT_EQ(model.menuBarStatus(), Status::protected_());
+
+    // Protection switched off only watches, running filter or not.
+    auto app = fixture.services.rules->appSettings();
+    app.firewallEnabled = false;
+    fixture.services.rules->setAppSettings(app);
+    model.setExtensionCheck(Check::failed("unit missing"));
+    EXPECT_EQ(model.menuBarStatus(), Status::observing());
 }
 
 TEST(AppModelProtection, EveryInputOfTheStatusReachesItsSignal) {

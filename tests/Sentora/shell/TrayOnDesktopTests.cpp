@@ -60,6 +60,13 @@ TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
     auto* tray = app.tray();
     ASSERT_NE(tray, nullptr);
     ASSERT_TRUE(welcomeWindowShown(app));
+    EXPECT_EQ(tray->look().mood, MascotGlyph::Mood::observing) << "no filter runs: nothing is protected";
+    // The welcome window's guide reads the checks every second; closed, they stay as set here:
+    // a filter that runs.
+    app.windows().window("welcome")->close();
+    app.model().setExtensionCheck(Check::ok());
+    app.model().setFilterCheck(Check::ok());
+    EXPECT_EQ(tray->look().mood, MascotGlyph::Mood::protected_);
     // The tray host docks the icon, then moves it while its panel takes its size: the place is
     // read again until the head shows there.
     QRect icon;
