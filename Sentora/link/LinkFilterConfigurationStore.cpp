@@ -4,6 +4,7 @@
 #include "foundation/Localization.h"
 #include "json/JSON.h"
 #include "link/FilterServiceProtocol.h"
+#include "link/ReplacedProgram.h"
 #include "scheduling/GuiQueue.h"
 
 namespace sentora {
@@ -17,6 +18,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 std::string unreachable(const LinkError& error) {
+    // An update installed under the running program: the filter answers only the new one.
+    if (programReplaced()) return tolva::localized("Sentora was updated while it ran: quit it and open it again.");
     return tolva::localizedFormat("Sentora can't reach its filter service: %@", {error.message});
 }
 

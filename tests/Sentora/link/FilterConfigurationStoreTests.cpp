@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <optional>
@@ -6,6 +9,7 @@
 #include "json/JSON.h"
 #include "link/FileFilterConfigurationStore.h"
 #include "link/LinkFilterConfigurationStore.h"
+#include "link/ReplacedProgram.h"
 #include "scheduling/ManualGuiQueue.h"
 #include "support/FakeFilterServer.h"
 #include "support/LinkTestSupport.h"
@@ -105,6 +109,32 @@ TEST(LinkFilterConfigurationStore, WithoutAFilterServiceEveryOperationFailsAndAG
     EXPECT_TRUE(fixture.gui->waitForPending(1));
     fixture.gui->runPending();
     EXPECT_FALSE(completed);
+}
+
+// An update installs a new file over a program while it runs (or removes it): the program that
+// runs is then no longer the one at its path, which is what the filter's peer check refuses.
+TEST(ReplacedProgram, TellsAProgramWhoseFileWasReplacedOrRemovedWhileItRuns) {
+    tolva::testing::TemporaryFolder folder;
+    const auto program = folder / "sleeper";
+    std::filesystem::copy_file("/bin/sleep", program);
+    const std::string path = program.string();
+    char* const arguments[] = {const_cast<char*>(path.c_str()), const_cast<char*>("60"), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, path.c_str(), nullptr, nullptr, arguments, environ), 0);
+    const auto executable = std::filesystem::path("/proc") / std::to_string(child) / "exe";
+
+    EXPECT_FALSE(programReplaced(executable)) << "the file it started from is still there";
+    EXPECT_FALSE(programReplaced("/proc/self/exe"));
+    // Replaced as a package manager does: a new file renamed over the old name.
+    std::filesystem::copy_file("/bin/sleep", folder / "sleeper.new");
+    std::filesystem::rename(folder / "sleeper.new", program);
+    EXPECT_TRUE(programReplaced(executable)) << "a new file at its path";
+    std::filesystem::remove(program);
+    EXPECT_TRUE(programReplaced(executable)) << "its file removed";
+    EXPECT_FALSE(programReplaced(folder / "no-such-process")) << "nothing to tell";
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 }
 
 }  // namespace
