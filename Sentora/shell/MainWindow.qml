@@ -16,8 +16,10 @@ ApplicationWindow {
     title: "Sentora"
     minimumWidth: 960
     minimumHeight: 640
-    width: 1100
-    height: 860
+    // Its usual size, but no larger than the screen's free area (a laptop's 768 lines less its
+    // panels): the sidebar's foot, with the kill switch, stays on screen.
+    width: Math.min(1100, Screen.desktopAvailableWidth)
+    height: Math.min(860, Screen.desktopAvailableHeight)
     color: "#141019"
 
     menuBar: MenuBar {

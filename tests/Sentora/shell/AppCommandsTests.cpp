@@ -74,6 +74,19 @@ TEST(AppCommands, WithoutATrayTheControlCenterOpensAtThePointerWholeOnItsScreen)
     EXPECT_TRUE(model.started()) << "its first showing starts the model";
 }
 
+// On a screen smaller than the main window's usual 1100 × 860 (the test platform's is 800 × 600)
+// it opens no larger than the screen's free area allows, down to its least size.
+TEST(AppCommands, TheMainWindowOpensNoLargerThanTheScreen) {
+    ModelFixture fixture;
+    ModelWindows shown(fixture.make());
+    shown.commands.openWindow("main");
+    auto* window = shown.windows.window("main");
+    ASSERT_NE(window, nullptr);
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_LE(window->height(), std::max(window->minimumHeight(), available.height()));
+    EXPECT_LE(window->width(), std::max(window->minimumWidth(), available.width()));
+}
+
 // Windows the application can open before they are built ("Open Settings" on the Activity page's
 // history card) tell the user so instead of opening blank.
 TEST(AppCommands, AWindowNotBuiltYetSaysSo) {
