@@ -9,7 +9,8 @@ namespace tolva {
 
 std::expected<Connection, DatabaseError> Connection::open(const std::string& path, Mode mode) {
     // Each connection is used by one thread at a time, so SQLite's own mutexes are not needed.
-    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READWRITE;
+    // A symbolic link anywhere in the path is refused (the pool resolves the folders first).
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
     if (mode == Mode::readWriteCreate) flags |= SQLITE_OPEN_CREATE;
     sqlite3* handle = nullptr;
     const int result = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);

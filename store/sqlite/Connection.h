@@ -18,7 +18,8 @@ class Connection {
 public:
     enum class Mode { readWriteCreate, readWrite };
 
-    // Opens the file at `path` (":memory:" for a private in-memory database).
+    // Opens the file at `path` (":memory:" for a private in-memory database); a path through a
+    // symbolic link is refused.
     static std::expected<Connection, DatabaseError> open(const std::string& path, Mode mode);
 
     Connection(Connection&& other) noexcept;

@@ -67,7 +67,18 @@ DatabasePool::~DatabasePool() = default;
 
 std::expected<std::unique_ptr<DatabasePool>, DatabaseError> DatabasePool::open(const std::filesystem::path& file,
                                                                                Configuration configuration) {
-    std::unique_ptr<DatabasePool> pool(new DatabasePool(file.string(), std::move(configuration), false));
+    // The folders on the way may be links (a moved /var/lib); the file itself may not. A shared
+    // folder that others may write to could hold a link that has its reader, perhaps root, make
+    // or change a file wherever it points; SQLite opens the resolved path without following one.
+    std::error_code error;
+    const auto folder = std::filesystem::canonical(file.has_parent_path() ? file.parent_path() : ".", error);
+    if (error) return std::unexpected(DatabaseError::file(error, "cannot find the folder of " + file.string()));
+    const auto path = folder / file.filename();
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+        return std::unexpected(DatabaseError::file(std::make_error_code(std::errc::too_many_symbolic_link_levels),
+                                                   path.string() + " is a symbolic link, not a database: not opened"));
+    }
+    std::unique_ptr<DatabasePool> pool(new DatabasePool(path.string(), std::move(configuration), false));
     auto writer = TOLVA_TRY(pool->makeConnection(Connection::Mode::readWriteCreate, false));
     if (pool->configuration_.acceptFile) TOLVA_TRY(pool->configuration_.acceptFile(writer));
     // The journal mode is stored in the file, so only a new file (or one made elsewhere) changes.

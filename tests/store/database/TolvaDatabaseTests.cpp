@@ -151,6 +151,29 @@ std::string fileBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The shared folder is the product group's to write: a link put there in place of the database
+// must not have the filter (root) make or change a file where it points.
+TEST(TolvaDatabaseFile, ALinkInPlaceOfTheFileIsRefusedAndWhereItPointsIsLeftAlone) {
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "shared");
+    std::filesystem::create_directory(folder / "elsewhere");
+    const auto target = folder / "elsewhere" / "some-file";
+    std::ofstream{target};  // an empty file reads as a new database
+    std::filesystem::create_symlink(target, folder / "shared" / "tolva.sqlite");
+
+    const auto opened = TolvaDatabase::open(folder / "shared" / "tolva.sqlite");
+    ASSERT_FALSE(opened);
+    EXPECT_NE(opened.error().message.find("is a symbolic link"), std::string::npos) << opened.error().message;
+    EXPECT_EQ(fileBytes(target), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "elsewhere"), {}), 1);  // no log there
+
+    // A link on the way to the folder is no such thing: a moved folder is reached through one.
+    std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "moved");
+    const auto throughFolder = TolvaDatabase::open(folder / "moved" / "tolva.sqlite");
+    ASSERT_TRUE(throughFolder) << throughFolder.error().message;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "elsewhere" / "tolva.sqlite"));
+}
+
 TEST(TolvaDatabaseFile, AnotherProgramsDatabaseIsRefusedAndLeftExactlyAsItWas) {
     // One whose tables do not meet ours, and one that holds a table of our name.
     for (const char* schema :
