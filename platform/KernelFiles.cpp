@@ -63,6 +63,15 @@ std::expected<std::string, int> readUntrustedFileAt(int directory, const char* n
     return content;
 }
 
+std::expected<std::string, int> readUntrustedFile(const std::filesystem::path& path, std::size_t limit) {
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return std::unexpected(errno);
+    auto content = readUntrustedFileAt(directory, path.filename().c_str(), limit);
+    ::close(directory);
+    return content;
+}
+
 std::optional<ProcessStatLine> parseProcessStatLine(std::string_view line) {
     constexpr std::size_t stateIndex = 0;       // field 3
     constexpr std::size_t parentIndex = 1;      // field 4

@@ -21,6 +21,8 @@ std::expected<std::string, int> readKernelFileAt(int directory, const char* name
 // regular file that is not a symbolic link and holds at most `limit` bytes, and without
 // waiting, so a FIFO or a device planted there can neither block nor flood the reader.
 std::expected<std::string, int> readUntrustedFileAt(int directory, const char* name, std::size_t limit);
+// The same for the file at `path` (in a folder that others may write to, say).
+std::expected<std::string, int> readUntrustedFile(const std::filesystem::path& path, std::size_t limit);
 
 // A whole decimal number that fills the text, or nothing.
 template <class Integer>

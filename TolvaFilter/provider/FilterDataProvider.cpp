@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <fstream>
 #include <iterator>
 
+#include "KernelFiles.h"
 #include "Log.h"
 #include "flow/LifetimeContext.h"
 #include "flow/ProcessInfoProbe.h"
@@ -42,13 +42,12 @@ std::shared_ptr<const RuleEngine> buildEngine(std::vector<Rule> rules, const Fil
     return std::make_shared<const RuleEngine>(std::move(inputs));
 }
 
-// The shield file's set, or the empty set when it is missing, unreadable or malformed.
+// The shield file's set, or the empty set when it is missing, unreadable, no plain file (a link
+// or a FIFO that a member of the group put there) or malformed.
 ShieldSet readShieldFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {};
-    return ShieldSet::decode(bytes).value_or(ShieldSet{});
+    const auto bytes = platform::readUntrustedFile(file, FilterDataProvider::shieldFileLimit);
+    if (!bytes) return {};
+    return ShieldSet::decode(JSON::bytesOf(*bytes)).value_or(ShieldSet{});
 }
 
 // Makes the database file when it is missing, so that it is the group's to read and write (SQLite

@@ -108,8 +108,10 @@ public:
     static constexpr std::uint64_t inboundReadLimit = 0xFFFFF;
     static constexpr std::uint32_t inboundPeekSize = 4096;
     static constexpr std::string_view shieldFileName = "shields.fsh";
+    static constexpr std::size_t shieldFileLimit = 1u << 30;
     // Whether the filter takes flows at all, as the application last set it.
     static constexpr std::string_view contentFilterFileName = "content-filter.json";
+    static constexpr std::size_t contentFilterFileLimit = 64 * 1024;
     // The files the filter keeps in the shared folder: root's and the product group's alone.
     static constexpr mode_t sharedFileMode = 0660;
 

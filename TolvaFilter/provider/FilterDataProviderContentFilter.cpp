@@ -3,10 +3,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 #include "AtomicFile.h"
+#include "KernelFiles.h"
 #include "provider/FilterDataProvider.h"
 
 namespace tolva {
@@ -33,13 +33,14 @@ std::optional<std::filesystem::path> FilterDataProvider::contentFilterFile() con
 void FilterDataProvider::loadContentFilter() {
     const auto file = contentFilterFile();
     if (!file) return;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return;  // never set: the filter takes flows, as installed
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto stored = JSON::decode<ContentFilterConfiguration>(bytes);
+    // Never set (or no plain file, which is not read: the folder is the group's to write).
+    const auto text = platform::readUntrustedFile(*file, contentFilterFileLimit);
+    if (!text && text.error() == ENOENT) return;  // never set: the filter takes flows, as installed
+    auto stored = text ? JSON::decode<ContentFilterConfiguration>(JSON::bytesOf(*text)) : std::nullopt;
     if (!stored) {
         // A firewall that cannot read its switch keeps filtering.
-        log_->error("the content filter's configuration in {} does not decode: filtering", file->string());
+        log_->error("the content filter's configuration in {} cannot be read or does not decode: filtering",
+                    file->string());
         return;
     }
     std::lock_guard lock(mutex_);

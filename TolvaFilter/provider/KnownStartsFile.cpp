@@ -3,9 +3,10 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <fstream>
+#include <sstream>
 
 #include "AtomicFile.h"
+#include "KernelFiles.h"
 #include "json/JSON.h"
 
 namespace tolva {
@@ -24,7 +25,10 @@ bool parseField(std::string_view& line, T& value) {
 
 std::vector<ProcessLiveness::KnownStart> KnownStartsFile::read(const std::filesystem::path& file,
                                                                const std::string& bootID) {
-    std::ifstream in(file);
+    // The folder is the product group's to write: a link or a FIFO there is not read.
+    const auto text = platform::readUntrustedFile(file, maximumSize);
+    if (!text) return {};
+    std::istringstream in(*text);
     std::string line;
     if (!std::getline(in, line) || line != bootID) return {};
     std::vector<ProcessLiveness::KnownStart> starts;

@@ -22,6 +22,7 @@ namespace tolva {
 // "<pid> <rule creation in seconds since 1970> <start ticks>".
 struct KnownStartsFile {
     static constexpr std::string_view fileName = "process-starts";
+    static constexpr std::size_t maximumSize = 4 << 20;  // far more starts than rules tied to a process
 
     // The starts kept for `bootID`; none when the file is missing, unreadable or of another boot.
     static std::vector<ProcessLiveness::KnownStart> read(const std::filesystem::path& file, const std::string& bootID);

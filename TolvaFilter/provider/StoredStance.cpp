@@ -1,10 +1,7 @@
 #include "provider/StoredStance.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "AtomicFile.h"
+#include "KernelFiles.h"
 #include "json/FieldCoding.h"
 #include "settings/FilterSettings.h"
 
@@ -28,10 +25,9 @@ void StoredStance::applyTo(FilterSettings& settings) const {
 }
 
 std::optional<StoredStance> StoredStance::read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return JSON::decode<StoredStance>(bytes);
+    const auto text = platform::readUntrustedFile(file, maximumSize);
+    if (!text) return std::nullopt;
+    return JSON::decode<StoredStance>(JSON::bytesOf(*text));
 }
 
 std::expected<void, std::error_code> StoredStance::write(const std::filesystem::path& file, mode_t mode) const {

@@ -20,6 +20,7 @@ struct FilterSettings;
 // keeps the user's stance instead of allowing everything.
 struct StoredStance {
     static constexpr std::string_view fileName = "stance.json";
+    static constexpr std::size_t maximumSize = 4096;
 
     bool enforcing = true;
     bool defaultAllow = true;
@@ -29,7 +30,8 @@ struct StoredStance {
     // Puts the stance into `settings`; the rest of them stays.
     void applyTo(FilterSettings& settings) const;
 
-    // The stance in `file`, or nothing when it is missing or does not decode.
+    // The stance in `file`, or nothing when it is missing, is no plain file (the folder is the
+    // product group's to write: a link or a FIFO there is not read) or does not decode.
     static std::optional<StoredStance> read(const std::filesystem::path& file);
     std::expected<void, std::error_code> write(const std::filesystem::path& file, mode_t mode) const;
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "provider/ProviderTestSupport.h"
 #include "provider/StoredStance.h"
@@ -41,6 +42,46 @@ TEST_F(StartTests, AStoredStanceThatCannotBeReadIsSaidAndTheDefaultsHold) {
     EXPECT_FALSE(start());
     EXPECT_EQ(provider->currentSettings().killSwitch, false);
     EXPECT_EQ(log.matching("stance.json cannot be read: the defaults hold").size(), 1u);
+}
+
+// The shared folder is the product group's to write: what a member puts there in place of the
+// filter's files, a link (to a file root may read and they may not) or a FIFO (which would hold
+// the start), is not read.
+TEST_F(StartTests, OnlyPlainFilesInTheSharedFolderAreRead) {
+    const auto elsewhere = folder.path() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    ASSERT_TRUE((StoredStance{.enforcing = true, .defaultAllow = false, .killSwitch = true}.write(
+        elsewhere / "stance.json", 0600)));
+    testing::writeBytes(elsewhere / "shields.fsh", gamblingShield({"casino.example"}).encode());
+    {
+        auto db = openDatabase();
+        ASSERT_TRUE(db->saveFilterSettings(withShields({Shield::gambling})));
+    }
+    struct Case {
+        std::string name;
+        std::function<void(const std::filesystem::path&, const std::filesystem::path&)> plant;
+    };
+    const Case cases[] = {
+        {"links", [](const auto& file, const auto& target) { std::filesystem::create_symlink(target, file); }},
+        {"FIFOs", [](const auto& file, const auto&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+    };
+    for (const auto& [name, plant] : cases) {
+        SCOPED_TRACE(name);
+        for (const auto* file : {"stance.json", "shields.fsh"}) std::filesystem::remove(folder.path() / file);
+        plant(folder.path() / "stance.json", elsewhere / "stance.json");
+        plant(folder.path() / "shields.fsh", elsewhere / "shields.fsh");
+        EXPECT_FALSE(start());
+        EXPECT_EQ(decisionFor(*provider, "casino.example").kind(), Decision::Kind::ask) << "no shield was read";
+        stop();
+        stopped = false;
+    }
+    // A database that cannot be read: the stance file is consulted, and not followed either.
+    testing::writeText(databaseFile(), "not a database");
+    std::filesystem::remove(folder.path() / "stance.json");
+    std::filesystem::create_symlink(elsewhere / "stance.json", folder.path() / "stance.json");
+    EXPECT_FALSE(start());
+    EXPECT_FALSE(provider->currentSettings().killSwitch);
+    EXPECT_TRUE(log.contains("stance.json cannot be read: the defaults hold"));
 }
 
 // The database removed (say, by hand, after it broke): the stance the user set outlives it.
