@@ -22,9 +22,13 @@ ApplicationWindow {
     height: Math.min(860, Screen.desktopAvailableHeight)
     color: "#141019"
 
+    // The controls' own light colours would stand as a pale strip above the dark window.
     menuBar: MenuBar {
+        palette: menuColours
+
         Menu {
             title: qsTr("Sentora")
+            palette: menuColours
             MenuItem {
                 text: qsTr("About Sentora")
                 onTriggered: window.commands.about()
@@ -48,6 +52,21 @@ ApplicationWindow {
                 onTriggered: Qt.quit()
             }
         }
+    }
+
+    Palette {
+        id: menuColours
+        window: Theme.windowFill
+        windowText: Theme.textPrimary
+        button: Theme.windowFill
+        buttonText: Theme.textPrimary
+        base: Theme.sheetBackground
+        text: Theme.textPrimary
+        light: Theme.surfaceRaised
+        mid: Theme.stroke
+        dark: Theme.hairline
+        highlight: Theme.accent
+        highlightedText: Theme.textPrimary
     }
 
     WindowVisibilityReader {
