@@ -9,7 +9,9 @@
 #include <unistd.h>
 #include <asio/local/stream_protocol.hpp>
 #include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -27,11 +29,17 @@ struct LinkListener::State : std::enable_shared_from_this<LinkListener::State> {
     asio::local::stream_protocol::acceptor acceptor{loop.context()};
     const std::shared_ptr<spdlog::logger> log = logger("link");
 
+    // Out of descriptors or memory, the pending connection stays readable: accepting again at
+    // once would spin. The listener waits a moment and says so once per spell.
+    asio::steady_timer pause{loop.context()};
+    bool starved = false;
+
     std::mutex mutex;  // guards the two below
     AcceptHandler acceptHandler;
     std::optional<ino_t> boundInode;  // the socket file we made, so that we remove only that one
 
     void acceptNext();
+    void acceptAfterAPause();
     void admit(int fd);
     void stop(const std::filesystem::path& socketPath);
 };
@@ -202,10 +210,25 @@ void LinkListener::State::acceptNext() {
             self->log->error("waiting for connections failed: {}", error.message());
         } else if (const int fd = ::accept4(self->acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC); fd >= 0) {
             // Asio's accept would leave the new socket to the programs this process starts.
+            if (std::exchange(self->starved, false)) self->log->info("accepting connections again");
             self->admit(fd);
+        } else if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            if (!std::exchange(self->starved, true)) {
+                self->log->error("accepting a connection failed: {}; trying again in a moment", std::strerror(errno));
+            }
+            self->acceptAfterAPause();
+            return;
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
             self->log->error("accepting a connection failed: {}", std::strerror(errno));
         }
+        self->acceptNext();
+    });
+}
+
+void LinkListener::State::acceptAfterAPause() {
+    pause.expires_after(std::chrono::milliseconds(100));
+    pause.async_wait([self = shared_from_this()](const asio::error_code& error) {
+        if (error || !self->acceptor.is_open()) return;
         self->acceptNext();
     });
 }
@@ -234,6 +257,7 @@ void LinkListener::State::stop(const std::filesystem::path& socketPath) {
     if (!acceptor.is_open()) return;
     asio::error_code ignored;
     acceptor.close(ignored);
+    pause.cancel();
     std::optional<ino_t> ours;
     {
         std::lock_guard lock(mutex);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "LinkConnection.h"
 #include "LinkListener.h"
 #include "support/LinkTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace tolva::platform {
 namespace {
@@ -487,6 +489,42 @@ TEST(LinkListener, ClaimsOnlyASocketFileNobodyListensOn) {
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.socket("file")));
     const auto stillServed = call(*connectTo(folder.socket("live")), "echo")->wait();
     EXPECT_TRUE(stillServed && *stillServed);
+}
+
+// Out of descriptors, a pending connection stays readable and cannot be taken: the listener
+// must wait for descriptors rather than try again at once, which spun its thread and wrote an
+// error line a turn. It says so once and takes the connection when descriptors are free again.
+TEST(LinkListener, OutOfDescriptorsItWaitsAndThenTakesTheConnection) {
+    SocketFolder folder;
+    testing::LogCapture log;
+    LinkServer server(folder.socket());
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    const auto address = addressOf(folder.socket());
+
+    // Descriptors are handed out lowest first: below the lowest free one, none can be made.
+    const int lowestFree = ::dup(client);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit usual{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &usual), 0);
+    struct Restore {
+        rlimit limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &limit); }
+    } restore{usual};
+    rlimit none = usual;
+    none.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+
+    ASSERT_EQ(connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_TRUE(log.waitFor("accepting a connection failed"));
+    EXPECT_TRUE(server.connections.values().empty());
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &usual), 0);
+
+    EXPECT_EQ(server.connections.waitFor(1).size(), 1u);
+    EXPECT_EQ(log.matching("accepting a connection failed").size(), 1u) << "said once, not once a turn";
+    EXPECT_TRUE(log.contains("accepting connections again"));
+    close(client);
 }
 
 TEST(LinkListener, TheSocketAndItsFolderBelongToTheOwnerAndTheGroupAlone) {
