@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "OwnedDescriptor.h"
+
 namespace tolva::platform {
 namespace {
 
@@ -65,11 +67,9 @@ std::expected<std::string, int> readUntrustedFileAt(int directory, const char* n
 
 std::expected<std::string, int> readUntrustedFile(const std::filesystem::path& path, std::size_t limit) {
     const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return std::unexpected(errno);
-    auto content = readUntrustedFileAt(directory, path.filename().c_str(), limit);
-    ::close(directory);
-    return content;
+    const OwnedDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) return std::unexpected(errno);
+    return readUntrustedFileAt(directory.get(), path.filename().c_str(), limit);
 }
 
 std::optional<ProcessStatLine> parseProcessStatLine(std::string_view line) {
