@@ -97,7 +97,7 @@ TEST(LANPresence, MissedDevicesGoOfflineAfterMoreThan150Seconds) {
 
 std::string macNumber(std::size_t n) {
     char mac[18];
-    std::snprintf(mac, sizeof mac, "DA:00:00:00:%02zX:%02zX", n >> 8, n & 0xFF);
+    std::snprintf(mac, sizeof mac, "DA:00:00:00:%02zX:%02zX", (n >> 8) & 0xFF, n & 0xFF);
     return mac;
 }
 
