@@ -13,6 +13,7 @@
 
 #include "geo/MMDBGeoResolver.h"
 #include "geo/MMDBReader.h"
+#include "support/TestPaths.h"
 
 // Our MaxMind DB reader beside libmaxminddb on the real city database that scripts/setup
 // fetches, with the same million random IPv4 addresses: the country code and English city

@@ -34,6 +34,7 @@
 #include "support/QuietDelegate.h"
 #include "support/SpawnedProcess.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

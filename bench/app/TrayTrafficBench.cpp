@@ -27,6 +27,7 @@
 #include "shell/StandInServices.h"
 #include "shell/TrayEntry.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 namespace sentora {
 namespace {

@@ -20,6 +20,7 @@
 #include "LinkListener.h"
 #include "support/LinkTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 namespace tolva::platform {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/IdentityTestSupport.h"
 #include "support/SpawnedProcess.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 namespace tolva::platform {
 namespace {

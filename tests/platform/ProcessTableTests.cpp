@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "ProcessTable.h"
+#include "support/TestPaths.h"
 
 namespace tolva::platform {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "StringTable.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestPaths.h"
 
 namespace tolva::platform {
 namespace {

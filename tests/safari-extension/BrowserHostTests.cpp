@@ -11,6 +11,7 @@
 #include "foundation/InternetDateTime.h"
 #include "support/PipedProcess.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 // The native host as a browser runs it: its own process, messages on a pipe, each a 32-bit
 // length in the machine's byte order and then JSON.

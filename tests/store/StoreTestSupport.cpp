@@ -1,4 +1,5 @@
 #include "StoreTestSupport.h"
+#include "support/TestPaths.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "PeerRequirement.h"
+#include "TestPaths.h"
 
 extern char** environ;
 

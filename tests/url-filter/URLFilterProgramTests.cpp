@@ -6,6 +6,7 @@
 #include "shields/URLFilterControlProvider.h"
 #include "support/PipedProcess.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 // The URL filter's program as a caller runs it: the tag it holds in, the answer on standard output.
 namespace tolva {

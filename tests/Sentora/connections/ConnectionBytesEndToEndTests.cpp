@@ -25,6 +25,7 @@
 #include "scheduling/GuiQueue.h"
 #include "support/FakeReverseResolver.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 #include "support/WebServer.h"
 
 namespace sentora {

@@ -18,6 +18,7 @@
 #include "link/LinkFilterConfigurationStore.h"
 #include "link/TolvaIDs.h"
 #include "scheduling/ManualGuiQueue.h"
+#include "support/TestPaths.h"
 
 namespace sentora {
 namespace {

@@ -10,6 +10,7 @@
 #include "scheduling/ManualGuiQueue.h"
 #include "scheduling/ManualScheduler.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 namespace sentora {
 namespace {

@@ -15,6 +15,7 @@
 #include "rules/RuleStore.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
+#include "support/TestPaths.h"
 
 namespace sentora {
 namespace {
@@ -166,7 +167,7 @@ TEST(FirewallViewState, TilesAndKillSwitchFollowTheRecords) {
 // Lines, comments, canonical forms, de-duplication and order, as Python's ipaddress reads them
 // (tests/tools/make_blocklist_paste.py).
 TEST(FirewallViewState, PastedLinesBecomeCanonicalSortedEntries) {
-    QFile file(TOLVA_TEST_FIXTURES "/net/blocklist-paste.json");
+    QFile file(QString(TOLVA_TEST_FIXTURES) + "/net/blocklist-paste.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto fixture = QJsonDocument::fromJson(file.readAll()).object();
     std::vector<std::string> expected;

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "support/TestPaths.h"
 
 namespace sentora {
 namespace {
@@ -29,7 +30,7 @@ TEST(RuleFileType, TheInstalledEntryNamesSnraFilesAsRulesThatAreText) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing (scripts/setup)";
     QTemporaryDir data;
     ASSERT_TRUE(QDir(data.path()).mkpath("mime/packages"));
-    ASSERT_TRUE(QFile::copy(TOLVA_TEST_FIXTURES "/../../Sentora/Resources/sentora-rules.xml",
+    ASSERT_TRUE(QFile::copy(QString(TOLVA_TEST_FIXTURES) + "/../../Sentora/Resources/sentora-rules.xml",
                             data.filePath("mime/packages/sentora-rules.xml")));
     run("update-mime-database", {data.filePath("mime")}, data.path());
     QFile rules(data.filePath("Team rules.snra"));

@@ -31,6 +31,7 @@
 #include "shell/SentoraApp.h"
 #include "shell/WindowRouter.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 #include "support/WebServer.h"
 
 namespace sentora {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "shell/GeoDatabaseChoice.h"
+#include "support/TestPaths.h"
 
 namespace sentora {
 namespace {

@@ -13,6 +13,7 @@
 #include "link/TolvaIDs.h"
 #include "scheduling/GuiQueue.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 namespace sentora::testing {
 

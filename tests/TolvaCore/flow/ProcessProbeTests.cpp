@@ -7,6 +7,7 @@
 
 #include "flow/LifetimeContext.h"
 #include "flow/ProcessInfoProbe.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

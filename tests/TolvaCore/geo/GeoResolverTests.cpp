@@ -15,6 +15,7 @@
 #include "geo/MMDBGeoResolver.h"
 #include "geo/RememberedAnswers.h"
 #include "json/JSON.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "TolvaCore/geo/MMDBBytes.h"
 #include "geo/MMDBReader.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

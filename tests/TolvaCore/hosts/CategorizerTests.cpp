@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "hosts/Categorizer.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

@@ -11,6 +11,7 @@
 #include "inspection/PayloadInspector.h"
 #include "inspection/TLSClientHello.h"
 #include "support/Fixtures.h"
+#include "support/TestPaths.h"
 
 // Every parser of peeked bytes is fed every prefix of the real captures and randomly damaged
 // copies of them. Nothing may crash or read out of bounds (the sanitizer build runs this); a

@@ -7,6 +7,7 @@
 
 #include "IEEEListing.h"
 #include "lan/OUIVendorLookup.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

@@ -12,6 +12,7 @@
 #include "link/FilterServiceProtocol.h"
 #include "support/LinkTestSupport.h"
 #include "support/QuietFilterService.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

@@ -10,6 +10,7 @@
 #include "net/CIDR.h"
 #include "net/IPAddress.h"
 #include "net/IPList.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {
@@ -136,7 +137,7 @@ TEST(IPList, AcceptsCanonicalEntriesAndReportsTheRest) {
 // Compares with what Python's ipaddress module made of a generated corpus
 // (tests/tools/make_ip_corpus.py).
 TEST(IPAddress, AgreesWithAnIndependentImplementationOnAGeneratedCorpus) {
-    std::ifstream corpus(TOLVA_TEST_FIXTURES "/net/ip-corpus.tsv");
+    std::ifstream corpus(std::string(TOLVA_TEST_FIXTURES) + "/net/ip-corpus.tsv");
     ASSERT_TRUE(corpus) << "missing corpus";
     std::string line;
     int checked = 0;

@@ -8,6 +8,7 @@
 #include "json/JSON.h"
 #include "shields/BlocklistParser.h"
 #include "shields/Shield.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "foundation/Hashing.h"
 #include "shields/URLBloomFilter.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

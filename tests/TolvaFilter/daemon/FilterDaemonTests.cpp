@@ -9,6 +9,7 @@
 #include "database/TolvaDatabase.h"
 #include "service/ExtensionXPCServer.h"
 #include "support/FilterTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {
@@ -263,7 +264,8 @@ TEST(FilterServiceUnit, PassesTheServiceManagersVerification) {
     TemporaryFolder folder;
     const auto installed = JSON::textOf(testing::readBytes(TOLVA_FILTER_UNIT));
     ASSERT_NE(installed.find("ExecStart=/"), std::string::npos);
-    const auto unit = std::regex_replace(installed, std::regex("ExecStart=.*"), "ExecStart=" TOLVA_FILTER_PROGRAM);
+    const auto unit =
+        std::regex_replace(installed, std::regex("ExecStart=.*"), std::string("ExecStart=") + TOLVA_FILTER_PROGRAM);
     testing::writeText(folder / "tolva-filter.service", unit);
 
     ChildProcess verify(analyze, {"verify", (folder / "tolva-filter.service").string()}, {"SYSTEMD_LOG_LEVEL=warning"});

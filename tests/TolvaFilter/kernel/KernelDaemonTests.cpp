@@ -23,6 +23,7 @@
 #include "support/ClientNamespaceTest.h"
 #include "support/FilterTestSupport.h"
 #include "support/TemporaryFolder.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "link/TolvaIDs.h"
 #include "provider/VerdictTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {

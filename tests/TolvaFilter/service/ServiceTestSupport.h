@@ -8,6 +8,7 @@
 #include "service/ExtensionXPCServer.h"
 #include "service/FilterServiceDelegate.h"
 #include "support/FilterTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 

@@ -18,6 +18,7 @@
 
 #include "support/FilterTestSupport.h"
 #include "support/SpawnedProcess.h"
+#include "support/TestPaths.h"
 
 namespace tolva::testing {
 

@@ -7,6 +7,7 @@
 
 #include "StoreTestSupport.h"
 #include "database/TolvaDatabase.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {
