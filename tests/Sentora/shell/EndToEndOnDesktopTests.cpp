@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -416,7 +417,13 @@ TEST_F(EndToEndProgramOnDesktop, AFlowWaitingOnAKilledApplicationTakesTheDefault
     ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("app registered") > 0; }, ceilingMs))
         << application.errorText() << filter_->errorText();
     auto held = fetch(siteAddress);
-    ASSERT_TRUE(application.waitForError("asking about a new flow")) << application.errorText();
+    // The prompt's way runs through the filter and the application's start-up queue; on a loaded
+    // machine it takes longer than a child's usual patience.
+    const auto asking = [&] {
+        return std::ranges::any_of(application.errorLines(),
+                                   [](const std::string& line) { return line.contains("asking about a new flow"); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(asking, ceilingMs)) << application.errorText();
     if (const char* folder = std::getenv("SENTORA_END_TO_END_PICTURES")) {
         tolva::platform::runCommand({"/usr/bin/import", "-window", "root",
                                      (std::filesystem::path(folder) / "fault-2-application-asking.png").string()});
