@@ -2,6 +2,9 @@
 // once, so every seed and every input that once failed is tried on each test run (and, in the
 // sanitizer build, under the sanitizers). Built by an AFL++ compiler and run without arguments it
 // is a persistent-mode target that reads each test case from shared memory.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +31,31 @@ void require(bool condition, const char* what) {
 
 namespace {
 
+// A page that no access may touch. An empty input is handed over as its address: a buffer of
+// length 0 from the heap still has a byte behind it (the address sanitizer backs it with one),
+// so a harness reading data[0] of an empty input would go unseen, with or without sanitizers.
+const std::uint8_t* guardPage() {
+    static const auto* page = [] {
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)), PROT_NONE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            std::perror("fuzz driver: mmap");
+            std::abort();
+        }
+        return static_cast<const std::uint8_t*>(mapped);
+    }();
+    return page;
+}
+
 // Hands the target a copy of the input in a buffer of exactly its length, so that a read past
 // the input's end leaves the buffer and the address sanitizer sees it.
 void runExactly(const void* input, std::size_t size) {
+    if (size == 0) {
+        LLVMFuzzerTestOneInput(guardPage(), 0);
+        return;
+    }
     const std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size]);
-    if (size != 0) std::memcpy(copy.get(), input, size);
+    std::memcpy(copy.get(), input, size);
     LLVMFuzzerTestOneInput(copy.get(), size);
 }
 
@@ -64,8 +87,6 @@ int replayAll(int argc, char** argv) {
 }  // namespace
 
 #ifdef __AFL_FUZZ_TESTCASE_LEN
-
-#include <unistd.h>  // the test-case macros read from a descriptor when shared memory is off
 
 __AFL_FUZZ_INIT();
 
