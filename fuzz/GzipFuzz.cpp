@@ -24,13 +24,22 @@ std::vector<std::uint8_t> gzipped(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-// A downloaded location-database member, damaged or forged.
+// A downloaded location-database member, damaged or forged, under a limit smaller than what the
+// largest inputs can inflate to, so refusals at the limit are fuzzed too.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolva;
     // DEFLATE packs up to about 1000:1; larger inputs would only spend memory.
     if (size > 64 * 1024) return 0;
-    const auto inflated = Gzip::decompress(fuzz::bytes(data, size));
+    constexpr std::size_t limit = 1u << 20;
+    const auto member = fuzz::bytes(data, size);
+    const auto inflated = Gzip::decompress(member, limit);
     if (!inflated) return 0;
-    fuzz::require(Gzip::decompress(gzipped(*inflated)) == *inflated, "what a member holds packs and reads back");
+    fuzz::require(inflated->size() <= limit, "a member holds no more than the limit");
+    fuzz::require(Gzip::decompress(member, inflated->size()) == *inflated, "a limit of its size holds a member");
+    if (!inflated->empty()) {
+        const auto under = Gzip::decompress(member, inflated->size() - 1);
+        fuzz::require(!under && under.error() == Gzip::Failure::tooLarge, "one byte less refuses it");
+    }
+    fuzz::require(Gzip::decompress(gzipped(*inflated), limit) == *inflated, "what a member holds packs and reads back");
     return 0;
 }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <string>
 #include <tuple>
 
 #include "foundation/SHA256.h"
@@ -187,6 +191,9 @@ TEST(GeoUpdatePlan, MonthsChecksAndUpgrades) {
 
 // ---- Gzip members made by gzip ----
 
+// Far more than any member below holds: the limit is tested on its own.
+constexpr std::size_t roomy = 1u << 24;
+
 class GzipMember : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -234,10 +241,11 @@ TEST_F(GzipMember, InflatesWhatGzipWroteAndReads) {
         const auto reference = gunzip(member);
         ASSERT_TRUE(reference);  // gzip itself accepts the member, header CRC included
         ASSERT_EQ(*reference, payload_);
-        EXPECT_EQ(Gzip::decompress(member), *reference);
+        EXPECT_EQ(Gzip::decompress(member, roomy), *reference);
     }
     const Bytes empty = {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 0x03, 0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(Gzip::decompress(empty), Bytes{});
+    EXPECT_EQ(Gzip::decompress(empty, roomy), Bytes{});
+    EXPECT_EQ(Gzip::decompress(empty, 0), Bytes{});
 }
 
 TEST_F(GzipMember, RefusesWhatIsNotOneSoundMember) {
@@ -275,9 +283,70 @@ TEST_F(GzipMember, RefusesWhatIsNotOneSoundMember) {
         {"two members", twoMembers, Gzip::Failure::corrupt},
     };
     for (const auto& [name, member, failure] : cases) {
-        const auto result = Gzip::decompress(member);
+        const auto result = Gzip::decompress(member, roomy);
         ASSERT_FALSE(result) << name;
         EXPECT_EQ(result.error(), failure) << name;
+    }
+}
+
+// A member holds exactly as much as the limit allows, whatever its trailer claims.
+TEST_F(GzipMember, HoldsAtMostTheLimit) {
+    Bytes understated = plain_;  // its length says 1,000 bytes: only inflating finds the truth
+    const std::uint8_t thousand[] = {0xE8, 0x03, 0, 0};
+    std::copy(std::begin(thousand), std::end(thousand), understated.end() - 4);
+    const std::size_t size = payload_.size();
+
+    const std::tuple<const char*, Bytes, std::size_t, std::optional<Gzip::Failure>> cases[] = {
+        {"limit of its size", plain_, size, std::nullopt},
+        {"one byte less", plain_, size - 1, Gzip::Failure::tooLarge},
+        {"limit of one", plain_, 1, Gzip::Failure::tooLarge},
+        {"understated, limit of its size", understated, size, Gzip::Failure::corrupt},
+        {"understated, one byte less", understated, size - 1, Gzip::Failure::tooLarge},
+        {"understated, limit of its claim", understated, 1'000, Gzip::Failure::tooLarge},
+    };
+    for (const auto& [name, member, limit, failure] : cases) {
+        const auto result = Gzip::decompress(member, limit);
+        if (!failure) {
+            EXPECT_EQ(result, payload_) << name;
+        } else {
+            ASSERT_FALSE(result) << name;
+            EXPECT_EQ(result.error(), *failure) << name;
+        }
+    }
+}
+
+// Lets this process's data (its heap and private mappings) grow by at most `bytes` more.
+void limitDataGrowth(std::size_t bytes) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (!line.starts_with("VmData:")) continue;
+        const rlimit limit{.rlim_cur = std::stoull(line.substr(7)) * 1024 + bytes, .rlim_max = RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_DATA, &limit) == 0) return;
+    }
+    std::_Exit(2);
+}
+
+// 8 MiB of zeros pack into some 8 KB. Refused under a 1 MiB limit, whether the trailer tells the
+// truth or understates it, and without the memory for more than the limit: a child process
+// whose data may grow by only twice the limit (the buffer doubles) refuses it all the same.
+TEST_F(GzipMember, RefusesABombWithoutInflatingPastTheLimit) {
+    ASSERT_TRUE(folder_.run("head -c 8388608 /dev/zero | gzip -9 > bomb.gz"));
+    const Bytes bomb = readFile(folder_ / "bomb.gz");
+    ASSERT_LT(bomb.size(), 10'000u);
+    Bytes understated = bomb;
+    std::fill(understated.end() - 4, understated.end(), 0);
+    understated[understated.size() - 4] = 100;
+
+    constexpr std::size_t limit = 1u << 20;
+    for (const auto& member : {bomb, understated}) {
+        EXPECT_EXIT(
+            {
+                limitDataGrowth(2 * limit + (1u << 20));
+                const auto result = Gzip::decompress(member, limit);
+                std::_Exit(!result && result.error() == Gzip::Failure::tooLarge ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
