@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
+#include "KeyFile.h"
+
 namespace tolva::platform {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // Snap names are lower-case letters, digits and hyphens (an instance key may follow an "_").
 bool isSnapName(std::string_view name) {
@@ -44,32 +40,22 @@ std::optional<SandboxClaim> snapClaimFromUnit(std::string_view unit) {
 
 std::optional<SandboxClaim> flatpakClaim(std::string_view flatpakInfo) {
     SandboxClaim claim{.kind = SandboxClaim::Kind::flatpak};
-    std::string_view section;
-    while (!flatpakInfo.empty()) {
-        const auto end = std::min(flatpakInfo.find('\n'), flatpakInfo.size());
-        const auto line = trimmed(flatpakInfo.substr(0, end));
-        flatpakInfo.remove_prefix(std::min(end + 1, flatpakInfo.size()));
-        if (line.starts_with('[') && line.ends_with(']')) {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (line.starts_with('#') || equals == std::string_view::npos) continue;
-        const auto key = trimmed(line.substr(0, equals));
-        const auto value = std::string(trimmed(line.substr(equals + 1)));
-        if (section == "Application" && key == "name") claim.appID = value;
-        if (section == "Instance" && key == "app-path") claim.appPath = value;
-        if (section == "Instance" && key == "runtime-path") claim.runtimePath = value;
-    }
+    readKeyFile(flatpakInfo, [&](std::string_view group, std::string_view key, std::string_view value) {
+        if (group == "Application" && key == "name") claim.appID = value;
+        if (group == "Instance" && key == "app-path") claim.appPath = value;
+        if (group == "Instance" && key == "runtime-path") claim.runtimePath = value;
+    });
     if (!isFlatpakID(claim.appID)) return std::nullopt;
     return claim;
 }
 
 std::optional<SandboxClaim> snapClaimFromLabel(std::string_view label) {
-    label = trimmed(label);
     // The mode follows the profile name: "snap.x.y (enforce)".
-    if (const auto space = label.find(' '); space != std::string_view::npos) label = label.substr(0, space);
-    return snapClaimFromUnit(label);
+    constexpr std::string_view blanks = " \t\r\n";
+    const auto start = label.find_first_not_of(blanks);
+    if (start == std::string_view::npos) return std::nullopt;
+    label.remove_prefix(start);
+    return snapClaimFromUnit(label.substr(0, label.find_first_of(blanks)));
 }
 
 }  // namespace tolva::platform

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
+#include "DesktopEntry.h"
 #include "foundation/Text.h"
 
 namespace sentora {
@@ -62,36 +64,6 @@ std::vector<fs::path> DesktopAppIcons::standardFolders() {
     return folders;
 }
 
-std::optional<std::string> DesktopAppIcons::commandProgram(const std::string& command) {
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false;
-    bool inWord = false;
-    for (std::size_t i = 0; i < command.size(); ++i) {
-        const char c = command[i];
-        if (quoted && c == '\\' && i + 1 < command.size()) {
-            word += command[++i];
-        } else if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (!quoted && (c == ' ' || c == '\t')) {
-            if (inWord) words.push_back(std::exchange(word, {}));
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord) words.push_back(word);
-    std::size_t first = 0;
-    if (!words.empty() && fs::path(words[0]).filename() == "env") {
-        first = 1;
-        while (first < words.size() && words[first].find('=') != std::string::npos) ++first;
-    }
-    if (first >= words.size() || words[first].empty()) return std::nullopt;
-    return words[first];
-}
-
 DesktopAppIcons::DesktopAppIcons(std::vector<fs::path> entryFolders) : entryFolders_(std::move(entryFolders)) {}
 
 QIcon DesktopAppIcons::icon(const std::string& executablePath) {
@@ -125,32 +97,15 @@ void DesktopAppIcons::readEntries() {
 }
 
 void DesktopAppIcons::readEntry(const fs::path& file) {
-    std::ifstream input(file);
-    std::string line;
-    bool inMainGroup = false;
-    std::optional<std::string> exec;
-    std::optional<std::string> tryExec;
-    std::optional<std::string> icon;
-    while (std::getline(input, line)) {
-        if (line.starts_with('[')) {
-            inMainGroup = line.starts_with("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup) continue;
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const auto key = tolva::text::trimmingSpacesAndTabs(std::string_view(line).substr(0, equals));
-        auto value = std::string(tolva::text::trimmingSpacesAndTabs(std::string_view(line).substr(equals + 1)));
-        if (key == "Exec") exec = value;
-        if (key == "TryExec") tryExec = value;
-        if (key == "Icon") icon = value;
-    }
-    if (!icon || icon->empty()) return;
-    for (const auto& command : {exec, tryExec}) {
+    std::ifstream input(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+    const auto entry = tolva::platform::DesktopEntry::parse(text);
+    if (!entry.icon || entry.icon->empty()) return;
+    for (const auto& command : {entry.exec, entry.tryExec}) {
         if (!command) continue;
-        const auto program = commandProgram(*command);
+        const auto program = tolva::platform::DesktopEntry::commandProgram(*command);
         const auto resolved = program ? resolvedProgram(*program) : std::nullopt;
-        if (resolved) iconByProgram_.try_emplace(*resolved, *icon);
+        if (resolved) iconByProgram_.try_emplace(*resolved, *entry.icon);
     }
 }
 

@@ -18,9 +18,6 @@ public:
     // The entry folders of the XDG rules: $XDG_DATA_HOME/applications first, then those of
     // $XDG_DATA_DIRS.
     static std::vector<std::filesystem::path> standardFolders();
-    // The program a desktop entry's command runs: its first word, quotes removed, past an "env"
-    // and its variable settings; nothing for an empty command.
-    static std::optional<std::string> commandProgram(const std::string& command);
 
     explicit DesktopAppIcons(std::vector<std::filesystem::path> entryFolders = standardFolders());
 

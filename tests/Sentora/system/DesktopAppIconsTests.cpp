@@ -12,19 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(DesktopAppIcons, TheProgramOfAnEntrysCommand) {
-    const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"/usr/bin/firefox-esr %u", "/usr/bin/firefox-esr"},
-        {"\"/opt/My App/app\" --flag", "/opt/My App/app"},
-        {"env GDK_BACKEND=x11 FOO=1 /usr/bin/tool %F", "/usr/bin/tool"},
-        {"  gimp-2.10 %U", "gimp-2.10"},
-        {"env A=1", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& [command, program] : cases)
-        EXPECT_EQ(DesktopAppIcons::commandProgram(command), program) << command;
-}
-
 TEST(DesktopAppIcons, AnEntryThatRunsTheProgramGivesItsIconAndOthersTheGenericOne) {
     QTemporaryDir folder;
     const fs::path root = folder.path().toStdString();
