@@ -2,8 +2,10 @@
 #include "capture/CaptureSession.h"
 #include "flow/FlowEvent.h"
 #include "json/JSONDocument.h"
+#include "prompts/PromptAnswer.h"
 #include "prompts/PromptRequest.h"
 #include "rules/Rule.h"
+#include "settings/ContentFilterConfiguration.h"
 #include "settings/FilterSettings.h"
 #include "wifi/WiFiTrustStore.h"
 
@@ -46,8 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto input = fuzz::bytes(data, size);
     roundTrip<Rule>(input);
     roundTrip<FlowEvent>(input);
+    roundTrip<std::vector<FlowEvent>>(input);
     roundTrip<FilterSettings>(input);
+    roundTrip<ContentFilterConfiguration>(input);
     roundTrip<PromptRequest>(input);
+    roundTrip<PromptAnswer>(input);
     roundTrip<std::vector<Rule>>(input);
     roundTrip<WiFiTrustStore>(input);
     roundTrip<std::vector<CaptureSession>>(input);
