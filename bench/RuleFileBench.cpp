@@ -91,7 +91,7 @@ BENCHMARK(exportRules)->Unit(benchmark::kMillisecond);
 
 // Reading with a resolver that knows no app, so every identity decodes itself.
 void importRulesOf(benchmark::State& state, const std::vector<Rule>& rules) {
-    const std::string text = RuleFile::exportRules(rules, Date{1'740'821'400});
+    const std::string text = RuleFile::exportRules(rules, Date{1'740'821'400}).value();
     const RuleFile::AppResolver resolver = [](const auto&, const auto&) { return std::optional<AppIdentity>(); };
     for (auto _ : state) {
         const auto result = RuleFile::parse(text, resolver, Date{1'740'821'400});

@@ -1,4 +1,5 @@
 #include "FuzzTarget.h"
+#include "foundation/Unicode.h"
 #include "rulelist/RuleDedupe.h"
 #include "rulelist/RuleFile.h"
 
@@ -22,8 +23,13 @@ Rule comparable(Rule rule) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Date now{1'740'821'400};
     const RuleFile::AppResolver knowsNothing = [](const auto&, const auto&) { return std::optional<AppIdentity>(); };
-    const auto imported = RuleFile::parse(fuzz::text(data, size), knowsNothing, now);
-    const auto again = RuleFile::parse(RuleFile::exportRules(imported.rules, now), knowsNothing, now);
+    const auto text = fuzz::text(data, size);
+    const auto imported = RuleFile::parse(text, knowsNothing, now);
+    const auto exported = RuleFile::exportRules(imported.rules, now);
+    // Only text that is not UTF-8 can give a rule that no file holds.
+    fuzz::require(exported || !unicode::isValidUTF8(text), "rules imported from UTF-8 text export");
+    if (!exported) return 0;
+    const auto again = RuleFile::parse(*exported, knowsNothing, now);
     fuzz::require(again.issues.empty(), "an export of imported rules imports without issues");
     fuzz::require(again.rules.size() == imported.rules.size(), "an export of imported rules keeps every rule");
     for (std::size_t i = 0; i < imported.rules.size(); ++i) {

@@ -88,7 +88,12 @@ void RuleFiles::cancelImport() {
 bool RuleFiles::exportAll(const QUrl& file) { return exportRules(file.toLocalFile(), store_.rules()); }
 
 bool RuleFiles::exportRules(const QString& path, std::span<const tolva::Rule> rules) {
-    const std::string text = tolva::RuleFile::exportRules(rules, clock_.now());
+    const auto exported = tolva::RuleFile::exportRules(rules, clock_.now());
+    if (!exported) {
+        setError(qt(exported.error().message));
+        return false;
+    }
+    const std::string& text = *exported;
     QSaveFile output(path);
     if (output.open(QIODevice::WriteOnly) &&
         output.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&

@@ -56,8 +56,8 @@ public:
     Q_INVOKABLE void confirmImport();
     Q_INVOKABLE void cancelImport();
 
-    // Writes every stored rule; false, with `error` set, when the file cannot be written (a file
-    // that was there stays whole).
+    // Writes every stored rule; false, with `error` set, when a rule cannot be written to a rules
+    // file or the file cannot be written (a file that was there stays whole).
     Q_INVOKABLE bool exportAll(const QUrl& file);
     bool exportRules(const QString& path, std::span<const tolva::Rule> rules);
     Q_INVOKABLE void clearError();

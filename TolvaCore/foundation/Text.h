@@ -59,6 +59,25 @@ inline std::size_t lineBreakLength(std::string_view text, std::size_t offset) {
     return 0;
 }
 
+// The length in bytes of the control character at `offset` (C0, DEL, or C1 written in UTF-8),
+// or 0 when none starts there.
+inline std::size_t controlCharacterLength(std::string_view text, std::size_t offset) {
+    const auto c = static_cast<unsigned char>(text[offset]);
+    if (c < 0x20 || c == 0x7F) return 1;
+    if (c == 0xC2 && offset + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text[offset + 1]);
+        if (next >= 0x80 && next <= 0x9F) return 2;
+    }
+    return 0;
+}
+
+inline bool containsControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (controlCharacterLength(text, i) != 0) return true;
+    }
+    return false;
+}
+
 // Calls `visit` with every non-empty line of `text`, in order, without copying. Lines end at the
 // breaks of `lineBreakLength`, CR LF counting once; a last line without a break is kept.
 template <class Visit>

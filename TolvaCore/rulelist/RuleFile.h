@@ -24,16 +24,26 @@ inline constexpr std::string_view fileExtension = "snra";
 
 // ---- Writing
 
+// Why a list of rules cannot be exported: a sentence for the user naming the rule and what of it
+// no rules file can hold.
+struct ExportError {
+    std::string message;
+    friend bool operator==(const ExportError&, const ExportError&) = default;
+};
+
 // The whole file for `rules`, in their order, exported at `date`: the header, then each rule
 // under the section lines its profile and group need. Identifiers, creation times and schedules
-// are not written.
-std::string exportRules(std::span<const Rule> rules, Date date);
+// are not written. A rule that would not read back as itself (a destination that is no host,
+// domain, address or range, text that is not UTF-8) refuses the whole export.
+std::expected<std::string, ExportError> exportRules(std::span<const Rule> rules, Date date);
 
 // "*" for any app; else the quoted display name and the app's identity in angle brackets: its
-// app key when it is signed, "path:" and its stored path when it is not.
+// app key when it is signed, "path:" and its stored path when it is not. An identity that holds
+// ">" or a character that needs an escape is quoted inside the brackets.
 std::string appText(const std::optional<AppIdentity>& app);
 
-// `text` between double quotes, with every backslash doubled and every double quote escaped.
+// `text` between double quotes, with every backslash doubled, every double quote escaped and
+// every control character or line separator written as an escape ("\n", "\u{1B}").
 std::string quoted(std::string_view text);
 
 // ---- Reading

@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t hostNameLimit = 253;
 constexpr std::size_t teamIDLength = 10;
 constexpr std::string_view pathPrefix = "path:";
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // The key prefix of the operating system's own programs, which have no team.
 constexpr std::string_view platformTeam = "system";
 
@@ -163,6 +164,8 @@ Result parse(std::string_view text, const AppResolver& appResolver, Date now) {
     std::optional<std::string> profile;
     std::optional<std::string> group;
     int lineNumber = 0;
+    // Editors that save UTF-8 with a byte-order mark put it before the first line.
+    if (text.starts_with(byteOrderMark)) text.remove_prefix(byteOrderMark.size());
     forEachLine(text, [&](std::string_view line) {
         ++lineNumber;
         auto tokens = tokenize(line);

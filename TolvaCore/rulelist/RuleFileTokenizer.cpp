@@ -3,6 +3,7 @@
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "rulelist/RuleFile.h"
+#include "rulelist/RuleFileEscapes.h"
 #include "rulelist/RuleFileMessages.h"
 
 namespace tolva::RuleFile {
@@ -24,17 +25,6 @@ std::size_t whitespaceLength(std::string_view text, std::size_t offset) {
     U8_NEXT(bytes, next, static_cast<int32_t>(text.size()), c);
     if (c < 0 || !unicode::isWhitespace(static_cast<char32_t>(c))) return 0;
     return static_cast<std::size_t>(next) - offset;
-}
-
-// Quoted text with its backslashes resolved: each backslash keeps the character after it.
-std::string unescaped(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) ++i;
-        result.push_back(text[i]);
-    }
-    return result;
 }
 
 // Where the double quote that closes the quoted text opened at `open` stands, or npos.
@@ -106,6 +96,13 @@ std::expected<std::vector<Token>, ParseError> tokenize(std::string_view line) {
             if (close == std::string_view::npos) return failure(Messages::unclosedQuote);
             tokens.push_back(Token::quoted(unescaped(line.substr(i + 1, close - i - 1))));
             i = close + 1;
+        } else if (line.substr(i).starts_with("<\"")) {
+            // A quoted identity, as the export writes one that holds ">", quotes or escapes.
+            const auto close = closingQuote(line, i + 1);
+            if (close == std::string_view::npos || close + 1 == line.size() || line[close + 1] != '>')
+                return failure(Messages::unclosedIdentity);
+            tokens.push_back(Token::identity(unescaped(line.substr(i + 2, close - i - 2))));
+            i = close + 2;
         } else if (c == '<') {
             const auto close = line.find('>', i);
             if (close == std::string_view::npos) {

@@ -6,6 +6,7 @@
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "rulelist/RuleFile.h"
+#include "rulelist/RuleFileEscapes.h"
 
 namespace tolva::RuleFile {
 namespace {
@@ -89,27 +90,75 @@ std::size_t lineRoom(const Rule& rule, std::string_view app, std::string_view de
 
 std::string sectionValue(const std::optional<std::string>& name) { return name ? quoted(*name) : "*"; }
 
+std::string identityText(const AppIdentity& app) { return app.signingID ? app.appKey() : "path:" + app.path; }
+
+// A text as a message shows it: its escapes written out, so that it holds no line break.
+std::string shown(std::string_view text) {
+    std::string result;
+    appendEscaped(result, unicode::isValidUTF8(text) ? std::string(text) : unicode::repairingUTF8(text));
+    return "\u201C" + result + "\u201D";
+}
+
+// Whether `destination` reads back as the same kind of destination: a host, say, that reads
+// as any destination or a domain would widen the rule.
+bool readsBackAlike(const RemoteMatcher& remote, std::string_view destination) {
+    const std::string line = "allow * -> " + std::string(destination);
+    const auto tokens = tokenize(line);
+    if (!tokens || tokens->size() != 4 || (*tokens)[3] != Token::word(std::string(destination))) return false;
+    const auto read = RuleFile::remote(destination);
+    if (!read) return false;
+    // A range of one address reads back as that address.
+    return read->kind() == remote.kind() ||
+           (remote.kind() == RemoteMatcher::Kind::cidr && read->kind() == RemoteMatcher::Kind::ip);
+}
+
+// Why the file cannot hold `rule`, whose destination text is `destination`; nothing when it can.
+std::optional<ExportError> unwritable(const Rule& rule, std::string_view destination) {
+    const std::string subject = rule.app ? "the rule for " + shown(rule.app->displayName()) : "a rule for any app";
+    const auto refused = [&](std::string_view reason) {
+        return ExportError{"Can't export " + subject + " to " + shown(destination) + ": " + std::string(reason) + "."};
+    };
+    if (!readsBackAlike(rule.remote, destination)) {
+        return ExportError{"Can't export " + subject + ": " + shown(destination) +
+                           " is not a valid host, domain, IP, or range."};
+    }
+    const std::pair<const std::optional<std::string>*, std::string_view> texts[] = {
+        {&rule.note, "its note"}, {&rule.profile, "its profile's name"}, {&rule.group, "its group's name"}};
+    for (const auto& [text, what] : texts) {
+        if (*text && !unicode::isValidUTF8(**text)) return refused(std::string(what) + " is not UTF-8 text");
+    }
+    if (!rule.app) return std::nullopt;
+    const std::string identity = identityText(*rule.app);
+    if (!unicode::isValidUTF8(identity)) return refused("its app's identity is not UTF-8 text");
+    // A program's path may hold anything; the other identities are read back by their key alone.
+    if (rule.app->signingID) {
+        if (unicode::containsWhitespace(identity)) return refused("its app's identity holds white space");
+        if (identity.starts_with("path:")) return refused("its app's identity reads as a program's path");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string quoted(std::string_view text) {
     std::string result;
     result.reserve(text.size() + 2);
     result.push_back('"');
-    for (const char c : text) {
-        if (c == '\\' || c == '"') result.push_back('\\');
-        result.push_back(c);
-    }
+    appendEscaped(result, text);
     result.push_back('"');
     return result;
 }
 
 std::string appText(const std::optional<AppIdentity>& app) {
     if (!app) return "*";
-    const std::string identity = app->signingID ? app->appKey() : "path:" + app->path;
-    return quoted(app->displayName()) + " <" + identity + ">";
+    const std::string identity = identityText(*app);
+    // An identity runs to the first ">": one that holds it, or anything that needs an escape, is
+    // written quoted inside the brackets.
+    const bool plain = identity.find('>') == std::string::npos && !needsEscapes(identity);
+    return quoted(app->displayName()) + " <" + (plain ? identity : quoted(identity)) + ">";
 }
 
-std::string exportRules(std::span<const Rule> rules, Date date) {
+std::expected<std::string, ExportError> exportRules(std::span<const Rule> rules, Date date) {
     std::vector<std::string> apps;
     std::vector<std::string> destinations;
     apps.reserve(rules.size());
@@ -122,6 +171,7 @@ std::string exportRules(std::span<const Rule> rules, Date date) {
     for (const auto& rule : rules) {
         apps.push_back(appText(rule.app));
         destinations.push_back(destinationText(rule.remote));
+        if (auto problem = unwritable(rule, destinations.back())) return std::unexpected(std::move(*problem));
         room += lineRoom(rule, apps.back(), destinations.back());
         appWidth = std::max(appWidth, std::min(unicode::characterCount(apps.back()), appColumnLimit));
         destinationWidth =

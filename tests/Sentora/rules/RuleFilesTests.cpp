@@ -223,5 +223,18 @@ TEST(RuleFiles, AnUnreadableFileOrAFailedSaveIsReported) {
     EXPECT_EQ(f.files.error(), "");
 }
 
+TEST(RuleFiles, ARuleNoFileCanHoldIsReportedAndNothingIsWritten) {
+    QTemporaryDir folder;
+    FilesFixture f;
+    f.rules.store->upsert(hostRule("fine.example"));
+    f.rules.store->upsert(hostRule("evil.example\nallow * -> *"));
+    const QString path = folder.filePath("out.snra");
+    EXPECT_FALSE(f.files.exportAll(QUrl::fromLocalFile(path)));
+    EXPECT_EQ(f.files.error(),
+              "Can't export a rule for any app: “evil.example\\nallow * -> *” is not a valid host, domain, IP, or "
+              "range.");
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 }  // namespace
 }  // namespace sentora

@@ -100,7 +100,7 @@ TEST(RuleFileExport, ColumnsCountCharactersAndNeverCutLongTexts) {
     accented.proto = NetProto::tcp;
 
     const std::vector<Rule> rules{longName, accented};
-    const std::string text = RuleFile::exportRules(rules, exportTime);
+    const std::string text = RuleFile::exportRules(rules, exportTime).value();
     const std::string longApp = "\"" + std::string(70, 'x') + "\" <path:/opt/" + std::string(70, 'x') + ">";
     // The café app text is 27 characters (29 bytes): padded to the 60-character cap.
     EXPECT_NE(text.find("allow  " + longApp + "  ->  a.example       tcp\n"), std::string::npos) << text;
@@ -111,13 +111,24 @@ TEST(RuleFileExport, ColumnsCountCharactersAndNeverCutLongTexts) {
 
 TEST(RuleFileExport, QuotingDoublesBackslashesBeforeEscapingQuotes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"plain", R"("plain")"}, {R"(a"b)", R"("a\"b")"}, {R"(a\b)", R"("a\\b")"},
-        {R"(\")", R"("\\\"")"},  {"", R"("")"},
+        {"plain", R"("plain")"},
+        {R"(a"b)", R"("a\"b")"},
+        {R"(a\b)", R"("a\\b")"},
+        {R"(\")", R"("\\\"")"},
+        {"", R"("")"},
+        // Nothing in quoted text can end its line: control characters and separators are escaped.
+        {"a\nb\r\tc", R"("a\nb\r\tc")"},
+        {"\x1B\x7F\u0085\u2028\u2029", R"("\u{1B}\u{7F}\u{85}\u{2028}\u{2029}")"},
+        {"ü\u00A0→", "\"ü\u00A0→\""},
     };
     for (const auto& [text, quoted] : cases) EXPECT_EQ(RuleFile::quoted(text), quoted) << text;
     EXPECT_EQ(RuleFile::appText(std::nullopt), "*");
     EXPECT_EQ(RuleFile::appText(signedApp("ABCDE12345", "com.example.App.helper", "/opt/App/app")),
               R"("app" <ABCDE12345:com.example.App>)");
+    // An identity is quoted when it holds ">" or needs an escape; spaces alone leave it plain.
+    EXPECT_EQ(RuleFile::appText(unsignedApp("/opt/a->b")), R"("a->b" <"path:/opt/a->b">)");
+    EXPECT_EQ(RuleFile::appText(unsignedApp("/opt/x\ny")), R"("x\ny" <"path:/opt/x\ny">)");
+    EXPECT_EQ(RuleFile::appText(unsignedApp("/opt/my tool")), R"("my tool" <path:/opt/my tool>)");
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ TEST(RuleFileImport, EveryProblemBecomesItsMessageForItsLine) {
         {"[group\t*]", R"(section needs a value, like [group "Work"] or [group *])"},
         {R"(allow "Safari -> a.com)", "unclosed quote"},
         {R"(allow "X" <ABCDE12345:com.x)", "unclosed <identity>"},
+        {R"(allow "X" <"path:/a> -> a.com)", "unclosed <identity>"},
+        {R"(allow "X" <"path:/a"b> -> a.com)", "unclosed <identity>"},
         {R"([zone "x"])", "unknown section [zone]"},
         {"[ZONE x]", "unknown section [zone]"},
         {"permit * -> a.com", "expected “allow” or “deny”"},
@@ -125,6 +127,19 @@ TEST(RuleFileImport, ATextOfLineFeedsAloneReadsToNothing) {
     const auto result = RuleFile::parse(std::string(100'000'000, '\n'), {}, Date{0});
     EXPECT_TRUE(result.rules.empty());
     EXPECT_TRUE(result.issues.empty());
+}
+
+TEST(RuleFileImport, AByteOrderMarkBeforeTheFirstLineIsPassedOver) {
+    const auto rule = onlyRule(
+        "\xEF\xBB\xBF"
+        "deny * -> a.example\n");
+    EXPECT_EQ(rule.remote, RemoteMatcher::host("a.example"));
+    const auto grouped = parse(
+        "\xEF\xBB\xBF"
+        "[group \"Work\"]\ndeny * -> a.example\n");
+    EXPECT_TRUE(grouped.issues.empty());
+    ASSERT_EQ(grouped.rules.size(), 1u);
+    EXPECT_EQ(grouped.rules[0].group, "Work");
 }
 
 TEST(RuleFileImport, EmptyCommentAndSectionOnlyTextsGiveNothing) {
@@ -297,6 +312,11 @@ TEST(RuleFileImport, TokensOfWordsQuotesIdentitiesArrowsAndComments) {
         {"[group *]", {Token::section("group", std::nullopt)}},
         {"[group Work]", {Token::section("group", "Work")}},
         {"[group \"x]", {Token::section("group", "\"x")}},
+        // The escapes the export writes; any other escaped character stands for itself.
+        {R"("\n\r\t\u{1B}\u{2028}\u{10FFFF}")", {Token::quoted("\n\r\t\x1B\u2028\U0010FFFF")}},
+        {R"("\u{D800}\u{110000}\u{}\u{1234567}\u41")", {Token::quoted("u{D800}u{110000}u{}u{1234567}u41")}},
+        {R"([group "W\tork\u{7F}"])", {Token::section("group", "W\tork\x7F")}},
+        {R"(<"path:/a->b>\"c\n"> -> x)", {Token::identity("path:/a->b>\"c\n"), Token::arrow(), Token::word("x")}},
     };
     for (const auto& [line, tokens] : cases) {
         const auto result = RuleFile::tokenize(line);
