@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "foundation/ByteReader.h"
+#include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "net/IPAddress.h"
 
@@ -87,7 +88,9 @@ std::vector<DNSParser::Mapping> DNSParser::parse(std::span<const std::uint8_t> m
         if (i == 0) questionName = name->text;
         offset = name->next + 4;  // type and class
     }
-    if (questionName.empty()) return {};
+    // A name with a control character is no host name: it must reach no card, rule or file, and
+    // the flows to these addresses keep their addresses.
+    if (questionName.empty() || text::containsControlCharacter(questionName)) return {};
 
     // A CNAME extends the chain only for records after it; addresses match the final chain.
     std::unordered_set<std::string> chain{questionName};

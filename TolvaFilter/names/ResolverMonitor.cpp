@@ -17,6 +17,7 @@
 
 #include "Log.h"
 #include "foundation/ByteReader.h"
+#include "foundation/Text.h"
 #include "json/JSONDocument.h"
 
 namespace tolva {
@@ -75,7 +76,8 @@ std::vector<DNSParser::Mapping> ResolverMonitor::mappingsOf(std::string_view rep
     if (!question) question = member(*parameters, "question");
     if (!question || !question->is_array() || question->empty()) return {};
     const auto asked = JSON::stringMember((*question)[0], "name").value_or("");
-    if (asked.empty()) return {};
+    // A name with a control character is no host name; the flows keep their addresses.
+    if (asked.empty() || text::containsControlCharacter(asked)) return {};
     const json* answers = member(*parameters, "answer");
     if (!answers || !answers->is_array()) return {};
     std::vector<DNSParser::Mapping> mappings;

@@ -184,6 +184,23 @@ TEST(DNSParser, RefusesWhatIsNotAUsableResponse) {
     EXPECT_EQ(DNSParser::parse(response("q.example", std::vector<Answer>(256, answers.front()))).size(), 256u);
 }
 
+// Such a name is no host name: the answer names nothing, so the flows keep their addresses.
+TEST(DNSParser, ANameHoldingAControlCharacterNamesNothing) {
+    const std::string_view names[] = {"a\nb.example",
+                                      "evil\r.example",
+                                      "x\x7F.example",
+                                      "\xC2\x85nel.example",
+                                      std::string_view("nul\0.example", 12),
+                                      "tab\t.example",
+                                      "\x1B[31m.example"};
+    for (const auto question : names) {
+        EXPECT_TRUE(DNSParser::parse(response(question, {a(question, {192, 0, 2, 7})})).empty()) << question;
+    }
+    // Other bytes of a name stay what they were.
+    EXPECT_EQ(DNSParser::parse(response("Bücher.example", {a("bücher.example", {192, 0, 2, 7})})),
+              (std::vector<Mapping>{{"192.0.2.7", "bücher.example", 60}}));
+}
+
 TEST(DNSParser, KeepsTheAnswersReadBeforeABrokenOne) {
     Bytes bytes = response("q.example", {a("q.example", {192, 0, 2, 7}), a("q.example", {192, 0, 2, 8})});
     for (std::size_t cut = 1; cut <= 14; ++cut) {

@@ -41,6 +41,8 @@ TEST(ResolverMonitorTest, ReadsTheAddressesOfAnsweredQueriesUnderTheNameAsked) {
         R"({"parameters":{"state":"success","question":[],"answer":[]}})",
         R"({"parameters":{"state":"success","question":[{"name":"x.test"}],"answer":[{"rr":{"key":{"type":1},"address":[300,1,1,1]}}]}})",
         R"(not json)",
+        R"({"parameters":{"state":"success","question":[{"name":"x.test\nallow"}],"answer":[{"rr":{"key":{"type":1},"address":[10,0,0,1]}}]}})",
+        R"({"parameters":{"state":"success","question":[{"name":"x\u001b.test"}],"answer":[{"rr":{"key":{"type":1},"address":[10,0,0,1]}}]}})",
     };
     for (const auto reply : nothing) EXPECT_TRUE(ResolverMonitor::mappingsOf(reply).empty()) << reply;
 }
