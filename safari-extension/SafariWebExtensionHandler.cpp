@@ -7,6 +7,7 @@
 #include "KernelFiles.h"
 #include "foundation/InternetDateTime.h"
 #include "foundation/Unicode.h"
+#include "shields/BlockedPagesShared.h"
 
 namespace tolva {
 namespace {
@@ -30,7 +31,10 @@ SafariWebExtensionHandler::SafariWebExtensionHandler(platform::AppGroupContainer
 std::string SafariWebExtensionHandler::beginRequest(std::span<const std::uint8_t> message) const {
     std::vector<std::string> pages;
     if (const auto folder = container_.url()) {
-        if (const auto file = platform::readKernelFile(*folder / pagesFileName)) pages = pageKeys(bytesOf(*file));
+        // Others may write to the folder: a FIFO, a device or a link there is passed over.
+        if (const auto file =
+                platform::readUntrustedFile(*folder / BlockedPagesShared::fileName, BlockedPagesShared::fileLimit))
+            pages = pageKeys(bytesOf(*file));
         // Whether or not the list could be read, the application learns that the extension runs.
         // A status that cannot be written changes nothing in the answer.
         (void)platform::AtomicFile::write(*folder / statusFileName, bytesOf(status(clock_.now(), hostAccess(message))));

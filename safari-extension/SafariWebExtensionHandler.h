@@ -17,7 +17,6 @@ namespace tolva {
 // container), and is answered with the keys of the blocked pages, which the extension blocks.
 class SafariWebExtensionHandler {
 public:
-    static constexpr std::string_view pagesFileName = "blocked-pages.json";
     static constexpr std::string_view statusFileName = "safari-extension-status.json";
     // Longer keys are not pages the application wrote; counted in user-perceived characters.
     static constexpr std::size_t maximumKeyLength = 512;

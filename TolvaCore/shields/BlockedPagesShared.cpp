@@ -76,11 +76,16 @@ std::expected<BlockedPagesFile, ReadError> decode(std::span<const std::uint8_t> 
 std::expected<BlockedPagesFile, ReadError> load(const platform::AppGroupContainer& container) {
     const auto file = fileURL(container);
     if (!file) return BlockedPagesFile{};
-    const auto content = platform::readKernelFile(*file);
+    const auto content = platform::readUntrustedFile(*file, fileLimit);
     if (!content && content.error() == ENOENT) return BlockedPagesFile{};
     if (!content) {
-        return std::unexpected(ReadError{ReadError::Kind::unreadable,
-                                         file->string() + ": " + std::generic_category().message(content.error())});
+        const int error = content.error();
+        const bool notPlain = error == ELOOP || error == EINVAL || error == EFBIG;
+        return std::unexpected(
+            ReadError{ReadError::Kind::unreadable,
+                      file->string() + ": " +
+                          (notPlain ? "not a plain file of at most " + std::to_string(fileLimit >> 20) + " MiB"
+                                    : std::generic_category().message(error))});
     }
     return decode(JSON::bytesOf(*content));
 }

@@ -20,6 +20,9 @@ namespace tolva::BlockedPagesShared {
 
 inline constexpr std::string_view appGroup = "BRN4T0LVA2.com.brenmoor.tolva";
 inline constexpr std::string_view fileName = "blocked-pages.json";
+// The largest file read: far above any list a person keeps (some 100,000 pages), and a bound on
+// what a file planted in the shared folder can make a reader take in.
+inline constexpr std::size_t fileLimit = 16 * 1024 * 1024;
 // A key no real page can have (the top-level domain "invalid" is reserved), for a URL filter that
 // must be given at least one entry.
 inline constexpr std::string_view placeholderKey = "blocked-pages.invalid/placeholder";
@@ -38,7 +41,9 @@ struct ReadError {
 // The file in `container`, or nothing when there is no shared container.
 std::optional<std::filesystem::path> fileURL(const platform::AppGroupContainer& container);
 
-// The stored list. No container or no file yet is the empty list of version 1.
+// The stored list. No container or no file yet is the empty list of version 1; anything but a
+// plain file of at most `fileLimit` bytes in its place (a link, a FIFO, a device) is unreadable,
+// and is refused without waiting.
 std::expected<BlockedPagesFile, ReadError> load(const platform::AppGroupContainer& container);
 // The list that the bytes of a file hold.
 std::expected<BlockedPagesFile, ReadError> decode(std::span<const std::uint8_t> bytes);

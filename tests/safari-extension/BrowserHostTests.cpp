@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 
 #include "foundation/Date.h"
 #include "foundation/InternetDateTime.h"
+#include "shields/BlockedPagesShared.h"
 #include "support/PipedProcess.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestPaths.h"
@@ -160,6 +164,34 @@ TEST_F(BrowserHostTest, EveryMessageLeavesAStatusWithItsHostAccess) {
     writePages("{\"pages\":");
     EXPECT_EQ(host.pagesFor(R"({"hostAccess":true})"), pages({}));
     EXPECT_EQ(Json::parse(contents(statusFile()), nullptr, false).value("hostAccess", false), true);
+}
+
+// What stands in place of the pages file in the shared folder is read only when it is a plain file
+// of bounded size: a FIFO is not waited for, a link (to a device, say) is not followed.
+TEST_F(BrowserHostTest, APagesFileThatIsNoPlainFileIsPassedOverWithoutWaiting) {
+    const std::string list = R"({"pages":[{"key":"a.test/x"}]})";
+    std::filesystem::create_directories(group());
+    std::ofstream(group() / "elsewhere.json", std::ios::binary) << list;
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(pagesFile().c_str(), 0600), 0); }},
+        {"a link", [&] { std::filesystem::create_symlink(group() / "elsewhere.json", pagesFile()); }},
+        {"a file over the limit",
+         [&] {
+             writePages("");
+             std::filesystem::resize_file(pagesFile(), BlockedPagesShared::fileLimit + 1);
+         }},
+    };
+    BrowserHost host(group());
+    for (const auto& [what, make] : cases) {
+        std::filesystem::remove(pagesFile());
+        make();
+        EXPECT_EQ(host.pagesFor("{}"), pages({})) << what;
+    }
+    std::filesystem::remove(pagesFile());
+    writePages(list);
+    EXPECT_EQ(host.pagesFor("{}"), pages({"a.test/x"}));
+    host.process().closeInput();
+    EXPECT_EQ(host.process().wait(), 0);
 }
 
 TEST_F(BrowserHostTest, MessagesMayComeTogetherOrInPieces) {

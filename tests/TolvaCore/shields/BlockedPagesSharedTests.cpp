@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -203,6 +206,41 @@ TEST(BlockedPagesShared, AFileThatDoesNotReadIsReportedAndKept) {
     const auto unreadable = BlockedPagesShared::load(container);
     ASSERT_FALSE(unreadable);
     EXPECT_EQ(unreadable.error().kind, BlockedPagesShared::ReadError::Kind::unreadable);
+}
+
+// The shared folder is not the reader's alone: what stands in place of the file is read only when
+// it is a plain file of bounded size, and never waited for.
+TEST(BlockedPagesShared, WhatIsNoPlainFileIsRefusedWithoutWaiting) {
+    testing::TemporaryFolder folder;
+    const AppGroupContainer container = containerIn(folder);
+    std::filesystem::create_directories(folder / "group");
+    const auto path = folder / "group/blocked-pages.json";
+    BlockedPagesFile pages;
+    BlockedPagesShared::add("shop.test/deals", fivePastFourTwenty, pages);
+    write(folder / "elsewhere.json", BlockedPagesShared::encode(pages));
+
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link", [&] { std::filesystem::create_symlink(folder / "elsewhere.json", path); }},
+        {"a file over the limit",
+         [&] {
+             write(path, "");
+             std::filesystem::resize_file(path, BlockedPagesShared::fileLimit + 1);
+         }},
+    };
+    for (const auto& [what, make] : cases) {
+        std::filesystem::remove(path);
+        make();
+        auto loading = std::async(std::launch::async, [&] { return BlockedPagesShared::load(container); });
+        if (loading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            // Lets a reader stuck on the FIFO go, so that the test ends.
+            ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+            ADD_FAILURE() << what << ": the read waited";
+        }
+        const auto loaded = loading.get();
+        ASSERT_FALSE(loaded) << what;
+        EXPECT_EQ(loaded.error().kind, BlockedPagesShared::ReadError::Kind::unreadable) << what;
+    }
 }
 
 // A writer killed at any moment leaves the list before the save or the list after it.
