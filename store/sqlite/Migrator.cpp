@@ -31,11 +31,22 @@ std::expected<void, DatabaseError> record(Connection& connection, std::string_vi
 }  // namespace
 
 std::expected<void, DatabaseError> Migrator::checkFile(Connection& connection) const {
-    auto exists = TOLVA_TRY(connection.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    exists.bindText(1, bookkeepingTable);
-    if (!TOLVA_TRY(exists.step())) {
-        auto anything = TOLVA_TRY(connection.prepare("SELECT 1 FROM sqlite_master LIMIT 1"));
-        if (!TOLVA_TRY(anything.step())) return {};  // a new file
+    // One statement reads one snapshot. Asked apart, the two questions let another process that
+    // opens the same new file make its first table between them, and the file would look like
+    // another program's.
+    auto schema =
+        TOLVA_TRY(connection.prepare("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?), "
+                                     "EXISTS (SELECT 1 FROM sqlite_master)"));
+    schema.bindText(1, bookkeepingTable);
+    struct Schema {
+        bool recordsMigrations;
+        bool holdsAnything;
+    };
+    const auto found = TOLVA_TRY(schema.firstRow([](const Statement& row) {
+        return Schema{row.int64(0) != 0, row.int64(1) != 0};
+    }));
+    if (!found || !found->recordsMigrations) {
+        if (!found || !found->holdsAnything) return {};  // a new file
         return std::unexpected(DatabaseError{
             DatabaseError::Kind::foreign, 0,
             "the file holds another program's database (it records no migrations of this one); it is left as it is"});

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +247,37 @@ TEST(TolvaDatabaseLocation, FolderThatCannotBeMadeIsTheError) {
 
     const platform::UserFolders nowhere(std::nullopt, std::nullopt);
     EXPECT_FALSE(TolvaDatabase::defaultURL(platform::AppGroupContainer(std::nullopt, "/nonexistent"), nowhere));
+}
+
+// The filter and the application start together on a fresh system: both open the new file.
+TEST(TolvaDatabaseConcurrency, TwoProcessesOpeningANewFileAtOnceBothOpenIt) {
+    TemporaryFolder folder;
+    constexpr int rounds = 60;
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto file = folder / ("tolva" + std::to_string(round) + ".sqlite");
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        const pid_t other = fork();
+        ASSERT_GE(other, 0);
+        if (other == 0) {
+            close(start[1]);
+            char go;
+            (void)!read(start[0], &go, 1);  // ends when the test closes its end
+            const auto database = TolvaDatabase::open(file);
+            if (!database)
+                std::fprintf(stderr, "round %d, other process: %s\n", round, database.error().message.c_str());
+            _exit(database ? 0 : 1);
+        }
+        close(start[0]);
+        close(start[1]);
+        const auto database = TolvaDatabase::open(file);
+        if (!database) ADD_FAILURE() << "round " << round << ": " << database.error().message;
+        int status = 0;
+        waitpid(other, &status, 0);
+        refused += (database ? 0 : 1) + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+    }
+    EXPECT_EQ(refused, 0) << "of " << 2 * rounds << " opens";
 }
 
 TEST(TolvaDatabaseConcurrency, TwoProcessesWriteAtOnceAndNothingIsLost) {

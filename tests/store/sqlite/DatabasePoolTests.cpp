@@ -217,6 +217,41 @@ TEST(Migrator, AppliesEachMigrationOnceInOrderAndStopsAtAFailure) {
     EXPECT_FALSE(mended.migrate(*pool, "four"));
 }
 
+// Another process that opens the same new file may make its first tables at any moment of the
+// check: the check sees a new file or one that records migrations, never another program's.
+TEST(Migrator, ANewFileMigratedMeanwhileByAnotherIsNeverTakenForAForeignOne) {
+    Migrator migrator;
+    migrator.registerMigration("one", "CREATE TABLE a (x)");
+    struct Interruption {
+        int atStatement;
+        Connection* other;
+        int started = 0;
+    };
+    for (int atStatement = 1; atStatement <= 3; ++atStatement) {
+        TemporaryFolder folder;
+        const std::string file = (folder / "db.sqlite").string();
+        auto checking = Connection::open(file, Connection::Mode::readWriteCreate);
+        auto other = Connection::open(file, Connection::Mode::readWrite);
+        ASSERT_TRUE(checking && other);
+        Interruption interruption{atStatement, &*other};
+        // Just as the check's statement number `atStatement` starts, the other one migrates.
+        sqlite3_trace_v2(
+            checking->handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void*) {
+                auto& at = *static_cast<Interruption*>(context);
+                if (++at.started != at.atStatement) return 0;
+                const auto migrated = at.other->execute(
+                    "BEGIN IMMEDIATE; CREATE TABLE tolva_migrations (identifier TEXT NOT NULL PRIMARY KEY); "
+                    "CREATE TABLE a (x); INSERT INTO tolva_migrations VALUES ('one'); COMMIT");
+                EXPECT_TRUE(migrated) << migrated.error().message;
+                return 0;
+            },
+            &interruption);
+        const auto checked = migrator.checkFile(*checking);
+        EXPECT_TRUE(checked) << "migrated as statement " << atStatement << " started: " << checked.error().message;
+    }
+}
+
 TEST(Migrator, AFileMigratedByANewerVersionIsRefused) {
     TemporaryFolder folder;
     auto pool = openPool(folder / "db.sqlite");
