@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -166,9 +167,15 @@ void vectorSearchK200Of10000(benchmark::State& state) {
 }
 BENCHMARK(vectorSearchK200Of10000)->Unit(benchmark::kMillisecond);
 
+// What one busy process did to the database: its write transactions and those that failed.
+struct BusyCount {
+    std::int64_t writes = 0;
+    std::int64_t failures = 0;
+};
+
 // What one busy process does to the database: a writer adding traffic and logging flows, and
-// two readers that keep reading them, for `seconds`. Gives the write transactions made.
-std::int64_t keepBusy(const std::filesystem::path& file, double seconds, int seed) {
+// two readers that keep reading them, for `seconds`.
+BusyCount keepBusy(const std::filesystem::path& file, double seconds, int seed) {
     auto database = open(file);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     const auto busy = [&] { return std::chrono::steady_clock::now() < until; };
@@ -192,7 +199,14 @@ std::int64_t keepBusy(const std::filesystem::path& file, double seconds, int see
     event.remotePort = 443;
     std::vector<tolva::FlowEvent> events(20, event);
     std::int64_t minute = 28'000'000 + seed * 1'000'000;
-    std::int64_t writes = 0;
+    BusyCount count;
+    const auto counted = [&](const auto& written) {
+        ++count.writes;
+        if (!written) {
+            ++count.failures;
+            std::fprintf(stderr, "process %d: %s\n", seed, written.error().message.c_str());
+        }
+    };
     while (busy()) {
         std::vector<TrafficSample> batch;
         for (int i = 0; i < 50; ++i) {
@@ -203,32 +217,46 @@ std::int64_t keepBusy(const std::filesystem::path& file, double seconds, int see
                              .flows = 1});
         }
         ++minute;
-        (void)database->addTraffic(batch);
+        counted(database->addTraffic(batch));
         for (auto& logged : events) {
             logged.id = tolva::UUID::random();
             logged.timestamp = Date{static_cast<double>(minute)};
         }
-        (void)database->logFlow(events);
-        writes += 2;
+        counted(database->logFlow(events));
     }
     for (auto& reader : readers) reader.join();
-    return writes;
+    return count;
 }
 
-// Two processes, each writing and reading without pause for the argument's seconds; the
-// counters are the largest the write-ahead log grew, sampled ten times a second, and the write
-// transactions per second of one of the processes.
+// The same, where a database that does not open counts as one failure.
+BusyCount keepBusyOrFail(const std::filesystem::path& file, double seconds, int seed) {
+    try {
+        return keepBusy(file, seconds, seed);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "process %d: %s\n", seed, error.what());
+        return {0, 1};
+    }
+}
+
+// Two processes, each writing and reading without pause for the argument's seconds. The counters
+// are the largest the write-ahead log grew (sampled ten times a second; goal: at most 16 MiB),
+// each process's write transactions per second, and the writes that failed (goal: none).
 void writeAheadLogOfTwoBusyProcesses(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
     for (auto _ : state) {
         TemporaryFolder folder;
         const auto file = folder / "tolva.sqlite";
         open(file).reset();  // made and migrated before either starts
+        int report[2];
+        if (pipe(report) != 0) throw std::runtime_error("no pipe");
         const pid_t other = fork();
         if (other == 0) {
-            keepBusy(file, seconds, 1);
+            close(report[0]);
+            const BusyCount count = keepBusyOrFail(file, seconds, 1);
+            (void)!write(report[1], &count, sizeof count);
             _exit(0);
         }
+        close(report[1]);
         std::atomic<bool> done = false;
         std::uintmax_t largest = 0;
         std::thread sampler([&] {
@@ -239,15 +267,20 @@ void writeAheadLogOfTwoBusyProcesses(benchmark::State& state) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
-        const auto writes = keepBusy(file, seconds, 2);
+        const auto mine = keepBusyOrFail(file, seconds, 2);
+        BusyCount theirs{0, 1};
+        if (read(report[0], &theirs, sizeof theirs) != sizeof theirs) theirs = {0, 1};
+        close(report[0]);
         int status = 0;
         waitpid(other, &status, 0);
         done = true;
         sampler.join();
         state.counters["walMaxMiB"] = static_cast<double>(largest) / (1024.0 * 1024.0);
-        state.counters["writesPerSecond"] = static_cast<double>(writes) / seconds;
+        state.counters["writesPerSecond"] = static_cast<double>(mine.writes) / seconds;
+        state.counters["otherWritesPerSecond"] = static_cast<double>(theirs.writes) / seconds;
+        state.counters["failedWrites"] = static_cast<double>(mine.failures + theirs.failures);
     }
 }
-BENCHMARK(writeAheadLogOfTwoBusyProcesses)->Arg(20)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(writeAheadLogOfTwoBusyProcesses)->Arg(60)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

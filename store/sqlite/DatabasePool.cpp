@@ -1,6 +1,7 @@
 #include "sqlite/DatabasePool.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,15 +44,24 @@ std::expected<void, DatabaseError> switchToWAL(Connection& writer, std::chrono::
 // SQLite checkpoints the log by itself once it holds this many pages (its own default).
 constexpr int autoCheckpointPages = 1000;
 
-// Runs after each commit of the writer, with the pages the log now holds. SQLite's own passive
-// checkpoints copy the log into the file but start the log over only at a moment when no reader
-// uses it; with the readers of two busy processes always overlapping, that moment never comes and
-// the log grows without bound. Past the size limit the checkpoint therefore waits (as long as the
-// busy time-out) for the readers that use the log to finish, and empties it.
-int keepLogBounded(void* logLimitPages, sqlite3* database, const char* name, int pages) {
-    const int limit = *static_cast<const int*>(logLimitPages);
-    if (pages >= limit) {
-        sqlite3_wal_checkpoint_v2(database, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+// Copies the log into the database file and empties it, without waiting: not for the write lock
+// (which another process may hold), nor for the readers that still use the log. What cannot be
+// done now is left for a later try; a passive copy of what the readers allow is made either way.
+void emptyLogIfUnused(sqlite3* database, const char* name, std::chrono::milliseconds busyTimeout) {
+    sqlite3_busy_handler(database, nullptr, nullptr);
+    sqlite3_wal_checkpoint_v2(database, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(database, static_cast<int>(busyTimeout.count()));
+}
+
+// Runs after each commit of the writer, with the pages the log now holds. SQLite starts the log
+// over only at a moment when no reader uses it; with the readers of two busy processes always
+// overlapping, that moment never comes by itself and the log grows without bound. Past the limit
+// new reads step aside (DatabasePool::stepAsideForLog) so that the moment comes, and every commit
+// tries to empty the log then; no writer ever waits for a reader.
+int keepLogBounded(void* context, sqlite3* database, const char* name, int pages) {
+    const auto& bound = *static_cast<const DatabasePool::LogBound*>(context);
+    if (pages >= bound.limitPages) {
+        emptyLogIfUnused(database, name, bound.busyTimeout);
     } else if (pages >= autoCheckpointPages) {
         sqlite3_wal_checkpoint_v2(database, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
@@ -61,7 +71,7 @@ int keepLogBounded(void* logLimitPages, sqlite3* database, const char* name, int
 }  // namespace
 
 DatabasePool::DatabasePool(std::string path, Configuration configuration, bool inMemory)
-    : path_(std::move(path)), configuration_(std::move(configuration)), inMemory_(inMemory) {}
+    : path_(std::move(path)), logPath_(path_ + "-wal"), configuration_(std::move(configuration)), inMemory_(inMemory) {}
 
 DatabasePool::~DatabasePool() = default;
 
@@ -87,8 +97,10 @@ std::expected<std::unique_ptr<DatabasePool>, DatabaseError> DatabasePool::open(c
     TOLVA_TRY(writer.execute("PRAGMA journal_size_limit = " + std::to_string(walSizeLimit)));
     auto pageSize = TOLVA_TRY(writer.prepare("PRAGMA page_size"));
     const auto bytesPerPage = TOLVA_TRY(pageSize.firstRow([](const Statement& row) { return row.int64(0); }));
-    pool->logLimitPages_ = static_cast<int>(walSizeLimit / std::max<std::int64_t>(bytesPerPage.value_or(4096), 512));
-    sqlite3_wal_hook(writer.handle(), keepLogBounded, &pool->logLimitPages_);
+    pool->logBound_.limitPages =
+        static_cast<int>(walSizeLimit / std::max<std::int64_t>(bytesPerPage.value_or(4096), 512));
+    pool->logBound_.busyTimeout = pool->configuration_.busyTimeout;
+    sqlite3_wal_hook(writer.handle(), keepLogBounded, &pool->logBound_);
     pool->writer_ = std::make_unique<Connection>(std::move(writer));
     return pool;
 }
@@ -108,8 +120,39 @@ std::expected<Connection, DatabaseError> DatabasePool::makeConnection(Connection
     return connection;
 }
 
+bool DatabasePool::logPastLimit() const {
+    struct stat log {};
+    return ::stat(logPath_.c_str(), &log) == 0 && log.st_size > walSizeLimit;
+}
+
+void DatabasePool::stepAsideForLog() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now.time_since_epoch().count() < readsPassUntil_.load(std::memory_order_relaxed)) return;
+    const auto deadline = now + logWaitLimit;
+    auto nextTry = now;
+    while (logPastLimit()) {
+        const auto time = std::chrono::steady_clock::now();
+        if (time >= deadline) {
+            // A reader that holds the log for long keeps it from being emptied whatever the others
+            // do: reads pass for a while rather than each waiting in vain.
+            readsPassUntil_.store((deadline + logWaitLimit).time_since_epoch().count(), std::memory_order_relaxed);
+            return;
+        }
+        // With no write coming, a waiting reader empties the log itself once the others have left
+        // it; not at every look, as each try takes the write lock for a moment.
+        if (time >= nextTry) {
+            nextTry = time + logTryInterval;
+            if (std::unique_lock writer(writerMutex_, std::try_to_lock); writer) {
+                emptyLogIfUnused(writer_->handle(), "main", configuration_.busyTimeout);
+            }
+        }
+        std::this_thread::sleep_for(logPollInterval);
+    }
+}
+
 std::expected<DatabasePool::ReaderLease, DatabaseError> DatabasePool::leaseReader() {
     if (inMemory_) return ReaderLease(std::unique_lock(writerMutex_), *writer_);
+    stepAsideForLog();
     std::unique_lock lock(readersMutex_);
     readerReturned_.wait(lock,
                          [&] { return !idleReaders_.empty() || openReaderCount_ < configuration_.maximumReaderCount; });

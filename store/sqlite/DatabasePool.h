@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -41,9 +42,17 @@ public:
         std::chrono::milliseconds busyTimeout{10'000};
     };
 
-    // The bytes the write-ahead log is cut back to once its content is in the database file; a
-    // log that grows past them while readers use it is emptied as soon as they have left it.
+    // The bytes the write-ahead log is cut back to once its content is in the database file. A
+    // log that grows past them while readers use it is emptied as soon as they have left it: new
+    // reads wait for that (at most `logWaitLimit`), writes never do.
     static constexpr std::int64_t walSizeLimit = 4 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds logWaitLimit{3'000};
+
+    // What the writer's commit hook needs to keep the log bounded.
+    struct LogBound {
+        int limitPages = 0;  // walSizeLimit in pages
+        std::chrono::milliseconds busyTimeout{};
+    };
 
     // Opens (and creates when missing) the file and its writer connection.
     static std::expected<std::unique_ptr<DatabasePool>, DatabaseError> open(const std::filesystem::path& file,
@@ -88,6 +97,10 @@ private:
 
     std::expected<Connection, DatabaseError> makeConnection(Connection::Mode mode, bool readOnly) const;
     std::expected<ReaderLease, DatabaseError> leaseReader();
+    bool logPastLimit() const;
+    // Holds a new read back while the log is past its limit, so that the readers that use it can
+    // leave it and the next commit (or this reader, when no write comes) can empty it.
+    void stepAsideForLog();
     void giveBack(std::unique_ptr<Connection> reader);
 
     static std::expected<void, DatabaseError> begin(Connection& connection, std::string_view statement);
@@ -98,13 +111,19 @@ private:
     static auto inTransaction(Connection& connection, std::string_view beginStatement, Body& body)
         -> std::invoke_result_t<Body&, Connection&>;
 
+    static constexpr std::chrono::milliseconds logPollInterval{1};
+    static constexpr std::chrono::milliseconds logTryInterval{10};
+
     const std::string path_;
+    const std::string logPath_;
     const Configuration configuration_;
     const bool inMemory_;
 
     std::mutex writerMutex_;
     std::unique_ptr<Connection> writer_;
-    int logLimitPages_ = 0;  // walSizeLimit in pages, read by the writer's commit hook
+    LogBound logBound_;  // read by the writer's commit hook
+    // Until when (on the steady clock) new reads pass without waiting for the log.
+    std::atomic<std::chrono::steady_clock::rep> readsPassUntil_{0};
 
     std::mutex readersMutex_;
     std::condition_variable readerReturned_;

@@ -149,6 +149,70 @@ TEST(DatabasePool, TheWriteAheadLogStaysBoundedWhileReadersOverlap) {
     EXPECT_LE(largest, static_cast<std::uintmax_t>(2 * DatabasePool::walSizeLimit));
 }
 
+// Emptying the log needs a moment when no reader uses it. A writer that waited for that moment
+// would hold the write lock meanwhile, and the writers of other processes would run out of
+// patience behind it.
+TEST(DatabasePool, AReaderHoldingTheLogMakesNoWriterWait) {
+    TemporaryFolder folder;
+    const auto file = folder / "db.sqlite";
+    DatabasePool::Configuration impatient;
+    impatient.busyTimeout = std::chrono::milliseconds(500);
+    std::unique_ptr<DatabasePool> writers[2];
+    for (auto& writer : writers) {
+        auto pool = DatabasePool::open(file, impatient);
+        ASSERT_TRUE(pool) << pool.error().message;
+        writer = std::move(*pool);
+        ASSERT_TRUE(
+            writer->writeWithoutTransaction([](Connection& c) { return c.execute("PRAGMA synchronous = NORMAL"); }));
+    }
+    auto readers = openPool(file);
+    ASSERT_TRUE(readers);
+    ASSERT_TRUE(writers[0]->write([](Connection& c) { return c.execute("CREATE TABLE t (x)"); }));
+
+    // A reader that keeps its snapshot until the writers are done.
+    std::latch reading(1);
+    std::atomic<bool> writing = true;
+    std::thread reader([&] {
+        const auto read = readers->read([&](Connection& connection) -> std::expected<void, DatabaseError> {
+            auto query = TOLVA_TRY(connection.prepare("SELECT count(*) FROM t"));
+            TOLVA_TRY(query.step());
+            reading.count_down();
+            while (writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return {};
+        });
+        EXPECT_TRUE(read) << read.error().message;
+    });
+    reading.wait();
+
+    // Two writers at once, as two processes' are, past the log's limit twice over.
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> writerThreads;
+    for (auto& writer : writers) {
+        writerThreads.emplace_back([&] {
+            for (int transaction = 0; transaction < 100 && failures == 0; ++transaction) {
+                const auto written = writer->write([](Connection& c) {
+                    return c.execute(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+                        "INSERT INTO t SELECT randomblob(1000) FROM n");
+                });
+                if (!written) {
+                    ++failures;
+                    ADD_FAILURE() << written.error().message;
+                }
+            }
+        });
+    }
+    for (auto& thread : writerThreads) thread.join();
+    ASSERT_GT(walSize(file), static_cast<std::uintmax_t>(DatabasePool::walSizeLimit));
+    writing = false;
+    reader.join();
+    EXPECT_EQ(failures, 0);
+
+    // Once the reader has left, the next one empties the log, with no write to do it.
+    EXPECT_EQ(countRows(*readers), 200 * 40);
+    EXPECT_LE(walSize(file), static_cast<std::uintmax_t>(DatabasePool::walSizeLimit));
+}
+
 // Runs `body` in a child process that has its own mount namespace with a small file system
 // mounted on `folder`; the child's exit status is the result (0 passes, else it printed why).
 int inChildWithSmallDisk(const std::filesystem::path& folder, const std::function<int()>& body) {
