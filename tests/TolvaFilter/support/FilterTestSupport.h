@@ -37,7 +37,9 @@ extern char** environ;
 
 namespace tolva::testing {
 
-inline constexpr auto patience = std::chrono::seconds(15);
+// A ceiling for what normally takes moments: long enough for a daemon starting under its
+// confinement on a loaded machine, where starts took more than 15 s.
+inline constexpr auto patience = std::chrono::seconds(60);
 
 // Polls `condition` until it holds or `patience` runs out; the last answer.
 inline bool eventually(const std::function<bool()>& condition) {
