@@ -34,6 +34,28 @@ std::string integer(std::int64_t value, const Locale& locale) {
     return icutext::utf8(text);
 }
 
+std::string compactInteger(std::int64_t value, const Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto text = icu::number::NumberFormatter::withLocale(icutext::locale(locale))
+                          .notation(icu::number::Notation::compactShort())
+                          .formatInt(value, status)
+                          .toString(status);
+    if (U_FAILURE(status)) return std::to_string(value);
+    return icutext::utf8(text);
+}
+
+std::string percent(double fraction, const Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto text = icu::number::NumberFormatter::withLocale(icutext::locale(locale))
+                          .unit(icu::NoUnit::percent())
+                          .scale(icu::number::Scale::powerOfTen(2))
+                          .precision(icu::number::Precision::integer())
+                          .formatDouble(fraction, status)
+                          .toString(status);
+    if (U_FAILURE(status)) return std::to_string(std::lround(fraction * 100)) + "%";
+    return icutext::utf8(text);
+}
+
 std::string relativeTime(double seconds, const Locale& locale) {
     struct Step {
         double length;

@@ -18,6 +18,12 @@ std::optional<std::string> list(std::span<const std::string> items, const Locale
 // in German).
 std::string integer(std::int64_t value, const Locale& locale);
 
+// An integer in the locale's short compact form ("12K", "1.2M" in English; "12 k" in French).
+std::string compactInteger(std::int64_t value, const Locale& locale);
+
+// A fraction as a whole percentage ("13%" in English, "13 %" in French).
+std::string percent(double fraction, const Locale& locale);
+
 // How far `seconds` lies from now in words, in the largest unit that fits: negative in the
 // past ("3 hours ago", "yesterday"), positive ahead ("in 2 minutes"); named forms where the
 // language has them ("now", "yesterday"), wide unit names otherwise.

@@ -116,6 +116,23 @@ TEST(LocaleFormat, IntegersWithTheLanguagesDigitsAndGrouping) {
         EXPECT_EQ(LocaleFormat::integer(value, Locale(locale)), text) << value << " in " << locale;
 }
 
+TEST(LocaleFormat, CompactCountsAndPercentages) {
+    const struct {
+        std::int64_t value;
+        const char* locale;
+        const char* text;
+    } counts[] = {{12'000, "en", "12K"}, {1'234, "en", "1.2K"}, {999, "en", "999"}, {2'500'000, "en", "2.5M"}};
+    for (const auto& [value, locale, text] : counts)
+        EXPECT_EQ(LocaleFormat::compactInteger(value, Locale(locale)), text) << value << " in " << locale;
+    const struct {
+        double fraction;
+        const char* locale;
+        const char* text;
+    } shares[] = {{0.126, "en", "13%"}, {1, "en", "100%"}, {0.004, "en", "0%"}, {0.5, "fr", "50\u00A0%"}};
+    for (const auto& [fraction, locale, text] : shares)
+        EXPECT_EQ(LocaleFormat::percent(fraction, Locale(locale)), text) << fraction << " in " << locale;
+}
+
 TEST(LocaleFormat, RelativeTimesInTheLargestUnitThatFits) {
     struct Case {
         double seconds;
