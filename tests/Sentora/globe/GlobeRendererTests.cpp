@@ -78,7 +78,8 @@ TEST(GlobeRenderer, ArcsAreStrokedByStyleSelectionAndRate) {
         frame.arcs = {arc("a", {40, -20}, c.style)};
         if (c.selected) frame.selected = frame.arcs[0].id;
         frame.liveRates = [&c](const HostKey&) { return LiveRate{0, c.rate}; };
-        const auto strokes = drawn(frame).in(GlobeLayer::arcs, RecordingCanvas::Kind::stroke);
+        const RecordingCanvas canvas = drawn(frame);
+        const auto strokes = canvas.in(GlobeLayer::arcs, RecordingCanvas::Kind::stroke);
         ASSERT_EQ(strokes.size(), 2u);
         const QPen& glow = strokes[0]->pen;
         const QPen& line = strokes[1]->pen;
@@ -118,7 +119,8 @@ TEST(GlobeRenderer, DotsFlowOnlyAlongAllowedArcsAndGrowWithTheRate) {
         frame.arcs = {arc("a", {50, 10}, c.style)};
         frame.liveRates = [&c](const HostKey&) { return c.rate; };
         std::size_t white = 0, coloured = 0;
-        for (const Call* call : drawn(frame).in(GlobeLayer::arcs, RecordingCanvas::Kind::fill)) {
+        const RecordingCanvas canvas = drawn(frame);
+        for (const Call* call : canvas.in(GlobeLayer::arcs, RecordingCanvas::Kind::fill)) {
             if (call->brush.color().alpha() < 255) continue;  // a dot's glow
             (call->brush.color() == QColor(Qt::white) ? white : coloured) += 1;
         }
@@ -139,7 +141,7 @@ TEST(GlobeRenderer, PinsAreCappedAtFortyAndKeepClearOfEachOther) {
     auto near = arc("near", {0.2, -40}, Kind::allowed, 20'000);
     near.appIcon = GlobeSamples::swatch(Qt::red);
     frame.arcs.push_back(near);
-    frame.arcs.push_back(arc("bare", {0, 0}, Kind::allowed, 1'000'000));
+    frame.arcs.push_back(arc("bare", {10, 2}, Kind::allowed, 1'000'000));
     frame.arcs.back().logo = GlobeSamples::swatch(Qt::blue);  // a logo without brand or icon: no pin
     const auto stems = [](const RecordingCanvas& canvas) {
         std::vector<QPointF> found;
