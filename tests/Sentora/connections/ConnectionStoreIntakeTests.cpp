@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "connections/StoreFixture.h"
+#include "support/CaseName.h"
 
 namespace sentora {
 namespace {
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         ByteCase{"firstSeenAtClose", {{Kind::closed, 500}}, 0, 0},
         ByteCase{"closedTwice", {{Kind::opened, 0}, {Kind::closed, 50}, {Kind::closed, 50}}, 50, 0},
         ByteCase{"stillOpen", {{Kind::opened, 0}, {Kind::stats, 70}}, 70, 1}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST(ConnectionStoreIntake, ClearingKeepsStatisticsAndWhatOpenFlowsAlreadyCounted) {
     StoreFixture fixture;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "connections/StoreFixture.h"
+#include "support/CaseName.h"
 
 namespace sentora {
 namespace {
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, ConnectionStoreMinutes,
                          testing::Values(MinuteCase{"counted", true, true, {"apps 0 1", "hosts 0 1"}},
                                          MinuteCase{"nothingCounted", false, true, {}},
                                          MinuteCase{"noHandlers", true, false, {}}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         caseName);
 
 TEST(ConnectionStoreTick, AClockSetBackHandsNothingOnUntilItPassesTheMinuteAgain) {
     StoreFixture fixture;

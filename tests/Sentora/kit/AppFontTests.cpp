@@ -5,6 +5,7 @@
 
 #include "kit/AppFont.h"
 #include "kit/FontRules.h"
+#include "support/CaseName.h"
 #include "support/TemporaryFolder.h"
 
 namespace sentora {
@@ -115,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {.faces = {"Changa-Regular"}, .pointSize = 30, .weight = 600, .appliesWeight = true}},
         SizeCase{"unknownChoiceFallsBackToTheDefault", 30, 700, FontDesign::standard, TextRole::heading,
                  custom({{"latin.heading", "no-such-font"}}), ScriptGroup::latin, system(30, 700)}),
-    [](const testing::TestParamInfo<SizeCase>& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST(FontForTextStyle, StandardLatinUsesTheSystemFontAtTheTableSizes) {
     const std::vector<std::tuple<TextStyle, double, int>> table = {

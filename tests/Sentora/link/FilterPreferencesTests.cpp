@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/FilterPreferences.h"
+#include "support/CaseName.h"
 #include "support/FakeServices.h"
 
 namespace sentora {
@@ -33,6 +34,7 @@ struct PreferencesFixture {
 };
 
 struct EnabledCase {
+    const char* name;
     std::optional<Provider> provider;
     bool isEnabled;
     bool expected;
@@ -47,9 +49,11 @@ TEST_P(FilterPreferencesEnabled, OnlyAnEnabledConfigurationWithAProviderCounts) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, FilterPreferencesEnabled,
-                         testing::Values(EnabledCase{Provider{}, true, true}, EnabledCase{std::nullopt, true, false},
-                                         EnabledCase{Provider{}, false, false},
-                                         EnabledCase{std::nullopt, false, false}));
+                         testing::Values(EnabledCase{"enabledWithAProvider", Provider{}, true, true},
+                                         EnabledCase{"enabledWithoutAProvider", std::nullopt, true, false},
+                                         EnabledCase{"disabledWithAProvider", Provider{}, false, false},
+                                         EnabledCase{"disabledWithoutAProvider", std::nullopt, false, false}),
+                         caseName);
 
 TEST(FilterPreferences, EnablingCreatesAMissingProviderAndKeepsAnExistingOne) {
     PreferencesFixture fresh;

@@ -3,6 +3,7 @@
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStoreFixture.h"
+#include "support/CaseName.h"
 
 namespace sentora {
 namespace {
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PromptQueueAnswerRule,
                                                   std::nullopt, "cdn.example", "DNS: cdn.example"},
                                          RuleCase{"addressWithoutAName", tolva::RemoteMatcher::ip("192.0.2.1"),
                                                   std::nullopt, std::nullopt, std::nullopt}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         caseName);
 
 TEST(PromptQueue, TheAutopilotsAnswerRepliesAtOnceAndShowsNothing) {
     QueueFixture fixture(/*withAutopilot=*/true);

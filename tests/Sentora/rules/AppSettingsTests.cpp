@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "rules/AppSettings.h"
+#include "support/CaseName.h"
 
 namespace sentora {
 namespace {
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"profiles": [{"name": "Office", "ssids": ["corp"], "securityLevel": null}]})",
                    withPlaceWithoutLevel()},
         DecodeCase{"homeWithoutCoordinate", R"({"home": {"city": "Lyon"}})", std::nullopt}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 std::string encoded(const AppSettings& settings) { return tolva::JSON::textOf(tolva::JSON::encode(settings)); }
 

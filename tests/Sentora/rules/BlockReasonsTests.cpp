@@ -4,6 +4,7 @@
 #include "rules/BuiltInRuleIDs.h"
 #include "security/SecurityPolicy.h"
 #include "shields/Shield.h"
+#include "support/CaseName.h"
 
 namespace sentora {
 namespace {
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"browserOnly", tolva::Shields::safariOnlyRuleID, SecurityLevel::home,
                    Explanation{"Parental Controls: Safari only", "figure.and.child.holdinghands", "MascotParental"}},
         ReasonCase{"unknown", tolva::UUID::random(), SecurityLevel::home, std::nullopt}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST(BlockReasons, AStoredRuleIsExplainedByItsActionAppAndDestinationWhileItExists) {
     const auto deny = storedRule(tolva::Action::deny, std::nullopt);

@@ -5,6 +5,7 @@
 #include "flow/FlowEvent.h"
 #include "rules/BuiltInRuleIDs.h"
 #include "rules/RuleStoreFixture.h"
+#include "support/CaseName.h"
 
 namespace sentora {
 namespace {
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchCase{"placeWithoutMode", "Café", "Home", tolva::SecurityLevel::agent, true},
                     SwitchCase{"unknownPlace", std::nullopt, "Moon", tolva::SecurityLevel::agent, true},
                     SwitchCase{"leavingEveryPlace", "Café", std::nullopt, tolva::SecurityLevel::agent, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 struct BlocklistCase {
     const char* name;
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "2001:db8::1\nnot-an-address\n1.1.1.1",
                                   {"1.1.1.1", "192.0.2.7", "2001:db8::1"},
                                   {"not-an-address"}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST(RuleStore, UsageCountsOpenedAndBlockedEventsByWhatDecidedThem) {
     RuleStoreFixture fixture;

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "support/CaseName.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
 
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ActivatorCase{"approval", {ActivatorKind::needsUserApproval, {}}, Check::Kind::needsAction, false},
                     ActivatorCase{"activated", {ActivatorKind::activated, {}}, Check::Kind::ok, true},
                     ActivatorCase{"failed", {ActivatorKind::failed, "no unit"}, Check::Kind::failed, false}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST(AppModelActivator, AFailureCarriesItsText) {
     ModelFixture fixture;

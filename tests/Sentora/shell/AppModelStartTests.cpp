@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/CaseName.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
 #include "system/LegacyHelper.h"
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, LegacyHelperRemoval,
                                          LegacyCase{"approval", ServiceRegistry::Status::requiresApproval, true},
                                          LegacyCase{"notRegistered", ServiceRegistry::Status::notRegistered, false},
                                          LegacyCase{"notFound", ServiceRegistry::Status::notFound, false}),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         caseName);
 
 TEST(AppModelStart, FollowsTheActiveStateAndFlushesRatesGatheredInTheBackground) {
     ModelFixture fixture;
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UpdateCase{"dueAtTheSecondPass", tolva::UpdateCheck::Mode::automatic, 86'400 - 3600, {3630}},
                     UpdateCase{"lastCheckInTheFuture", tolva::UpdateCheck::Mode::automatic, -600, {}},
                     UpdateCase{"manual", tolva::UpdateCheck::Mode::manual, std::nullopt, {}}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST(AppModelLoops, GeoCheckOnlyWithUpdatesOnAndADayAfterTheLast) {
     ModelFixture fixture;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "support/CaseName.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
 
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                        m.setPreferences({tolva::Preference{
                            .id = tolva::UUID(), .text = "no ads", .summary = "", .ruleIDs = {}, .createdAt = {}}});
                    }}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 TEST(AppModelSetters, ChecksDifferByCaseAndText) {
     EXPECT_NE(Check::failed("a"), Check::failed("b"));

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "shell/GeoDatabaseChoice.h"
+#include "support/CaseName.h"
 #include "support/TestPaths.h"
 
 namespace sentora {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    "bundled/GeoLite2-City"},
         ChoiceCase{"noUpdatedFolder", {{"bundled", "GeoLite2-City", 100}}, false, "bundled/GeoLite2-City"}),
-    [](const auto& test) { return std::string(test.param.name); });
+    caseName);
 
 }  // namespace
 }  // namespace sentora
