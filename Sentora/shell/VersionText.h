@@ -2,14 +2,10 @@
 
 #include <string>
 
-#include "json/JSON.h"
-
 namespace sentora {
 
-// "<short version> (<build>)", each from the information dictionary ("CFBundleShortVersionString",
-// "CFBundleVersion"); a missing or non-text value is written as 0.
-std::string versionText(const tolva::JSON::Value& infoDictionary);
-// The same for the running program.
+// The program's version as people see it: the project's version and, in parentheses, the build
+// number ("1.4.0 (212)").
 std::string versionText();
 
 }  // namespace sentora

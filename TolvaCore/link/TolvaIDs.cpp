@@ -1,17 +1,12 @@
 #include "link/TolvaIDs.h"
 
-#include <nlohmann/json.hpp>
-
-#include "link/MainBundle.h"
+#include "link/BuildVersion.h"
 
 namespace tolva::TolvaIDs {
 
-std::string filterMachService() { return filterMachService(MainBundle::infoDictionary()); }
-
-std::string filterMachService(const JSON::Value& infoDictionary) {
+std::string filterMachService() {
     std::string name(filterMachServicePrefix);
-    const auto version = infoDictionary.find("CFBundleVersion");  // end() for anything but an object
-    name += version != infoDictionary.end() && version->is_string() ? version->get<std::string>() : "0";
+    name += BuildVersion::buildNumber;
     return name;
 }
 

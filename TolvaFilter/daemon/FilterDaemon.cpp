@@ -18,6 +18,7 @@
 #include "kernel/ConnectRecords.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/SocketOwners.h"
+#include "link/TolvaIDs.h"
 #include "names/ResolverMonitor.h"
 #include "source/SimulatedScenario.h"
 
@@ -25,7 +26,7 @@ namespace tolva {
 namespace {
 
 std::expected<ExtensionXPCServer::Configuration, std::string> serverConfiguration(const FilterOptions& options) {
-    auto name = ExtensionXPCServer::serviceName();
+    auto name = TolvaIDs::filterMachService();
     auto socket = platform::LinkAddress::forService(name);
     if (!socket) return std::unexpected("no socket for " + name + ": " + socket.error().message);
     std::error_code error;

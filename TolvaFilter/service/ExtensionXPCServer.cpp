@@ -4,30 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "Log.h"
+#include "json/JSON.h"
 #include "link/FilterClientProtocol.h"
 #include "link/FilterServiceProtocol.h"
-#include "link/MainBundle.h"
-#include "link/TolvaIDs.h"
 #include "service/FilterService.h"
 #include "service/OnceFlag.h"
 
 namespace tolva {
 
 using platform::LinkConnection;
-
-std::string ExtensionXPCServer::serviceName(const JSON::Value& infoDictionary) {
-    const auto extension = infoDictionary.find("NetworkExtension");  // end() for anything but an object
-    if (extension != infoDictionary.end()) {
-        const auto name = extension->find("NEMachServiceName");
-        if (name != extension->end() && name->is_string()) return name->get<std::string>();
-    }
-    return TolvaIDs::filterMachService(infoDictionary);
-}
-
-std::string ExtensionXPCServer::serviceName() { return serviceName(MainBundle::infoDictionary()); }
 
 double ExtensionXPCServer::retryDelay(int attempt) { return std::min(2.0 * (attempt + 1), 30.0); }
 

@@ -14,7 +14,6 @@
 #include "PeerRequirement.h"
 #include "flow/FlowEvent.h"
 #include "foundation/SerialQueue.h"
-#include "json/JSON.h"
 #include "prompts/PromptAnswer.h"
 #include "prompts/PromptRequest.h"
 #include "service/FilterServiceDelegate.h"
@@ -45,11 +44,6 @@ public:
 
     static constexpr double probeDelay = 1.5;
 
-    // The service name: "NEMachServiceName" inside "NetworkExtension" of the information
-    // dictionary when that is text, else the product's filter service name for its build.
-    static std::string serviceName(const JSON::Value& infoDictionary);
-    // The same for the running program's information dictionary.
-    static std::string serviceName();
     // Seconds before attempt `attempt` + 1 when attempt `attempt` (from 0) was not reachable.
     static double retryDelay(int attempt);
 

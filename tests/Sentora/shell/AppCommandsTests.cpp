@@ -6,8 +6,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <nlohmann/json.hpp>
 
+#include "link/BuildVersion.h"
 #include "shell/AppCommands.h"
 #include "shell/VersionText.h"
 #include "support/ModelFixture.h"
@@ -17,21 +17,10 @@
 namespace sentora {
 namespace {
 
-TEST(VersionText, WritesZeroForWhatIsMissingOrNotText) {
-    struct Case {
-        const char* info;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {R"({"CFBundleShortVersionString": "1.4", "CFBundleVersion": "212"})", "1.4 (212)"},
-        {R"({"CFBundleShortVersionString": "1.4"})", "1.4 (0)"},
-        {R"({"CFBundleVersion": 212})", "0 (0)"},
-        {R"({})", "0 (0)"},
-        {R"([])", "0 (0)"},
-    };
-    for (const auto& test : cases) {
-        EXPECT_EQ(versionText(tolva::JSON::Value::parse(test.info)), test.expected) << test.info;
-    }
+TEST(VersionText, IsTheBuildsVersionWithItsNumber) {
+    using namespace tolva::BuildVersion;
+    ASSERT_FALSE(shortVersion.empty());
+    EXPECT_EQ(versionText(), std::string(shortVersion) + " (" + std::string(buildNumber) + ")");
 }
 
 TEST(AppCommands, CheckForUpdatesIsDisabledWhileACheckRuns) {

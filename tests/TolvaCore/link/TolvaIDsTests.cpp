@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include "link/MainBundle.h"
+#include "link/BuildVersion.h"
 #include "link/TolvaIDs.h"
 
 namespace tolva {
@@ -16,25 +14,10 @@ TEST(TolvaIDs, RequirementTextNamesTheTeamAndTheIdentifier) {
     EXPECT_EQ(&TolvaIDs::appRequirement(), &TolvaIDs::appRequirement());
 }
 
-TEST(TolvaIDs, MachServiceEndsWithTheBuildNumberWhenItIsText) {
-    const struct {
-        const char* info;
-        const char* suffix;
-    } cases[] = {
-        {R"({"CFBundleVersion":"212"})", "212"},
-        {R"({"CFBundleVersion":7})", "0"},
-        {R"({"CFBundleVersion":null})", "0"},
-        {R"({})", "0"},
-        {R"([])", "0"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(TolvaIDs::filterMachService(JSON::Value::parse(c.info)),
-                  std::string("BRN4T0LVA2.com.brenmoor.tolva.filter.xpc.") + c.suffix)
-            << c.info;
-    }
-    const auto build = MainBundle::infoDictionary().at("CFBundleVersion").get<std::string>();
-    EXPECT_FALSE(build.empty());
-    EXPECT_EQ(TolvaIDs::filterMachService(), "BRN4T0LVA2.com.brenmoor.tolva.filter.xpc." + build);
+TEST(TolvaIDs, MachServiceEndsWithTheBuildNumber) {
+    ASSERT_FALSE(BuildVersion::buildNumber.empty());
+    EXPECT_EQ(TolvaIDs::filterMachService(),
+              "BRN4T0LVA2.com.brenmoor.tolva.filter.xpc." + std::string(BuildVersion::buildNumber));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "LinkAddress.h"
 #include "database/TolvaDatabase.h"
-#include "service/ExtensionXPCServer.h"
+#include "link/TolvaIDs.h"
 #include "support/FilterTestSupport.h"
 #include "support/TestPaths.h"
 
@@ -38,7 +38,7 @@ ShieldSet shieldOf(Shield shield, int names, const std::string& stem) {
 // private folder, serving filter-test-app as the application.
 struct DaemonFixture : ::testing::Test {
     TemporaryFolder folder;
-    std::filesystem::path socket = *platform::LinkAddress::forService(ExtensionXPCServer::serviceName(), folder.path());
+    std::filesystem::path socket = *platform::LinkAddress::forService(TolvaIDs::filterMachService(), folder.path());
 
     std::unique_ptr<ChildProcess> startDaemon(std::vector<std::string> arguments = {},
                                               std::vector<std::string> environment = {}) {

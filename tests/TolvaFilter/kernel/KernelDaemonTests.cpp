@@ -16,9 +16,9 @@
 
 #include "LinkAddress.h"
 #include "kernel/KernelTestSupport.h"
+#include "link/TolvaIDs.h"
 #include "prompts/PromptAnswer.h"
 #include "rules/Rule.h"
-#include "service/ExtensionXPCServer.h"
 #include "settings/FilterSettings.h"
 #include "support/ClientNamespaceTest.h"
 #include "support/FilterTestSupport.h"
@@ -95,7 +95,7 @@ public:
     // The same, with what the registration got: "registered 1" (healthy), "registered 0"
     // (unhealthy), or "invalidated" (refused).
     std::optional<std::string> registration(std::vector<std::string> environment = {}) {
-        const auto socket = platform::LinkAddress::forService(ExtensionXPCServer::serviceName(), run_.linkDir);
+        const auto socket = platform::LinkAddress::forService(TolvaIDs::filterMachService(), run_.linkDir);
         app_ = std::make_unique<testing::ChildProcess>(TOLVA_FILTER_TEST_APP,
                                                        std::vector<std::string>{socket->string(), TOLVA_FILTER_PROGRAM},
                                                        std::move(environment));

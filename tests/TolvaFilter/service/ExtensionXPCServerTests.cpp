@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "foundation/UUID.h"
 #include "foundation/VirtualSerialQueue.h"
-#include "link/TolvaIDs.h"
+#include "json/JSON.h"
 #include "service/ExtensionXPCServer.h"
 #include "service/ServiceTestSupport.h"
 
@@ -14,18 +12,6 @@ namespace {
 using testing::LogCapture;
 using testing::RecordingDelegate;
 using testing::TemporaryFolder;
-
-TEST(ExtensionXPCServer, ListensOnTheNamedServiceElseOnTheProductsServiceForTheBuild) {
-    const std::pair<JSON::Value, std::string> cases[] = {
-        {{{"NetworkExtension", {{"NEMachServiceName", "custom.filter"}}}, {"CFBundleVersion", "7"}}, "custom.filter"},
-        {{{"NetworkExtension", {{"NEMachServiceName", 12}}}, {"CFBundleVersion", "7"}},
-         std::string(TolvaIDs::filterMachServicePrefix) + "7"},
-        {{{"NetworkExtension", "not a dictionary"}, {"CFBundleVersion", "41"}},
-         std::string(TolvaIDs::filterMachServicePrefix) + "41"},
-        {{{"CFBundleVersion", 3}}, std::string(TolvaIDs::filterMachServicePrefix) + "0"},
-    };
-    for (const auto& [info, name] : cases) EXPECT_EQ(ExtensionXPCServer::serviceName(info), name) << info.dump();
-}
 
 struct UnreachableServer : ::testing::Test {
     TemporaryFolder folder;
