@@ -34,7 +34,6 @@
 #include "shell/EventBacklog.h"
 #include "shell/GeoDatabaseChoice.h"
 #include "shell/HeapTrim.h"
-#include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
 #include "threats/IntelService.h"
 

@@ -67,7 +67,6 @@ class PromptQueue;
 class RuleFiles;
 class RuleStore;
 class Scheduler;
-class ServiceRegistry;
 class ShieldService;
 class UserNotifications;
 
@@ -299,7 +298,6 @@ private:
     void commitAppSettings(const std::function<void(AppSettings&)>& change);
     void commitFilterSettings(const std::function<void(tolva::FilterSettings&)>& change);
     void geoDatabasesSwapped();
-    void unregisterLegacyHelper();
     void loadAssistantMemory();
     void startLoops();
     void startLANScan();
@@ -345,7 +343,6 @@ private:
     std::unique_ptr<ActivityManager> activity_;
     std::unique_ptr<GeoUpdater> geoUpdater_;
 
-    std::unique_ptr<ServiceRegistry> serviceRegistry_;
     std::unique_ptr<UserNotifications> notifications_;
     std::unique_ptr<HelpIndex> helpIndex_;
 

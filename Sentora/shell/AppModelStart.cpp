@@ -26,8 +26,6 @@
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
 #include "shell/AppServices.h"
-#include "system/LegacyHelper.h"
-#include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
 #include "threats/IntelService.h"
 
@@ -55,8 +53,9 @@ void AppModel::start() {
     QPointer<AppModel> weak(this);
     auto& scheduler = context_.scheduler;
 
+    // No earlier release on this system left a service of its own behind: the start has none to
+    // remove.
     activator_->activate();
-    unregisterLegacyHelper();
     scheduler.after(0, [weak] {
         if (weak) weak->checkFilter();
     });
@@ -100,11 +99,6 @@ void AppModel::start() {
     });
     applicationActiveChanged();
     startLoops();
-}
-
-void AppModel::unregisterLegacyHelper() {
-    if (!serviceRegistry_) serviceRegistry_ = services_.makeServiceRegistry();
-    LegacyHelper::unregister(*serviceRegistry_);
 }
 
 void AppModel::startLANScan() {

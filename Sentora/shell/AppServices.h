@@ -36,7 +36,6 @@ class ProfileManager;
 class PromptQueue;
 class RuleStore;
 class Scheduler;
-class ServiceRegistry;
 class ShieldService;
 class SystemExtensionActivator;
 class UserNotifications;
@@ -87,7 +86,6 @@ public:
     virtual std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver& resolver) = 0;
 
     // What the start-up sequence uses of the system.
-    virtual std::unique_ptr<ServiceRegistry> makeServiceRegistry() = 0;
     virtual std::unique_ptr<UserNotifications> makeUserNotifications() = 0;
     virtual std::unique_ptr<HelpIndex> makeHelpIndex() = 0;
 

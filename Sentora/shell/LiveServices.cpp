@@ -14,7 +14,6 @@
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/SystemdFilterActivator.h"
-#include "system/SystemdServiceRegistry.h"
 
 namespace sentora {
 
@@ -66,10 +65,6 @@ GeoDatabaseFolders LiveServices::geoDatabaseFolders() {
         folders.updated = *support / "Sentora";
     }
     return folders;
-}
-
-std::unique_ptr<ServiceRegistry> LiveServices::makeServiceRegistry() {
-    return std::make_unique<SystemdServiceRegistry>();
 }
 
 }  // namespace sentora

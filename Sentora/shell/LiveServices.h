@@ -23,7 +23,6 @@ public:
     std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() override;
     std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override;
     GeoDatabaseFolders geoDatabaseFolders() override;
-    std::unique_ptr<ServiceRegistry> makeServiceRegistry() override;
     bool runsInstalled() const override;
 
 private:

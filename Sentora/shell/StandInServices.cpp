@@ -32,7 +32,6 @@
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/DesktopNotifications.h"
-#include "system/EmptyServiceRegistry.h"
 #include "threats/IdleIntelService.h"
 
 namespace sentora {
@@ -129,10 +128,6 @@ std::unique_ptr<ActivityManager> StandInServices::makeActivityManager(AppModel&)
 
 std::unique_ptr<GeoUpdater> StandInServices::makeGeoUpdater(tolva::MMDBGeoResolver&) {
     return std::make_unique<IdleGeoUpdater>();
-}
-
-std::unique_ptr<ServiceRegistry> StandInServices::makeServiceRegistry() {
-    return std::make_unique<EmptyServiceRegistry>();
 }
 
 std::unique_ptr<UserNotifications> StandInServices::makeUserNotifications() {

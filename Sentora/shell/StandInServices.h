@@ -35,7 +35,6 @@ public:
     std::unique_ptr<LANScanWatch> makeLANScanWatch(AppModel& model) override;
     std::unique_ptr<ActivityManager> makeActivityManager(AppModel& model) override;
     std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver& resolver) override;
-    std::unique_ptr<ServiceRegistry> makeServiceRegistry() override;
     std::unique_ptr<UserNotifications> makeUserNotifications() override;
     std::unique_ptr<HelpIndex> makeHelpIndex() override;
     bool runsInstalled() const override { return false; }

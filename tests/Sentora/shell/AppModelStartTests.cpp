@@ -5,7 +5,6 @@
 #include "support/CaseName.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
-#include "system/LegacyHelper.h"
 
 namespace sentora {
 namespace {
@@ -65,31 +64,6 @@ TEST(AppModelStart, LoadsTheRememberedPreferencesAndAllowsDownloadsOnlyWithTheAs
     EXPECT_EQ(countOf(fixture.services.journal, "memory.open downloads"), 1u);
     EXPECT_EQ(model.preferences(), fixture.services.preferences);
 }
-
-struct LegacyCase {
-    const char* name;
-    ServiceRegistry::Status status;
-    bool unregisters;
-};
-
-class LegacyHelperRemoval : public testing::TestWithParam<LegacyCase> {};
-
-TEST_P(LegacyHelperRemoval, UnregistersOnlyARegisteredHelper) {
-    ModelFixture fixture;
-    fixture.services.legacyStatus = GetParam().status;
-    fixture.services.unregisterFailure = "Access denied";  // logged, and the start goes on
-    fixture.make().start();
-    EXPECT_EQ(countOf(fixture.services.journal, "registry.unregister " + LegacyHelper::unitName()),
-              GetParam().unregisters ? 1u : 0u);
-    EXPECT_EQ(countOf(fixture.services.journal, "clipboard.start"), 1u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Statuses, LegacyHelperRemoval,
-                         testing::Values(LegacyCase{"enabled", ServiceRegistry::Status::enabled, true},
-                                         LegacyCase{"approval", ServiceRegistry::Status::requiresApproval, true},
-                                         LegacyCase{"notRegistered", ServiceRegistry::Status::notRegistered, false},
-                                         LegacyCase{"notFound", ServiceRegistry::Status::notFound, false}),
-                         caseName);
 
 TEST(AppModelStart, FollowsTheActiveStateAndFlushesRatesGatheredInTheBackground) {
     ModelFixture fixture;

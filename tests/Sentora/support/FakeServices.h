@@ -35,7 +35,6 @@
 #include "shell/StandInServices.h"
 #include "shields/ShieldSet.h"
 #include "support/FakeReverseResolver.h"
-#include "system/ServiceRegistry.h"
 #include "system/UserNotifications.h"
 #include "threats/IntelService.h"
 #include "threats/ThreatSwitches.h"
@@ -363,19 +362,6 @@ struct FakeCaptureWatch final : CaptureWatch {
     bool started = false;
 };
 
-struct FakeServiceRegistry final : ServiceRegistry {
-    FakeServiceRegistry(Journal& into, Status initialStatus, std::optional<std::string> unregisterFailure)
-        : journal(into), current(initialStatus), failure(std::move(unregisterFailure)) {}
-    Status status(const std::string&) override { return current; }
-    void unregister(const std::string& unit, Completion done) override {
-        journal.push_back("registry.unregister " + unit);
-        done(failure);
-    }
-    Journal& journal;
-    Status current;
-    std::optional<std::string> failure;
-};
-
 // Every service the model makes, as a fake that writes into one journal. Tests set the knobs
 // before they make the model and reach the fakes through the pointers afterwards.
 class FakeServices final : public StandInServices {
@@ -388,8 +374,6 @@ public:
     GeoDatabaseFolders folders{.bundled = "/nonexistent", .updated = std::nullopt};
     bool translated = false;
     bool blockedPagesExist = false;
-    ServiceRegistry::Status legacyStatus = ServiceRegistry::Status::notFound;
-    std::optional<std::string> unregisterFailure;
     std::vector<tolva::Preference> preferences;
     bool installed = true;
     // Makes the filter link instead of the fake one (a real link in the end-to-end tests).
@@ -490,9 +474,6 @@ public:
         return keep("geoUpdater", remember(geoUpdater, std::make_unique<FakeGeoUpdater>(journal)));
     }
     bool runsInstalled() const override { return installed; }
-    std::unique_ptr<ServiceRegistry> makeServiceRegistry() override {
-        return std::make_unique<FakeServiceRegistry>(journal, legacyStatus, unregisterFailure);
-    }
 
 private:
     template <class T>
