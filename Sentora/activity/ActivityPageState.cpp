@@ -12,8 +12,8 @@
 #include "activity/HistoryQuestion.h"
 #include "activity/HostMenu.h"
 #include "connections/ConnectionStore.h"
+#include "foundation/ByteCount.h"
 #include "geo/CountryFlag.h"
-#include "kit/ByteCount.h"
 #include "parental/ShieldService.h"
 #include "rules/RuleStore.h"
 
@@ -356,8 +356,8 @@ ActivityRow::Texts ActivityPageState::textsOf(const HostSummary& summary, RowCon
     row.ip = text(summary.ip);
     row.port = shared(DestinationTexts::portText(summary));
     row.category = kindOfTrafficLabel(summary.category);
-    row.bytesIn = shared(ByteCount::text(summary.bytesIn));
-    row.bytesOut = shared(ByteCount::text(summary.bytesOut));
+    row.bytesIn = shared(tolva::fileSizeText(summary.bytesIn));
+    row.bytesOut = shared(tolva::fileSizeText(summary.bytesOut));
     row.open = QLocale().toString(static_cast<qlonglong>(summary.openFlows));
     row.blockedCount = summary.blockedCount;
     return row;

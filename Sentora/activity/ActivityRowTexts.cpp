@@ -7,8 +7,8 @@
 #include <QTimeZone>
 
 #include "activity/DestinationTexts.h"
+#include "foundation/ByteCount.h"
 #include "geo/CountryFlag.h"
-#include "kit/ByteCount.h"
 
 namespace sentora::ActivityRowTexts {
 
@@ -58,7 +58,8 @@ std::vector<std::pair<std::string, std::string>> facts(const HostSummary& summar
         {"IP address", summary.ip},
         {"Port", DestinationTexts::portText(summary)},
         {"DNS name", DestinationTexts::dnsNameText(summary)},
-        {"Data", "\u2193 " + ByteCount::text(summary.bytesIn) + "   \u2191 " + ByteCount::text(summary.bytesOut)},
+        {"Data",
+         "\u2193 " + tolva::fileSizeText(summary.bytesIn) + "   \u2191 " + tolva::fileSizeText(summary.bytesOut)},
     };
     if (summary.geo) {
         const auto& geo = *summary.geo;

@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "database/TolvaDatabase.h"
+#include "foundation/ByteCount.h"
 #include "foundation/Calendar.h"
-#include "kit/ByteCount.h"
 
 namespace sentora::HistoryQuestion {
 
@@ -29,8 +29,7 @@ tolva::HistoryAnswer answer(std::string_view question, tolva::Date now, const to
 }
 
 std::string byteText(std::int64_t bytes) {
-    if (bytes <= 0) return "Zero KB";
-    return ByteCount::text(static_cast<std::uint64_t>(bytes));
+    return tolva::fileSizeText(bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0);
 }
 
 std::string summaryText(const tolva::HistoryAnswer& answer) {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/ByteCount.h"
 #include "foundation/Unicode.h"
 #include "globe/GlobeCanvas.h"
 #include "globe/GlobePlate.h"
 #include "globe/GlobeRenderer.h"
-#include "kit/ByteCount.h"
 #include "locale/LocaleFormat.h"
 
 namespace sentora::CountryMarkers {
@@ -41,7 +41,8 @@ std::vector<CountryTally> candidates(std::span<const CountryTally> tallies, cons
 }
 
 QString figure(const CountryTally& tally, const tolva::Locale& locale) {
-    if (tally.surge) return QStringLiteral("↑ ") + QString::fromStdString(ByteCount::rate(tally.surge->perSecond()));
+    if (tally.surge)
+        return QStringLiteral("↑ ") + QString::fromStdString(tolva::transferRateText(tally.surge->perSecond()));
     return QString::fromStdString(tolva::LocaleFormat::compactInteger(tally.requests, locale));
 }
 

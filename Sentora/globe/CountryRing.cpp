@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 #include "connections/HostSummary.h"
+#include "foundation/ByteCount.h"
 #include "foundation/Localization.h"
 #include "globe/GlobeCanvas.h"
 #include "globe/GlobePlate.h"
-#include "kit/ByteCount.h"
 #include "locale/LocaleFormat.h"
 #include "locale/LocaleNames.h"
 
@@ -23,7 +23,9 @@ std::uint64_t wholeBytes(double bytes) {
                             : static_cast<std::uint64_t>(std::max(bytes, 0.0));
 }
 
-QString rateText(double bytesPerSecond) { return QString::fromStdString(ByteCount::rate(wholeBytes(bytesPerSecond))); }
+QString rateText(double bytesPerSecond) {
+    return QString::fromStdString(tolva::transferRateText(wholeBytes(bytesPerSecond)));
+}
 
 const GlobeRenderer::RingSlice* sliceOf(std::span<const GlobeRenderer::RingSlice> ring, const std::string& code) {
     const auto found = std::find_if(ring.begin(), ring.end(), [&](const auto& slice) { return slice.code == code; });
@@ -75,7 +77,7 @@ std::optional<QString> caption(std::span<const GlobeRenderer::RingSlice> ring) {
     if (ring.empty()) return std::nullopt;
     double total = 0;
     for (const auto& slice : ring) total += slice.bytesPerSecond;
-    return QString::fromStdString(tolva::localizedFormat("LIVE · %@/s", {ByteCount::text(wholeBytes(total))}));
+    return QString::fromStdString(tolva::localizedFormat("LIVE · %@/s", {tolva::fileSizeText(wholeBytes(total))}));
 }
 
 std::optional<QString> hoverFigures(std::span<const GlobeRenderer::RingSlice> ring, const Hover& hover,

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "connections/ConnectionStore.h"
+#include "foundation/ByteCount.h"
 #include "foundation/Localization.h"
 #include "foundation/RawValue.h"
 #include "home/HomeActions.h"
@@ -15,7 +16,6 @@
 #include "home/TrafficChart.h"
 #include "home/WeatherPill.h"
 #include "home/WeekHeatMap.h"
-#include "kit/ByteCount.h"
 #include "locale/Locale.h"
 #include "mainwindow/SnapshotSample.h"
 #include "places/ProfileManager.h"
@@ -328,12 +328,12 @@ void HomeState::applySuggestion(int index) {
 
 QString HomeState::inText() const {
     const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
-    return text(ByteCount::rate(current ? current->bytesIn : 0));
+    return text(tolva::transferRateText(current ? current->bytesIn : 0));
 }
 
 QString HomeState::outText() const {
     const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
-    return text(ByteCount::rate(current ? current->bytesOut : 0));
+    return text(tolva::transferRateText(current ? current->bytesOut : 0));
 }
 
 void HomeState::setTrafficShown(bool shown) {
@@ -384,7 +384,7 @@ QVariantList HomeState::makeTopApps() const {
     for (const auto& app : TopApps::shown(model_->connections().apps())) {
         rows.append(QVariantMap{{"name", text(app.app.displayName())},
                                 {"path", text(app.app.path)},
-                                {"bytes", text(ByteCount::text(app.bytes))}});
+                                {"bytes", text(tolva::fileSizeText(app.bytes))}});
     }
     return rows;
 }

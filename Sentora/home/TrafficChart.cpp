@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kit/ByteCount.h"
+#include "foundation/ByteCount.h"
 
 namespace sentora::TrafficChart {
 
@@ -91,7 +91,7 @@ Geometry geometry(std::span<const RateSample> rates, double width, double height
 
     Geometry result;
     for (double mark : scale.marks) {
-        result.marks.push_back({y(mark), ByteCount::rate(static_cast<std::uint64_t>(mark))});
+        result.marks.push_back({y(mark), tolva::transferRateText(static_cast<std::uint64_t>(mark))});
     }
     if (samples.size() < 2) return result;
 

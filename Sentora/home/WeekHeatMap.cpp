@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "activity/ActivityRowTexts.h"
-#include "kit/ByteCount.h"
+#include "foundation/ByteCount.h"
 
 namespace sentora::WeekHeatMap {
 
@@ -49,7 +49,7 @@ std::string weekdayName(int row) {
 
 std::string tooltip(std::string_view weekday, std::string_view hourLabel, std::int64_t value) {
     const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(0, value));
-    return std::string(weekday) + " " + std::string(hourLabel) + " \u00b7 " + ByteCount::text(bytes);
+    return std::string(weekday) + " " + std::string(hourLabel) + " \u00b7 " + tolva::fileSizeText(bytes);
 }
 
 }  // namespace sentora::WeekHeatMap

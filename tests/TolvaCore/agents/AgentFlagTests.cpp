@@ -59,8 +59,8 @@ TEST(AgentFlagCopy, TitlesAndSentences) {
         EXPECT_EQ(AgentFlagCopy::title(flag), title);
         EXPECT_EQ(AgentFlagCopy::detail(flag), detail);
     }
-    EXPECT_EQ(byteText(30'000'000), "30 MB");
-    EXPECT_EQ(byteText(-1500), "-2 KB");
+    EXPECT_EQ(byteText(30'000'000), "30.0 MB");
+    EXPECT_EQ(byteText(-1500), "-1.5 kB");
 }
 
 TEST(AgentFlag, JSONFormLeavesOutAnAbsentProcessName) {

@@ -6,21 +6,23 @@
 namespace tolva {
 namespace {
 
-TEST(ByteCount, FileSizesUseDecimalUnitsWithAdaptiveFractionDigits) {
+TEST(ByteCount, FileSizesUseDecimalUnitsWithOneFractionDigit) {
     const std::pair<std::uint64_t, const char*> cases[] = {
-        {0, "Zero KB"},
+        {0, "0 bytes"},
         {1, "1 byte"},
         {999, "999 bytes"},
-        {1'000, "1 KB"},
-        {1'499, "1 KB"},
-        {999'999, "1 MB"},
-        {2'000'001, "2 MB"},
+        {1'000, "1.0 kB"},
+        {1'500, "1.5 kB"},
+        {999'949, "999.9 kB"},
+        {999'999, "1.0 MB"},
         {12'345'678, "12.3 MB"},
-        {1'234'567'890, "1.23 GB"},
-        {5'000'000'000'000, "5 TB"},
-        {UINT64_MAX, "18.45 EB"},
+        {1'234'567'890, "1.2 GB"},
+        {5'000'000'000'000, "5.0 TB"},
+        {UINT64_MAX, "18.4 EB"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(fileSizeText(bytes), text) << bytes;
+    EXPECT_EQ(transferRateText(0), "0 bytes/s");
+    EXPECT_EQ(transferRateText(2'500'000), "2.5 MB/s");
 }
 
 TEST(Localization, FormatsPutArgumentsInTheirPlaceholders) {
