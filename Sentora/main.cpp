@@ -9,7 +9,9 @@
 
 #include "Log.h"
 #include "NonDumpable.h"
+#include "foundation/Localization.h"
 #include "link/TolvaIDs.h"
+#include "shell/CatalogueTranslator.h"
 #include "shell/SceneGraphSettings.h"
 #include "shell/SentoraApp.h"
 #include "shell/SnapshotMode.h"
@@ -39,6 +41,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Sentora");
     QApplication::setQuitOnLastWindowClosed(false);
     qml_register_types_Sentora();
+    // QML's texts and Qt's own come from the catalogues the C++ texts use.
+    sentora::CatalogueTranslator translator(tolva::localized);
+    QApplication::installTranslator(&translator);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Sentora, the per-application firewall.");

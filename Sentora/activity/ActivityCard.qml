@@ -20,12 +20,7 @@ Item {
     readonly property bool blocked: row.verdict === "blocked"
     implicitHeight: column.implicitHeight + 24
     Accessible.role: Accessible.ListItem
-    Accessible.name: (row.app || "") + qsTr(" to ") + (row.destination || "") + ", " + spoken(row.verdict)
-
-    function spoken(kind) {
-        return kind === "allowed" ? qsTr("allowed") : kind === "blocked" ? qsTr("blocked")
-             : kind === "flagged" ? qsTr("flagged") : qsTr("waiting for you")
-    }
+    Accessible.name: row.spoken || ""
 
     GlassSurface {
         anchors.fill: parent
@@ -88,7 +83,7 @@ Item {
                     width: parent.width
                     Text {
                         width: Math.min(implicitWidth, parent.width - 30)
-                        text: qsTr("to ") + (card.row.destination || "")
+                        text: qsTr("to %1").arg(card.row.destination || "")
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
                         color: Qt.rgba(1, 1, 1, 0.65)

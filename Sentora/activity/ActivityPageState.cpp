@@ -13,6 +13,7 @@
 #include "activity/HostMenu.h"
 #include "connections/ConnectionStore.h"
 #include "foundation/ByteCount.h"
+#include "foundation/Localization.h"
 #include "geo/CountryFlag.h"
 #include "parental/ShieldService.h"
 #include "rules/RuleStore.h"
@@ -109,7 +110,8 @@ void ActivityPageState::chooseLayout(ActivityFilter::Layout layout) {
 bool ActivityPageState::askEnabled() const { return !ActivityFilter::trimmedQuery(search_.toStdString()).empty(); }
 
 QString ActivityPageState::noMatchMessage() const {
-    return QString("Nothing matches \u201C%1\u201D. Try an app name, a website or an address.").arg(search_);
+    return text(tolva::localizedFormat("Nothing matches \u201C%@\u201D. Try an app name, a website or an address.",
+                                       {search_.toStdString()}));
 }
 
 QVariantList ActivityPageState::columns() const {

@@ -8,6 +8,7 @@
 
 #include "activity/DestinationTexts.h"
 #include "foundation/ByteCount.h"
+#include "foundation/Localization.h"
 #include "geo/CountryFlag.h"
 
 namespace sentora::ActivityRowTexts {
@@ -31,6 +32,18 @@ QDate day(tolva::Date date, const tolva::Calendar& calendar) {
 }
 
 }  // namespace
+
+std::string spokenSummary(std::string_view app, std::string_view destination, std::string_view verdict) {
+    const char* sentence = verdict == "allowed"   ? "%@ to %@, allowed"
+                           : verdict == "blocked" ? "%@ to %@, blocked"
+                                                  : "%@ to %@, waiting for you";
+    return tolva::localizedFormat(sentence, {app, destination});
+}
+
+std::string attempts(std::int64_t count, std::string_view time) {
+    if (count > 1) return tolva::localizedFormat("Tried %lld times, last at %@.", {count, time});
+    return tolva::localizedFormat("Tried once, at %@.", {time});
+}
 
 std::string clockTime(tolva::Date date, const tolva::Calendar& calendar) {
     return shortTime(calendar.components(date), QLocale()).toStdString();

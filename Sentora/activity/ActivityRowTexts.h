@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,12 @@ namespace sentora::ActivityRowTexts {
 // month. The card shows hour and minute whatever the day.
 std::string tableTime(tolva::Date date, tolva::Date now, const tolva::Calendar& calendar);
 std::string clockTime(tolva::Date date, const tolva::Calendar& calendar);
+
+// What a screen reader says for a card: the app, the destination and the verdict ("allowed",
+// "blocked"; anything else is waiting for the user), as one sentence.
+std::string spokenSummary(std::string_view app, std::string_view destination, std::string_view verdict);
+// How often a blocked destination was tried, with the time of the last try.
+std::string attempts(std::int64_t count, std::string_view time);
 
 // The facts grid of an opened card: label and value, in order.
 std::vector<std::pair<std::string, std::string>> facts(const HostSummary& summary, const tolva::Calendar& calendar,

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "activity/ActivityRowTexts.h"
+
 namespace sentora {
 
 namespace {
@@ -161,6 +163,9 @@ QVariant ActivityRows::data(const QModelIndex& index, int role) const {
         {"bytesOut", made.bytesOut},
         {"open", made.open},
         {"blockedCount", made.blockedCount},
+        {"spoken", QString::fromStdString(ActivityRowTexts::spokenSummary(
+                       made.app.toStdString(), made.destination.toStdString(), made.verdict.toStdString()))},
+        {"attempts", QString::fromStdString(ActivityRowTexts::attempts(made.blockedCount, made.time.toStdString()))},
     });
     return shown;
 }

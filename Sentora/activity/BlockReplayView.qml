@@ -194,9 +194,7 @@ Item {
                 font: AppFont.font(14, 600)
             }
             Text {
-                text: (replay.row.blockedCount || 0) > 1
-                      ? qsTr("Tried %1 times, last at %2.").arg(replay.row.blockedCount).arg(replay.row.time || "")
-                      : qsTr("Tried once, at %1.").arg(replay.row.time || "")
+                text: replay.row.attempts || ""
                 color: Qt.rgba(1, 1, 1, 0.65)
                 font: AppFont.font(12, 400)
             }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/Localization.h"
+
 namespace sentora {
 
 double HeartbeatShape::level(std::uint64_t bytes) {
@@ -52,11 +54,11 @@ HeartbeatShape HeartbeatShape::of(const Heartbeat* heartbeat, double width, doub
 }
 
 std::string HeartbeatShape::accessibilityLabel() const {
-    if (quiet) return "Quiet for the last minute";
-    if (blocked > 0)
-        return "Active " + std::to_string(activeSeconds) + " of the last 60 seconds, " + std::to_string(blocked) +
-               " blocked";
-    return "Active " + std::to_string(activeSeconds) + " of the last 60 seconds";
+    if (quiet) return tolva::localized("Quiet for the last minute");
+    if (blocked > 0) {
+        return tolva::localizedFormat("Active %lld of the last 60 seconds, %lld blocked", {activeSeconds, blocked});
+    }
+    return tolva::localizedFormat("Active %lld of the last 60 seconds", {activeSeconds});
 }
 
 }  // namespace sentora

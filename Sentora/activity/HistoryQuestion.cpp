@@ -6,6 +6,7 @@
 #include "database/TolvaDatabase.h"
 #include "foundation/ByteCount.h"
 #include "foundation/Calendar.h"
+#include "foundation/Localization.h"
 
 namespace sentora::HistoryQuestion {
 
@@ -34,10 +35,11 @@ std::string byteText(std::int64_t bytes) {
 
 std::string summaryText(const tolva::HistoryAnswer& answer) {
     const std::size_t count = answer.apps.size();
-    if (count == 0) return "Nothing in the last 7 days matches.";
-    const std::string totals = byteText(answer.totalSent) + " sent, " + byteText(answer.totalReceived) + " received.";
-    if (count == 1) return "1 app matches: " + totals;
-    return std::to_string(count) + " apps match: " + totals;
+    if (count == 0) return tolva::localized("Nothing in the last 7 days matches.");
+    const std::string sent = byteText(answer.totalSent);
+    const std::string received = byteText(answer.totalReceived);
+    if (count == 1) return tolva::localizedFormat("1 app matches: %@ sent, %@ received.", {sent, received});
+    return tolva::localizedFormat("%lld apps match: %@ sent, %@ received.", {count, sent, received});
 }
 
 std::vector<AppLine> appLines(const tolva::HistoryAnswer& answer, std::span<const HostSummary> hosts) {

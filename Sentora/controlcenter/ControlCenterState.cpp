@@ -6,6 +6,7 @@
 
 #include "connections/ConnectionStore.h"
 #include "controlcenter/PanelContent.h"
+#include "foundation/Localization.h"
 #include "foundation/RawValue.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
@@ -103,7 +104,7 @@ bool ControlCenterState::firewallOn() const { return model_ && model_->rules().a
 bool ControlCenterState::killSwitchOn() const { return model_ && model_->rules().filterSettings().killSwitch; }
 
 QString ControlCenterState::protectionSubtitle() const {
-    return firewallOn() ? tr("Blocking what your rules say") : tr("Only watching");
+    return QString::fromStdString(tolva::localized(firewallOn() ? "Blocking what your rules say" : "Only watching"));
 }
 
 QString ControlCenterState::bytesInText() const {
@@ -152,14 +153,14 @@ void ControlCenterState::readRecent() {
 QVariantList ControlCenterState::recent() const {
     QVariantList rows;
     for (const auto& event : recent_) {
-        const auto app = QString::fromStdString(event.app.displayName());
-        const auto destination = QString::fromStdString(PanelContent::destination(event));
+        const auto app = event.app.displayName();
+        const auto destination = PanelContent::destination(event);
         rows.append(QVariantMap{
-            {"app", app},
+            {"app", QString::fromStdString(app)},
             {"path", QString::fromStdString(event.app.path)},
-            {"destination", destination},
+            {"destination", QString::fromStdString(destination)},
             {"allowed", allowed_.contains(QString::fromStdString(PanelContent::recentKey(event)))},
-            {"help", tr("Allow %1 to reach %2").arg(app, destination)},
+            {"help", QString::fromStdString(tolva::localizedFormat("Allow %@ to reach %@", {app, destination}))},
         });
     }
     return rows;

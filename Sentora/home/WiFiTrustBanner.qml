@@ -100,9 +100,9 @@ Item {
                 compact: true
                 destructive: false
                 text: qsTr("This is fine")
-                question: "Trust this network anyway?"
-                message: "Only if you\u2019re sure it\u2019s the real network. Vigila won\u2019t warn you about this access point again."
-                confirm: "Trust This Network"
+                question: qsTr("Trust this network anyway?")
+                message: qsTr("Only if you\u2019re sure it\u2019s the real network. Vigila won\u2019t warn you about this access point again.")
+                confirm: qsTr("Trust This Network")
                 onConfirmed: banner.state.trustWifi()
             }
         }

@@ -19,7 +19,7 @@ Row {
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter
-        text: qsTr(title.text)
+        text: title.text
         color: Theme.textPrimary
         font: AppFont.font(17, 600)
     }

@@ -18,7 +18,7 @@ Item {
     implicitWidth: row.implicitWidth + 24
     implicitHeight: row.implicitHeight + 14
     Accessible.role: isButton ? Accessible.Button : Accessible.StaticText
-    Accessible.name: qsTr(title)
+    Accessible.name: title
     Accessible.onPressAction: if (chip.isButton) chip.action()
 
     Rectangle {
@@ -34,7 +34,7 @@ Item {
         spacing: 6
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr(chip.title)
+            text: chip.title
             color: Qt.rgba(1, 1, 1, 0.9)
             font: AppFont.font(12, 500)
         }

@@ -46,7 +46,7 @@ ActionButton {
             spacing: 12
             Text {
                 width: dialog.availableWidth
-                text: qsTr(button.question)
+                text: button.question
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.textPrimary
@@ -55,7 +55,7 @@ ActionButton {
             Text {
                 visible: button.message !== ""
                 width: dialog.availableWidth
-                text: qsTr(button.message)
+                text: button.message
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 color: Theme.textSecondary
@@ -66,7 +66,7 @@ ActionButton {
                 spacing: 10
                 ActionButton {
                     objectName: "confirmAction"
-                    text: qsTr(button.confirm)
+                    text: button.confirm
                     primary: false
                     destructive: true
                     onClicked: {

@@ -68,7 +68,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, column.width)
-            text: qsTr(state.title)
+            text: state.title
             wrapMode: Text.Wrap
             color: Theme.textPrimary
             font: AppFont.font(22, 600)
@@ -76,7 +76,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, 380, column.width)
-            text: qsTr(state.message)
+            text: state.message
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.textSecondary
@@ -91,7 +91,7 @@ Item {
                 id: button
                 objectName: "emptyStateAction"
                 y: 4
-                text: qsTr(state.actionTitle)
+                text: state.actionTitle
                 onClicked: state.action()
             }
         }

@@ -45,7 +45,7 @@ GlassSurface {
         }
         Text {
             width: parent.width
-            text: qsTr(card.title)
+            text: card.title
             // Suggestions put app and host names here.
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
@@ -54,7 +54,7 @@ GlassSurface {
         }
         Text {
             width: parent.width
-            text: qsTr(card.text)
+            text: card.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: Theme.textSecondary

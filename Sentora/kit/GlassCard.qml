@@ -48,7 +48,7 @@ GlassSurface {
                 Text {
                     visible: card.title !== ""
                     width: parent.width
-                    text: qsTr(card.title)
+                    text: card.title
                     wrapMode: Text.Wrap
                     color: Theme.textPrimary
                     font: AppFont.font(17, 600)
@@ -56,7 +56,7 @@ GlassSurface {
                 Text {
                     visible: card.subtitle !== ""
                     width: parent.width
-                    text: qsTr(card.subtitle)
+                    text: card.subtitle
                     wrapMode: Text.Wrap
                     color: Theme.textSecondary
                     font: AppFont.font(14)
@@ -77,7 +77,7 @@ GlassSurface {
                 objectName: "glassCardAction"
                 anchors.right: parent.right
                 primary: false
-                text: qsTr(card.actionTitle)
+                text: card.actionTitle
                 onClicked: card.action()
             }
         }

@@ -17,7 +17,7 @@ Item {
     implicitWidth: face.implicitWidth
     implicitHeight: face.implicitHeight
     Accessible.role: Accessible.Button
-    Accessible.name: qsTr(title)
+    Accessible.name: title
     Accessible.onPressAction: button.clicked()
 
     GlowOutline {
@@ -43,7 +43,7 @@ Item {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr(button.title)
+                text: button.title
                 color: Theme.textPrimary
                 font: AppFont.font(14, 500)
             }

@@ -52,7 +52,7 @@ Item {
                 Text {
                     id: label
                     anchors.centerIn: parent
-                    text: qsTr(item.modelData.title)
+                    text: item.modelData.title
                     color: item.selected ? Theme.textPrimary : Theme.textSecondary
                     font: AppFont.font(12, 500)
                 }

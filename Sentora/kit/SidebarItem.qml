@@ -26,7 +26,7 @@ Item {
     implicitWidth: content.implicitWidth + 24
     implicitHeight: content.implicitHeight + 16
     Accessible.role: Accessible.Button
-    Accessible.name: qsTr(title)
+    Accessible.name: title
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: row.run()
@@ -73,7 +73,7 @@ Item {
                 id: titleText
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(0, Math.min(implicitWidth, content.width - 36 - (row.hasBadge ? capsule.width + 4 : 0)))
-                text: qsTr(row.title)
+                text: row.title
                 elide: Text.ElideRight
                 color: row.selected ? Theme.textPrimary : Qt.rgba(1, 1, 1, 0.82)
                 font: AppFont.font(14, row.selected ? 500 : 400)
@@ -90,7 +90,7 @@ Item {
             radius: height / 2
             color: Theme.accent
             Accessible.role: Accessible.StaticText
-            Accessible.name: (row.hasBadge ? String(row.badge) : "") + qsTr(" new")
+            Accessible.name: qsTr("%1 new").arg(row.hasBadge ? String(row.badge) : "")
             Text {
                 id: count
                 anchors.centerIn: parent

@@ -19,7 +19,7 @@ GlassSurface {
     implicitWidth: column.implicitWidth + 32
     implicitHeight: column.implicitHeight + 32
     Accessible.role: Accessible.StaticText
-    Accessible.name: qsTr("%1: %2").arg(qsTr(label)).arg(value)
+    Accessible.name: qsTr("%1: %2").arg(label).arg(value)
 
     Column {
         id: column
@@ -40,7 +40,7 @@ GlassSurface {
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: qsTr(tile.label)
+                text: tile.label
                 color: Theme.textSecondary
                 font: AppFont.font(12)
                 Accessible.ignored: true

@@ -23,7 +23,7 @@ std::string statusLine(const UpdateStatus& status, const std::optional<tolva::Da
     }
     if (!lastCheck) return tolva::localized("Not checked yet");
     const auto when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(lastCheck->secondsSince1970 * 1000));
-    return tolva::localized("Last checked ") + QLocale().toString(when, QLocale::ShortFormat).toStdString();
+    return tolva::localizedFormat("Last checked %@", {QLocale().toString(when, QLocale::ShortFormat).toStdString()});
 }
 
 }  // namespace
@@ -32,6 +32,7 @@ AboutUpdateLook aboutUpdateLook(const UpdateStatus& status, const std::optional<
     AboutUpdateLook look;
     look.statusLine = statusLine(status, lastCheck);
     look.checking = status.state == UpdateStatus::State::checking;
+    look.buttonTitle = tolva::localized(look.checking ? "Checking…" : "Check for Updates");
     if (status.state == UpdateStatus::State::available && status.release) {
         look.releaseShown = true;
         look.showsStatusButton = false;

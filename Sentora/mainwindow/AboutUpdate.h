@@ -24,6 +24,7 @@ struct AboutUpdateLook {
     bool showsStatusButton = true;
     std::string statusLine;
     bool checking = false;
+    std::string buttonTitle;  // the status button's, which says when a check runs
 
     friend bool operator==(const AboutUpdateLook&, const AboutUpdateLook&) = default;
 };
@@ -41,6 +42,7 @@ class AboutUpdate : public QObject {
     Q_PROPERTY(bool showsStatusButton READ showsStatusButton NOTIFY lookChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY lookChanged)
     Q_PROPERTY(bool checking READ checking NOTIFY lookChanged)
+    Q_PROPERTY(QString buttonTitle READ buttonTitle NOTIFY lookChanged)
 
 public:
     explicit AboutUpdate(QObject* parent = nullptr) : QObject(parent) {}
@@ -54,6 +56,7 @@ public:
     bool showsStatusButton() const { return look_.showsStatusButton; }
     QString statusLine() const { return QString::fromStdString(look_.statusLine); }
     bool checking() const { return look_.checking; }
+    QString buttonTitle() const { return QString::fromStdString(look_.buttonTitle); }
 
     // Downloads the release on offer; nothing when none is.
     Q_INVOKABLE void download();

@@ -221,7 +221,7 @@ Item {
                 id: chips
                 spacing: 8
                 Chip {
-                    title: "Options"
+                    title: qsTr("Options")
                     symbol: "slider.horizontal.3"
                     highlighted: card.openPopover === "options"
                     action: function() { card.toggle("options") }
@@ -230,14 +230,14 @@ Item {
                     HoverHandler { id: optionsHover }
                 }
                 Chip {
-                    title: "Details"
+                    title: qsTr("Details")
                     symbol: "info.circle"
                     highlighted: card.openPopover === "details"
                     action: function() { card.toggle("details") }
                 }
                 Chip {
                     visible: card.everyPart || card.prompt.hasWhy
-                    title: "Why block this?"
+                    title: qsTr("Why block this?")
                     symbol: "questionmark.circle"
                     highlighted: card.openPopover === "why"
                     action: function() { card.toggle("why") }

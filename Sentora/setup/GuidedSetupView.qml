@@ -162,7 +162,7 @@ Item {
                                 selectByMouse: true
                                 wrapMode: Text.WrapAnywhere
                                 textFormat: TextEdit.PlainText
-                                text: qsTr("Running from ") + guide.programFolder
+                                text: qsTr("Running from %1").arg(guide.programFolder)
                                 color: Qt.rgba(1, 1, 1, 0.55)
                                 font.family: "monospace"
                                 font.pixelSize: 12

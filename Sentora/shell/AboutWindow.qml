@@ -12,7 +12,7 @@ ApplicationWindow {
     required property AppCommands commands
     property bool snapshot: false
 
-    title: "About Sentora"
+    title: qsTr("About Sentora")
     width: 400
     height: stack.implicitHeight
     minimumWidth: width
@@ -93,7 +93,7 @@ ApplicationWindow {
                 Text {
                     id: version
                     anchors.centerIn: parent
-                    text: qsTr("Version ") + (window.commands ? window.commands.versionText : "0 (0)")
+                    text: qsTr("Version %1").arg(window.commands ? window.commands.versionText : "")
                     font: AppFont.font(12)
                     color: Theme.accentPale
                 }
@@ -151,7 +151,7 @@ ApplicationWindow {
                             primary: false
                             compact: true
                             enabled: !update.checking
-                            text: update.checking ? qsTr("Checking…") : qsTr("Check for Updates")
+                            text: update.buttonTitle
                             onClicked: update.check()
                         }
                     }
@@ -242,7 +242,7 @@ ApplicationWindow {
         Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 4 + 16
-            text: "Made by the Sentora developers"
+            text: qsTr("Made by the Sentora developers")
             font: AppFont.font(12)
             color: Theme.textTertiary
         }

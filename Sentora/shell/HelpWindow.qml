@@ -10,7 +10,7 @@ ApplicationWindow {
     required property AppCommands commands
     property bool snapshot: false
 
-    title: "Vigila Help"
+    title: qsTr("Vigila Help")
     width: 720
     height: 680
     color: "#141019"

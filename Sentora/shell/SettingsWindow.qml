@@ -10,7 +10,7 @@ ApplicationWindow {
     required property AppCommands commands
     property bool snapshot: false
 
-    title: "Settings"
+    title: qsTr("Settings")
     width: 680
     height: 520
     color: "#141019"

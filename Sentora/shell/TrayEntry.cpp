@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "connections/ConnectionStore.h"
+#include "foundation/Localization.h"
 #include "menubar/BlockFlash.h"
 #include "menubar/DockedTrayIcon.h"
 #include "menubar/MenuTracking.h"
@@ -21,6 +22,11 @@
 #include "shell/WindowRouter.h"
 
 namespace sentora {
+namespace {
+
+QString menuText(std::string_view key) { return QString::fromStdString(tolva::localized(key)); }
+
+}  // namespace
 
 TrayEntry::TrayEntry(AppModel& model, AppCommands& commands, WindowRouter& windows, QObject* parent)
     : QObject(parent),
@@ -29,15 +35,15 @@ TrayEntry::TrayEntry(AppModel& model, AppCommands& commands, WindowRouter& windo
       flash_(std::make_unique<BlockFlash>(model.scheduler())),
       blockedSeen_(model.connections().totalBlocked()),
       menu_(std::make_unique<QMenu>()) {
-    menu_->addAction(tr("Open Sentora"), [&windows] { windows.open("main"); });
+    menu_->addAction(menuText("Open Sentora"), [&windows] { windows.open("main"); });
     menu_->addSeparator();
-    menu_->addAction(tr("About Sentora"), [&commands] { commands.about(); });
-    auto* check = menu_->addAction(tr("Check for Updates…"), [&commands] { commands.checkForUpdates(); });
+    menu_->addAction(menuText("About Sentora"), [&commands] { commands.about(); });
+    auto* check = menu_->addAction(menuText("Check for Updates…"), [&commands] { commands.checkForUpdates(); });
     check->setEnabled(commands.checkForUpdatesEnabled());
     connect(&commands, &AppCommands::checkForUpdatesEnabledChanged, check,
             [check, &commands] { check->setEnabled(commands.checkForUpdatesEnabled()); });
     menu_->addSeparator();
-    menu_->addAction(tr("Quit Sentora"), [] { QGuiApplication::quit(); });
+    menu_->addAction(menuText("Quit Sentora"), [] { QGuiApplication::quit(); });
     model.menuTracking().addApplicationMenu(*menu_);
 
     icon_ = std::make_unique<QSystemTrayIcon>();

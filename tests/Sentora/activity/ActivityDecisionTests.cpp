@@ -137,6 +137,15 @@ TEST(ActivityRowTexts, TheTableNamesTheWeekdayForSixCalendarDaysAcrossClockChang
     QLocale::setDefault(before);
 }
 
+TEST(ActivityRowTexts, SentencesAreChosenWholeByVerdictAndCount) {
+    EXPECT_EQ(ActivityRowTexts::spokenSummary("curl", "example.org", "allowed"), "curl to example.org, allowed");
+    EXPECT_EQ(ActivityRowTexts::spokenSummary("curl", "example.org", "blocked"), "curl to example.org, blocked");
+    EXPECT_EQ(ActivityRowTexts::spokenSummary("curl", "example.org", "asked"), "curl to example.org, waiting for you");
+    EXPECT_EQ(ActivityRowTexts::attempts(0, "09:15"), "Tried once, at 09:15.");
+    EXPECT_EQ(ActivityRowTexts::attempts(1, "09:15"), "Tried once, at 09:15.");
+    EXPECT_EQ(ActivityRowTexts::attempts(12, "09:15"), "Tried 12 times, last at 09:15.");
+}
+
 TEST(ActivitySections, OnlyRowsFirstSeenInTheLastFourSecondsSlideIn) {
     const tolva::Date now{1'700'000'000.0};
     HostSummary row = summary({});

@@ -71,6 +71,7 @@ TEST(AboutUpdate, OnlyAnOfferedReleaseHidesTheStatusButton) {
         EXPECT_TRUE(look.showsStatusButton) << line;
         EXPECT_EQ(look.statusLine, line);
         EXPECT_EQ(look.checking, status.state == State::checking) << line;
+        EXPECT_EQ(look.buttonTitle, look.checking ? "Checking…" : "Check for Updates") << line;
     }
 }
 
