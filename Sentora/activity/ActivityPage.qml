@@ -9,9 +9,6 @@ Item {
 
     required property AppModel model
     property bool snapshot: false
-    // A snapshot's variant: "cards", "table", "replay" (a blocked card's replay, finished),
-    // "investigate" (the sheet of the first card) or "history" (a history question's card).
-    property string variant: ""
     signal welcomeRequested()
     signal settingsRequested()
 
@@ -19,7 +16,9 @@ Item {
         id: state
         model: page.model
     }
-    Component.onCompleted: {
+    // A still picture's variant: "cards", "table", "replay" (a blocked card's replay, finished),
+    // "investigate" (the sheet of the first card) or "history" (a history question's card).
+    function showVariant(variant) {
         if (variant === "table" || variant === "cards")
             state.showLayout(variant === "table" ? "Table" : "Cards")
         if (variant === "investigate") {

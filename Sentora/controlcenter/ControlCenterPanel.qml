@@ -11,9 +11,6 @@ ApplicationWindow {
     required property AppModel model
     required property AppCommands commands
     property bool snapshot: false
-    // A still picture of the ask box typed into: "ask" with the field focused, "thinking" while
-    // the order is read.
-    property string pageVariant: ""
 
     flags: Qt.Tool | Qt.FramelessWindowHint
     width: 360
@@ -21,13 +18,12 @@ ApplicationWindow {
     color: Theme.backdropBase
 
     onActiveChanged: if (!active && !snapshot) close()
-    Component.onCompleted: {
-        if (!snapshot) {
-            model.start()
-            return
-        }
-        if (pageVariant !== "") ask.text = qsTr("block Teams at night")
-        if (pageVariant === "ask") askBox.focusField()
+    Component.onCompleted: if (!snapshot) model.start()
+    // A still picture of the ask box typed into: "ask" with the field focused, "thinking" while
+    // the order is read.
+    function showVariant(variant) {
+        ask.text = qsTr("block Teams at night")
+        if (variant === "ask") askBox.focusField()
     }
 
     ControlCenterState {

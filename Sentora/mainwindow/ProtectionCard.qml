@@ -22,6 +22,7 @@ Item {
     }
 
     function tone(name) { return Theme[name] }
+    function openModePicker() { modePicker.openMenu() }
 
     GlassSurface {
         id: plate
@@ -117,6 +118,7 @@ Item {
                     model: card.model
                 }
                 ModePicker {
+                    id: modePicker
                     objectName: "modePicker"
                     anchors.horizontalCenter: parent.horizontalCenter
                     model: card.model

@@ -10,6 +10,8 @@ Window {
     required property var prompt
     // Which popover is open at first: "", "options", "details" or "why" (still pictures).
     property string openPopover: ""
+    // A still picture's variant: the popover it shows open.
+    function showVariant(variant) { openPopover = variant }
     // Drawn once where no screen shows it, before the first prompt, with every part of the card.
     property bool drawnOutOfSight: false
 

@@ -85,18 +85,6 @@ Sample sample(const QString& id) {
 
 }  // namespace
 
-QStringList ids() {
-    return {"prompt-signed",  "prompt-modified", "prompt-unsigned", "prompt-lean",
-            "prompt-waiting", "prompt-options",  "prompt-details",  "prompt-why"};
-}
-
-QString openPopover(const QString& id) {
-    if (id == "prompt-options") return "options";
-    if (id == "prompt-details") return "details";
-    if (id == "prompt-why") return "why";
-    return {};
-}
-
 void fill(const QString& id, PromptQueue& queue, tolva::Date deadline) {
     const Sample shown = sample(id);
     SampleAutopilot autopilot(shown.suggestion);

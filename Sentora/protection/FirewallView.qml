@@ -10,8 +10,6 @@ Item {
 
     required property AppModel model
     property bool snapshot: false
-    // A still picture's variant: "editor" shows the blocklist's editor with a report.
-    property string variant: ""
 
     FirewallViewState {
         id: view
@@ -278,7 +276,6 @@ Item {
                         id: ownBlocklist
                         width: parent.width
                         viewState: view
-                        detailsOpen: page.variant === "editor"
                     }
                 }
             }
@@ -323,10 +320,12 @@ Item {
         }
     }
 
-    // Still pictures of a part further down: "editor" pastes a sample with lines that are not
-    // addresses and adds it; it, "killSwitch" and "off" scroll to the part they show.
-    Component.onCompleted: {
+    // A still picture's variant: "editor" opens the blocklist's editor, pastes a sample with lines
+    // that are not addresses and adds it; it, "killSwitch" and "off" scroll to the part they
+    // show. The security modes' variants need nothing of the page.
+    function showVariant(variant) {
         if (variant === "editor") {
+            ownBlocklist.detailsOpen = true
             view.blocklistText = "10.0.0.0/8 # office\n192.168.1.7/24\nprinter.local\n203.0.113.7/32\n"
                 + "not an address\n300.1.1.1\nfe80::1%eth0\n2001:db8::/129\n::ffff:8.8.8.8\nlocalhost\n"
                 + "nas.home\n1.2.3\n"

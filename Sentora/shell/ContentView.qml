@@ -27,6 +27,8 @@ Item {
 
     onWindowVisibleChanged: pages.show(false)
 
+    function openModePicker() { card.openModePicker() }
+
     MainWindowState {
         id: windowState
         model: content.model

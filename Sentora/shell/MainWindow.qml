@@ -10,8 +10,6 @@ ApplicationWindow {
     required property AppCommands commands
     property bool snapshot: false
     property int startPage: 0
-    // A snapshot's variant of its page ("table", "replay", …).
-    property string pageVariant: ""
 
     title: "Sentora"
     minimumWidth: 960
@@ -21,6 +19,12 @@ ApplicationWindow {
     width: Math.min(1100, Screen.desktopAvailableWidth)
     height: Math.min(860, Screen.desktopAvailableHeight)
     color: "#141019"
+
+    // A still picture's variant of the window itself: "modePicker" shows the sidebar's answer-mode
+    // picker open.
+    function showVariant(variant) {
+        if (variant === "modePicker") content.openModePicker()
+    }
 
     // The controls' own light colours would stand as a pale strip above the dark window.
     menuBar: MenuBar {
@@ -100,7 +104,6 @@ ApplicationWindow {
         ActivityPage {
             model: window.model
             snapshot: window.snapshot
-            variant: window.pageVariant
             onWelcomeRequested: window.commands.openWindow("welcome")
             onSettingsRequested: window.commands.openWindow("settings")
         }
@@ -111,7 +114,6 @@ ApplicationWindow {
         FirewallView {
             model: window.model
             snapshot: window.snapshot
-            variant: window.pageVariant
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QVariantMap>
 #include <cstdio>
 #include <string_view>
 
@@ -28,7 +29,7 @@
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
-#include "shell/Page.h"
+#include "shell/Snapshots.h"
 #include "shell/StandInServices.h"
 #include "shell/WindowRouter.h"
 #include "shields/ShieldSet.h"
@@ -103,30 +104,29 @@ private:
     tolva::ShieldSet lists_ = sample();
 };
 
-// The stand-in services, with the sample data a snapshot asks for.
+// The stand-in services, with the samples a snapshot asks for.
 class SnapshotServices final : public StandInServices {
 public:
-    explicit SnapshotServices(const QString& id) : id_(id) {}
-    // "home-alerts" also offers an update, so Home's chip shows beside the banner.
+    explicit SnapshotServices(SnapshotSamples samples) : samples_(samples) {}
     std::unique_ptr<AppUpdater> makeAppUpdater() override {
-        if (id_ == "about-update" || id_ == "home-alerts") return std::make_unique<OfferingAppUpdater>();
+        if (samples_ & SnapshotSample::updateOffer) return std::make_unique<OfferingAppUpdater>();
         return StandInServices::makeAppUpdater();
     }
     std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) override {
-        if (id_ == "menubar-thinking") return std::make_unique<ThinkingCommandCenter>();
+        if (samples_ & SnapshotSample::thinking) return std::make_unique<ThinkingCommandCenter>();
         return StandInServices::makeCommandCenter(model);
     }
     std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override {
-        if (id_.startsWith("activity-")) return std::make_unique<SampleShieldService>();
+        if (samples_ & SnapshotSample::activity) return std::make_unique<SampleShieldService>();
         return StandInServices::makeShieldService(model);
     }
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override {
-        if (id_ == "home-alerts") return std::make_unique<WarningProfileManager>();
+        if (samples_ & SnapshotSample::wifiWarning) return std::make_unique<WarningProfileManager>();
         return StandInServices::makeProfileManager(model);
     }
 
 private:
-    QString id_;
+    SnapshotSamples samples_;
 };
 
 // A rules file as a colleague might send one: a few rules, a section, and a line with a typo.
@@ -191,63 +191,73 @@ void fillProtectionSample(RuleStore& rules, std::string_view variant) {
     rules.setFilterSettings(std::move(filter));
 }
 
+// The sample state: a protected machine with the filter connected, and the snapshot's samples.
+void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown) {
+    model.setExtensionState(LinkState::connectedWith(true));
+    model.setExtensionCheck(Check::ok());
+    model.setFilterCheck(Check::ok());
+    if (shown.samples & SnapshotSample::traffic) feedTraffic(model.connections(), clock);
+    if (shown.samples & SnapshotSample::activity) fillActivitySample(model.connections(), tolva::Date::now());
+    if (shown.samples & SnapshotSample::protection) fillProtectionSample(model.rules(), shown.variant);
+    if (shown.samples & SnapshotSample::rulesFile) model.ruleFiles().openText("Team rules.snra", sampleRulesFile);
+}
+
+// Views drawn for a still picture hold their motion and lighten their shadows.
+void holdMotion(QQmlEngine& engine) {
+    const int environmentType = qmlTypeId("Sentora", 1, 0, "KitEnvironment");
+    if (auto* environment = engine.singletonInstance<KitEnvironment*>(environmentType)) {
+        environment->setSnapshotMode(true);
+    }
+}
+
+QVariantMap windowProperties(AppModel& model, AppCommands& commands, const Snapshot& shown) {
+    QVariantMap properties{
+        {"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}, {"snapshot", true}};
+    if (shown.page) properties.insert("startPage", static_cast<int>(*shown.page));
+    return properties;
+}
+
+// Hands the snapshot's variant to the hook of the view it is for: the main window's page when the
+// snapshot names one, else the window. False when that view has no hook.
+bool showVariant(QQuickWindow& window, const Snapshot& shown) {
+    if (*shown.variant == '\0') return true;
+    QObject* view = &window;
+    if (shown.page) {
+        auto* pages = window.findChild<QObject*>("pages");
+        view = pages ? pages->property("currentItem").value<QObject*>() : nullptr;
+    }
+    return view && QMetaObject::invokeMethod(view, "showVariant", Q_ARG(QVariant, QString(shown.variant)));
+}
+
+// Waits for the window's first frame and saves it; the result is the program's exit code.
+int saveFirstFrame(QQuickWindow& window, const Request& request) {
+    QEventLoop loop;
+    bool drawn = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        drawn = true;
+        loop.quit();
+    });
+    QTimer::singleShot(firstFrameTimeoutMs, &loop, &QEventLoop::quit);
+    window.requestUpdate();
+    loop.exec();
+    if (!drawn) {
+        std::fprintf(stderr, "sentora: %s was never drawn\n", qPrintable(request.id));
+        return 1;
+    }
+    const QImage image = window.grabWindow();
+    if (image.isNull() || !image.save(request.out, "PNG")) {
+        std::fprintf(stderr, "sentora: cannot write %s\n", qPrintable(request.out));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 QStringList ids() {
-    return {"main",
-            "main-world-map",
-            "main-activity",
-            "main-threats",
-            "main-suggestions",
-            "main-rules",
-            "main-protection",
-            "main-parental-controls",
-            "main-setup",
-            "main-pickers",
-            "welcome",
-            "setup",
-            "setup-cards",
-            "help",
-            "about",
-            "about-update",
-            "settings",
-            "menubar",
-            "menubar-ask",
-            "menubar-thinking",
-            "gallery",
-            "gallery-tiles",
-            "gallery-cards",
-            "gallery-glass",
-            "gallery-empty",
-            "gallery-confirm",
-            "gallery-backdrops",
-            "gallery-status",
-            "gallery-icons",
-            "mascots",
-            "mascot-pictures",
-            "rule-import",
-            "prompt-signed",
-            "prompt-modified",
-            "prompt-unsigned",
-            "prompt-lean",
-            "prompt-waiting",
-            "prompt-options",
-            "prompt-details",
-            "prompt-why",
-            "activity-cards",
-            "activity-table",
-            "activity-replay",
-            "activity-investigate",
-            "protection-home",
-            "protection-agent",
-            "protection-coffeeShop",
-            "protection-paranoid",
-            "protection-underAttack",
-            "protection-off",
-            "protection-killSwitch",
-            "protection-editor",
-            "activity-history",
-            "home-alerts"};
+    QStringList all;
+    for (const Snapshot& snapshot : Snapshots::all()) all.append(QString::fromUtf8(snapshot.id));
+    return all;
 }
 
 std::optional<QSize> parseSize(const QString& text) {
@@ -262,103 +272,43 @@ std::optional<QSize> parseSize(const QString& text) {
 }
 
 int render(const Request& request) {
-    if (!ids().contains(request.id)) {
+    const Snapshot* shown = Snapshots::named(request.id);
+    if (!shown) {
         std::fprintf(stderr, "sentora: no snapshot named %s\n", qPrintable(request.id));
         return 2;
     }
     ManualScheduler scheduler;
     FixedAppActivity activity;
     MenuTracking menuTracking;
-    SnapshotServices services(request.id);
+    SnapshotServices services(shown->samples);
     AppModel model(services, {scheduler, activity, menuTracking});
-    // The sample state: a protected machine with the filter connected.
-    model.setExtensionState(LinkState::connectedWith(true));
-    model.setExtensionCheck(Check::ok());
-    model.setFilterCheck(Check::ok());
-    if (request.id.startsWith("menubar") || request.id == "main") feedTraffic(model.connections(), scheduler);
+    fillSamples(model, scheduler, *shown);
     QQmlEngine engine;
-    // Views drawn for a still picture hold their motion and lighten their shadows.
-    const int environmentType = qmlTypeId("Sentora", 1, 0, "KitEnvironment");
-    if (auto* environment = engine.singletonInstance<KitEnvironment*>(environmentType)) {
-        environment->setSnapshotMode(true);
-    }
+    holdMotion(engine);
     WindowRouter windows(engine);
     AppCommands commands(model, windows);
-    QVariantMap properties{
-        {"model", QVariant::fromValue(&model)}, {"commands", QVariant::fromValue(&commands)}, {"snapshot", true}};
-    // "main-<page>" is the main window showing that page.
-    QString windowID = request.id;
-    // "main-pickers" is the main window on Home with the answer-mode picker open.
-    const bool pickerOpen = windowID == "main-pickers";
-    if (windowID.startsWith("main-")) {
-        if (!pickerOpen) properties.insert("startPage", ids().indexOf(windowID) - ids().indexOf("main"));
-        windowID = "main";
-    }
-    // "activity-<variant>" is the Activity page over sample traffic, drawn as that variant.
-    if (windowID.startsWith("activity-")) {
-        fillActivitySample(model.connections(), tolva::Date::now());
-        properties.insert("startPage", static_cast<int>(Page::connections));
-        properties.insert("pageVariant", windowID.mid(QString("activity-").size()));
-        windowID = "main";
-    }
-    // "protection-<variant>" is the Protection page over the sample settings of that variant.
-    if (windowID.startsWith("protection-")) {
-        const auto variant = windowID.mid(QString("protection-").size());
-        fillProtectionSample(model.rules(), variant.toStdString());
-        properties.insert("startPage", static_cast<int>(Page::firewall));
-        properties.insert("pageVariant", variant);
-        windowID = "main";
-    }
-    if (windowID == "about-update") windowID = "about";
-    // "menubar-<variant>" is the control centre with an order typed into its ask box.
-    if (windowID.startsWith("menubar-")) {
-        properties.insert("pageVariant", windowID.mid(QString("menubar-").size()));
-        windowID = "menubar";
-    }
-    // "home-alerts" is Home with a Wi-Fi warning and an update on offer.
-    if (windowID == "home-alerts") windowID = "main";
-    windows.setInitialProperties(properties);
+    windows.setInitialProperties(windowProperties(model, commands, *shown));
     // The prompt panel is no routed window: it shows sample prompts of its own queue.
     PromptQueue prompts(scheduler, std::make_unique<NoPromptPanel>());
     prompts.setServices(nullptr, &model.connections(), nullptr);
     PromptWindow promptWindow(prompts, scheduler, model.logos());
     QuickPromptPanel promptPanel(engine, promptWindow);
     QQuickWindow* window = nullptr;
-    if (PromptSamples::ids().contains(request.id)) {
+    if (std::string_view(shown->window) == Snapshot::promptPanel) {
         PromptSamples::fill(request.id, prompts, scheduler.now().addingSeconds(42));
         promptPanel.present();
         window = promptPanel.window();
-        if (window) window->setProperty("openPopover", PromptSamples::openPopover(request.id));
     } else {
-        if (windowID == "rule-import") model.ruleFiles().openText("Team rules.snra", sampleRulesFile);
-        windows.open(windowID);
-        window = windows.window(windowID);
+        windows.open(shown->window);
+        window = windows.window(shown->window);
     }
     if (!window) return 1;
     if (request.size) window->resize(*request.size);
-    if (pickerOpen) {
-        if (auto* picker = window->findChild<QObject*>("modePicker")) QMetaObject::invokeMethod(picker, "openMenu");
-    }
-
-    QEventLoop loop;
-    bool drawn = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        drawn = true;
-        loop.quit();
-    });
-    QTimer::singleShot(firstFrameTimeoutMs, &loop, &QEventLoop::quit);
-    window->requestUpdate();
-    loop.exec();
-    if (!drawn) {
-        std::fprintf(stderr, "sentora: %s was never drawn\n", qPrintable(request.id));
+    if (!showVariant(*window, *shown)) {
+        std::fprintf(stderr, "sentora: %s has no view for its variant %s\n", qPrintable(request.id), shown->variant);
         return 1;
     }
-    const QImage image = window->grabWindow();
-    if (image.isNull() || !image.save(request.out, "PNG")) {
-        std::fprintf(stderr, "sentora: cannot write %s\n", qPrintable(request.out));
-        return 1;
-    }
-    return 0;
+    return saveFirstFrame(*window, request);
 }
 
 }  // namespace sentora::SnapshotMode

@@ -1,0 +1,84 @@
+#include "shell/Snapshots.h"
+
+#include <algorithm>
+
+namespace sentora::Snapshots {
+namespace {
+
+using enum SnapshotSample;
+constexpr const char* panel = Snapshot::promptPanel;
+
+const Snapshot table[] = {
+    {"main", "main", Page::home, "", traffic},
+    {"main-world-map", "main", Page::globe},
+    {"main-activity", "main", Page::connections},
+    {"main-threats", "main", Page::threats},
+    {"main-suggestions", "main", Page::suggested},
+    {"main-rules", "main", Page::rules},
+    {"main-protection", "main", Page::firewall},
+    {"main-parental-controls", "main", Page::parental},
+    {"main-setup", "main", Page::setup},
+    // Home with the answer-mode picker of the sidebar open.
+    {"main-pickers", "main", std::nullopt, "modePicker"},
+    {"welcome", "welcome"},
+    {"setup", "setup"},
+    {"setup-cards", "setup-cards"},
+    {"help", "help"},
+    {"about", "about"},
+    {"about-update", "about", std::nullopt, "", updateOffer},
+    {"settings", "settings"},
+    {"menubar", "menubar", std::nullopt, "", traffic},
+    // The control centre with an order typed into its ask box, focused or being read.
+    {"menubar-ask", "menubar", std::nullopt, "ask", traffic},
+    {"menubar-thinking", "menubar", std::nullopt, "thinking", traffic | thinking},
+    {"gallery", "gallery"},
+    {"gallery-tiles", "gallery-tiles"},
+    {"gallery-cards", "gallery-cards"},
+    {"gallery-glass", "gallery-glass"},
+    {"gallery-empty", "gallery-empty"},
+    {"gallery-confirm", "gallery-confirm"},
+    {"gallery-backdrops", "gallery-backdrops"},
+    {"gallery-status", "gallery-status"},
+    {"gallery-icons", "gallery-icons"},
+    {"mascots", "mascots"},
+    {"mascot-pictures", "mascot-pictures"},
+    {"rule-import", "rule-import", std::nullopt, "", rulesFile},
+    // The prompt card in each of its looks, with a popover open in the last three.
+    {"prompt-signed", panel, std::nullopt, "", SnapshotSample::prompt},
+    {"prompt-modified", panel, std::nullopt, "", SnapshotSample::prompt},
+    {"prompt-unsigned", panel, std::nullopt, "", SnapshotSample::prompt},
+    {"prompt-lean", panel, std::nullopt, "", SnapshotSample::prompt},
+    {"prompt-waiting", panel, std::nullopt, "", SnapshotSample::prompt},
+    {"prompt-options", panel, std::nullopt, "options", SnapshotSample::prompt},
+    {"prompt-details", panel, std::nullopt, "details", SnapshotSample::prompt},
+    {"prompt-why", panel, std::nullopt, "why", SnapshotSample::prompt},
+    // The Activity page over sample traffic, in each of its layouts and sheets.
+    {"activity-cards", "main", Page::connections, "cards", activity},
+    {"activity-table", "main", Page::connections, "table", activity},
+    {"activity-replay", "main", Page::connections, "replay", activity},
+    {"activity-investigate", "main", Page::connections, "investigate", activity},
+    // The Protection page in each security mode, paused, with the internet cut, and with the
+    // blocklist's editor showing its report.
+    {"protection-home", "main", Page::firewall, "home", protection},
+    {"protection-agent", "main", Page::firewall, "agent", protection},
+    {"protection-coffeeShop", "main", Page::firewall, "coffeeShop", protection},
+    {"protection-paranoid", "main", Page::firewall, "paranoid", protection},
+    {"protection-underAttack", "main", Page::firewall, "underAttack", protection},
+    {"protection-off", "main", Page::firewall, "off", protection},
+    {"protection-killSwitch", "main", Page::firewall, "killSwitch", protection},
+    {"protection-editor", "main", Page::firewall, "editor", protection},
+    {"activity-history", "main", Page::connections, "history", activity},
+    // Home with a Wi-Fi warning and an update on offer.
+    {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
+};
+
+}  // namespace
+
+std::span<const Snapshot> all() { return table; }
+
+const Snapshot* named(const QString& id) {
+    const auto found = std::ranges::find_if(table, [&](const Snapshot& snapshot) { return id == snapshot.id; });
+    return found == std::end(table) ? nullptr : &*found;
+}
+
+}  // namespace sentora::Snapshots

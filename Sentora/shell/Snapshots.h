@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+#include <optional>
+#include <span>
+
+#include "shell/Page.h"
+
+namespace sentora {
+
+// The sample data a still picture draws over, besides the protected machine every one shows.
+enum class SnapshotSample {
+    traffic = 0x01,      // a minute and a half of two apps' traffic, and a few destinations blocked
+    activity = 0x02,     // the Activity page's destinations, and shield lists that hold two of them
+    protection = 0x04,   // the Protection page's settings, in the mode the variant names
+    rulesFile = 0x08,    // a colleague's rules file, open for import
+    prompt = 0x10,       // the prompt panel with the sample prompt the identifier names
+    updateOffer = 0x20,  // an update checker that has found a newer release
+    wifiWarning = 0x40,  // a joined network that offers weaker security than remembered
+    thinking = 0x80,     // a command centre still reading its order
+};
+Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SnapshotSamples)
+
+// One still picture that `sentora --snapshot <id>` draws: a window of the router (or the prompt
+// panel), the main window's page, the variant handed to the view's `showVariant` hook (the
+// page's, else the window's), and the samples it draws over.
+struct Snapshot {
+    static constexpr const char* promptPanel = "prompt-panel";
+
+    const char* id;
+    const char* window;
+    std::optional<Page> page = std::nullopt;
+    const char* variant = "";
+    SnapshotSamples samples = {};
+};
+
+namespace Snapshots {
+
+// Every snapshot, in the order they are listed.
+std::span<const Snapshot> all();
+// The snapshot called `id`; none for an unknown one.
+const Snapshot* named(const QString& id);
+
+}  // namespace Snapshots
+}  // namespace sentora
