@@ -64,196 +64,262 @@ void rememberLookup(HostSummary& summary, const tolva::FlowEvent& event) {
     if (lookups.size() > HostSummary::lookupsLimit) lookups.pop_back();
 }
 
+// The names the event brings to its row; true when the name the row goes by changed.
+bool takeNames(HostSummary& summary, const tolva::FlowEvent& event, bool lookupRow) {
+    bool renamed = false;
+    if (lookupRow) {
+        rememberLookup(summary, event);
+    } else if (!summary.resolvedHost && event.resolvedHost) {
+        summary.resolvedHost = event.resolvedHost;
+        renamed = true;
+    }
+    if (event.inspection) {
+        summary.inspection.add(*event.inspection);
+        if (!lookupRow) {
+            if (auto serverName = event.inspection->hostName(summary.name())) {
+                summary.resolvedHost = std::move(serverName);
+                renamed = true;
+            }
+        }
+    }
+    return renamed;
+}
+
+// The kind of traffic of a row not known yet, from its names and address; an unnamed address of
+// a content network is media and downloads.
+tolva::Category categoryOf(const HostSummary& summary, const tolva::Categorizer& categorizer) {
+    const auto category = categorizer.category(view(summary.name()), summary.ip, summary.proto, summary.port);
+    if (category == tolva::Category::unknown && !summary.host && isContentNetwork(summary.brand) &&
+        (!summary.resolvedHost || summary.brand->name == "Akamai" || summary.brand->name == "Fastly")) {
+        return tolva::Category::content;
+    }
+    return category;
+}
+
+// What happened: when, with which verdict, and for a decision whether a rule matched it.
+void noteOutcome(HostSummary& summary, const tolva::FlowEvent& event) {
+    summary.lastSeen = std::max(summary.lastSeen, event.timestamp);
+    if (event.verdict) summary.verdict = event.verdict;
+    if (event.kind == Kind::opened || event.kind == Kind::blocked) {
+        summary.unmatched = event.verdict && !event.matchedRuleID && !event.app.isPlatformBinary &&
+                            event.direction == tolva::Direction::outbound;
+        summary.lastDirection = event.direction;
+        summary.lastRuleID = event.matchedRuleID;
+    }
+}
+
+// What an event's flow says: the bytes it moved since its last report, when it opened (known at
+// its close), and where its events were counted.
+struct FlowStep {
+    DestinationLink* link = nullptr;  // an open flow's, pointed at this event's destination
+    DestinationLink closedLink;       // a closed flow's last one
+    ByteCounts grown;
+    std::optional<tolva::Date> openedAt;
+
+    const DestinationLink& last() const { return link ? *link : closedLink; }
+};
+
+FlowStep followFlow(FlowBaselines& flows, const tolva::FlowEvent& event) {
+    FlowStep step;
+    switch (event.kind) {
+        case Kind::opened: step.link = &flows.opened(event.id, event.timestamp); break;
+        case Kind::stats: {
+            const auto reported = flows.report(event.id, {event.bytesIn, event.bytesOut});
+            step.grown = reported.growth;
+            step.link = &reported.destination;
+            break;
+        }
+        case Kind::closed: {
+            const auto closed = flows.close(event.id, {event.bytesIn, event.bytesOut});
+            step.grown = closed.growth;
+            step.openedAt = closed.openedAt;
+            step.closedLink = closed.destination;
+            break;
+        }
+        case Kind::blocked:
+        case Kind::inspected: break;
+    }
+    return step;
+}
+
 }  // namespace
+
+// One batch of events on its way into the table: the rows it adds join the table once it is
+// done, and the views hear once of everything it changed.
+class ConnectionStore::Batch {
+public:
+    Batch(ConnectionStore& store, std::size_t events)
+        : store_(store), existing_(store.rows_.size()), blockedBefore_(store.totalBlocked_) {
+        changed_.reserve(events);
+    }
+
+    void add(const tolva::FlowEvent& event);
+    void publish();
+
+private:
+    HostSummary& summaryFor(Destinations::value_type& entry, const tolva::FlowEvent& event, bool lookupRow);
+    void place(HostSummary& summary, bool isNew, bool renamed);
+    void count(HostSummary& summary, HostActivity& activity, const std::string& app, const tolva::FlowEvent& event,
+               const FlowStep& flow);
+    void countBytes(HostSummary& summary, HostActivity& activity, AppCounters& appCounters, AppStats& stats,
+                    const tolva::FlowEvent& event, const FlowStep& flow);
+
+    ConnectionStore& store_;
+    const std::size_t existing_;
+    std::vector<HostSummary> added_;  // joined to the table once the batch is done
+    std::vector<std::size_t> changed_;
+    const std::int64_t blockedBefore_;
+    bool namesChanged_ = false;
+    bool statsChanged_ = false;
+    tolva::AppIdentity::KeyBuffer appKeyBuffer_;
+    std::string hostStorage_;
+};
 
 void ConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
     if (events.empty()) return;
-    const std::size_t existing = rows_.size();
-    std::vector<HostSummary> added;  // joined to the table once the batch is done
-    std::vector<std::size_t> changed;
-    changed.reserve(events.size());
-    const auto blockedBefore = totalBlocked_;
-    bool namesChanged = false;
-    bool statsChanged = false;
-    tolva::AppIdentity::KeyBuffer appKeyBuffer;
-    std::string hostStorage;
+    Batch batch(*this, events.size());
+    for (const auto& event : events) batch.add(event);
+    batch.publish();
+}
 
-    for (const auto& event : events) {
-        recent_.append(event);
-        ++totalEvents_;
+void ConnectionStore::Batch::add(const tolva::FlowEvent& event) {
+    store_.recent_.append(event);
+    ++store_.totalEvents_;
 
-        // The flow first: it knows where its last event was counted, which spares most events
-        // the search for their destination.
-        DestinationLink* link = nullptr;  // the flow's, pointed at this event's destination below
-        DestinationLink closedLink;
-        ByteCounts grown;
-        std::optional<tolva::Date> openedAt;
-        switch (event.kind) {
-            case Kind::opened: link = &flows_.opened(event.id, event.timestamp); break;
-            case Kind::stats: {
-                const auto reported = flows_.report(event.id, {event.bytesIn, event.bytesOut});
-                grown = reported.growth;
-                link = &reported.destination;
-                break;
-            }
-            case Kind::closed: {
-                const auto closed = flows_.close(event.id, {event.bytesIn, event.bytesOut});
-                grown = closed.growth;
-                openedAt = closed.openedAt;
-                closedLink = closed.destination;
-                break;
-            }
-            case Kind::blocked:
-            case Kind::inspected: break;
-        }
+    // The flow first: it knows where its last event was counted, which spares most events the
+    // search for their destination.
+    const FlowStep flow = followFlow(store_.flows_, event);
+    const bool lookupRow = tolva::ConnectionFilter::isDNSPort(event.remotePort);
+    const HostKeyView keyView{event.app.appKey(appKeyBuffer_), tolva::HostKeying::key(event, hostStorage_)};
+    auto& entry = store_.destinationFor(keyView, flow.last());
+    if (flow.link) *flow.link = {&entry, store_.destinationsDropped_};
+    auto& destination = entry.second;
+    namesChanged_ = store_.rememberName(event, destination, hostStorage_) || namesChanged_;
+    const bool isNew = destination.row == Destination::noRow;
+    HostSummary& summary = summaryFor(entry, event, lookupRow);
 
-        const bool lookupRow = tolva::ConnectionFilter::isDNSPort(event.remotePort);
-        const HostKeyView keyView{event.app.appKey(appKeyBuffer), tolva::HostKeying::key(event, hostStorage)};
-        auto& entry = destinationFor(keyView, link ? *link : closedLink);
-        if (link) *link = {&entry, destinationsDropped_};
-        const HostKey& key = entry.first;
-        auto& destination = entry.second;
-        namesChanged = rememberName(event, destination, hostStorage) || namesChanged;
-        const bool isNew = destination.row == Destination::noRow;
-        HostSummary* summary = nullptr;
-        if (isNew) {
-            destination.row = existing + added.size();
-            summary = &added.emplace_back(newSummary(event, key, lookupRow, context_.categorizer));
-        } else if (destination.row < existing) {
-            summary = &rows_[destination.row];
-            changed.push_back(destination.row);
-        } else {
-            summary = &added[destination.row - existing];
-        }
-        auto& activity = destination.activity;
+    const bool renamed = takeNames(summary, event, lookupRow);
+    place(summary, isNew, renamed);
+    noteOutcome(summary, event);
+    if (event.kind != Kind::inspected) count(summary, destination.activity, entry.first.appKey, event, flow);
+}
 
-        // Names.
-        bool renamed = false;
-        if (lookupRow) {
-            rememberLookup(*summary, event);
-        } else if (!summary->resolvedHost && event.resolvedHost) {
-            summary->resolvedHost = event.resolvedHost;
-            renamed = true;
-        }
-        if (event.inspection) {
-            summary->inspection.add(*event.inspection);
-            if (!lookupRow) {
-                if (auto serverName = event.inspection->hostName(summary->name())) {
-                    summary->resolvedHost = std::move(serverName);
-                    renamed = true;
-                }
-            }
-        }
-
-        // Where it is, and whose it is. The company follows the names and the location, so it
-        // changes only with them; so does the kind of traffic.
-        bool rethink = isNew || renamed;
-        if (isNew || !summary->geo || renamed) {
-            summary->geo = locate(*summary);
-            summary->refreshBrand();
-            requestReverseLookup(*summary);
-            rethink = rethink || summary->geo;
-        }
-        if (rethink && summary->category == tolva::Category::unknown) {
-            summary->category =
-                context_.categorizer.category(view(summary->name()), summary->ip, summary->proto, summary->port);
-            if (summary->category == tolva::Category::unknown && !summary->host && isContentNetwork(summary->brand) &&
-                (!summary->resolvedHost || summary->brand->name == "Akamai" || summary->brand->name == "Fastly")) {
-                summary->category = tolva::Category::content;
-            }
-        }
-
-        // What happened.
-        summary->lastSeen = std::max(summary->lastSeen, event.timestamp);
-        if (event.verdict) summary->verdict = event.verdict;
-        if (event.kind == Kind::opened || event.kind == Kind::blocked) {
-            summary->unmatched = event.verdict && !event.matchedRuleID && !event.app.isPlatformBinary &&
-                                 event.direction == tolva::Direction::outbound;
-            summary->lastDirection = event.direction;
-            summary->lastRuleID = event.matchedRuleID;
-        }
-
-        if (event.kind == Kind::inspected) continue;
-        // Every other kind counts for the app and the destination, in this minute too.
-        const std::string& app = key.appKey;
-        auto& stats = entryFor(appStats_, app);
-        auto& appCounters = entryFor(appCounters_, app);
-        appCounters.countedThisMinute = true;
-        activity.countedThisMinute = true;
-        statsChanged = true;
-        switch (event.kind) {
-            case Kind::opened: {
-                summary->openFlows += 1;
-                summary->openedCount += 1;
-                stats.flows += 1;
-                appCounters.minute.flows += 1;
-                activity.minute.flows += 1;
-                break;
-            }
-            case Kind::blocked: {
-                summary->blockedCount += 1;
-                summary->verdict = tolva::Action::deny;
-                activity.secondBlocked += 1;
-                ++totalBlocked_;
-                stats.blocked += 1;
-                appCounters.minute.blocked += 1;
-                activity.minute.blocked += 1;
-                break;
-            }
-            case Kind::stats:
-            case Kind::closed: {
-                summary->bytesIn += grown.in;
-                summary->bytesOut += grown.out;
-                if (grown.out > 0 && summary->geo && summary->geo->country) {
-                    secondOutByCountry_[*summary->geo->country] += grown.out;
-                }
-                activity.second += grown;
-                secondIn_ += grown.in;
-                secondOut_ += grown.out;
-                appCounters.second += grown;
-                appCounters.countedThisSecond = true;
-                stats.bytesIn += grown.in;
-                stats.bytesOut += grown.out;
-                appCounters.minute.addBytes(grown);
-                activity.minute.addBytes(grown);
-                if (event.kind == Kind::closed) {
-                    summary->openFlows = std::max<std::int64_t>(summary->openFlows - 1, 0);
-                    if (openedAt) {
-                        const double duration = std::max(event.timestamp.secondsSince(*openedAt), 0.0);
-                        stats.closedFlows += 1;
-                        stats.totalDuration += duration;
-                        stats.longest = std::max(stats.longest, duration);
-                    }
-                }
-                break;
-            }
-            case Kind::inspected: break;
-        }
+HostSummary& ConnectionStore::Batch::summaryFor(Destinations::value_type& entry, const tolva::FlowEvent& event,
+                                                bool lookupRow) {
+    auto& destination = entry.second;
+    if (destination.row == Destination::noRow) {
+        destination.row = existing_ + added_.size();
+        return added_.emplace_back(newSummary(event, entry.first, lookupRow, store_.context_.categorizer));
     }
+    if (destination.row < existing_) {
+        changed_.push_back(destination.row);
+        return store_.rows_[destination.row];
+    }
+    return added_[destination.row - existing_];
+}
 
-    rowsChanged(std::move(changed));
-    if (!added.empty()) {
-        for (HostSummary& summary : added) summary.revision = revision_ + 1;
-        beginInsertRows({}, static_cast<int>(existing), static_cast<int>(existing + added.size() - 1));
-        rows_.insert(rows_.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-        endInsertRows();
+// Where it is, and whose it is. The company follows the names and the location, so it changes
+// only with them; so does the kind of traffic.
+void ConnectionStore::Batch::place(HostSummary& summary, bool isNew, bool renamed) {
+    bool rethink = isNew || renamed;
+    if (isNew || !summary.geo || renamed) {
+        summary.geo = store_.locate(summary);
+        summary.refreshBrand();
+        store_.requestReverseLookup(summary);
+        rethink = rethink || summary.geo;
     }
-    hostsWritten();
-    Q_EMIT recentChanged();
-    Q_EMIT totalEventsChanged();
-    if (totalBlocked_ != blockedBefore) Q_EMIT totalBlockedChanged();
-    if (namesChanged) {
-        if (dnsNames_.size() > dnsNamesLimit) {
-            dnsNames_.clear();
-            ++dnsNamesClearings_;
+    if (rethink && summary.category == tolva::Category::unknown) {
+        summary.category = categoryOf(summary, store_.context_.categorizer);
+    }
+}
+
+// Every kind but an inspection counts for the app and the destination, in this minute too.
+void ConnectionStore::Batch::count(HostSummary& summary, HostActivity& activity, const std::string& app,
+                                   const tolva::FlowEvent& event, const FlowStep& flow) {
+    auto& stats = entryFor(store_.appStats_, app);
+    auto& appCounters = entryFor(store_.appCounters_, app);
+    appCounters.countedThisMinute = true;
+    activity.countedThisMinute = true;
+    statsChanged_ = true;
+    switch (event.kind) {
+        case Kind::opened: {
+            summary.openFlows += 1;
+            summary.openedCount += 1;
+            stats.flows += 1;
+            appCounters.minute.flows += 1;
+            activity.minute.flows += 1;
+            break;
         }
-        Q_EMIT dnsNamesChanged();
+        case Kind::blocked: {
+            summary.blockedCount += 1;
+            summary.verdict = tolva::Action::deny;
+            activity.secondBlocked += 1;
+            ++store_.totalBlocked_;
+            stats.blocked += 1;
+            appCounters.minute.blocked += 1;
+            activity.minute.blocked += 1;
+            break;
+        }
+        case Kind::stats:
+        case Kind::closed: countBytes(summary, activity, appCounters, stats, event, flow); break;
+        case Kind::inspected: break;
     }
-    if (statsChanged) Q_EMIT appStatsChanged();
-    const auto now = context_.scheduler.now();
-    if (lastEventAt_ != now) {
-        lastEventAt_ = now;
-        Q_EMIT lastEventAtChanged();
+}
+
+// A flow's report: the bytes it grew by count everywhere bytes are counted; a close also ends
+// the flow's time.
+void ConnectionStore::Batch::countBytes(HostSummary& summary, HostActivity& activity, AppCounters& appCounters,
+                                        AppStats& stats, const tolva::FlowEvent& event, const FlowStep& flow) {
+    const ByteCounts& grown = flow.grown;
+    summary.bytesIn += grown.in;
+    summary.bytesOut += grown.out;
+    if (grown.out > 0 && summary.geo && summary.geo->country) {
+        store_.secondOutByCountry_[*summary.geo->country] += grown.out;
+    }
+    activity.second += grown;
+    store_.secondIn_ += grown.in;
+    store_.secondOut_ += grown.out;
+    appCounters.second += grown;
+    appCounters.countedThisSecond = true;
+    stats.bytesIn += grown.in;
+    stats.bytesOut += grown.out;
+    appCounters.minute.addBytes(grown);
+    activity.minute.addBytes(grown);
+    if (event.kind != Kind::closed) return;
+    summary.openFlows = std::max<std::int64_t>(summary.openFlows - 1, 0);
+    if (flow.openedAt) {
+        const double duration = std::max(event.timestamp.secondsSince(*flow.openedAt), 0.0);
+        stats.closedFlows += 1;
+        stats.totalDuration += duration;
+        stats.longest = std::max(stats.longest, duration);
+    }
+}
+
+void ConnectionStore::Batch::publish() {
+    store_.rowsChanged(std::move(changed_));
+    if (!added_.empty()) {
+        for (HostSummary& summary : added_) summary.revision = store_.revision_ + 1;
+        store_.beginInsertRows({}, static_cast<int>(existing_), static_cast<int>(existing_ + added_.size() - 1));
+        store_.rows_.insert(store_.rows_.end(), std::make_move_iterator(added_.begin()),
+                            std::make_move_iterator(added_.end()));
+        store_.endInsertRows();
+    }
+    store_.hostsWritten();
+    Q_EMIT store_.recentChanged();
+    Q_EMIT store_.totalEventsChanged();
+    if (store_.totalBlocked_ != blockedBefore_) Q_EMIT store_.totalBlockedChanged();
+    if (namesChanged_) {
+        if (store_.dnsNames_.size() > dnsNamesLimit) {
+            store_.dnsNames_.clear();
+            ++store_.dnsNamesClearings_;
+        }
+        Q_EMIT store_.dnsNamesChanged();
+    }
+    if (statsChanged_) Q_EMIT store_.appStatsChanged();
+    const auto now = store_.context_.scheduler.now();
+    if (store_.lastEventAt_ != now) {
+        store_.lastEventAt_ = now;
+        Q_EMIT store_.lastEventAtChanged();
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "kit/Blur.h"
 #include "kit/Canvas.h"
@@ -22,6 +24,101 @@ QPainterPath outline(const QRectF& rect, bool circle, double radius) {
         return path;
     }
     return ContinuousCorners::path(rect, radius);
+}
+
+// One tile as its layers paint it: its measures, its square within the item, and the item's
+// canvas for the layers that are blurred before they are laid down.
+struct TileCanvas {
+    const QQuickItem& item;
+    TileMeasures m;
+    QRectF tile;
+    double scale;  // device pixels per point
+    bool circle;
+
+    double s() const { return m.size; }
+    QImage layer() const { return Canvas::blank(item); }
+    std::unique_ptr<QPainter> painter(QImage& image) const { return Canvas::painter(image, scale); }
+    QPainterPath shape(double inset) const {
+        return outline(tile.adjusted(inset, inset, -inset, -inset), circle, m.cornerRadius());
+    }
+};
+
+// 1. The rim below the face, and its two shadows.
+void paintRim(QPainter& out, const TileCanvas& t, const IconPalette& palette) {
+    const double s = t.s();
+    QImage rim = t.layer();
+    t.painter(rim)->fillPath(t.shape(0).translated(0, t.m.rimDepth() * s), palette.rim);
+    QImage rimWithShadow = t.layer();
+    {
+        auto p = t.painter(rimWithShadow);
+        Blur::drawShadow(*p, rim, theme::withOpacity(palette.bottom, 0.45), 0.14 * s, {0, 0.09 * s}, t.scale);
+        p->resetTransform();
+        p->drawImage(0, 0, rim);
+    }
+    Blur::drawShadow(out, rimWithShadow, QColor::fromRgbF(0, 0, 0, 0.35f), 0.03 * s, {0, 0.03 * s}, t.scale);
+    Canvas::lay(out, rimWithShadow);
+}
+
+// 2-4. Face, highlight and lower shade.
+void paintFace(QPainter& out, const TileCanvas& t, const IconPalette& palette) {
+    const double s = t.s();
+    const QRectF& tile = t.tile;
+    const auto face = t.shape(0);
+    QLinearGradient faceFill(tile.topLeft(), tile.bottomLeft());
+    faceFill.setColorAt(0, palette.top);
+    faceFill.setColorAt(1, palette.bottom);
+    out.fillPath(face, faceFill);
+    QRadialGradient highlight(tile.left() + 0.28 * s, tile.top() + 0.18 * s, 0.75 * s);
+    highlight.setColorAt(0, theme::white(t.m.highlightOpacity()));
+    highlight.setColorAt(1, theme::white(0));
+    out.fillPath(face, highlight);
+    QLinearGradient shade(QPointF(tile.center().x(), tile.top() + 0.55 * s), QPointF(tile.center().x(), tile.bottom()));
+    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0));
+    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, static_cast<float>(t.m.lowerShadeOpacity())));
+    out.fillPath(face, shade);
+}
+
+// 5. The gloss over the upper part of large tiles, added light.
+void paintGloss(QPainter& out, const TileCanvas& t) {
+    const double s = t.s();
+    const QRectF& tile = t.tile;
+    const double inset = 0.06 * s;
+    const QRectF glossRect = tile.adjusted(inset, inset, -inset, -inset);
+    QLinearGradient gloss(glossRect.topLeft(), QPointF(glossRect.left(), glossRect.top() + 0.55 * glossRect.height()));
+    gloss.setColorAt(0, theme::white(0.35));
+    gloss.setColorAt(1, theme::white(0));
+    out.save();
+    out.setClipRect(QRectF(tile.left(), tile.top(), s, 0.55 * s));
+    out.setCompositionMode(QPainter::CompositionMode_Plus);
+    out.fillPath(t.shape(inset), gloss);
+    out.restore();
+}
+
+// 6. The rim line, inside the outline.
+void paintRimLine(QPainter& out, const TileCanvas& t) {
+    const double line = t.m.rimLineWidth();
+    QLinearGradient rimLine(t.tile.topLeft(), t.tile.bottomLeft());
+    rimLine.setColorAt(0, theme::white(0.55));
+    rimLine.setColorAt(0.5, theme::white(0.08));
+    rimLine.setColorAt(1, theme::white(0));
+    out.strokePath(t.shape(line / 2), QPen(QBrush(rimLine), line));
+}
+
+// 7. The glyph with its shadow, and a light edge above it on large tiles.
+void paintGlyph(QPainter& out, const TileCanvas& t, const IconPalette& palette, const std::string& symbol,
+                double symbolScale) {
+    const double s = t.s();
+    QImage glyphLayer = t.layer();
+    SymbolArtwork::bundled().draw(*t.painter(glyphLayer), symbol, t.tile.center(), symbolScale * s, t.scale, Qt::white,
+                                  theme::white(0.86));
+    QImage glyphWithShadow = t.layer();
+    {
+        auto p = t.painter(glyphWithShadow);
+        Blur::drawShadow(*p, glyphLayer, theme::withOpacity(palette.rim, 0.75), 0.025 * s, {0, 0.02 * s}, t.scale);
+        Canvas::lay(*p, glyphLayer);
+    }
+    Blur::drawShadow(out, glyphWithShadow, theme::white(t.m.glyphTopLightOpacity()), 0, {0, -0.008 * s}, t.scale);
+    Canvas::lay(out, glyphWithShadow);
 }
 
 }  // namespace
@@ -67,85 +164,22 @@ void TileDrawing::update_() {
 }
 
 void TileDrawing::paint(QPainter* painter) {
-    const TileMeasures m{size_};
-    const double s = size_;
-    if (s <= 0) return;
-    const double scale = Canvas::scaleOf(*this);
+    if (size_ <= 0) return;
     QImage result = Canvas::blank(*this);
     if (result.isNull()) return;
-    const auto canvas = [&] { return Canvas::blank(*this); };
-    const QRectF tile(margin(), margin(), s, s);
-    const double radius = m.cornerRadius();
-    const auto shape = [&](double inset) {
-        return outline(tile.adjusted(inset, inset, -inset, -inset), circle_, radius);
-    };
-    const auto begin = [&](QImage& image) { return Canvas::painter(image, scale); };
-    auto out = begin(result);
-
-    // 1. The rim below the face, and its two shadows.
-    QImage rim = canvas();
-    begin(rim)->fillPath(shape(0).translated(0, m.rimDepth() * s), palette_.rim);
-    QImage rimWithShadow = canvas();
+    const TileCanvas tile{.item = *this,
+                          .m = TileMeasures{size_},
+                          .tile = QRectF(margin(), margin(), size_, size_),
+                          .scale = Canvas::scaleOf(*this),
+                          .circle = circle_};
     {
-        auto p = begin(rimWithShadow);
-        Blur::drawShadow(*p, rim, theme::withOpacity(palette_.bottom, 0.45), 0.14 * s, {0, 0.09 * s}, scale);
-        p->resetTransform();
-        p->drawImage(0, 0, rim);
+        auto out = tile.painter(result);
+        paintRim(*out, tile, palette_);
+        paintFace(*out, tile, palette_);
+        if (tile.m.gloss()) paintGloss(*out, tile);
+        paintRimLine(*out, tile);
+        paintGlyph(*out, tile, palette_, symbol_.toStdString(), symbolScale_);
     }
-    Blur::drawShadow(*out, rimWithShadow, QColor::fromRgbF(0, 0, 0, 0.35f), 0.03 * s, {0, 0.03 * s}, scale);
-    Canvas::lay(*out, rimWithShadow);
-
-    // 2-4. Face, highlight and lower shade.
-    const auto face = shape(0);
-    QLinearGradient faceFill(tile.topLeft(), tile.bottomLeft());
-    faceFill.setColorAt(0, palette_.top);
-    faceFill.setColorAt(1, palette_.bottom);
-    out->fillPath(face, faceFill);
-    QRadialGradient highlight(tile.left() + 0.28 * s, tile.top() + 0.18 * s, 0.75 * s);
-    highlight.setColorAt(0, theme::white(m.highlightOpacity()));
-    highlight.setColorAt(1, theme::white(0));
-    out->fillPath(face, highlight);
-    QLinearGradient shade(QPointF(tile.center().x(), tile.top() + 0.55 * s), QPointF(tile.center().x(), tile.bottom()));
-    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0));
-    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, static_cast<float>(m.lowerShadeOpacity())));
-    out->fillPath(face, shade);
-
-    // 5. The gloss over the upper part of large tiles, added light.
-    if (m.gloss()) {
-        const double inset = 0.06 * s;
-        const QRectF glossRect = tile.adjusted(inset, inset, -inset, -inset);
-        QLinearGradient gloss(glossRect.topLeft(),
-                              QPointF(glossRect.left(), glossRect.top() + 0.55 * glossRect.height()));
-        gloss.setColorAt(0, theme::white(0.35));
-        gloss.setColorAt(1, theme::white(0));
-        out->save();
-        out->setClipRect(QRectF(tile.left(), tile.top(), s, 0.55 * s));
-        out->setCompositionMode(QPainter::CompositionMode_Plus);
-        out->fillPath(shape(inset), gloss);
-        out->restore();
-    }
-
-    // 6. The rim line, inside the outline.
-    const double line = m.rimLineWidth();
-    QLinearGradient rimLine(tile.topLeft(), tile.bottomLeft());
-    rimLine.setColorAt(0, theme::white(0.55));
-    rimLine.setColorAt(0.5, theme::white(0.08));
-    rimLine.setColorAt(1, theme::white(0));
-    out->strokePath(shape(line / 2), QPen(QBrush(rimLine), line));
-
-    // 7. The glyph with its shadow, and a light edge above it on large tiles.
-    QImage glyphLayer = canvas();
-    SymbolArtwork::bundled().draw(*begin(glyphLayer), symbol_.toStdString(), tile.center(), symbolScale_ * s, scale,
-                                  Qt::white, theme::white(0.86));
-    QImage glyphWithShadow = canvas();
-    {
-        auto p = begin(glyphWithShadow);
-        Blur::drawShadow(*p, glyphLayer, theme::withOpacity(palette_.rim, 0.75), 0.025 * s, {0, 0.02 * s}, scale);
-        Canvas::lay(*p, glyphLayer);
-    }
-    Blur::drawShadow(*out, glyphWithShadow, theme::white(m.glyphTopLightOpacity()), 0, {0, -0.008 * s}, scale);
-    Canvas::lay(*out, glyphWithShadow);
-    out.reset();
     painter->drawImage(QRectF(0, 0, width(), height()), result);
 }
 
