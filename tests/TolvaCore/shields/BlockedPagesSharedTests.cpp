@@ -12,6 +12,7 @@
 #include <iterator>
 #include <thread>
 
+#include "json/JSON.h"
 #include "link/TolvaIDs.h"
 #include "shields/BlockedPageKey.h"
 #include "shields/BlockedPagesShared.h"

@@ -8,6 +8,7 @@
 #include "LinkAddress.h"
 #include "database/TolvaDatabase.h"
 #include "link/TolvaIDs.h"
+#include "shields/ShieldSet.h"
 #include "support/FilterTestSupport.h"
 #include "support/TestPaths.h"
 
