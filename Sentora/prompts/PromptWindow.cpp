@@ -7,7 +7,7 @@
 #include "foundation/Localization.h"
 #include "geo/GeoResolver.h"
 #include "hosts/HostInput.h"
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 #include "kit/Theme.h"
 #include "knowledge/KnowledgeBase.h"
 #include "prompts/PromptQueue.h"

@@ -13,7 +13,7 @@
 #include "foundation/Localization.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 #include "link/ExtensionClient.h"
 #include "link/FilterPreferences.h"
 #include "menubar/MenuTracking.h"

@@ -85,7 +85,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString alert READ alertText NOTIFY alertChanged)
     Q_PROPERTY(sentora::LogoStore* logos READ logosObject CONSTANT)
-    Q_MOC_INCLUDE("kit/LogoStore.h")
+    Q_MOC_INCLUDE("logos/LogoStore.h")
     Q_PROPERTY(QString helpHighlight READ helpHighlightText NOTIFY helpHighlightChanged)
     Q_PROPERTY(QObject* ruleFiles READ ruleFilesObject CONSTANT)
     Q_PROPERTY(bool firewallEnabled READ firewallEnabled NOTIFY settingsChanged)

@@ -11,7 +11,7 @@
 #include "connections/ConnectionStore.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 #include "places/ProfileManager.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"

@@ -4,8 +4,8 @@
 #include <QDBusConnection>
 
 #include "UserFolders.h"
-#include "kit/LogoStore.h"
-#include "kit/NetworkLogoFetcher.h"
+#include "logos/LogoStore.h"
+#include "logos/NetworkLogoFetcher.h"
 #include "link/AssumedActivator.h"
 #include "link/InstallLocation.h"
 #include "link/LinkFilterConfigurationStore.h"
@@ -13,7 +13,7 @@
 #include "rules/RuleStore.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
-#include "system/SystemdFilterActivator.h"
+#include "link/SystemdFilterActivator.h"
 
 namespace sentora {
 

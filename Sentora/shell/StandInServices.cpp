@@ -11,7 +11,7 @@
 #include "geo/MMDBGeoResolver.h"
 #include "globe/IdleGeoUpdater.h"
 #include "hosts/Categorizer.h"
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 #include "link/AssumedActivator.h"
 #include "link/StillExtensionClient.h"
 #include "link/StillFilterConfigurationStore.h"

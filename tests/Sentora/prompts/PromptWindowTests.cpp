@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "prompts/PromptWindow.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "geo/MMDBGeoResolver.h"
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 #include "rules/RuleStoreFixture.h"
 #include "shell/ModelServerRules.h"
 #include "support/ModelFixture.h"

@@ -16,7 +16,7 @@
 #include "flow/FlowEvent.h"
 #include "globe/GeoUpdater.h"
 #include "hosts/Categorizer.h"
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 #include "link/ExtensionClient.h"
 #include "link/FilterConfigurationStore.h"
 #include "link/SystemExtensionActivator.h"

@@ -1,4 +1,4 @@
-#include "kit/LogoImage.h"
+#include "logos/LogoImage.h"
 
 #include <QPainter>
 

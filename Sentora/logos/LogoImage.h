@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 
 namespace sentora {
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <map>
 
-#include "kit/LogoStore.h"
-#include "kit/NetworkLogoFetcher.h"
+#include "logos/LogoStore.h"
+#include "logos/NetworkLogoFetcher.h"
 #include "support/QmlScene.h"
 #include "support/TestCertificate.h"
 #include "system/AppIconSource.h"

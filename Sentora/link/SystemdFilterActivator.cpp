@@ -1,4 +1,4 @@
-#include "system/SystemdFilterActivator.h"
+#include "link/SystemdFilterActivator.h"
 
 #include <spdlog/spdlog.h>
 

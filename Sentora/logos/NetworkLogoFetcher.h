@@ -4,7 +4,7 @@
 #include <QSslCertificate>
 #include <memory>
 
-#include "kit/LogoFetcher.h"
+#include "logos/LogoFetcher.h"
 
 class QNetworkAccessManager;
 

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kit/LogoFetcher.h"
+#include "logos/LogoFetcher.h"
 #include "shields/Brand.h"
 
 namespace tolva {

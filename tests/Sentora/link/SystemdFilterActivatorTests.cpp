@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "support/PrivateBus.h"
-#include "system/SystemdFilterActivator.h"
+#include "link/SystemdFilterActivator.h"
 
 namespace sentora {
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 
 #include <spdlog/spdlog.h>
 #include <QBuffer>

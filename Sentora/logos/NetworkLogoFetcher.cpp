@@ -1,4 +1,4 @@
-#include "kit/NetworkLogoFetcher.h"
+#include "logos/NetworkLogoFetcher.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

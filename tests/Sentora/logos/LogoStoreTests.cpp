@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "identity/AppIdentity.h"
-#include "kit/LogoStore.h"
+#include "logos/LogoStore.h"
 #include "shields/Brand.h"
 #include "system/AppIconSource.h"
 
