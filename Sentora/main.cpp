@@ -12,12 +12,10 @@
 #include "foundation/Localization.h"
 #include "link/TolvaIDs.h"
 #include "shell/CatalogueTranslator.h"
+#include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
 #include "shell/SentoraApp.h"
 #include "shell/SnapshotMode.h"
-
-// The QML module's types, registered by the build's generated code.
-void qml_register_types_Sentora();
 
 namespace {
 
@@ -40,7 +38,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Sentora");
     QApplication::setOrganizationName("Sentora");
     QApplication::setQuitOnLastWindowClosed(false);
-    qml_register_types_Sentora();
+    sentora::registerQmlModules();
     // QML's texts and Qt's own come from the catalogues the C++ texts use.
     sentora::CatalogueTranslator translator(tolva::localized);
     QApplication::installTranslator(&translator);

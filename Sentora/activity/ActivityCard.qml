@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // One app-and-destination summary as a card: the app, the destination, why it was decided, the
 // last minute, the verdict, the time, and the facts behind a details toggle.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The Activity page: search, history question, layout picker and Clear above the list of
 // app-and-destination summaries, as time-grouped cards or as the table.

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // A time section's title and how many rows it holds.
 Item {

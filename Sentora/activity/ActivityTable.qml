@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The Activity table: the shown columns in the user's order and widths, sorted by header
 // clicks; the header's menu shows and hides columns, dragging a header's edge resizes it and

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Sentora
+import Sentora.Kit
 
 // How a blocked attempt was stopped: a packet leaves the app, meets the shield, bursts, and the
 // destination is crossed out. A run lasts 2.2 s and keeps its finished picture; under Reduce

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The answer to a history question: the question, a summary sentence and up to eight apps with
 // their hosts and bytes; without an answer, why there is nothing to search and a way to Settings.

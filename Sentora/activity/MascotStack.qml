@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // Mascot pictures in a row, each overlapping the one before by 30 % of its size.
 Row {

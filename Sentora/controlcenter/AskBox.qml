@@ -1,5 +1,7 @@
 import QtQuick
 import Sentora
+import Sentora.Assistant
+import Sentora.Kit
 
 // The ask box: a field for an order to Vigila with its send button, and under it the plan
 // waiting for Apply or Cancel, or the message that came of the last order.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The control centre that the tray item opens: a frameless panel that hides when it loses the
 // focus. It starts the model when it first comes on screen, and reads the model only while it

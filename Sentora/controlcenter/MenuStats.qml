@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // Four counters in two rows of two.
 GlassSurface {

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // A labelled switch: the icon lit in `tint` while on, the title over one line of explanation.
 // It shows `checked` and asks for the other value through `toggled`.

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // Live download and upload rates over the last 90 seconds of both.
 GlassSurface {

@@ -1,5 +1,7 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
+import Sentora.Logos
 
 // The newest blocked destinations, each with a one-click allow that turns into "Allowed".
 GlassSurface {

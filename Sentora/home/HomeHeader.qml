@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // Home's header row: the place menu with the protection status, the privacy weather, and the
 // update, Setup and Activity chips. Where the row is too narrow for the chips beside the menu

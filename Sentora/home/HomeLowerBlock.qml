@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // Home's lower block: today's counters, the security modes, live traffic beside the week's
 // activity, and the most active apps.

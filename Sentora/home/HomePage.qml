@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // The Home page: a dashboard of the protection status, the assistant's ask box, suggestions,
 // today's counters, the security modes, live traffic, the week's activity and the busiest apps.

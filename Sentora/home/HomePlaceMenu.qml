@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The place menu: the protection status with its coloured dot and the security mode; a click
 // lists the modes to choose from.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The status block: the mascot, the headline and explanation of the protection status, and at
 // most one recommended action.

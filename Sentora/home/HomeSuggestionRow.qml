@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // Up to three destinations waiting for a rule, each with its reason and one-tap action; or, with
 // none waiting, three cards that point to Activity, Rules and the world map.

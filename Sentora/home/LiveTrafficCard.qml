@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Shapes
 import Sentora
+import Sentora.Kit
 
 // The transfer speed now, in and out, over a chart of the last two minutes: bytes in as a filled
 // area, bytes out as a line, round figures on the trailing side.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Sentora
+import Sentora.Kit
 
 // The hour's privacy as a weather report: symbol, one word and a short detail. A click opens the
 // world map during an upload surge, else Activity. The symbol bounces when the weather changes.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The last seven days by weekday (Sunday first) and hour, each cell shaded by its bytes against
 // the busiest hour, with the weekday, hour and amount in its tooltip.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Sentora
+import Sentora.Kit
 
 // Warns that the joined Wi-Fi network may be a fake and lets the user vouch for it. Empty while
 // there is no warning; it fades in and out, keeping its last words while it fades out.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Kit
 
 // The call-to-action button: `primary` is a violet gradient with a glow for a card's main action,
 // otherwise a faint white glass for the alternatives; `compact` is the smaller size. It lights up

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // The root of a window's content: it builds `content` again whenever the typography style
 // changes, so every text asks for its font anew, and gives the window (its controls and the

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Sentora
+import Sentora.Kit
 
 // The security mode's backdrop, filling its parent: the mode's top colour falling to the dark
 // base, a wide glow from 62 % across the top edge and a faint spark from the bottom-leading

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // The caller's content with an inner margin on the glass plate, spanning the width it is given.
 GlassSurface {

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A card's heading: an optional symbol in pale violet, then the title.
 Row {

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A small capsule tag: a title and, after it, an optional symbol. With `action` (a function
 // without arguments) it is a button that lights up under the pointer; without, a plain label.

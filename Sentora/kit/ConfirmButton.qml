@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Kit
 
 // A button for a destructive action that asks first: pressing it only opens a dialog with
 // `question` (and `message` under it); `confirmed` is emitted when the user chooses `confirm`.

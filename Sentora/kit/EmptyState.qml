@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Kit
 
 // What a page shows in place of an empty list: a picture, a headline, an explanation and, when
 // the page offers one, a button that gets the user going. The picture is the `mascot` picture

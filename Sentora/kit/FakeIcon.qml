@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // An app-icon tile: a symbol in white on a glossy coloured squircle (or disc) over a darker rim.
 // It is `size` wide and, with the rim's room below it, a little taller. Decorative only.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A feature tile on the glass plate: a glass icon, an optional tag chip in the top-trailing
 // corner, a title and a description. The card is no button; `action` (a function without

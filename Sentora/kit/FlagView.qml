@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Kit
 
 // The flag of a country code (any case, spaces allowed), `flagHeight` high and four thirds as
 // wide, with the country's name as tooltip. Without a flag it draws nothing and takes no room.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A card on the glass plate: an optional header (an app-icon tile, a title and a subtitle), the
 // caller's content, and an optional secondary button at the trailing edge. It spans the width it

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A symbol on a tinted glass disc, `size` across: a bubble drawn over what lies behind it, solid
 // with less transparency. Decorative only.

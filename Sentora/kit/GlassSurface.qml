@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // The dark rounded plate every card and panel sits on: the surface fill with a faint sheen on
 // its upper half, a hairline outline over the content and a soft shadow. It takes exactly its

@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Kit
 
 // The prominent call to action: a symbol and a title on a glowing outline, a little brighter
 // under the pointer. `highlighted` shows the pointer's look without a pointer (still pictures).

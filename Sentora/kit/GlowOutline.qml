@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A dark rounded plate behind its content with, over it, a glowing violet gradient outline when
 // `active` or a faint line otherwise. It takes its content's size; only the outline glows.

@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Kit
 
 // The application's on/off switch: the label, then a drawn switch that glows in its tint when
 // on. It keeps no value of its own: a click asks for the other value through `toggled`, and the

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // The kill switch's round button. It shows the setting it is given and only calls `activated`
 // when pressed: the caller decides whether the setting changes. It takes a square half as large

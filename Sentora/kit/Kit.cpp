@@ -9,6 +9,8 @@
 namespace sentora::Kit {
 
 void prepare(QQmlEngine& engine) {
+    // Where the application's QML modules keep their views (Qt 6.4 does not look there itself).
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The engine owns the provider.
     engine.addImageProvider(QStringLiteral("symbol"),
                             new SymbolImageProvider(SymbolArtwork(KitResources::folder("Symbols"))));

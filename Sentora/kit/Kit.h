@@ -2,7 +2,8 @@
 
 class QQmlEngine;
 
-// Makes an engine ready for the kit's views: the symbol images they draw glyphs with.
+// Makes an engine ready for the application's views: where their modules are, and the symbol
+// images they draw glyphs with.
 namespace sentora::Kit {
 
 void prepare(QQmlEngine& engine);

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // Where a destination is: its flag, then "City, Country" from what is known, or `unknown`. The
 // text is shown as it comes, in the surrounding font and colour (`font`, `color`).

@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Kit
 
 // The mascot picture over a glow of `color`, in a square of 1.3 × `size`. Each time it comes on
 // screen, or its picture changes, it takes one slow breath (0.8 s in, 0.8 s out), unless motion

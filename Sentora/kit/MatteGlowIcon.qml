@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A symbol on a small dark matte tile, `size` points square: dim white when off, lit in the
 // `color` pair's gradient with a glow when `on`. Switching fades over a quarter second, at once

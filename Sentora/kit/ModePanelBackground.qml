@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // The backdrop of panels and sheets: the active security mode's, red while the kill switch is
 // on, cross-fading over 0.6 s when either changes (at once when motion is reduced or the scene

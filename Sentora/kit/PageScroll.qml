@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Kit
 
 // The scroll container of every page: its content scrolls vertically, and the control named by
 // `anchor` (the pending help request's, "" for none; see HelpAnchor) is brought to the middle

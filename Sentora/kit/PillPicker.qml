@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // The segmented choice: a dark capsule track with one capsule per option, the chosen one lit in
 // the accent. `options` is a list of { value, title }; the caller owns `selection` and sets it

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A pop-up picker's face without behaviour: an optional symbol, the current choice and the
 // up-and-down chevron at the trailing edge, on a faint rounded plate 22 points high. It takes

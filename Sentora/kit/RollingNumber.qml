@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A formatted number, shown as given, whose changes can roll: with `rolls` set by a container
 // that changes the value as part of an animation, the old text leaves upward while the new one

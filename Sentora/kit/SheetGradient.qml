@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Sentora
+import Sentora.Kit
 
 // The violet background of sheets and the About window, filling its parent: a diagonal fall from
 // the top-leading to the bottom-trailing corner.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // One row of the main window's sidebar: a glass symbol, the page's title and an optional counter
 // capsule at the trailing edge. It lights faintly under the pointer and carries a glowing outline

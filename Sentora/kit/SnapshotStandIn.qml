@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A live control that gives way to a still drawing of itself in a still picture, where live
 // controls do not draw faithfully. Only the one shown is made.

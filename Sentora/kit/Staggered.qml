@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // Lets its parent arrive in turn: put `Staggered { index: n }` inside a page's n-th card (with
 // `target: card` where the card holds its children in an inner item, as `Card` does). The card

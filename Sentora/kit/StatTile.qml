@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A statistic on a glass card: a caption with an optional symbol, the number (already formatted,
 // shown as given) and a trend line of recent values under it. Read out as the caption, a colon

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Kit
 
 // A glass symbol in its status colour and a one-line title. `compact` (set by a container that
 // is short of room) leaves only the symbol and shows the title as a tooltip instead; the chip

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A switch's face without behaviour: a capsule track, filled with `tint` when on, and a white
 // knob that lies at the trailing end when on. `small` is 32 by 18 points, otherwise 26 by 15.

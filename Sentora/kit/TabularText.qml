@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A line of plain text whose digits each stand in a cell as wide as the font's widest digit, so
 // a count that changes keeps its width and moves nothing beside it. Qt here cannot switch a

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Kit
 
 // A small capsule naming the verdict a connection received: "allowed", "blocked", "asked" or
 // "flagged" as `kind`, each in its colour on a faint capsule of the same colour.

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // A page whose view has not joined the router yet shows its empty state.
 EmptyState {

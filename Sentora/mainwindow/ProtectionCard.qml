@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Sentora
+import Sentora.Kit
 
 // The essentials of protection at the foot of the sidebar: the status with the main switch, the
 // pickers, the kill switch and the filter's link with the flows counted since start. The mascot

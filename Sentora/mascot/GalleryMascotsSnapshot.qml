@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // Every mascot figure after its entrance, or (`flat`) every flat mascot picture, for the eye and
 // for the screenshots.

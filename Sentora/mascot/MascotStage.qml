@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Sentora
+import Sentora.Kit
 
 // The mascot beside a page's headline: the 3D figure of `image` over a soft glow of `color`, or
 // its flat picture when it has no figure (or for a still picture). The figure replays its entrance

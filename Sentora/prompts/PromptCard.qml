@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Kit
+import Sentora.Logos
+import Sentora.Prompts
 
 // The question about one new connection: which app wants to reach which server, where it is and
 // who runs it, whether the app's origin calls for care, what the autopilot suggests, Block and

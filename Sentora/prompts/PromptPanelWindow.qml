@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
-import Sentora
+import Sentora.Kit
+import Sentora.Prompts
 
 // The floating prompt panel: the card of the queue's head, its height following the card. The
 // window's flags and place are set by the application as it shows it.

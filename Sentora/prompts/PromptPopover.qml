@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Kit
+import Sentora.Prompts
 
 // What a chip of the prompt card opens, on a glass plate below the chips: the answer's options,
 // the connection's technical details, or why people block such a destination.

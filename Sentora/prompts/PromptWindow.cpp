@@ -7,9 +7,9 @@
 #include "foundation/Localization.h"
 #include "geo/GeoResolver.h"
 #include "hosts/HostInput.h"
-#include "logos/LogoStore.h"
 #include "kit/Theme.h"
 #include "knowledge/KnowledgeBase.h"
+#include "logos/LogoStore.h"
 #include "prompts/PromptQueue.h"
 #include "shields/BrandCatalog.h"
 

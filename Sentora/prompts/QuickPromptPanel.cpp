@@ -30,7 +30,7 @@ void QuickPromptPanel::prepare() {
 }
 
 void QuickPromptPanel::make() {
-    QQmlComponent component(&engine_, QUrl("qrc:/qt/qml/Sentora/PromptPanelWindow.qml"));
+    QQmlComponent component(&engine_, QUrl("qrc:/qt/qml/Sentora/Prompts/PromptPanelWindow.qml"));
     // Qt 6.4 crashes when a component that did not load is asked for its object.
     QObject* made = component.isError()
                         ? nullptr

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // The head of a control page: the page's mascot picture (its glass symbol when it has none), then
 // its title over one sentence.

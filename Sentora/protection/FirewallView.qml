@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The Protection page: every switch that sets how strict the firewall is for all apps at once,
 // in seven sections. It keeps no settings of its own: each control shows the live records and

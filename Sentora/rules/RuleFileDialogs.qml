@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
-import Sentora
+import Sentora.Rules
 
 // The desktop's open and save dialogs for rules files, and the preview of an import. A file that
 // cannot be read or written is reported by the rule files service in its `error`.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Kit
+import Sentora.Logos
+import Sentora.Rules
 
 // The preview of a rules file before anything is stored: what is new, what replaces a stored
 // rule, what is already there and which lines cannot be read, then Cancel or Import. Every text

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Sentora
+import Sentora.Kit
 
 // The guided set-up: in the welcome window first a welcome panel, then the three steps with a
 // progress card, "Good to know" and the footer that finishes the guide. Embedded as the main

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // Every look of a set-up step card, for a still picture: waiting with its instructions open,
 // to do, failed, and done (which offers nothing more, even asked to show how).

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The guide as the main window's Setup page, for a still picture.
 ApplicationWindow {

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // How far the guide has come: a shield tile, the count and what is left, and a bar.
 GlassSurface {

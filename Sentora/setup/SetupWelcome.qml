@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Sentora
+import Sentora.Kit
 
 // The welcome window's first panel: the mascot, what Vigila does, and the button that starts
 // the guide.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Sentora
+import Sentora.Kit
 
 // The about window: the mascot, the product's name and version, its purpose, the update
 // status, the privacy promise, the credits of the data it ships and the maker.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
 import Sentora
+import Sentora.Kit
 
 // The main window's content: the sidebar column (brand, page navigation, protection card) and
 // the detail pane with the page on screen. Pages join by their place in sidebar order in

@@ -4,16 +4,16 @@
 #include <QDBusConnection>
 
 #include "UserFolders.h"
-#include "logos/LogoStore.h"
-#include "logos/NetworkLogoFetcher.h"
 #include "link/AssumedActivator.h"
 #include "link/InstallLocation.h"
 #include "link/LinkFilterConfigurationStore.h"
 #include "link/SimulatedFilterActivator.h"
+#include "link/SystemdFilterActivator.h"
+#include "logos/LogoStore.h"
+#include "logos/NetworkLogoFetcher.h"
 #include "rules/RuleStore.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
-#include "link/SystemdFilterActivator.h"
 
 namespace sentora {
 

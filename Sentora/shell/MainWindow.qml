@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The main window: the application's pages. It starts the model when it first comes on screen.
 ApplicationWindow {

@@ -204,7 +204,7 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
 
 // Views drawn for a still picture hold their motion and lighten their shadows.
 void holdMotion(QQmlEngine& engine) {
-    const int environmentType = qmlTypeId("Sentora", 1, 0, "KitEnvironment");
+    const int environmentType = qmlTypeId("Sentora.Kit", 1, 0, "KitEnvironment");
     if (auto* environment = engine.singletonInstance<KitEnvironment*>(environmentType)) {
         environment->setSnapshotMode(true);
     }

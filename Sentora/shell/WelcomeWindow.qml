@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // The welcome window: the guided set-up in its own window, closed when the user finishes it.
 ApplicationWindow {

@@ -13,9 +13,8 @@
 
 #include "BenchShell.h"
 #include "flow/FlowEvent.h"
+#include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
-
-void qml_register_types_Sentora();
 
 namespace sentora {
 namespace {
@@ -134,7 +133,7 @@ int main(int argc, char** argv) {
     // As the program draws.
     sentora::applySceneGraphSettings();
     QApplication application(argc, argv);
-    qml_register_types_Sentora();
+    sentora::registerQmlModules();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -40,11 +40,10 @@ struct MascotWindow {
 
     MascotWindow() {
         Kit::prepare(engine);
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine.rootContext()->setContextProperty(QStringLiteral("appModel"), &model);
         QQmlComponent component(&engine);
         component.setData(
-            "import QtQuick\nimport Sentora\n"
+            "import QtQuick\nimport Sentora\nimport Sentora.Kit\n"
             "Window { width: 320; height: 320; visible: true; color: Theme.windowFill\n"
             "  MascotStage { anchors.centerIn: parent; app: appModel; size: 180; image: 'MascotAllGood' }\n"
             "}",

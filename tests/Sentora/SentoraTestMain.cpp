@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-void qml_register_types_Sentora();
+#include "shell/QmlModules.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -14,6 +14,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    qml_register_types_Sentora();
+    sentora::registerQmlModules();
     return RUN_ALL_TESTS();
 }

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <functional>
 
-#include "support/PrivateBus.h"
 #include "link/SystemdFilterActivator.h"
+#include "support/PrivateBus.h"
 
 namespace sentora {
 namespace {

@@ -84,7 +84,8 @@ TEST(SetupCards, RingsPulseUnlessMotionIsReduced) {
             PasswordDialogMock {}
         })");
     ASSERT_TRUE(scene.ready());
-    auto* environment = scene.engine().singletonInstance<KitEnvironment*>(qmlTypeId("Sentora", 1, 0, "KitEnvironment"));
+    auto* environment =
+        scene.engine().singletonInstance<KitEnvironment*>(qmlTypeId("Sentora.Kit", 1, 0, "KitEnvironment"));
     ASSERT_NE(environment, nullptr);
     for (const char* name : {"toggleRing", "authenticateRing"}) {
         SCOPED_TRACE(name);

@@ -34,13 +34,11 @@ public:
     explicit QmlScene(const QByteArray& body, const QVariantMap& context = {}) {
         Kit::prepare(engine_);
         for (auto [name, value] : context.asKeyValueRange()) engine_.rootContext()->setContextProperty(name, value);
-        // Where the application's module keeps its views.
-        engine_.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine_);
         component.setData(
-            "import QtQuick\nimport QtQuick.Controls\nimport Sentora\n"
-            "ApplicationWindow { id: root; width: 480; height: 360; visible: true; color: Theme.windowFill\n"
-            "property int count: 0\nproperty var last\n" +
+            "import QtQuick\nimport QtQuick.Controls\n" + modules() +
+                "ApplicationWindow { id: root; width: 480; height: 360; visible: true; color: Theme.windowFill\n"
+                "property int count: 0\nproperty var last\n" +
                 body + "\n}",
             QUrl("qrc:/scene-under-test.qml"));
         window_.reset(qobject_cast<QQuickWindow*>(component.create()));
@@ -76,6 +74,12 @@ public:
     }
 
 private:
+    // Every module of the application: a scene may hold views of any area.
+    static QByteArray modules() {
+        return "import Sentora\nimport Sentora.Assistant\nimport Sentora.Kit\nimport Sentora.Logos\n"
+               "import Sentora.Prompts\nimport Sentora.Rules\n";
+    }
+
     QQmlEngine engine_;
     std::unique_ptr<QQuickWindow> window_;
 };

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
 
 // Every component of the visual kit in each of its states, one page at a time, for the eye and
 // for the screenshots.

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // A titled group of the gallery: its items flow left to right under the title.
 Column {

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora
+import Sentora.Kit
+import Sentora.Rules
 
 // The import preview on its own, for still pictures: the sample file the snapshot opened.
 ApplicationWindow {

@@ -1,5 +1,7 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
+import Sentora.Logos
 
 // The gallery's icons and drawings: matte glow icons, still drawings of controls, the tray's
 // pictures and an app icon from the logo store.

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // The gallery's backdrops: each security mode's, the kill switch's red, the sheet gradient, and a
 // panel's background behind cards that arrive in turn.

@@ -1,5 +1,6 @@
 import QtQuick
 import Sentora
+import Sentora.Kit
 
 // The gallery's status pieces: sidebar rows, statistic tiles and trend lines, status chips and
 // verdict capsules.
