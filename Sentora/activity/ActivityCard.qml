@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
+import Sentora.Connections
 import Sentora.Kit
 
 // One app-and-destination summary as a card: the app, the destination, why it was decided, the
@@ -9,7 +10,7 @@ Item {
     id: card
 
     property var row: ({})
-    property AppModel model
+    property ConnectionStore connections
     property int beat: 0
     property bool expanded: false
     // {label, value} maps shown while expanded.
@@ -154,7 +155,7 @@ Item {
                         width: 90
                         height: 22
                         anchors.verticalCenter: parent.verticalCenter
-                        model: card.model
+                        connections: card.connections
                         appKey: card.row.appKey || ""
                         remote: card.row.remote || ""
                         tint: card.blocked ? Theme.danger : "#a78bfa"

@@ -1,21 +1,32 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
+import Sentora.Connections
 import Sentora.Kit
+import Sentora.Mascot
+import Sentora.Navigation
+import Sentora.Parental
+import Sentora.Rules
 
 // The Activity page: search, history question, layout picker and Clear above the list of
 // app-and-destination summaries, as time-grouped cards or as the table.
 Item {
     id: page
 
-    required property AppModel model
+    required property ConnectionStore connections
+    required property RuleStore rules
+    required property ShieldService shields
+    required property Navigation navigation
     property bool snapshot: false
     signal welcomeRequested()
     signal settingsRequested()
 
     ActivityPageState {
         id: state
-        model: page.model
+        connections: page.connections
+        rules: page.rules
+        shields: page.shields
+        navigation: page.navigation
     }
     // A still picture's variant: "cards", "table", "replay" (a blocked card's replay, finished),
     // "investigate" (the sheet of the first card) or "history" (a history question's card).
@@ -205,7 +216,7 @@ Item {
                     width: parent.width
                     row: line.header ? ({}) : line.row
                     facts: card.expanded && !line.header ? page.factsOf(line.row.appKey, line.row.remote) : []
-                    model: page.model
+                    connections: page.connections
                     beat: page.beat
                     onMenuRequested: page.openHostMenu(line.row.appKey, line.row.remote)
                     transform: Translate { id: drop }
@@ -235,7 +246,7 @@ Item {
             anchors.fill: parent
             visible: state.content === "table"
             pageState: state
-            model: page.model
+            connections: page.connections
             beat: page.beat
             onMenuRequested: (appKey, remote) => page.openHostMenu(appKey, remote)
         }

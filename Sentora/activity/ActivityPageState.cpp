@@ -15,6 +15,7 @@
 #include "foundation/ByteCount.h"
 #include "foundation/Localization.h"
 #include "geo/CountryFlag.h"
+#include "navigation/Navigation.h"
 #include "parental/ShieldService.h"
 #include "rules/RuleStore.h"
 
@@ -49,23 +50,41 @@ ActivityPageState::ActivityPageState(std::unique_ptr<QSettings> settings, QObjec
 
 ActivityPageState::~ActivityPageState() = default;
 
-void ActivityPageState::setModel(AppModel* model) {
-    if (model_ == model) return;
-    if (model_) {
-        disconnect(&model_->connections(), nullptr, this, nullptr);
-        disconnect(&model_->rules(), nullptr, this, nullptr);
-        disconnect(&model_->shields(), nullptr, this, nullptr);
-    }
-    model_ = model;
-    if (model_) {
-        connect(&model_->connections(), &ConnectionStore::hostsChanged, this, &ActivityPageState::refresh);
-        // Reasons and mascots read the rules, the kill switch and the shield lists.
-        connect(&model_->rules(), &RuleStore::rulesChanged, this, &ActivityPageState::remakeRows);
-        connect(&model_->rules(), &RuleStore::filterSettingsChanged, this, &ActivityPageState::remakeRows);
-        connect(&model_->shields(), &ShieldService::currentChanged, this, &ActivityPageState::remakeRows);
-    }
-    Q_EMIT modelChanged();
+void ActivityPageState::setConnections(ConnectionStore* connections) {
+    if (connections_ == connections) return;
+    if (connections_) disconnect(connections_, nullptr, this, nullptr);
+    connections_ = connections;
+    if (connections_) connect(connections_, &ConnectionStore::hostsChanged, this, &ActivityPageState::refresh);
+    Q_EMIT servicesChanged();
     remakeRows();
+}
+
+// Reasons and mascots read the rules, the kill switch and the shield lists.
+void ActivityPageState::setRules(RuleStore* rules) {
+    if (rules_ == rules) return;
+    if (rules_) disconnect(rules_, nullptr, this, nullptr);
+    rules_ = rules;
+    if (rules_) {
+        connect(rules_, &RuleStore::rulesChanged, this, &ActivityPageState::remakeRows);
+        connect(rules_, &RuleStore::filterSettingsChanged, this, &ActivityPageState::remakeRows);
+    }
+    Q_EMIT servicesChanged();
+    remakeRows();
+}
+
+void ActivityPageState::setShields(ShieldService* shields) {
+    if (shields_ == shields) return;
+    if (shields_) disconnect(shields_, nullptr, this, nullptr);
+    shields_ = shields;
+    if (shields_) connect(shields_, &ShieldService::currentChanged, this, &ActivityPageState::remakeRows);
+    Q_EMIT servicesChanged();
+    remakeRows();
+}
+
+void ActivityPageState::setNavigation(Navigation* navigation) {
+    if (navigation_ == navigation) return;
+    navigation_ = navigation;
+    Q_EMIT servicesChanged();
 }
 
 void ActivityPageState::remakeRows() {
@@ -141,7 +160,7 @@ QString ActivityPageState::sortColumn() const { return ActivityColumns::spec(sor
 bool ActivityPageState::sortAscending() const { return sort_.keys().front().ascending; }
 
 void ActivityPageState::clear() {
-    if (model_) model_->connections().resetCounters();
+    if (connections_) connections_->resetCounters();
 }
 
 void ActivityPageState::sortBy(const QString& column) {
@@ -202,32 +221,32 @@ std::vector<HostKey> ActivityPageState::tableKeys() const {
 
 std::vector<HostSummary> ActivityPageState::menuHosts() const {
     std::vector<HostSummary> hosts;
-    if (!model_) return hosts;
+    if (!connections_) return hosts;
     for (const HostKey& key : menuKeys_) {
-        if (const HostSummary* summary = model_->connections().host(key)) hosts.push_back(*summary);
+        if (const HostSummary* summary = connections_->host(key)) hosts.push_back(*summary);
     }
     return hosts;
 }
 
 void ActivityPageState::addRule(const QString& entry) {
-    if (!model_) return;
+    if (!rules_) return;
     const auto kind = entry == "allowHost"           ? HostMenu::Entry::allowHost
                       : entry == "blockIPForAllApps" ? HostMenu::Entry::blockIPForAllApps
                                                      : HostMenu::Entry::denyHost;
     const auto rules = HostMenu::rules(kind, menuHosts(), tolva::Date::now());
     // One store and one push for the whole menu; each rule still takes the place of a stored twin.
-    if (!rules.empty()) model_->rules().addRules(rules);
+    if (!rules.empty()) rules_->addRules(rules);
 }
 
 void ActivityPageState::showOnGlobe() {
-    if (!model_) return;
-    model_->connections().setSelectedHost(HostMenu::globeSelection(menuHosts()));
-    model_->setPageRequest(PageRequest{Page::globe});
+    if (!connections_) return;
+    connections_->setSelectedHost(HostMenu::globeSelection(menuHosts()));
+    if (navigation_) navigation_->setPageRequest(PageRequest{Page::globe});
 }
 
 void ActivityPageState::investigate() {
     QVariantMap chosen;
-    const HostSummary* summary = model_ && !menuKeys_.empty() ? model_->connections().host(menuKeys_.front()) : nullptr;
+    const HostSummary* summary = connections_ && !menuKeys_.empty() ? connections_->host(menuKeys_.front()) : nullptr;
     if (summary) {
         chosen = {{"app", text(DestinationTexts::appName(*summary))},
                   {"destination", text(DestinationTexts::displayName(*summary, tolva::Locale::current()))},
@@ -252,14 +271,14 @@ QVariant ActivityPageState::firstRow(const QString& verdict) const {
 
 void ActivityPageState::askHistory() {
     const std::string question = ActivityFilter::trimmedQuery(search_.toStdString());
-    if (question.empty() || !model_) return;
-    if (!model_->rules().appSettings().flowLogEnabled) {
+    if (question.empty() || !connections_ || !rules_) return;
+    if (!rules_->appSettings().flowLogEnabled) {
         history_ = History{question, std::nullopt};
         Q_EMIT historyChanged();
         return;
     }
     history_ = History{question, HistoryQuestion::answer(question, tolva::Date::now(), tolva::Calendar::current(),
-                                                         model_->connections().hosts(), model_->rules().db().get())};
+                                                         connections_->hosts(), rules_->db().get())};
     Q_EMIT historyChanged();
     setSearch("");
 }
@@ -277,7 +296,7 @@ QVariantMap ActivityPageState::history() const {
     shown.insert("summary", text(HistoryQuestion::summaryText(*history_->answer)));
     QVariantList apps;
     const std::span<const HostSummary> hosts =
-        model_ ? std::span<const HostSummary>(model_->connections().hosts()) : std::span<const HostSummary>();
+        connections_ ? std::span<const HostSummary>(connections_->hosts()) : std::span<const HostSummary>();
     for (const auto& line : HistoryQuestion::appLines(*history_->answer, hosts)) {
         apps.append(QVariantMap{{"name", text(line.name)},
                                 {"known", line.known},
@@ -312,8 +331,8 @@ struct ActivityPageState::RowContext {
 };
 
 std::optional<ActivityRow::Texts> ActivityPageState::textsOf(const HostKey& key) const {
-    if (!model_ || !context_) return std::nullopt;
-    const HostSummary* summary = model_->connections().host(key);
+    if (!connections_ || !rules_ || !context_) return std::nullopt;
+    const HostSummary* summary = connections_->host(key);
     if (!summary) return std::nullopt;
     return textsOf(*summary, *context_);
 }
@@ -323,7 +342,7 @@ ActivityRow::Texts ActivityPageState::textsOf(const HostSummary& summary, RowCon
     const tolva::Calendar& calendar = context.calendar;
     const tolva::Date now = context.now;
     const auto shared = [&context](const std::string& value) { return context.text(value); };
-    const RuleStore& rules = model_->rules();
+    const RuleStore& rules = *rules_;
     ActivityReasons::Sources sources;
     sources.rule = rules.rule(summary.lastRuleID);
     if (const auto badge = rules.blockReasonBadge(summary.lastRuleID)) {
@@ -332,7 +351,7 @@ ActivityRow::Texts ActivityPageState::textsOf(const HostSummary& summary, RowCon
     }
     sources.blockMascot = rules.blockMascot(summary.lastRuleID);
     sources.killSwitch = rules.filterSettings().killSwitch;
-    sources.shields = model_->shields().current();
+    sources.shields = shields_ ? shields_->current() : nullptr;
 
     ActivityRow::Texts row;
     row.app = shared(DestinationTexts::appName(summary));
@@ -367,8 +386,8 @@ ActivityRow::Texts ActivityPageState::textsOf(const HostSummary& summary, RowCon
 
 QVariantList ActivityPageState::factsOf(const QString& appKey, const QString& remote) const {
     QVariantList facts;
-    if (!model_) return facts;
-    const auto summary = model_->connections().hostSummary(HostKey{appKey.toStdString(), remote.toStdString()});
+    if (!connections_) return facts;
+    const auto summary = connections_->hostSummary(HostKey{appKey.toStdString(), remote.toStdString()});
     if (!summary) return facts;
     for (const auto& [label, value] :
          ActivityRowTexts::facts(*summary, tolva::Calendar::current(), tolva::Locale::current())) {
@@ -379,8 +398,8 @@ QVariantList ActivityPageState::factsOf(const QString& appKey, const QString& re
 
 void ActivityPageState::refresh() {
     std::vector<const HostSummary*> all;
-    if (model_) {
-        for (const HostSummary& summary : model_->connections().hosts()) all.push_back(&summary);
+    if (connections_) {
+        for (const HostSummary& summary : connections_->hosts()) all.push_back(&summary);
     }
     const tolva::Locale locale = tolva::Locale::current();
     const auto shown = ActivityFilter::matchingHosts(all, search_.toStdString(), locale);
@@ -437,5 +456,13 @@ void ActivityPageState::refresh() {
     Q_EMIT rowsChanged();
     if (history_ && history_->answer) Q_EMIT historyChanged();  // its app names come from the summaries
 }
+
+ConnectionStore* ActivityPageState::connections() const { return connections_; }
+
+RuleStore* ActivityPageState::rules() const { return rules_; }
+
+ShieldService* ActivityPageState::shields() const { return shields_; }
+
+Navigation* ActivityPageState::navigation() const { return navigation_; }
 
 }  // namespace sentora

@@ -17,21 +17,34 @@
 #include "activity/ActivitySort.h"
 #include "activity/TableSelection.h"
 #include "history/HistorySearch.h"
-#include "shell/AppModel.h"
 
 class QSettings;
 
 namespace sentora {
 
+class ConnectionStore;
+class Navigation;
+class RuleStore;
+class ShieldService;
+
 // The Activity page for QML: the search, the stored layout, the rows of the card list (with
 // their section headers) and of the table, the table's sort and columns, and the page's actions.
+// It shows the connection store's destinations, with reasons read from the rule store and the
+// shield lists; "show on globe" asks the navigation for the globe.
 // Rows are refreshed whenever the store's summaries, the search, the layout or the sort change; a
 // refresh tells the views only of the rows whose summary changed, and a row's texts are made when a
 // view asks for them.
 class ActivityPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(sentora::ConnectionStore* connections READ connections WRITE setConnections NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::RuleStore* rules READ rules WRITE setRules NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::ShieldService* shields READ shields WRITE setShields NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::Navigation* navigation READ navigation WRITE setNavigation NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("connections/ConnectionStore.h")
+    Q_MOC_INCLUDE("navigation/Navigation.h")
+    Q_MOC_INCLUDE("parental/ShieldService.h")
+    Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
     Q_PROPERTY(QString layout READ layout WRITE setLayout NOTIFY layoutChanged)
     // "empty" (no summaries at all), "noMatch", "cards" or "table".
@@ -57,8 +70,14 @@ public:
     ActivityPageState(std::unique_ptr<QSettings> settings, QObject* parent = nullptr);
     ~ActivityPageState() override;
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
+    ConnectionStore* connections() const;
+    void setConnections(ConnectionStore* connections);
+    RuleStore* rules() const;
+    void setRules(RuleStore* rules);
+    ShieldService* shields() const;
+    void setShields(ShieldService* shields);
+    Navigation* navigation() const;
+    void setNavigation(Navigation* navigation);
     QString search() const { return search_; }
     void setSearch(const QString& search);
     QString layout() const;
@@ -106,7 +125,7 @@ public:
     Q_INVOKABLE QVariant firstRow(const QString& verdict) const;
 
 Q_SIGNALS:
-    void modelChanged();
+    void servicesChanged();
     void searchChanged();
     void layoutChanged();
     void rowsChanged();
@@ -138,7 +157,10 @@ private:
         std::optional<tolva::Date> today;
         friend bool operator==(const RowInputs&, const RowInputs&) = default;
     };
-    QPointer<AppModel> model_;
+    QPointer<ConnectionStore> connections_;
+    QPointer<RuleStore> rules_;
+    QPointer<ShieldService> shields_;
+    QPointer<Navigation> navigation_;
     QString search_;
     ActivityFilter::Layout layout_ = ActivityFilter::Layout::cards;
     QString content_ = "empty";

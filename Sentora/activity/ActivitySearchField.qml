@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
 import Sentora.Kit
 
 // The page's search field: a magnifier, the text and, while there is text, a clear button.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Activity
 import Sentora.Kit
 
 // A time section's title and how many rows it holds.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
+import Sentora.Connections
 import Sentora.Kit
 
 // The Activity table: the shown columns in the user's order and widths, sorted by header
@@ -10,7 +11,7 @@ Item {
     id: table
 
     property ActivityPageState pageState
-    property AppModel model
+    property ConnectionStore connections
     property int beat: 0
     // A right-click on a row: the page opens the host menu for it (and the selection).
     signal menuRequested(string appKey, string remote)
@@ -165,7 +166,7 @@ Item {
                         height: line.height
                         column: modelData.id
                         row: line.row
-                        model: table.model
+                        connections: table.connections
                         beat: table.beat
                     }
                 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
+import Sentora.Connections
 import Sentora.Kit
 
 // One cell of the Activity table, drawn after its column.
@@ -9,7 +10,7 @@ Item {
 
     property string column
     property var row: ({})
-    property AppModel model
+    property ConnectionStore connections
     property int beat: 0
     clip: true
 
@@ -94,7 +95,7 @@ Item {
         sourceComponent: HeartbeatStrip {
             width: 84
             height: 18
-            model: cell.model
+            connections: cell.connections
             appKey: cell.row.appKey || ""
             remote: cell.row.remote || ""
             tint: cell.row.verdict === "blocked" ? Theme.danger : "#a78bfa"

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Activity
 import Sentora.Kit
 
 // An app's tile in a row: its initial on the kit's glossy squircle.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Sentora
+import Sentora.Activity
 import Sentora.Kit
 
 // How a blocked attempt was stopped: a packet leaves the app, meets the shield, bursts, and the

@@ -24,9 +24,9 @@ QPointF point(const HeartbeatShape::Point& p) { return {p.x, p.y}; }
 
 HeartbeatStrip::HeartbeatStrip(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void HeartbeatStrip::setModel(AppModel* model) {
-    if (model_ == model) return;
-    model_ = model;
+void HeartbeatStrip::setConnections(ConnectionStore* connections) {
+    if (connections_ == connections) return;
+    connections_ = connections;
     changed();
 }
 
@@ -61,7 +61,7 @@ void HeartbeatStrip::changed() {
 
 void HeartbeatStrip::paint(QPainter* painter) {
     const Heartbeat* heartbeat =
-        model_ ? model_->connections().heartbeat(HostKey{appKey_.toStdString(), remote_.toStdString()}) : nullptr;
+        connections_ ? connections_->heartbeat(HostKey{appKey_.toStdString(), remote_.toStdString()}) : nullptr;
     const double w = width();
     const double h = height();
     const HeartbeatShape shape = HeartbeatShape::of(heartbeat, w, h);
@@ -116,5 +116,7 @@ void HeartbeatStrip::paint(QPainter* painter) {
         painter->drawEllipse(centre, 1.8, 1.8);
     }
 }
+
+ConnectionStore* HeartbeatStrip::connections() const { return connections_; }
 
 }  // namespace sentora

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QQuickPaintedItem>
 
-#include "shell/AppModel.h"
-
 namespace sentora {
+
+class ConnectionStore;
 
 // One destination's last minute, painted from its heartbeat in the connection store. The store
 // does not announce heartbeats: the strip reads its key's heartbeat whenever `beat` changes (the
@@ -15,7 +15,8 @@ namespace sentora {
 class HeartbeatStrip : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY inputsChanged)
+    Q_PROPERTY(sentora::ConnectionStore* connections READ connections WRITE setConnections NOTIFY inputsChanged)
+    Q_MOC_INCLUDE("connections/ConnectionStore.h")
     Q_PROPERTY(QString appKey READ appKey WRITE setAppKey NOTIFY inputsChanged)
     Q_PROPERTY(QString remote READ remote WRITE setRemote NOTIFY inputsChanged)
     Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY inputsChanged)
@@ -25,8 +26,8 @@ class HeartbeatStrip : public QQuickPaintedItem {
 public:
     explicit HeartbeatStrip(QQuickItem* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
+    ConnectionStore* connections() const;
+    void setConnections(ConnectionStore* connections);
     QString appKey() const { return appKey_; }
     void setAppKey(const QString& key);
     QString remote() const { return remote_; }
@@ -46,7 +47,7 @@ Q_SIGNALS:
 private:
     void changed();
 
-    QPointer<AppModel> model_;
+    QPointer<ConnectionStore> connections_;
     QString appKey_;
     QString remote_;
     QColor tint_{167, 139, 250};

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
 import Sentora.Kit
 
 // The answer to a history question: the question, a summary sentence and up to eight apps with

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
 
 // The context menu of destinations: rules for them, the globe and the investigation sheet.
 Menu {

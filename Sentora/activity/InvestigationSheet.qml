@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
 import Sentora.Kit
 
 // The sheet about one destination, opened from a card's or a row's menu.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Activity
 import Sentora.Kit
 
 // Mascot pictures in a row, each overlapping the one before by 30 % of its size.

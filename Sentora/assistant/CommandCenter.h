@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@ namespace sentora {
 // Carrying out a plan leaves a message that it was done. Lives on the GUI thread.
 class CommandCenter : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes the command centre: model.commandCenter")
 
 public:
     // What an order would do, in a sentence, before the user agrees to it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <functional>
 #include <map>
@@ -42,6 +43,8 @@ class Scheduler;
 // changed rows (never a reset, so lists keep their place).
 class ConnectionStore : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes the connection store: model.connections")
     Q_PROPERTY(int count READ count NOTIFY hostsChanged)
     Q_PROPERTY(qint64 totalEvents READ totalEvents NOTIFY totalEventsChanged)
     Q_PROPERTY(qint64 totalBlocked READ totalBlocked NOTIFY totalBlockedChanged)

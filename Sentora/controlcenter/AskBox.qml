@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Assistant
+import Sentora.ControlCenter
 import Sentora.Kit
 
 // The ask box: a field for an order to Vigila with its send button, and under it the plan

@@ -2,11 +2,9 @@
 
 namespace sentora {
 
-void AskBoxState::setModel(AppModel* model) {
-    if (model_ || !model) return;
-    model_ = model;
-    Q_EMIT modelChanged();
-    attach(model->commands());
+void AskBoxState::setCommandCenter(CommandCenter* commands) {
+    if (commands_ || !commands) return;
+    attach(*commands);
 }
 
 void AskBoxState::attach(CommandCenter& commands) {

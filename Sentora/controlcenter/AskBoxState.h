@@ -6,7 +6,6 @@
 #include <QString>
 
 #include "assistant/CommandCenter.h"
-#include "shell/AppModel.h"
 
 namespace sentora {
 
@@ -16,7 +15,8 @@ namespace sentora {
 class AskBoxState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(
+        sentora::CommandCenter* commandCenter READ commandCenter WRITE setCommandCenter NOTIFY commandCenterChanged)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // Any text, blanks too: the command centre ignores an order of blanks itself.
     Q_PROPERTY(bool canSend READ canSend NOTIFY textChanged)
@@ -28,10 +28,10 @@ class AskBoxState : public QObject {
 public:
     explicit AskBoxState(QObject* parent = nullptr) : QObject(parent) {}
 
-    AppModel* model() const { return model_; }
-    // Set once; the model's command centre is made now if nothing made it yet.
-    void setModel(AppModel* model);
-    // Works with this command centre (for a model, its own).
+    CommandCenter* commandCenter() const { return commands_; }
+    // Set once.
+    void setCommandCenter(CommandCenter* commands);
+    // Works with this command centre.
     void attach(CommandCenter& commands);
 
     QString text() const { return text_; }
@@ -47,12 +47,10 @@ public:
     Q_INVOKABLE void cancel();
 
 Q_SIGNALS:
-    void modelChanged();
     void textChanged();
     void commandCenterChanged();
 
 private:
-    QPointer<AppModel> model_;
     QPointer<CommandCenter> commands_;
     QString text_;
 };

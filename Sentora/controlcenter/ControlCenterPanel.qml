@@ -1,25 +1,35 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Assistant
+import Sentora.Connections
+import Sentora.ControlCenter
+import Sentora.Firewall
 import Sentora.Kit
+import Sentora.Logos
+import Sentora.MainWindow
+import Sentora.Rules
+import Sentora.Scheduling
 
-// The control centre that the tray item opens: a frameless panel that hides when it loses the
-// focus. It starts the model when it first comes on screen, and reads the model only while it
-// shows.
-ApplicationWindow {
+// The control centre that the tray item opens, as its window shows it: the status, the traffic,
+// the counters, what was blocked lately, the switches and the ask box. It reads the services
+// only while it is `live` (its window shows).
+Item {
     id: panel
 
-    required property AppModel model
-    required property AppCommands commands
+    required property Firewall firewall
+    required property ConnectionStore connections
+    required property RuleStore rules
+    required property Scheduler scheduler
+    required property LogoStore logos
+    required property CommandCenter commandCenter
+    property bool live: false
     property bool snapshot: false
+    // "Open Vigila" was pressed.
+    signal openRequested()
 
-    flags: Qt.Tool | Qt.FramelessWindowHint
-    width: 360
-    height: state.live ? column.implicitHeight + 28 : 560
-    color: Theme.backdropBase
+    implicitWidth: 360
+    implicitHeight: column.implicitHeight + 28
 
-    onActiveChanged: if (!active && !snapshot) close()
-    Component.onCompleted: if (!snapshot) model.start()
     // A still picture of the ask box typed into: "ask" with the field focused, "thinking" while
     // the order is read.
     function showVariant(variant) {
@@ -29,16 +39,19 @@ ApplicationWindow {
 
     ControlCenterState {
         id: state
-        model: panel.model
-        live: panel.snapshot || panel.visible
+        firewall: panel.firewall
+        connections: panel.connections
+        rules: panel.rules
+        scheduler: panel.scheduler
+        live: panel.live
     }
     PickerState {
         id: pickers
-        model: panel.model
+        rules: panel.rules
     }
     AskBoxState {
         id: ask
-        model: state.live ? panel.model : null
+        commandCenter: state.live ? panel.commandCenter : null
     }
 
     ModePanelBackground {
@@ -79,7 +92,7 @@ ApplicationWindow {
             width: parent.width
             visible: state.recent.length > 0
             rows: state.recent
-            logos: panel.model.logos
+            logos: panel.logos
             onAllow: row => state.allow(row)
         }
         GlassSurface {
@@ -101,8 +114,8 @@ ApplicationWindow {
                     subtitle: state.protectionSubtitle
                     tint: Theme.accent
                     checked: state.firewallOn
-                    enabled: !panel.model.busy
-                    onToggled: on => panel.model.setFirewallEnabled(on)
+                    enabled: !panel.firewall.busy
+                    onToggled: on => panel.firewall.setFirewallEnabled(on)
                 }
                 MenuSwitchRow {
                     width: parent.width
@@ -111,8 +124,8 @@ ApplicationWindow {
                     subtitle: qsTr("Cut the internet, keep the home network")
                     tint: Theme.danger
                     checked: state.killSwitchOn
-                    enabled: state.firewallOn && !panel.model.busy
-                    onToggled: on => panel.model.setKillSwitch(on)
+                    enabled: state.firewallOn && !panel.firewall.busy
+                    onToggled: on => panel.firewall.setKillSwitch(on)
                 }
                 // Where are you? One segment a security mode, each a symbol.
                 Rectangle {
@@ -167,7 +180,7 @@ ApplicationWindow {
                     ModePicker {
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        model: panel.model
+                        rules: panel.rules
                     }
                 }
             }
@@ -189,10 +202,7 @@ ApplicationWindow {
                 anchors.rightMargin: 8
                 text: qsTr("Open Vigila")
                 symbol: "macwindow"
-                onClicked: {
-                    panel.commands.openWindow("main")
-                    panel.close()
-                }
+                onClicked: panel.openRequested()
             }
             ActionButton {
                 id: quit

@@ -6,6 +6,7 @@
 
 #include "connections/ConnectionStore.h"
 #include "controlcenter/PanelContent.h"
+#include "firewall/Firewall.h"
 #include "foundation/Localization.h"
 #include "foundation/RawValue.h"
 #include "rules/RuleStore.h"
@@ -35,11 +36,31 @@ QVariantList numbers(const std::vector<double>& values) {
 
 ControlCenterState::ControlCenterState(QObject* parent) : QObject(parent) {}
 
-void ControlCenterState::setModel(AppModel* model) {
-    if (model_ || !model) return;
-    model_ = model;
-    Q_EMIT modelChanged();
+void ControlCenterState::setFirewall(Firewall* firewall) {
+    if (firewall_ || !firewall) return;
+    firewall_ = firewall;
+    Q_EMIT servicesChanged();
     follow();
+}
+
+void ControlCenterState::setConnections(ConnectionStore* connections) {
+    if (connections_ || !connections) return;
+    connections_ = connections;
+    Q_EMIT servicesChanged();
+    follow();
+}
+
+void ControlCenterState::setRules(RuleStore* rules) {
+    if (rules_ || !rules) return;
+    rules_ = rules;
+    Q_EMIT servicesChanged();
+    follow();
+}
+
+void ControlCenterState::setScheduler(Scheduler* scheduler) {
+    if (scheduler_ || !scheduler) return;
+    scheduler_ = scheduler;
+    Q_EMIT servicesChanged();
 }
 
 void ControlCenterState::setLive(bool live) {
@@ -49,22 +70,23 @@ void ControlCenterState::setLive(bool live) {
     follow();
 }
 
-// Follows the model's stores while the panel shows, and tells every view once as it starts.
+// Follows the firewall and the stores while the panel shows, and tells every view once as it
+// starts.
 void ControlCenterState::follow() {
     for (const auto& connection : following_) disconnect(connection);
     following_.clear();
-    if (!model_ || !live_) return;
-    auto& connections = model_->connections();
+    if (!firewall_ || !connections_ || !rules_ || !live_) return;
+    auto& connections = *connections_;
     following_ = {
         connect(&connections, &ConnectionStore::currentRateChanged, this, &ControlCenterState::trafficChanged),
         connect(&connections, &ConnectionStore::ratesChanged, this, &ControlCenterState::trafficChanged),
         connect(&connections, &ConnectionStore::totalBlockedChanged, this, &ControlCenterState::countersChanged),
         connect(&connections, &ConnectionStore::hostsChanged, this, &ControlCenterState::countersChanged),
         connect(&connections, &ConnectionStore::recentChanged, this, &ControlCenterState::readRecent),
-        connect(model_, &AppModel::busyChanged, this, &ControlCenterState::protectionChanged),
-        connect(model_, &AppModel::protectionChanged, this, &ControlCenterState::protectionChanged),
-        connect(&model_->rules(), &RuleStore::appSettingsChanged, this, &ControlCenterState::protectionChanged),
-        connect(&model_->rules(), &RuleStore::filterSettingsChanged, this, &ControlCenterState::protectionChanged),
+        connect(firewall_, &Firewall::busyChanged, this, &ControlCenterState::protectionChanged),
+        connect(firewall_, &Firewall::protectionChanged, this, &ControlCenterState::protectionChanged),
+        connect(rules_, &RuleStore::appSettingsChanged, this, &ControlCenterState::protectionChanged),
+        connect(rules_, &RuleStore::filterSettingsChanged, this, &ControlCenterState::protectionChanged),
     };
     readRecent();
     Q_EMIT protectionChanged();
@@ -73,13 +95,13 @@ void ControlCenterState::follow() {
 }
 
 QString ControlCenterState::statusTitle() const {
-    if (!model_) return {};
-    return QString::fromStdString(tolva::MenuBarSummary::title(model_->menuBarStatus()));
+    if (!firewall_) return {};
+    return QString::fromStdString(tolva::MenuBarSummary::title(firewall_->menuBarStatus()));
 }
 
 QString ControlCenterState::statusTone() const {
-    if (!model_) return "success";
-    switch (model_->menuBarStatus().kind()) {
+    if (!firewall_) return "success";
+    switch (firewall_->menuBarStatus().kind()) {
         case Status::Kind::protectedWithBlocks:
         case Status::Kind::protected_: return "success";
         case Status::Kind::observing:
@@ -90,58 +112,58 @@ QString ControlCenterState::statusTone() const {
     return "success";
 }
 
-QString ControlCenterState::scoreText() const { return model_ ? count(model_->securityScoreValue()) : QString(); }
+QString ControlCenterState::scoreText() const { return firewall_ ? count(firewall_->securityScoreValue()) : QString(); }
 
-QString ControlCenterState::mascot() const { return model_ ? model_->mascotName() : QString(); }
+QString ControlCenterState::mascot() const { return firewall_ ? firewall_->mascotName() : QString(); }
 
 QString ControlCenterState::level() const {
-    const auto level = model_ ? model_->rules().filterSettings().securityLevel : tolva::SecurityLevel::home;
+    const auto level = rules_ ? rules_->filterSettings().securityLevel : tolva::SecurityLevel::home;
     return QString::fromStdString(std::string(tolva::rawValue(level)));
 }
 
-bool ControlCenterState::firewallOn() const { return model_ && model_->rules().appSettings().firewallEnabled; }
+bool ControlCenterState::firewallOn() const { return rules_ && rules_->appSettings().firewallEnabled; }
 
-bool ControlCenterState::killSwitchOn() const { return model_ && model_->rules().filterSettings().killSwitch; }
+bool ControlCenterState::killSwitchOn() const { return rules_ && rules_->filterSettings().killSwitch; }
 
 QString ControlCenterState::protectionSubtitle() const {
     return QString::fromStdString(tolva::localized(firewallOn() ? "Blocking what your rules say" : "Only watching"));
 }
 
 QString ControlCenterState::bytesInText() const {
-    const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
+    const auto& current = connections_ ? connections_->currentRate() : std::nullopt;
     return rate(current ? current->bytesIn : 0);
 }
 
 QString ControlCenterState::bytesOutText() const {
-    const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
+    const auto& current = connections_ ? connections_->currentRate() : std::nullopt;
     return rate(current ? current->bytesOut : 0);
 }
 
 QVariantList ControlCenterState::inSeries() const {
-    if (!model_) return {};
-    return numbers(PanelContent::trafficSeries(model_->connections().rates()).in);
+    if (!connections_) return {};
+    return numbers(PanelContent::trafficSeries(connections_->rates()).in);
 }
 
 QVariantList ControlCenterState::outSeries() const {
-    if (!model_) return {};
-    return numbers(PanelContent::trafficSeries(model_->connections().rates()).out);
+    if (!connections_) return {};
+    return numbers(PanelContent::trafficSeries(connections_->rates()).out);
 }
 
-QString ControlCenterState::blockedText() const { return count(model_ ? model_->connections().totalBlocked() : 0); }
+QString ControlCenterState::blockedText() const { return count(connections_ ? connections_->totalBlocked() : 0); }
 
 QString ControlCenterState::appsText() const {
-    return count(model_ ? static_cast<qint64>(model_->connections().apps().size()) : 0);
+    return count(connections_ ? static_cast<qint64>(connections_->apps().size()) : 0);
 }
 
 QString ControlCenterState::toReviewText() const { return count(0); }
 
 QString ControlCenterState::serversText() const {
-    return count(model_ ? static_cast<qint64>(model_->connections().hosts().size()) : 0);
+    return count(connections_ ? static_cast<qint64>(connections_->hosts().size()) : 0);
 }
 
 void ControlCenterState::readRecent() {
-    if (!model_) return;
-    auto recent = PanelContent::recentlyBlocked(model_->connections().recentEvents());
+    if (!connections_) return;
+    auto recent = PanelContent::recentlyBlocked(connections_->recentEvents());
     const auto sameEvent = [](const tolva::FlowEvent& a, const tolva::FlowEvent& b) {
         return a.id == b.id && a.timestamp == b.timestamp;
     };
@@ -167,11 +189,19 @@ QVariantList ControlCenterState::recent() const {
 }
 
 void ControlCenterState::allow(int row) {
-    if (!model_ || row < 0 || static_cast<std::size_t>(row) >= recent_.size()) return;
+    if (!rules_ || !scheduler_ || row < 0 || static_cast<std::size_t>(row) >= recent_.size()) return;
     const auto& event = recent_[static_cast<std::size_t>(row)];
-    model_->rules().upsert(PanelContent::allowRule(event, tolva::UUID::random(), model_->scheduler().now()));
+    rules_->upsert(PanelContent::allowRule(event, tolva::UUID::random(), scheduler_->now()));
     allowed_.insert(QString::fromStdString(PanelContent::recentKey(event)));
     Q_EMIT recentChanged();
 }
+
+Firewall* ControlCenterState::firewall() const { return firewall_; }
+
+ConnectionStore* ControlCenterState::connections() const { return connections_; }
+
+RuleStore* ControlCenterState::rules() const { return rules_; }
+
+Scheduler* ControlCenterState::scheduler() const { return scheduler_; }
 
 }  // namespace sentora

@@ -9,17 +9,28 @@
 #include <vector>
 
 #include "flow/FlowEvent.h"
-#include "shell/AppModel.h"
 
 namespace sentora {
 
-// What the control centre shows, read from the model while the panel is on screen (`live`),
-// and what its controls do. Hidden, it reads nothing and follows nothing. Each group of values
+class ConnectionStore;
+class Firewall;
+class RuleStore;
+class Scheduler;
+
+// What the control centre shows, read from the firewall and the stores while the panel is on
+// screen (`live`), and what its controls do. Hidden, it reads nothing and follows nothing. Each group of values
 // has its own change signal, wired to every input of the group.
 class ControlCenterState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(sentora::Firewall* firewall READ firewall WRITE setFirewall NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::ConnectionStore* connections READ connections WRITE setConnections NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::RuleStore* rules READ rules WRITE setRules NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::Scheduler* scheduler READ scheduler WRITE setScheduler NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("connections/ConnectionStore.h")
+    Q_MOC_INCLUDE("firewall/Firewall.h")
+    Q_MOC_INCLUDE("rules/RuleStore.h")
+    Q_MOC_INCLUDE("scheduling/Scheduler.h")
     Q_PROPERTY(bool live READ live WRITE setLive NOTIFY liveChanged)
 
     // The header: the status line, its colour's name in Theme, the score.
@@ -53,9 +64,15 @@ class ControlCenterState : public QObject {
 public:
     explicit ControlCenterState(QObject* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    // Set once.
-    void setModel(AppModel* model);
+    Firewall* firewall() const;
+    ConnectionStore* connections() const;
+    RuleStore* rules() const;
+    Scheduler* scheduler() const;
+    // Each set once.
+    void setFirewall(Firewall* firewall);
+    void setConnections(ConnectionStore* connections);
+    void setRules(RuleStore* rules);
+    void setScheduler(Scheduler* scheduler);
     bool live() const { return live_; }
     void setLive(bool live);
 
@@ -83,7 +100,7 @@ public:
     Q_INVOKABLE void allow(int row);
 
 Q_SIGNALS:
-    void modelChanged();
+    void servicesChanged();
     void liveChanged();
     void protectionChanged();
     void trafficChanged();
@@ -94,7 +111,10 @@ private:
     void follow();
     void readRecent();
 
-    QPointer<AppModel> model_;
+    QPointer<Firewall> firewall_;
+    QPointer<ConnectionStore> connections_;
+    QPointer<RuleStore> rules_;
+    QPointer<Scheduler> scheduler_;
     bool live_ = false;
     std::vector<QMetaObject::Connection> following_;
     std::vector<tolva::FlowEvent> recent_;

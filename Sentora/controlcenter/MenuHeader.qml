@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.ControlCenter
 import Sentora.Kit
 
 // The panel's top line: the mascot, the wordmark over the status chip, and the security score.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.ControlCenter
 import Sentora.Kit
 
 // Four counters in two rows of two.

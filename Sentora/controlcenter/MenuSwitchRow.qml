@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.ControlCenter
 import Sentora.Kit
 
 // A labelled switch: the icon lit in `tint` while on, the title over one line of explanation.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.ControlCenter
 import Sentora.Kit
 
 // Live download and upload rates over the last 90 seconds of both.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.ControlCenter
 import Sentora.Kit
 import Sentora.Logos
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Gallery
 import Sentora.Kit
 
 // The gallery's backdrops: each security mode's, the kill switch's red, the sheet gradient, and a

@@ -1,7 +1,8 @@
 import QtQuick
-import Sentora
+import Sentora.Gallery
 import Sentora.Kit
 import Sentora.Logos
+import Sentora.Shell
 
 // The gallery's icons and drawings: matte glow icons, still drawings of controls, the tray's
 // pictures and an app icon from the logo store.

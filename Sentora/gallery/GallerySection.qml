@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Gallery
 import Sentora.Kit
 
 // A titled group of the gallery: its items flow left to right under the title.

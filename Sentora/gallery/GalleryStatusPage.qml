@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Gallery
 import Sentora.Kit
 
 // The gallery's status pieces: sidebar rows, statistic tiles and trend lines, status chips and

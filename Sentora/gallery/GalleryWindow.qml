@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Gallery
 import Sentora.Kit
+import Sentora.Shell
 
 // Every component of the visual kit in each of its states, one page at a time, for the eye and
 // for the screenshots.

@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Home
 import Sentora.Kit
 
 // Home's header row: the place menu with the protection status, the privacy weather, and the

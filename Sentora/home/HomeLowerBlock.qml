@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Home
 import Sentora.Kit
 
 // Home's lower block: today's counters, the security modes, live traffic beside the week's

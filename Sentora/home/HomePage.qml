@@ -1,6 +1,16 @@
 import QtQuick
-import Sentora
+import Sentora.Assistant
+import Sentora.Connections
+import Sentora.ControlCenter
+import Sentora.Firewall
+import Sentora.Home
 import Sentora.Kit
+import Sentora.Navigation
+import Sentora.Places
+import Sentora.Rules
+import Sentora.Scheduling
+import Sentora.Settings
+import Sentora.Threats
 
 // The Home page: a dashboard of the protection status, the assistant's ask box, suggestions,
 // today's counters, the security modes, live traffic, the week's activity and the busiest apps.
@@ -8,7 +18,15 @@ import Sentora.Kit
 Item {
     id: page
 
-    required property AppModel model
+    required property Firewall firewall
+    required property ConnectionStore connections
+    required property RuleStore rules
+    required property IntelService intel
+    required property ProfileManager profiles
+    required property AppUpdater updater
+    required property Scheduler scheduler
+    required property Navigation navigation
+    required property CommandCenter commandCenter
     property bool snapshot: false
     // Home asks the main window for a page, by its position in sidebar order.
     signal openRequested(int page)
@@ -17,14 +35,20 @@ Item {
 
     HomeState {
         id: state
-        model: page.model
+        firewall: page.firewall
+        connections: page.connections
+        rules: page.rules
+        intel: page.intel
+        profiles: page.profiles
+        updater: page.updater
+        scheduler: page.scheduler
         snapshot: page.snapshot
         onOpenPage: target => page.openRequested(target)
         trafficShown: page.trafficInView
     }
     AskBoxState {
         id: ask
-        model: page.snapshot ? null : page.model
+        commandCenter: page.snapshot ? null : page.commandCenter
     }
     Component.onCompleted: state.appear()
 
@@ -43,7 +67,7 @@ Item {
         id: scroll
         objectName: "homeScroll"
         anchors.fill: parent
-        anchor: page.model.helpHighlight
+        anchor: page.navigation.helpHighlight
 
         Column {
             id: sections
@@ -70,7 +94,6 @@ Item {
             HomeStatusBlock {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 780)
-                model: page.model
                 state: state
                 Staggered { index: 0 }
             }

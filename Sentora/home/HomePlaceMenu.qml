@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Home
 import Sentora.Kit
 
 // The place menu: the protection status with its coloured dot and the security mode; a click

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "connections/ConnectionStore.h"
+#include "firewall/Firewall.h"
 #include "foundation/ByteCount.h"
 #include "foundation/Localization.h"
 #include "foundation/RawValue.h"
@@ -21,6 +22,7 @@
 #include "places/ProfileManager.h"
 #include "rules/RuleStore.h"
 #include "scheduling/PeriodicLoop.h"
+#include "scheduling/Scheduler.h"
 #include "score/SecurityScore.h"
 #include "security/SecurityLevel.h"
 #include "settings/AppUpdater.h"
@@ -48,20 +50,34 @@ HomeState::~HomeState() {
     if (refreshLoop_) refreshLoop_->cancel();
 }
 
-void HomeState::setModel(AppModel* model) {
-    if (model_ || !model) return;
-    model_ = model;
-    actions_ = std::make_unique<HomeActions>(*model, [this](Page page) { open(page); });
-    Q_EMIT modelChanged();
+void HomeState::setFirewall(Firewall* firewall) { give(firewall_, firewall); }
+void HomeState::setConnections(ConnectionStore* connections) { give(connections_, connections); }
+void HomeState::setRules(RuleStore* rules) { give(rules_, rules); }
+void HomeState::setIntel(IntelService* intel) { give(intel_, intel); }
+void HomeState::setProfiles(ProfileManager* profiles) { give(profiles_, profiles); }
+void HomeState::setUpdater(AppUpdater* updater) { give(updater_, updater); }
+void HomeState::setScheduler(Scheduler* scheduler) { give(scheduler_, scheduler); }
+
+template <class Service>
+void HomeState::give(QPointer<Service>& slot, Service* service) {
+    if (slot || !service) return;
+    slot = service;
+    Q_EMIT servicesChanged();
+    if (!ready()) return;
+    actions_ = std::make_unique<HomeActions>(*rules_, *firewall_, [this](Page page) { open(page); });
     follow();
 }
 
+bool HomeState::ready() const {
+    return firewall_ && connections_ && rules_ && intel_ && profiles_ && updater_ && scheduler_;
+}
+
 void HomeState::follow() {
-    auto& rules = model_->rules();
-    auto& connections = model_->connections();
-    connect(model_, &AppModel::protectionChanged, this, &HomeState::protectionChanged);
-    connect(model_, &AppModel::updateStatusChanged, this, &HomeState::readUpdate);
-    connect(&model_->profiles(), &ProfileManager::wifiWarningChanged, this, &HomeState::readWifi);
+    auto& rules = *rules_;
+    auto& connections = *connections_;
+    connect(firewall_, &Firewall::protectionChanged, this, &HomeState::protectionChanged);
+    connect(updater_, &AppUpdater::statusChanged, this, &HomeState::readUpdate);
+    connect(profiles_, &ProfileManager::wifiWarningChanged, this, &HomeState::readWifi);
     connect(&rules, &RuleStore::filterSettingsChanged, this, &HomeState::protectionChanged);
     connect(&rules, &RuleStore::filterSettingsChanged, this, &HomeState::weatherChanged);
     connect(this, &HomeState::figuresChanged, this, &HomeState::weatherChanged);
@@ -70,7 +86,7 @@ void HomeState::follow() {
     connect(&connections, &ConnectionStore::currentRateChanged, this, &HomeState::showRate);
     connect(&connections, &ConnectionStore::ratesChanged, this, &HomeState::redrawChart);
     connect(this, &HomeState::chartSizeChanged, this, &HomeState::redrawChart);
-    // Views bound before the model came read it now.
+    // Views bound before the services came read them now.
     Q_EMIT protectionChanged();
     Q_EMIT weatherChanged();
     readHosts();
@@ -115,28 +131,32 @@ void HomeState::redrawChart() {
 
 void HomeState::appear() {
     refresh();
-    if (snapshot_ || refreshLoop_ || !model_) return;
-    refreshLoop_ = PeriodicLoop::start(model_->scheduler(), refreshPeriod, refreshPeriod, [this] { refresh(); });
+    if (snapshot_ || refreshLoop_ || !ready()) return;
+    refreshLoop_ = PeriodicLoop::start(*scheduler_, refreshPeriod, refreshPeriod, [this] { refresh(); });
 }
 
 void HomeState::refresh() {
-    if (!model_) return;
-    auto today = snapshot_ ? snapshotSampleToday() : model_->dailyStats(model_->scheduler().now());
-    auto heat = snapshot_ ? WeekHeatMap::syntheticWeek() : model_->weekActivityGrid();
+    if (!ready()) return;
+    const auto now = scheduler_->now();
+    const auto calendar = tolva::Calendar::current();
+    auto today = snapshot_ ? snapshotSampleToday()
+                           : TrafficFigures::storedDay(rules_->db().get(), rules_->rules(), now, calendar);
+    auto heat =
+        snapshot_ ? WeekHeatMap::syntheticWeek() : TrafficFigures::storedWeek(rules_->db().get(), now, calendar);
     // Read every 30 s; the view is told only of figures that changed, or of a new hour, which
     // the weather and the hour labels go by.
-    const auto hour = static_cast<std::int64_t>(std::floor(model_->scheduler().now().secondsSince1970 / 3600));
+    const auto hour = static_cast<std::int64_t>(std::floor(now.secondsSince1970 / 3600));
     if (today != today_ || heat != heat_ || hour != figuresHour_) {
         today_ = std::move(today);
         heat_ = heat;
         figuresHour_ = hour;
-        heatCells_.show(heat_, WeekHeatMapCells::labels(model_->scheduler().now(), tolva::Calendar::current()));
+        heatCells_.show(heat_, WeekHeatMapCells::labels(now, calendar));
         Q_EMIT figuresChanged();
     }
 }
 
 void HomeState::readUpdate() {
-    const auto update = text(HomeStatus::updateChipTitle(model_->appUpdater().status()).value_or(""));
+    const auto update = text(HomeStatus::updateChipTitle(updater_->status()).value_or(""));
     if (update != updateTitle_) {
         updateTitle_ = update;
         Q_EMIT updateChanged();
@@ -144,7 +164,7 @@ void HomeState::readUpdate() {
 }
 
 void HomeState::readWifi() {
-    const auto warning = model_->profiles().wifiWarning();
+    const auto warning = profiles_->wifiWarning();
     auto look = warning ? std::optional(WiFiTrustBanner::look(*warning)) : std::nullopt;
     if (look == wifiLook_) return;
     wifiLook_ = std::move(look);
@@ -156,7 +176,7 @@ QString HomeState::wifiExplanation() const { return wifiLook_ ? text(wifiLook_->
 QString HomeState::wifiSymbol() const { return wifiLook_ ? text(wifiLook_->symbol) : QString(); }
 
 void HomeState::trustWifi() {
-    if (model_ && wifiLook_) model_->profiles().trustCurrentNetwork();
+    if (ready() && wifiLook_) profiles_->trustCurrentNetwork();
 }
 
 void HomeState::open(Page page) { Q_EMIT openPage(static_cast<int>(page)); }
@@ -164,42 +184,42 @@ void HomeState::open(Page page) { Q_EMIT openPage(static_cast<int>(page)); }
 // ---- Header and status block ----
 
 QString HomeState::statusTone() const {
-    return model_ ? text(HomeStatus::tone(model_->protectionStatus())) : QString("danger");
+    return ready() ? text(HomeStatus::tone(firewall_->protectionStatus())) : QString("danger");
 }
 
 QString HomeState::statusTitle() const {
-    if (!model_) return {};
-    return text(tolva::localizedFormat("Protection: %@", {tolva::title(model_->protectionStatus())}));
+    if (!ready()) return {};
+    return text(tolva::localizedFormat("Protection: %@", {tolva::title(firewall_->protectionStatus())}));
 }
 
 QString HomeState::levelText() const {
-    if (!model_) return {};
-    return text(tolva::localizedFormat("· %@ mode", {tolva::title(model_->rules().filterSettings().securityLevel)}));
+    if (!ready()) return {};
+    return text(tolva::localizedFormat("· %@ mode", {tolva::title(rules_->filterSettings().securityLevel)}));
 }
 
-int HomeState::level() const { return model_ ? static_cast<int>(model_->rules().filterSettings().securityLevel) : 0; }
+int HomeState::level() const { return ready() ? static_cast<int>(rules_->filterSettings().securityLevel) : 0; }
 
 QString HomeState::headline() const {
-    return model_ ? text(HomeStatus::headline(model_->protectionStatus())) : QString();
+    return ready() ? text(HomeStatus::headline(firewall_->protectionStatus())) : QString();
 }
 
-QString HomeState::detail() const { return model_ ? text(tolva::detail(model_->protectionStatus())) : QString(); }
+QString HomeState::detail() const { return ready() ? text(tolva::detail(firewall_->protectionStatus())) : QString(); }
 
-QString HomeState::statusMascot() const { return model_ ? model_->statusMascotName() : QString(); }
+QString HomeState::statusMascot() const { return ready() ? firewall_->statusMascotName() : QString(); }
 
-bool HomeState::alarming() const { return !model_ || HomeStatus::alarming(model_->protectionStatus()); }
+bool HomeState::alarming() const { return !ready() || HomeStatus::alarming(firewall_->protectionStatus()); }
 
 namespace {
 
-HomeStatus::Button statusButton(AppModel* model) {
-    if (!model) return {};
-    return HomeStatus::button(model->protectionStatus(), model->securityScore());
+HomeStatus::Button statusButton(const Firewall* firewall) {
+    if (!firewall) return {};
+    return HomeStatus::button(firewall->protectionStatus(), firewall->securityScore());
 }
 
 }  // namespace
 
 QString HomeState::buttonKind() const {
-    switch (statusButton(model_).kind) {
+    switch (statusButton(ready() ? firewall_.get() : nullptr).kind) {
         case HomeStatus::Button::Kind::none: return "none";
         case HomeStatus::Button::Kind::finishSetup: return "finishSetup";
         case HomeStatus::Button::Kind::tip: return "tip";
@@ -207,9 +227,9 @@ QString HomeState::buttonKind() const {
     return "none";
 }
 
-QString HomeState::buttonTitle() const { return text(statusButton(model_).title); }
-QString HomeState::buttonSymbol() const { return text(statusButton(model_).symbol); }
-QString HomeState::buttonTooltip() const { return text(statusButton(model_).tooltip); }
+QString HomeState::buttonTitle() const { return text(statusButton(ready() ? firewall_.get() : nullptr).title); }
+QString HomeState::buttonSymbol() const { return text(statusButton(ready() ? firewall_.get() : nullptr).symbol); }
+QString HomeState::buttonTooltip() const { return text(statusButton(ready() ? firewall_.get() : nullptr).tooltip); }
 
 QVariantList HomeState::levels() const {
     QVariantList list;
@@ -242,40 +262,36 @@ QStringList HomeState::hourMarks() const {
 
 // ---- Weather ----
 
-namespace {
-
-WeatherPill::Look weatherLook(AppModel* model, const tolva::DailyStats& today) {
-    if (!model) return {};
-    const auto now = model->scheduler().now();
-    return WeatherPill::look({.today = today,
-                              .surges = model->connections().uploadSurges(),
-                              .killSwitch = model->rules().filterSettings().killSwitch,
+WeatherPill::Look HomeState::weatherLook() const {
+    if (!ready()) return {};
+    const auto now = scheduler_->now();
+    return WeatherPill::look({.today = today_,
+                              .surges = connections_->uploadSurges(),
+                              .killSwitch = rules_->filterSettings().killSwitch,
                               .hour = tolva::Calendar::current().components(now).hour},
                              tolva::Locale::current());
 }
 
-}  // namespace
-
-QString HomeState::weatherSymbol() const { return text(weatherLook(model_, today_).symbol); }
-QString HomeState::weatherTone() const { return text(weatherLook(model_, today_).tone); }
-QString HomeState::weatherHeadline() const { return text(weatherLook(model_, today_).headline); }
-QString HomeState::weatherDetail() const { return text(weatherLook(model_, today_).detail); }
-QString HomeState::weatherTooltip() const { return text(weatherLook(model_, today_).tooltip); }
-bool HomeState::weatherStorm() const { return weatherLook(model_, today_).storm; }
-QString HomeState::weatherAccessible() const { return text(weatherLook(model_, today_).accessibleLabel()); }
+QString HomeState::weatherSymbol() const { return text(weatherLook().symbol); }
+QString HomeState::weatherTone() const { return text(weatherLook().tone); }
+QString HomeState::weatherHeadline() const { return text(weatherLook().headline); }
+QString HomeState::weatherDetail() const { return text(weatherLook().detail); }
+QString HomeState::weatherTooltip() const { return text(weatherLook().tooltip); }
+bool HomeState::weatherStorm() const { return weatherLook().storm; }
+QString HomeState::weatherAccessible() const { return text(weatherLook().accessibleLabel()); }
 
 void HomeState::openWeather() {
-    if (model_) open(WeatherPill::target(model_->connections().uploadSurges()));
+    if (ready()) open(WeatherPill::target(connections_->uploadSurges()));
 }
 
 // ---- Suggestions ----
 
-bool HomeState::fixedSuggestions() const { return !model_ || model_->connections().suggestions().empty(); }
+bool HomeState::fixedSuggestions() const { return !ready() || connections_->suggestions().empty(); }
 
 QVariantList HomeState::makeSuggestions() const {
     QVariantList cards;
-    if (!model_) return cards;
-    auto& connections = model_->connections();
+    if (!ready()) return cards;
+    auto& connections = *connections_;
     const auto& waiting = connections.suggestions();
     if (waiting.empty()) {
         const auto fixed = HomeSuggestions::fixedCards(connections.totals().trackersBlocked,
@@ -289,7 +305,7 @@ QVariantList HomeState::makeSuggestions() const {
         }
         return cards;
     }
-    auto& intel = model_->intel();
+    auto& intel = *intel_;
     for (std::size_t i = 0; i < std::min(waiting.size(), HomeSuggestions::cardLimit); ++i) {
         const auto card = HomeSuggestions::card(*waiting[i], HomeSuggestions::flags(*waiting[i], intel));
         cards.append(QVariantMap{{"symbol", text(card.symbol)},
@@ -302,8 +318,8 @@ QVariantList HomeState::makeSuggestions() const {
 }
 
 void HomeState::applySuggestion(int index) {
-    if (!model_ || index < 0) return;
-    auto& connections = model_->connections();
+    if (!ready() || index < 0) return;
+    auto& connections = *connections_;
     const auto& waiting = connections.suggestions();
     const auto position = static_cast<std::size_t>(index);
     if (waiting.empty()) {
@@ -314,25 +330,25 @@ void HomeState::applySuggestion(int index) {
     if (position >= std::min(waiting.size(), HomeSuggestions::cardLimit)) return;
     // The summary is copied: the rule's push and the settle below change the host table.
     const HostSummary summary = *waiting[position];
-    const auto card = HomeSuggestions::card(summary, HomeSuggestions::flags(summary, model_->intel()));
-    const auto rule = HomeSuggestions::rule(card.action, summary, tolva::UUID::random(), model_->scheduler().now());
+    const auto card = HomeSuggestions::card(summary, HomeSuggestions::flags(summary, *intel_));
+    const auto rule = HomeSuggestions::rule(card.action, summary, tolva::UUID::random(), scheduler_->now());
     if (!rule) {
         open(Page::suggested);
         return;
     }
-    model_->rules().upsert(*rule);
+    rules_->upsert(*rule);
     connections.settle(summary.key);
 }
 
 // ---- Live traffic ----
 
 QString HomeState::inText() const {
-    const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
+    const auto& current = ready() ? connections_->currentRate() : std::nullopt;
     return text(tolva::transferRateText(current ? current->bytesIn : 0));
 }
 
 QString HomeState::outText() const {
-    const auto& current = model_ ? model_->connections().currentRate() : std::nullopt;
+    const auto& current = ready() ? connections_->currentRate() : std::nullopt;
     return text(tolva::transferRateText(current ? current->bytesOut : 0));
 }
 
@@ -359,8 +375,8 @@ void HomeState::setChartHeight(double height) {
 
 const TrafficChart::Geometry& HomeState::chart() const {
     if (!chart_) {
-        chart_ = model_ ? TrafficChart::geometry(model_->connections().rates(), chartWidth_, chartHeight_)
-                        : TrafficChart::Geometry{};
+        chart_ = ready() ? TrafficChart::geometry(connections_->rates(), chartWidth_, chartHeight_)
+                         : TrafficChart::Geometry{};
     }
     return *chart_;
 }
@@ -380,8 +396,8 @@ QVariantList HomeState::axisMarks() const {
 
 QVariantList HomeState::makeTopApps() const {
     QVariantList rows;
-    if (!model_) return rows;
-    for (const auto& app : TopApps::shown(model_->connections().apps())) {
+    if (!ready()) return rows;
+    for (const auto& app : TopApps::shown(connections_->apps())) {
         rows.append(QVariantMap{{"name", text(app.app.displayName())},
                                 {"path", text(app.app.path)},
                                 {"bytes", text(tolva::fileSizeText(app.bytes))}});
@@ -390,8 +406,8 @@ QVariantList HomeState::makeTopApps() const {
 }
 
 double HomeState::barWidth(int row, double width) const {
-    if (!model_ || row < 0) return TopApps::shortestBar;
-    const auto shown = TopApps::shown(model_->connections().apps());
+    if (!ready() || row < 0) return TopApps::shortestBar;
+    const auto shown = TopApps::shown(connections_->apps());
     if (static_cast<std::size_t>(row) >= shown.size()) return TopApps::shortestBar;
     return TopApps::barWidth(shown[static_cast<std::size_t>(row)].bytes, TopApps::peak(shown), width);
 }
@@ -405,12 +421,26 @@ void HomeState::setSecurityLevel(int level) {
 }
 
 void HomeState::pressButton() {
-    const auto button = statusButton(model_);
+    const auto button = statusButton(ready() ? firewall_.get() : nullptr);
     switch (button.kind) {
         case HomeStatus::Button::Kind::none: return;
         case HomeStatus::Button::Kind::finishSetup: open(Page::setup); return;
         case HomeStatus::Button::Kind::tip: actions_->perform(*button.action); return;
     }
 }
+
+Firewall* HomeState::firewall() const { return firewall_; }
+
+ConnectionStore* HomeState::connections() const { return connections_; }
+
+RuleStore* HomeState::rules() const { return rules_; }
+
+IntelService* HomeState::intel() const { return intel_; }
+
+ProfileManager* HomeState::profiles() const { return profiles_; }
+
+AppUpdater* HomeState::updater() const { return updater_; }
+
+Scheduler* HomeState::scheduler() const { return scheduler_; }
 
 }  // namespace sentora

@@ -11,25 +11,47 @@
 #include <vector>
 
 #include "home/TrafficChart.h"
+#include "home/TrafficFigures.h"
+#include "home/WeatherPill.h"
 #include "home/WeekHeatMapCells.h"
 #include "home/WiFiTrustBanner.h"
-#include "shell/AppModel.h"
-#include "shell/TrafficFigures.h"
+#include "navigation/Page.h"
 #include "wording/DailyStats.h"
 
 namespace sentora {
 
+class AppUpdater;
+class ConnectionStore;
+class Firewall;
 class HomeActions;
+class IntelService;
 class PeriodicLoop;
+class ProfileManager;
+class RuleStore;
+class Scheduler;
 
 // What the Home page shows and what its controls do. Today's counters and the week's heat map
 // are copied when the page appears and every 30 seconds after (sample figures in a still
-// picture); everything else follows the model at once. Each group of values has its own change
-// signal, wired to every input of the group.
+// picture); everything else follows the services at once. Each group of values has its own
+// change signal, wired to every input of the group. The services are each set once; the state
+// follows them once all are given.
 class HomeState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(sentora::Firewall* firewall READ firewall WRITE setFirewall NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::ConnectionStore* connections READ connections WRITE setConnections NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::RuleStore* rules READ rules WRITE setRules NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::IntelService* intel READ intel WRITE setIntel NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::ProfileManager* profiles READ profiles WRITE setProfiles NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::AppUpdater* updater READ updater WRITE setUpdater NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::Scheduler* scheduler READ scheduler WRITE setScheduler NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("connections/ConnectionStore.h")
+    Q_MOC_INCLUDE("firewall/Firewall.h")
+    Q_MOC_INCLUDE("places/ProfileManager.h")
+    Q_MOC_INCLUDE("rules/RuleStore.h")
+    Q_MOC_INCLUDE("scheduling/Scheduler.h")
+    Q_MOC_INCLUDE("settings/AppUpdater.h")
+    Q_MOC_INCLUDE("threats/IntelService.h")
     Q_PROPERTY(bool snapshot MEMBER snapshot_ NOTIFY snapshotChanged)
 
     // Header and status block.
@@ -107,9 +129,20 @@ public:
     explicit HomeState(QObject* parent = nullptr);
     ~HomeState() override;
 
-    AppModel* model() const { return model_; }
-    // Set once.
-    void setModel(AppModel* model);
+    Firewall* firewall() const;
+    ConnectionStore* connections() const;
+    RuleStore* rules() const;
+    IntelService* intel() const;
+    ProfileManager* profiles() const;
+    AppUpdater* updater() const;
+    Scheduler* scheduler() const;
+    void setFirewall(Firewall* firewall);
+    void setConnections(ConnectionStore* connections);
+    void setRules(RuleStore* rules);
+    void setIntel(IntelService* intel);
+    void setProfiles(ProfileManager* profiles);
+    void setUpdater(AppUpdater* updater);
+    void setScheduler(Scheduler* scheduler);
 
     // The page came on screen: reads the figures now and, unless in a still picture, every 30
     // seconds while this state lives.
@@ -188,7 +221,7 @@ public:
     Q_INVOKABLE void trustWifi();
 
 Q_SIGNALS:
-    void modelChanged();
+    void servicesChanged();
     void snapshotChanged();
     void protectionChanged();
     void updateChanged();
@@ -205,18 +238,29 @@ Q_SIGNALS:
     void openPage(int page);
 
 private:
+    // Sets a service once; the state follows them all once the last one comes.
+    template <class Service>
+    void give(QPointer<Service>& slot, Service* service);
+    bool ready() const;
     void follow();
     void open(Page page);
     void readHosts();
     void readUpdate();
     void readWifi();
     QVariantList makeSuggestions() const;
+    WeatherPill::Look weatherLook() const;
     QVariantList makeTopApps() const;
     void showRate();
     void redrawChart();
     const TrafficChart::Geometry& chart() const;
 
-    QPointer<AppModel> model_;
+    QPointer<Firewall> firewall_;
+    QPointer<ConnectionStore> connections_;
+    QPointer<RuleStore> rules_;
+    QPointer<IntelService> intel_;
+    QPointer<ProfileManager> profiles_;
+    QPointer<AppUpdater> updater_;
+    QPointer<Scheduler> scheduler_;
     bool snapshot_ = false;
     std::unique_ptr<HomeActions> actions_;
     std::shared_ptr<PeriodicLoop> refreshLoop_;

@@ -1,14 +1,14 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Home
 import Sentora.Kit
+import Sentora.Mascot
 
 // The status block: the mascot, the headline and explanation of the protection status, and at
 // most one recommended action.
 Column {
     id: block
 
-    required property AppModel model
     required property HomeState state
 
     topPadding: 6
@@ -16,7 +16,8 @@ Column {
 
     MascotStage {
         anchors.horizontalCenter: parent.horizontalCenter
-        app: block.model
+        connections: block.state.connections
+        scheduler: block.state.scheduler
         size: 110
         color: block.state.alarming ? Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.7) : Theme.accent
         image: block.state.statusMascot

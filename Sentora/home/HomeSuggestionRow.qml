@@ -1,5 +1,5 @@
 import QtQuick
-import Sentora
+import Sentora.Home
 import Sentora.Kit
 
 // Up to three destinations waiting for a rule, each with its reason and one-tap action; or, with

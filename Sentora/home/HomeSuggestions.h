@@ -10,8 +10,8 @@
 #include "foundation/Date.h"
 #include "foundation/UUID.h"
 #include "hosts/Category.h"
+#include "navigation/Page.h"
 #include "rules/Rule.h"
-#include "shell/Page.h"
 #include "wording/SuggestionCopy.h"
 
 namespace sentora {

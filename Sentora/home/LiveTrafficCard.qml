@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import Sentora
+import Sentora.Home
 import Sentora.Kit
 
 // The transfer speed now, in and out, over a chart of the last two minutes: bytes in as a filled

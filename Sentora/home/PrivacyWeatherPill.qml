@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Home
 import Sentora.Kit
 
 // The hour's privacy as a weather report: symbol, one word and a short detail. A click opens the

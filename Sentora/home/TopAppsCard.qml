@@ -1,5 +1,6 @@
 import QtQuick
-import Sentora
+import Sentora.Activity
+import Sentora.Home
 import Sentora.Kit
 
 // The six busiest apps, each with a bar as long as its share of the busiest one's bytes.

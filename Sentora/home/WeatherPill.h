@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
+#include "navigation/Page.h"
 #include "score/PrivacyWeather.h"
-#include "shell/Page.h"
 #include "traffic/UploadSurgeDetector.h"
 #include "wording/DailyStats.h"
 

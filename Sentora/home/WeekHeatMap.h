@@ -6,7 +6,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Date.h"
-#include "shell/TrafficFigures.h"
+#include "home/TrafficFigures.h"
 
 // The week's traffic on Home as 7 weekday rows (Sunday first) by 24 hour cells, each shaded by
 // its bytes against the busiest hour.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Home
 import Sentora.Kit
 
 // The last seven days by weekday (Sunday first) and hour, each cell shaded by its bytes against

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Sentora
+import Sentora.Home
 import Sentora.Kit
 
 // Warns that the joined Wi-Fi network may be a fake and lets the user vouch for it. Empty while

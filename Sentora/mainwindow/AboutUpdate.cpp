@@ -4,7 +4,6 @@
 #include <QLocale>
 
 #include "foundation/Localization.h"
-#include "geo/MMDBGeoResolver.h"
 
 namespace sentora {
 namespace {
@@ -42,32 +41,31 @@ AboutUpdateLook aboutUpdateLook(const UpdateStatus& status, const std::optional<
     return look;
 }
 
-void AboutUpdate::setModel(AppModel* model) {
-    if (model == model_) return;
-    if (model_) disconnect(model_, nullptr, this, nullptr);
-    model_ = model;
-    if (model_) connect(model_, &AppModel::updateStatusChanged, this, &AboutUpdate::refresh);
-    Q_EMIT modelChanged();
+void AboutUpdate::setUpdater(AppUpdater* updater) {
+    if (updater == updater_) return;
+    if (updater_) disconnect(updater_, nullptr, this, nullptr);
+    updater_ = updater;
+    if (updater_) connect(updater_, &AppUpdater::statusChanged, this, &AboutUpdate::refresh);
+    Q_EMIT updaterChanged();
     refresh();
 }
 
 void AboutUpdate::refresh() {
     AboutUpdateLook look;
-    if (model_) look = aboutUpdateLook(model_->appUpdater().status(), model_->appUpdater().lastCheck());
+    if (updater_) look = aboutUpdateLook(updater_->status(), updater_->lastCheck());
     if (look == look_) return;
     look_ = std::move(look);
     Q_EMIT lookChanged();
 }
 
 void AboutUpdate::download() {
-    if (!model_) return;
-    const auto status = model_->appUpdater().status();
-    if (status.state == UpdateStatus::State::available && status.release)
-        model_->appUpdater().download(*status.release);
+    if (!updater_) return;
+    const auto status = updater_->status();
+    if (status.state == UpdateStatus::State::available && status.release) updater_->download(*status.release);
 }
 
 void AboutUpdate::check() {
-    if (model_ && !look_.checking) model_->appUpdater().check([] {});
+    if (updater_ && !look_.checking) updater_->check([] {});
 }
 
 std::optional<GeoCredit> geoCredit(const std::optional<std::string>& cityDatabaseType) {
@@ -84,10 +82,10 @@ std::optional<GeoCredit> geoCredit(const std::optional<std::string>& cityDatabas
     return std::nullopt;
 }
 
-void AboutCredits::setModel(AppModel* model) {
-    if (model == model_) return;
-    model_ = model;
-    geo_ = model_ ? geoCredit(model_->geoResolver().cityDatabaseType()) : std::nullopt;
+void AboutCredits::setCityDatabase(const QString& type) {
+    if (type == cityDatabase_) return;
+    cityDatabase_ = type;
+    geo_ = geoCredit(type.isEmpty() ? std::nullopt : std::optional(type.toStdString()));
     Q_EMIT creditsChanged();
 }
 

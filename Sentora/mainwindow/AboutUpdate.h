@@ -9,7 +9,6 @@
 
 #include "foundation/Date.h"
 #include "settings/AppUpdater.h"
-#include "shell/AppModel.h"
 
 namespace sentora {
 
@@ -35,7 +34,7 @@ AboutUpdateLook aboutUpdateLook(const UpdateStatus& status, const std::optional<
 class AboutUpdate : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(sentora::AppUpdater* updater READ updater WRITE setUpdater NOTIFY updaterChanged)
     Q_PROPERTY(bool releaseShown READ releaseShown NOTIFY lookChanged)
     Q_PROPERTY(QString headline READ headline NOTIFY lookChanged)
     Q_PROPERTY(QString notes READ notes NOTIFY lookChanged)
@@ -47,8 +46,8 @@ class AboutUpdate : public QObject {
 public:
     explicit AboutUpdate(QObject* parent = nullptr) : QObject(parent) {}
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
+    AppUpdater* updater() const { return updater_; }
+    void setUpdater(AppUpdater* updater);
     const AboutUpdateLook& look() const { return look_; }
     bool releaseShown() const { return look_.releaseShown; }
     QString headline() const { return QString::fromStdString(look_.headline); }
@@ -63,13 +62,13 @@ public:
     Q_INVOKABLE void check();
 
 Q_SIGNALS:
-    void modelChanged();
+    void updaterChanged();
     void lookChanged();
 
 private:
     void refresh();
 
-    QPointer<AppModel> model_;
+    QPointer<AppUpdater> updater_;
     AboutUpdateLook look_;
 };
 
@@ -87,11 +86,12 @@ struct GeoCredit {
 // whose licence is not known here (naming another maker would be wrong).
 std::optional<GeoCredit> geoCredit(const std::optional<std::string>& cityDatabaseType);
 
-// The About window's credits for the city database the model has loaded.
+// The About window's credits for the city database the application has loaded.
 class AboutCredits : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY creditsChanged)
+    // The loaded city database's type, as its metadata names it; empty for none.
+    Q_PROPERTY(QString cityDatabase READ cityDatabase WRITE setCityDatabase NOTIFY creditsChanged)
     Q_PROPERTY(bool geoShown READ geoShown NOTIFY creditsChanged)
     Q_PROPERTY(QString geoSource READ geoSource NOTIFY creditsChanged)
     Q_PROPERTY(QString geoUrl READ geoUrl NOTIFY creditsChanged)
@@ -100,8 +100,8 @@ class AboutCredits : public QObject {
 public:
     explicit AboutCredits(QObject* parent = nullptr) : QObject(parent) {}
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
+    QString cityDatabase() const { return cityDatabase_; }
+    void setCityDatabase(const QString& type);
     bool geoShown() const { return geo_.has_value(); }
     QString geoSource() const { return geo_ ? QString::fromStdString(geo_->source) : QString(); }
     QString geoUrl() const { return geo_ ? QString::fromStdString(geo_->url) : QString(); }
@@ -111,7 +111,7 @@ Q_SIGNALS:
     void creditsChanged();
 
 private:
-    QPointer<AppModel> model_;
+    QString cityDatabase_;
     std::optional<GeoCredit> geo_;
 };
 

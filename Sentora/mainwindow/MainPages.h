@@ -7,7 +7,7 @@
 
 #include "foundation/RawValue.h"
 #include "kit/IconPalette.h"
-#include "shell/Page.h"
+#include "navigation/Page.h"
 
 namespace tolva {
 // A page's raw value is its English title: page and help requests name pages by it.

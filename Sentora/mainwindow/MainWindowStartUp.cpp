@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindowStartUp.h"
 
+#include "firewall/Firewall.h"
 #include "mainwindow/PageRouter.h"
 #include "rules/RuleStore.h"
-#include "shell/AppModel.h"
 
 namespace sentora {
 
@@ -15,16 +15,21 @@ bool setupNeeded(const Check& extension, const Check& filter) {
     return extension.kind() != Check::Kind::ok || filter.kind() != Check::Kind::ok;
 }
 
-MainWindowStartUp::MainWindowStartUp(AppModel& model, PageRouter& router, Scheduler& scheduler, Environment environment)
-    : model_(model), router_(router), scheduler_(scheduler), environment_(std::move(environment)) {}
+MainWindowStartUp::MainWindowStartUp(Firewall& firewall, RuleStore& rules, PageRouter& router, Scheduler& scheduler,
+                                     Environment environment)
+    : firewall_(firewall),
+      rules_(rules),
+      router_(router),
+      scheduler_(scheduler),
+      environment_(std::move(environment)) {}
 
 MainWindowStartUp::~MainWindowStartUp() { wait_.cancel(); }
 
 void MainWindowStartUp::run() {
     if (environment_.snapshot) return;
-    model_.start();
+    if (environment_.start) environment_.start();
     // Read after the start: the stored settings are loaded by then.
-    const auto step = startUpStep(false, model_.rules().appSettings().onboardingDone, environment_.installed);
+    const auto step = startUpStep(false, rules_.appSettings().onboardingDone, environment_.installed);
     if (step == StartUpStep::openWelcome) {
         if (environment_.openWelcome) environment_.openWelcome();
         return;
@@ -40,7 +45,7 @@ void MainWindowStartUp::cancel() {
 }
 
 void MainWindowStartUp::checkSetup() {
-    if (setupNeeded(model_.extensionCheck(), model_.filterCheck())) router_.sendToSetup();
+    if (setupNeeded(firewall_.extensionCheck(), firewall_.filterCheck())) router_.sendToSetup();
 }
 
 }  // namespace sentora

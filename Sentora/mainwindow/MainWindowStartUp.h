@@ -2,13 +2,14 @@
 
 #include <functional>
 
+#include "firewall/Check.h"
 #include "scheduling/Scheduler.h"
-#include "shell/Check.h"
 
 namespace sentora {
 
-class AppModel;
+class Firewall;
 class PageRouter;
+class RuleStore;
 
 // What the main window's start-up task does once the model has started.
 enum class StartUpStep {
@@ -22,8 +23,8 @@ StartUpStep startUpStep(bool snapshot, bool onboardingDone, bool installed);
 bool setupNeeded(const Check& extension, const Check& filter);
 
 // The main window's start-up task, run each time its content comes on screen: it starts the
-// model, then either opens the welcome window or, after a grace period, sends a user whose
-// filter does not run to the set-up page.
+// application's services, then either opens the welcome window or, after a grace period, sends
+// a user whose filter does not run to the set-up page.
 class MainWindowStartUp {
 public:
     static constexpr double gracePeriod = 3.0;
@@ -31,10 +32,13 @@ public:
     struct Environment {
         bool snapshot = false;
         bool installed = false;  // running from the install prefix
+        // Starts the application's services; only the first call does anything.
+        std::function<void()> start;
         std::function<void()> openWelcome;
     };
 
-    MainWindowStartUp(AppModel& model, PageRouter& router, Scheduler& scheduler, Environment environment);
+    MainWindowStartUp(Firewall& firewall, RuleStore& rules, PageRouter& router, Scheduler& scheduler,
+                      Environment environment);
     ~MainWindowStartUp();
 
     void run();
@@ -44,7 +48,8 @@ public:
 private:
     void checkSetup();
 
-    AppModel& model_;
+    Firewall& firewall_;
+    RuleStore& rules_;
     PageRouter& router_;
     Scheduler& scheduler_;
     Environment environment_;

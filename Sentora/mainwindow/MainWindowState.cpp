@@ -3,14 +3,17 @@
 #include <QCoreApplication>
 
 #include "connections/ConnectionStore.h"
+#include "firewall/Firewall.h"
 #include "foundation/Localization.h"
+#include "foundation/RawValue.h"
 #include "link/InstallLocation.h"
 #include "locale/Locale.h"
 #include "mainwindow/MainPages.h"
 #include "mainwindow/MainWindowStartUp.h"
 #include "mainwindow/SidebarBadge.h"
+#include "navigation/Navigation.h"
 #include "rules/RuleStore.h"
-#include "shell/AppModel.h"
+#include "scheduling/Scheduler.h"
 
 namespace sentora {
 
@@ -39,26 +42,54 @@ void MainWindowState::watchRouter() {
 
 MainWindowState::~MainWindowState() = default;
 
-void MainWindowState::setModel(AppModel* model) {
-    if (model_ || !model) return;
-    model_ = model;
+void MainWindowState::setNavigation(Navigation* navigation) {
+    if (navigation_ || !navigation) return;
+    navigation_ = navigation;
     std::optional<tolva::UUID> pendingPage;
-    if (const auto& request = model->pageRequest()) pendingPage = request->id;
+    if (const auto& request = navigation->pageRequest()) pendingPage = request->id;
     std::optional<std::string> pendingHelp;
-    if (const auto& request = model->helpRequest()) pendingHelp = request->id;
+    if (const auto& request = navigation->helpRequest()) pendingHelp = request->id;
     const bool reduce = router_->reduceMotion();
     router_ = std::make_unique<PageRouter>(router_->page(), PageRouter::Pending{pendingPage, pendingHelp});
     router_->setReduceMotion(reduce);
     watchRouter();
-    connect(model, &AppModel::pageRequestChanged, router_.get(), [this] { router_->follow(model_->pageRequest()); });
-    connect(model, &AppModel::helpRequestChanged, router_.get(), [this] { router_->follow(model_->helpRequest()); });
-    connect(model, &AppModel::extensionCheckChanged, this, &MainWindowState::badgesChanged);
-    connect(model, &AppModel::filterCheckChanged, this, &MainWindowState::badgesChanged);
-    // The unmatched pairs are a list of the table: any change of the table may change their count.
-    connect(&model->connections(), &ConnectionStore::hostsChanged, this, &MainWindowState::badgesChanged);
-    connect(&model->rules(), &RuleStore::filterSettingsChanged, this, &MainWindowState::settingsChanged);
-    Q_EMIT modelChanged();
+    connect(navigation, &Navigation::pageRequestChanged, router_.get(),
+            [this] { router_->follow(navigation_->pageRequest()); });
+    connect(navigation, &Navigation::helpRequestChanged, router_.get(),
+            [this] { router_->follow(navigation_->helpRequest()); });
+    Q_EMIT servicesChanged();
+}
+
+void MainWindowState::setFirewall(Firewall* firewall) {
+    if (firewall_ || !firewall) return;
+    firewall_ = firewall;
+    connect(firewall, &Firewall::extensionCheckChanged, this, &MainWindowState::badgesChanged);
+    connect(firewall, &Firewall::filterCheckChanged, this, &MainWindowState::badgesChanged);
+    Q_EMIT servicesChanged();
     Q_EMIT badgesChanged();
+}
+
+void MainWindowState::setConnections(ConnectionStore* connections) {
+    if (connections_ || !connections) return;
+    connections_ = connections;
+    // The unmatched pairs are a list of the table: any change of the table may change their count.
+    connect(connections, &ConnectionStore::hostsChanged, this, &MainWindowState::badgesChanged);
+    Q_EMIT servicesChanged();
+    Q_EMIT badgesChanged();
+}
+
+void MainWindowState::setRules(RuleStore* rules) {
+    if (rules_ || !rules) return;
+    rules_ = rules;
+    connect(rules, &RuleStore::filterSettingsChanged, this, &MainWindowState::settingsChanged);
+    Q_EMIT servicesChanged();
+    Q_EMIT settingsChanged();
+}
+
+void MainWindowState::setScheduler(Scheduler* scheduler) {
+    if (scheduler_ || !scheduler) return;
+    scheduler_ = scheduler;
+    Q_EMIT servicesChanged();
 }
 
 void MainWindowState::select(int page) {
@@ -75,18 +106,22 @@ void MainWindowState::openFromHome(int page) {
 
 QString MainWindowState::badge(int index) const {
     const auto page = pageAt(index);
-    if (!model_ || !page) return {};
-    const SidebarBadgeInputs inputs{model_->connections().suggestions().size(), model_->extensionCheck(),
-                                    model_->filterCheck()};
+    if (!connections_ || !firewall_ || !page) return {};
+    const SidebarBadgeInputs inputs{connections_->suggestions().size(), firewall_->extensionCheck(),
+                                    firewall_->filterCheck()};
     return QString::fromStdString(sidebarBadge(*page, inputs, tolva::Locale::current()).value_or(""));
 }
 
 QString MainWindowState::setupBadge() const { return badge(static_cast<int>(Page::setup)); }
 QString MainWindowState::suggestionsBadge() const { return badge(static_cast<int>(Page::suggested)); }
 
-QString MainWindowState::securityLevel() const { return model_ ? model_->securityLevelName() : QStringLiteral("home"); }
+QString MainWindowState::securityLevel() const {
+    if (!rules_) return QStringLiteral("home");
+    const auto name = tolva::rawValue(rules_->filterSettings().securityLevel);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
-bool MainWindowState::killSwitch() const { return model_ && model_->killSwitch(); }
+bool MainWindowState::killSwitch() const { return rules_ && rules_->filterSettings().killSwitch; }
 
 QString MainWindowState::title(int page) const {
     const auto chosen = pageAt(page);
@@ -118,15 +153,18 @@ QString MainWindowState::sectionTitle(int section) const {
 }
 
 void MainWindowState::dismissAlert() {
-    if (model_) model_->setAlert(std::nullopt);
+    if (navigation_) navigation_->setAlert(std::nullopt);
 }
 
 void MainWindowState::contentAppeared() {
-    if (!model_) return;
+    if (!firewall_ || !rules_ || !scheduler_) return;
     if (!startUp_) {
         startUp_ = std::make_unique<MainWindowStartUp>(
-            *model_, *router_, model_->scheduler(),
-            MainWindowStartUp::Environment{snapshot_, installed_, [this] { Q_EMIT welcomeRequested(); }});
+            *firewall_, *rules_, *router_, *scheduler_,
+            MainWindowStartUp::Environment{.snapshot = snapshot_,
+                                           .installed = installed_,
+                                           .start = [this] { Q_EMIT startRequested(); },
+                                           .openWelcome = [this] { Q_EMIT welcomeRequested(); }});
     }
     startUp_->run();
 }
@@ -134,5 +172,15 @@ void MainWindowState::contentAppeared() {
 void MainWindowState::contentDisappeared() {
     if (startUp_) startUp_->cancel();
 }
+
+Navigation* MainWindowState::navigation() const { return navigation_; }
+
+Firewall* MainWindowState::firewall() const { return firewall_; }
+
+ConnectionStore* MainWindowState::connections() const { return connections_; }
+
+RuleStore* MainWindowState::rules() const { return rules_; }
+
+Scheduler* MainWindowState::scheduler() const { return scheduler_; }
 
 }  // namespace sentora

@@ -9,18 +9,36 @@
 
 #include "kit/IconPalette.h"
 #include "mainwindow/PageRouter.h"
-#include "shell/AppModel.h"
 
 namespace sentora {
 
+class ConnectionStore;
+class Firewall;
 class MainWindowStartUp;
+class Navigation;
+class RuleStore;
+class Scheduler;
 
 // What the main window's views read: the router, each page's sidebar row and its badge, and the
-// start-up task, which runs each time the window's content comes on screen.
+// start-up task, which runs each time the window's content comes on screen. Its services are
+// each set once; the start-up task runs once all are given.
 class MainWindowState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    // The page requests the router follows; the alert the window dismisses.
+    Q_PROPERTY(sentora::Navigation* navigation READ navigation WRITE setNavigation NOTIFY servicesChanged)
+    // The checks behind the Setup badge and the start-up's look at the filter.
+    Q_PROPERTY(sentora::Firewall* firewall READ firewall WRITE setFirewall NOTIFY servicesChanged)
+    // The suggestions behind their badge.
+    Q_PROPERTY(sentora::ConnectionStore* connections READ connections WRITE setConnections NOTIFY servicesChanged)
+    // The mode and the kill switch behind the pane's backdrop.
+    Q_PROPERTY(sentora::RuleStore* rules READ rules WRITE setRules NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::Scheduler* scheduler READ scheduler WRITE setScheduler NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("connections/ConnectionStore.h")
+    Q_MOC_INCLUDE("firewall/Firewall.h")
+    Q_MOC_INCLUDE("navigation/Navigation.h")
+    Q_MOC_INCLUDE("rules/RuleStore.h")
+    Q_MOC_INCLUDE("scheduling/Scheduler.h")
     Q_PROPERTY(bool snapshot MEMBER snapshot_ NOTIFY snapshotChanged)
     Q_PROPERTY(bool installed MEMBER installed_ NOTIFY installedChanged)
     Q_PROPERTY(int page READ page NOTIFY pageChanged)
@@ -38,9 +56,17 @@ public:
     explicit MainWindowState(QObject* parent = nullptr);
     ~MainWindowState() override;
 
-    AppModel* model() const { return model_; }
-    // Made once: the requests pending then never switch the page.
-    void setModel(AppModel* model);
+    Navigation* navigation() const;
+    Firewall* firewall() const;
+    ConnectionStore* connections() const;
+    RuleStore* rules() const;
+    Scheduler* scheduler() const;
+    // Set once: the requests pending then never switch the page.
+    void setNavigation(Navigation* navigation);
+    void setFirewall(Firewall* firewall);
+    void setConnections(ConnectionStore* connections);
+    void setRules(RuleStore* rules);
+    void setScheduler(Scheduler* scheduler);
     PageRouter& router() const { return *router_; }
     // The page on screen, as its position in sidebar order.
     int page() const { return static_cast<int>(router_->page()); }
@@ -70,7 +96,7 @@ public:
     Q_INVOKABLE void contentDisappeared();
 
 Q_SIGNALS:
-    void modelChanged();
+    void servicesChanged();
     void pageChanged();
     void reduceMotionChanged();
     void snapshotChanged();
@@ -79,9 +105,15 @@ Q_SIGNALS:
     void settingsChanged();
     // The start-up task asks for the guided set-up window.
     void welcomeRequested();
+    // The start-up task starts the application's services: at once, before it goes on.
+    void startRequested();
 
 private:
-    QPointer<AppModel> model_;
+    QPointer<Navigation> navigation_;
+    QPointer<Firewall> firewall_;
+    QPointer<ConnectionStore> connections_;
+    QPointer<RuleStore> rules_;
+    QPointer<Scheduler> scheduler_;
     bool snapshot_ = false;
     bool installed_;  // running from the install prefix
     void watchRouter();

@@ -1,16 +1,17 @@
 import QtQuick
-import Sentora
+import Sentora.MainWindow
+import Sentora.Rules
 
 // How the filter answers connections no rule decides: Alert, Vigila Pilot, Silent – allow or
 // Silent – deny.
 SettingsPicker {
     id: picker
 
-    required property AppModel model
+    required property RuleStore rules
 
     PickerState {
         id: state
-        model: picker.model
+        rules: picker.rules
     }
 
     label: qsTr("Mode")

@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.MainWindow
 
 // A page whose view has not joined the router yet shows its empty state.
 EmptyState {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "navigation/Page.h"
 #include "settings/HelpRequest.h"
-#include "shell/Page.h"
 
 namespace sentora {
 

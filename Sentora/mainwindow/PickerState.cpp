@@ -14,13 +14,13 @@ QString text(std::string_view value) { return QString::fromUtf8(value.data(), st
 
 }  // namespace
 
-void PickerState::setModel(AppModel* model) {
-    if (model_ || !model) return;
-    model_ = model;
+void PickerState::setRules(RuleStore* rules) {
+    if (rules_ || !rules) return;
+    rules_ = rules;
     // Every picker follows a change made anywhere: another picker, the menu bar, a place.
-    connect(&model->rules(), &RuleStore::filterSettingsChanged, this, &PickerState::settingsChanged);
-    connect(&model->rules(), &RuleStore::appSettingsChanged, this, &PickerState::settingsChanged);
-    Q_EMIT modelChanged();
+    connect(rules, &RuleStore::filterSettingsChanged, this, &PickerState::settingsChanged);
+    connect(rules, &RuleStore::appSettingsChanged, this, &PickerState::settingsChanged);
+    Q_EMIT rulesChanged();
     Q_EMIT settingsChanged();
 }
 
@@ -43,8 +43,8 @@ QString PickerState::modeHelp() const {
 }
 
 int PickerState::mode() const {
-    if (!model_) return 0;
-    return static_cast<int>(currentChoice(model_->rules().filterSettings(), model_->rules().appSettings()));
+    if (!rules_) return 0;
+    return static_cast<int>(currentChoice(rules_->filterSettings(), rules_->appSettings()));
 }
 
 QStringList PickerState::levelTitles() const {
@@ -59,53 +59,55 @@ QStringList PickerState::levelSymbols() const {
     return symbols;
 }
 
-int PickerState::level() const { return model_ ? static_cast<int>(model_->rules().filterSettings().securityLevel) : 0; }
+int PickerState::level() const { return rules_ ? static_cast<int>(rules_->filterSettings().securityLevel) : 0; }
 
 QString PickerState::levelSummary() const {
-    return model_ ? text(tolva::summary(model_->rules().filterSettings().securityLevel)) : QString();
+    return rules_ ? text(tolva::summary(rules_->filterSettings().securityLevel)) : QString();
 }
 
-bool PickerState::hasProfiles() const { return model_ && !model_->rules().appSettings().profiles.empty(); }
+bool PickerState::hasProfiles() const { return rules_ && !rules_->appSettings().profiles.empty(); }
 
 QStringList PickerState::profileEntries() const {
     QStringList entries{text(tolva::localized("No profile"))};
-    if (!model_) return entries;
+    if (!rules_) return entries;
     // Place names are the user's own: shown as they are, never looked up for translation.
-    for (const auto& place : model_->rules().appSettings().profiles) entries << text(place.name);
+    for (const auto& place : rules_->appSettings().profiles) entries << text(place.name);
     return entries;
 }
 
 int PickerState::profile() const {
-    if (!model_) return 0;
-    const auto& active = model_->rules().filterSettings().activeProfile;
+    if (!rules_) return 0;
+    const auto& active = rules_->filterSettings().activeProfile;
     if (!active) return 0;
-    const auto& places = model_->rules().appSettings().profiles;
+    const auto& places = rules_->appSettings().profiles;
     const auto place = std::ranges::find(places, *active, &ProfileConfig::name);
     return place == places.end() ? -1 : static_cast<int>(place - places.begin()) + 1;
 }
 
 QString PickerState::profileTitle() const {
-    return model_ ? text(sentora::profileTitle(model_->rules().filterSettings())) : QString();
+    return rules_ ? text(sentora::profileTitle(rules_->filterSettings())) : QString();
 }
 
 void PickerState::chooseMode(int entry) {
-    if (!model_ || entry < 0 || entry >= static_cast<int>(modeChoices.size())) return;
-    SettingsPickers(model_->rules(), model_->extensionClient()).applyMode(modeChoices[static_cast<std::size_t>(entry)]);
+    if (!rules_ || entry < 0 || entry >= static_cast<int>(modeChoices.size())) return;
+    SettingsPickers(*rules_).applyMode(modeChoices[static_cast<std::size_t>(entry)]);
 }
 
 void PickerState::chooseLevel(int entry) {
     const auto levels = tolva::allCases<tolva::SecurityLevel>();
-    if (!model_ || entry < 0 || entry >= static_cast<int>(levels.size())) return;
-    SettingsPickers(model_->rules(), model_->extensionClient()).applyLevel(levels[static_cast<std::size_t>(entry)]);
+    if (!rules_ || entry < 0 || entry >= static_cast<int>(levels.size())) return;
+    SettingsPickers(*rules_).applyLevel(levels[static_cast<std::size_t>(entry)]);
 }
 
 void PickerState::chooseProfile(int entry) {
-    if (!model_ || entry < 0) return;
-    const auto& places = model_->rules().appSettings().profiles;
+    if (!rules_ || entry < 0) return;
+    const auto& places = rules_->appSettings().profiles;
     if (entry > static_cast<int>(places.size())) return;
     std::optional<std::string> name;
     if (entry > 0) name = places[static_cast<std::size_t>(entry - 1)].name;
-    SettingsPickers(model_->rules(), model_->extensionClient()).switchProfile(name);
+    SettingsPickers(*rules_).switchProfile(name);
 }
+
+RuleStore* PickerState::rules() const { return rules_; }
 
 }  // namespace sentora

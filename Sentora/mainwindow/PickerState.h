@@ -6,9 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "shell/AppModel.h"
-
 namespace sentora {
+
+class RuleStore;
 
 // What the mode, security-level and profile pickers show, read from the rule store, and the
 // choices they make, committed through SettingsPickers. Entries are passed as their position:
@@ -16,7 +16,8 @@ namespace sentora {
 class PickerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(sentora::RuleStore* rules READ rules WRITE setRules NOTIFY rulesChanged)
+    Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_PROPERTY(QStringList modeTitles READ modeTitles CONSTANT)
     Q_PROPERTY(QStringList modeSymbols READ modeSymbols CONSTANT)
     Q_PROPERTY(QString modeHelp READ modeHelp CONSTANT)
@@ -34,9 +35,9 @@ class PickerState : public QObject {
 public:
     explicit PickerState(QObject* parent = nullptr) : QObject(parent) {}
 
-    AppModel* model() const { return model_; }
-    // Made once.
-    void setModel(AppModel* model);
+    RuleStore* rules() const;
+    // Set once.
+    void setRules(RuleStore* rules);
 
     QStringList modeTitles() const;
     QStringList modeSymbols() const;
@@ -57,11 +58,11 @@ public:
     Q_INVOKABLE void chooseProfile(int entry);
 
 Q_SIGNALS:
-    void modelChanged();
+    void rulesChanged();
     void settingsChanged();
 
 private:
-    QPointer<AppModel> model_;
+    QPointer<RuleStore> rules_;
 };
 
 }  // namespace sentora

@@ -1,16 +1,17 @@
 import QtQuick
-import Sentora
+import Sentora.MainWindow
+import Sentora.Rules
 
 // The active place: "No profile", then the user's places. With no places it is not shown and
 // takes no room.
 SettingsPicker {
     id: picker
 
-    required property AppModel model
+    required property RuleStore rules
 
     PickerState {
         id: state
-        model: picker.model
+        rules: picker.rules
     }
 
     visible: state.hasProfiles

@@ -1,17 +1,22 @@
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Connections
+import Sentora.Firewall
 import Sentora.Kit
+import Sentora.MainWindow
+import Sentora.Rules
 
 // The essentials of protection at the foot of the sidebar: the status with the main switch, the
 // pickers, the kill switch and the filter's link with the flows counted since start. The mascot
-// stands on the card's top edge. It changes protection only through the model's operations and
-// shows what the model holds, so a switch moves once the model has changed.
+// stands on the card's top edge. It changes protection only through the firewall's operations and
+// shows what the firewall holds, so a switch moves once the firewall has changed.
 Item {
     id: card
 
-    required property AppModel model
+    required property Firewall firewall
+    required property ConnectionStore connections
+    required property RuleStore rules
     property bool snapshot: false
 
     implicitWidth: 224
@@ -19,7 +24,8 @@ Item {
 
     ProtectionCardState {
         id: look
-        model: card.model
+        firewall: card.firewall
+        connections: card.connections
     }
 
     function tone(name) { return Theme[name] }
@@ -102,7 +108,7 @@ Item {
                         tint: Theme.accent
                         checked: look.firewallOn
                         enabled: look.switchEnabled
-                        onToggled: on => card.model.setFirewallEnabled(on)
+                        onToggled: on => card.firewall.setFirewallEnabled(on)
                     }
                     HoverHandler { id: switchHover }
                     ToolTip.visible: switchHover.hovered && !card.snapshot
@@ -116,18 +122,18 @@ Item {
                 SecurityLevelPicker {
                     objectName: "levelPicker"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    model: card.model
+                    rules: card.rules
                 }
                 ModePicker {
                     id: modePicker
                     objectName: "modePicker"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    model: card.model
+                    rules: card.rules
                 }
                 ProfilePicker {
                     objectName: "profilePicker"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    model: card.model
+                    rules: card.rules
                 }
             }
 
@@ -150,7 +156,7 @@ Item {
                         size: 36
                         on: look.killSwitchOn
                         enabled: look.orbEnabled
-                        onActivated: card.model.setKillSwitch(!look.killSwitchOn)
+                        onActivated: card.firewall.setKillSwitch(!look.killSwitchOn)
                     }
                 }
                 // The lines wrap within the card rather than run past its edge.
@@ -223,7 +229,7 @@ Item {
         sourceSize.height: 62
         fillMode: Image.PreserveAspectFit
         smooth: true
-        source: "image://mascot/" + card.model.mascot
+        source: "image://mascot/" + card.firewall.mascot
         Accessible.ignored: true
         // The accent glow, then the shadow below it.
         layer.enabled: true

@@ -1,6 +1,7 @@
 #include "mainwindow/ProtectionCardState.h"
 
 #include "connections/ConnectionStore.h"
+#include "firewall/Firewall.h"
 #include "foundation/RawValue.h"
 #include "locale/Locale.h"
 #include "rules/RuleStore.h"
@@ -10,28 +11,36 @@ namespace sentora {
 ProtectionCardState::ProtectionCardState(QObject* parent)
     : QObject(parent), look_(protectionCardLook(inputs_, tolva::Locale::current())) {}
 
-void ProtectionCardState::setModel(AppModel* model) {
-    if (model_ || !model) return;
-    model_ = model;
+void ProtectionCardState::setFirewall(Firewall* firewall) {
+    if (firewall_ || !firewall) return;
+    firewall_ = firewall;
     // Every change of the settings records reaches the protection status too.
-    connect(model, &AppModel::protectionChanged, this, &ProtectionCardState::readModel);
-    connect(model, &AppModel::busyChanged, this, &ProtectionCardState::readModel);
-    connect(model, &AppModel::extensionStateChanged, this, &ProtectionCardState::readModel);
-    connect(&model->connections(), &ConnectionStore::totalEventsChanged, this, &ProtectionCardState::readModel);
-    connect(&model->connections(), &ConnectionStore::totalBlockedChanged, this, &ProtectionCardState::readModel);
-    Q_EMIT modelChanged();
-    readModel();
+    connect(firewall, &Firewall::protectionChanged, this, &ProtectionCardState::readServices);
+    connect(firewall, &Firewall::busyChanged, this, &ProtectionCardState::readServices);
+    connect(firewall, &Firewall::extensionStateChanged, this, &ProtectionCardState::readServices);
+    Q_EMIT servicesChanged();
+    readServices();
 }
 
-void ProtectionCardState::readModel() {
+void ProtectionCardState::setConnections(ConnectionStore* connections) {
+    if (connections_ || !connections) return;
+    connections_ = connections;
+    connect(connections, &ConnectionStore::totalEventsChanged, this, &ProtectionCardState::readServices);
+    connect(connections, &ConnectionStore::totalBlockedChanged, this, &ProtectionCardState::readServices);
+    Q_EMIT servicesChanged();
+    readServices();
+}
+
+void ProtectionCardState::readServices() {
+    if (!firewall_ || !connections_) return;
     auto inputs = inputs_;
-    inputs.status = model_->protectionStatus();
-    inputs.firewallOn = model_->rules().appSettings().firewallEnabled;
-    inputs.killSwitchOn = model_->rules().filterSettings().killSwitch;
-    inputs.busy = model_->busy();
-    inputs.link = model_->extensionState();
-    inputs.flowsSeen = model_->connections().totalEvents();
-    inputs.flowsBlocked = model_->connections().totalBlocked();
+    inputs.status = firewall_->protectionStatus();
+    inputs.firewallOn = firewall_->firewallEnabled();
+    inputs.killSwitchOn = firewall_->killSwitch();
+    inputs.busy = firewall_->busy();
+    inputs.link = firewall_->extensionState();
+    inputs.flowsSeen = connections_->totalEvents();
+    inputs.flowsBlocked = connections_->totalBlocked();
     if (inputs == inputs_) return;
     inputs_ = inputs;
     Q_EMIT inputsChanged();
@@ -60,5 +69,9 @@ void ProtectionCardState::refresh() {
     look_ = std::move(look);
     Q_EMIT lookChanged();
 }
+
+Firewall* ProtectionCardState::firewall() const { return firewall_; }
+
+ConnectionStore* ProtectionCardState::connections() const { return connections_; }
 
 }  // namespace sentora

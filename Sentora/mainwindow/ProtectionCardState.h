@@ -6,18 +6,23 @@
 #include <QString>
 
 #include "mainwindow/ProtectionCardLook.h"
-#include "shell/AppModel.h"
 
 namespace sentora {
 
-// The protection card's look for QML. Given the model, it follows the protection status, the
-// firewall and kill-switch settings, the model's busy flag, the filter link and the flows
-// counted. Every input reaches the look, which changes (and notifies) only when what it shows
+class ConnectionStore;
+class Firewall;
+
+// The protection card's look for QML. Given the firewall and the connection store, it follows
+// the protection status, the firewall and kill-switch settings, the firewall's busy flag, the
+// filter link and the flows counted. Every input reaches the look, which changes (and notifies) only when what it shows
 // changes. Colours are the names of Theme's colours.
 class ProtectionCardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(sentora::Firewall* firewall READ firewall WRITE setFirewall NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::ConnectionStore* connections READ connections WRITE setConnections NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("connections/ConnectionStore.h")
+    Q_MOC_INCLUDE("firewall/Firewall.h")
     // The raw value of the protection status: "strong", "needsAttention", "off", "notRunning".
     Q_PROPERTY(QString status READ status NOTIFY inputsChanged)
     Q_PROPERTY(bool firewallOn READ firewallOn NOTIFY inputsChanged)
@@ -37,9 +42,11 @@ class ProtectionCardState : public QObject {
 public:
     explicit ProtectionCardState(QObject* parent = nullptr);
 
-    AppModel* model() const { return model_; }
-    // Made once.
-    void setModel(AppModel* model);
+    Firewall* firewall() const;
+    ConnectionStore* connections() const;
+    // Each set once; the card reads them once both are given.
+    void setFirewall(Firewall* firewall);
+    void setConnections(ConnectionStore* connections);
 
     QString status() const;
     bool firewallOn() const { return inputs_.firewallOn; }
@@ -58,16 +65,17 @@ public:
     QString counts() const { return QString::fromStdString(look_.counts); }
 
 Q_SIGNALS:
-    void modelChanged();
+    void servicesChanged();
     void inputsChanged();
     void lookChanged();
 
 private:
     static QString toneName(Tone tone);
     void refresh();
-    void readModel();
+    void readServices();
 
-    QPointer<AppModel> model_;
+    QPointer<Firewall> firewall_;
+    QPointer<ConnectionStore> connections_;
     ProtectionCardInputs inputs_;
     ProtectionCardLook look_;
 };

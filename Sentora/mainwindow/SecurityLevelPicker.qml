@@ -1,15 +1,16 @@
 import QtQuick
-import Sentora
+import Sentora.MainWindow
+import Sentora.Rules
 
 // The security mode in force; its hover help is the mode's summary.
 SettingsPicker {
     id: picker
 
-    required property AppModel model
+    required property RuleStore rules
 
     PickerState {
         id: state
-        model: picker.model
+        rules: picker.rules
     }
 
     label: qsTr("Security")

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
 import Sentora.Kit
+import Sentora.MainWindow
 
 // A pop-up picker: its face shows the current entry; a click lists every entry with the current
 // one checked, and picking one reports its position. In a still picture only the face is drawn.

@@ -80,7 +80,7 @@ void SettingsPickers::switchProfile(const std::optional<std::string>& name) {
 void SettingsPickers::commit(tolva::FilterSettings settings) {
     rules_.setFilterSettings(settings);
     if (const auto database = rules_.db()) (void)database->saveFilterSettings(settings);
-    client_.sendSettings(settings);
+    if (auto* client = rules_.extensionClient()) client->sendSettings(settings);
 }
 
 void SettingsPickers::commit(AppSettings settings) { rules_.applyAppSettings(std::move(settings)); }

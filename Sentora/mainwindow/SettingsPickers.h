@@ -11,7 +11,6 @@
 
 namespace sentora {
 
-class ExtensionClient;
 class RuleStore;
 
 // How the filter answers connections that no rule decides, as the user picks it. Not stored:
@@ -29,11 +28,12 @@ std::string profileTitle(const tolva::FilterSettings& filter);
 
 // The one place where the mode, security-level and profile pickers commit what the user picked,
 // wherever they are shown: each choice is assigned to the rule store, stored when it has a
-// database (a failed write is dropped) and the filter settings sent to the filter. Picking the
-// value already shown stores and sends again, except for the profile, which then does nothing.
+// database (a failed write is dropped) and the filter settings sent to the store's filter.
+// Picking the value already shown stores and sends again, except for the profile, which then
+// does nothing.
 class SettingsPickers {
 public:
-    SettingsPickers(RuleStore& rules, ExtensionClient& client) : rules_(rules), client_(client) {}
+    explicit SettingsPickers(RuleStore& rules) : rules_(rules) {}
 
     void applyMode(ModeChoice choice);
     // Leaves the active place, and the level stored with it, alone.
@@ -47,7 +47,6 @@ private:
     void commit(AppSettings settings);
 
     RuleStore& rules_;
-    ExtensionClient& client_;
 };
 
 }  // namespace sentora

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "firewall/Check.h"
 #include "locale/Locale.h"
-#include "shell/Check.h"
-#include "shell/Page.h"
+#include "navigation/Page.h"
 
 namespace sentora {
 

@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.MainWindow
 
 // The sidebar's pages in their two sections; the selected row glows, a click switches the page.
 Column {

@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.MainWindow
 
 // One page of the sidebar: the kit's sidebar row, made reachable from the keyboard. Tab enters
 // the list, the arrow keys move through the rows of both sections, Return or Space opens the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick3D
-import Sentora
 import Sentora.Kit
+import Sentora.Mascot
 
 // One 3D mascot figure: the tray head made solid, with eyes that follow the pointer, two arms
 // that wave and the mood's accent at its top right. The view computes every pose; this scene only

@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.Mascot
 
 // Gives a flat mascot picture a small entrance each time it comes on screen: it dips, springs up a
 // little larger, rocks left and right about its bottom edge and hops a few points, all within

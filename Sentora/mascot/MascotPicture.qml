@@ -1,7 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Sentora
 import Sentora.Kit
+import Sentora.Mascot
 
 // A flat mascot picture beside a page's headline: the named picture, square, with a violet shadow
 // under it, making its entrance each time it comes on screen. Decoration only: hidden from

@@ -1,7 +1,9 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Sentora
+import Sentora.Connections
 import Sentora.Kit
+import Sentora.Mascot
+import Sentora.Scheduling
 
 // The mascot beside a page's headline: the 3D figure of `image` over a soft glow of `color`, or
 // its flat picture when it has no figure (or for a still picture). The figure replays its entrance
@@ -10,7 +12,8 @@ import Sentora.Kit
 Item {
     id: stage
 
-    required property AppModel app
+    required property ConnectionStore connections
+    required property Scheduler scheduler
     property real size: 118
     property color color: Theme.accent
     // The mascot picture's name ("MascotAllGood", "AgentCursor", …).
@@ -24,7 +27,8 @@ Item {
 
     MascotStageState {
         id: moods
-        app: stage.app
+        connections: stage.connections
+        scheduler: stage.scheduler
         picture: stage.image
         snapshotMode: KitEnvironment.snapshotMode
         reduceMotion: KitEnvironment.reduceMotion
@@ -73,7 +77,7 @@ Item {
                 anchors.centerIn: parent
                 width: 1.3 * stage.size
                 height: width
-                app: stage.app
+                scheduler: stage.scheduler
                 model: moods.model3D
                 play: moods.plays
                 still: KitEnvironment.reduceMotion

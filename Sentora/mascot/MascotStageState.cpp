@@ -5,7 +5,7 @@
 #include "connections/ConnectionStore.h"
 #include "mascot/MascotModels.h"
 #include "mascot/MascotMoods.h"
-#include "shell/AppModel.h"
+#include "scheduling/Scheduler.h"
 
 namespace sentora {
 namespace {
@@ -32,21 +32,28 @@ MascotStageState::MascotStageState(QObject* parent)
 
 MascotStageState::~MascotStageState() = default;
 
-void MascotStageState::setApp(AppModel* app) {
-    if (app == app_ || !app) return;
-    app_ = app;
+void MascotStageState::setConnections(ConnectionStore* connections) {
+    if (connections_ || !connections) return;
+    connections_ = connections;
     watchTraffic();
-    updateWatch();
-    Q_EMIT appChanged();
+    Q_EMIT servicesChanged();
+}
+
+void MascotStageState::setScheduler(Scheduler* scheduler) {
+    if (scheduler_ || !scheduler) return;
+    scheduler_ = scheduler;
+    watchTraffic();
+    Q_EMIT servicesChanged();
 }
 
 void MascotStageState::watchTraffic() {
-    ConnectionStore& store = app_->connections();
+    if (!connections_ || !scheduler_) return;
+    ConnectionStore& store = *connections_;
     mascot::MascotMoods::Traffic traffic{
         .liveRate = [&store] { return totalLiveRate(store); },
         .surging = [&store] { return !store.uploadSurges().empty(); },
     };
-    moods_ = std::make_unique<mascot::MascotMoods>(app_->scheduler(), tolva::Calendar::current(), std::move(traffic));
+    moods_ = std::make_unique<mascot::MascotMoods>(*scheduler_, tolva::Calendar::current(), std::move(traffic));
     moods_->onChange = [this] { Q_EMIT moodChanged(); };
     blocked_ = store.totalBlocked();
     surges_ = surgeKeys(store);
@@ -61,6 +68,7 @@ void MascotStageState::watchTraffic() {
         const std::set<std::string> before = std::exchange(surges_, std::move(after));
         if (!model3D_.isEmpty()) moods_->surgesChanged(before, surges_);
     });
+    updateWatch();
 }
 
 void MascotStageState::setPicture(const QString& picture) {

@@ -10,7 +10,8 @@
 
 namespace sentora {
 
-class AppModel;
+class ConnectionStore;
+class Scheduler;
 namespace mascot {
 class MascotMoods;
 }
@@ -20,7 +21,11 @@ class MascotMoods;
 class MascotStageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* app READ app WRITE setApp NOTIFY appChanged)
+    // The traffic the moods follow, and the clock of their timers.
+    Q_PROPERTY(sentora::ConnectionStore* connections READ connections WRITE setConnections NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::Scheduler* scheduler READ scheduler WRITE setScheduler NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("connections/ConnectionStore.h")
+    Q_MOC_INCLUDE("scheduling/Scheduler.h")
     Q_PROPERTY(QString picture READ picture WRITE setPicture NOTIFY pictureChanged)
     Q_PROPERTY(bool snapshotMode READ snapshotMode WRITE setSnapshotMode NOTIFY model3DChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY moodChanged)
@@ -41,8 +46,11 @@ public:
     explicit MascotStageState(QObject* parent = nullptr);
     ~MascotStageState() override;
 
-    AppModel* app() const { return app_; }
-    void setApp(AppModel* app);
+    ConnectionStore* connections() const { return connections_; }
+    Scheduler* scheduler() const { return scheduler_; }
+    // Each set once: the moods start with both.
+    void setConnections(ConnectionStore* connections);
+    void setScheduler(Scheduler* scheduler);
     QString picture() const { return picture_; }
     void setPicture(const QString& picture);
     bool snapshotMode() const { return snapshotMode_; }
@@ -65,7 +73,7 @@ public:
     Q_INVOKABLE void modelFailed(const QString& model);
 
 Q_SIGNALS:
-    void appChanged();
+    void servicesChanged();
     void pictureChanged();
     void onScreenChanged();
     void model3DChanged();
@@ -77,7 +85,8 @@ private:
     void watchTraffic();
     void updateWatch();
 
-    AppModel* app_ = nullptr;
+    ConnectionStore* connections_ = nullptr;
+    Scheduler* scheduler_ = nullptr;
     QString picture_;
     bool snapshotMode_ = false;
     bool reduceMotion_ = false;

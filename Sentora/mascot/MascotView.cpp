@@ -9,7 +9,6 @@
 
 #include "kit/MascotGlyph.h"
 #include "mascot/MascotCoordinator.h"
-#include "shell/AppModel.h"
 
 namespace sentora {
 namespace {
@@ -50,21 +49,15 @@ MascotView::~MascotView() {
     if (watchedWindow_) watchedWindow_->removeEventFilter(this);
 }
 
-void MascotView::setApp(AppModel* app) {
-    if (app == app_ || !app) return;
-    app_ = app;
-    useScheduler(app->scheduler());
-    Q_EMIT requestChanged();
-}
-
-void MascotView::useScheduler(Scheduler& scheduler) {
-    if (scheduler_) return;
-    scheduler_ = &scheduler;
+void MascotView::useScheduler(Scheduler* scheduler) {
+    if (scheduler_ || !scheduler) return;
+    scheduler_ = scheduler;
     mascot::MascotScene& scene = *this;
     mascot::EyeTarget& eyes = *this;
     coordinator_ =
-        std::make_unique<mascot::MascotCoordinator>(scene, eyes, scheduler, [this] { return reduceMotion_; });
+        std::make_unique<mascot::MascotCoordinator>(scene, eyes, *scheduler, [this] { return reduceMotion_; });
     requestUpdate();
+    Q_EMIT requestChanged();
 }
 
 // ---- The request ----

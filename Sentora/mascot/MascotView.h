@@ -19,7 +19,6 @@
 
 namespace sentora {
 
-class AppModel;
 namespace mascot {
 class MascotCoordinator;
 }
@@ -31,7 +30,8 @@ class MascotCoordinator;
 class MascotView : public QQuickItem, private mascot::MascotScene, private mascot::EyeTarget {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* app READ app WRITE setApp NOTIFY requestChanged)
+    // The clock of the figure's moves.
+    Q_PROPERTY(sentora::Scheduler* scheduler READ scheduler WRITE useScheduler NOTIFY requestChanged)
     Q_PROPERTY(QString model READ model WRITE setModel NOTIFY requestChanged)
     Q_PROPERTY(int play READ play WRITE setPlay NOTIFY requestChanged)
     Q_PROPERTY(bool still READ still WRITE setStill NOTIFY requestChanged)
@@ -73,10 +73,9 @@ public:
     explicit MascotView(QQuickItem* parent = nullptr);
     ~MascotView() override;
 
-    // Where the clock comes from; the application's model gives its own.
-    AppModel* app() const { return app_; }
-    void setApp(AppModel* app);
-    void useScheduler(Scheduler& scheduler);
+    Scheduler* scheduler() const { return scheduler_; }
+    // Set once.
+    void useScheduler(Scheduler* scheduler);
 
     QString model() const { return model_; }
     void setModel(const QString& model);
@@ -161,7 +160,6 @@ private:
     bool moving() const;
     double animationTime() const;
 
-    AppModel* app_ = nullptr;
     Scheduler* scheduler_ = nullptr;
     std::unique_ptr<mascot::MascotCoordinator> coordinator_;
     QString model_;

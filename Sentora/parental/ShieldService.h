@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,8 @@ namespace sentora {
 // The content shields and their lists.
 class ShieldService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes the shield service: model.shields")
 
 public:
     // Loads the cached lists and starts its own refresh.

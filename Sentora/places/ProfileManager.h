@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <optional>
 
@@ -11,6 +12,8 @@ namespace sentora {
 // Places by Wi-Fi network and what each brings, and the fake-network check of the joined one.
 class ProfileManager : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes the places service: model.profiles")
 
 public:
     // Starts watching network changes.

@@ -121,4 +121,6 @@ void PromptQueue::advance() {
     }
 }
 
+ConnectionStore* PromptQueue::connections() const { return connections_; }
+
 }  // namespace sentora

@@ -49,7 +49,7 @@ public:
     // shows nothing.
     void setPanel(std::unique_ptr<PromptPanel> panel);
     RuleStore* rules() const;
-    ConnectionStore* connections() const { return connections_; }
+    ConnectionStore* connections() const;
 
     void enqueue(const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply);
     // The user's answer to the head; nothing when no prompt waits.

@@ -1,6 +1,7 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.Mascot
+import Sentora.Protection
 
 // The head of a control page: the page's mascot picture (its glass symbol when it has none), then
 // its title over one sentence.

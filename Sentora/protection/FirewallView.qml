@@ -1,7 +1,13 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Firewall
 import Sentora.Kit
+import Sentora.MainWindow
+import Sentora.Navigation
+import Sentora.Protection
+import Sentora.Rules
+import Sentora.Scheduling
+import Sentora.Threats
 
 // The Protection page: every switch that sets how strict the firewall is for all apps at once,
 // in seven sections. It keeps no settings of its own: each control shows the live records and
@@ -9,15 +15,22 @@ import Sentora.Kit
 Item {
     id: page
 
-    required property AppModel model
+    required property Firewall firewall
+    required property RuleStore rules
+    required property IntelService intel
+    required property Scheduler scheduler
+    required property Navigation navigation
     property bool snapshot: false
 
     FirewallViewState {
         id: view
-        model: page.model
+        firewall: page.firewall
+        rules: page.rules
+        intel: page.intel
+        scheduler: page.scheduler
     }
     // The pending help request's anchor; the scroll brings it into view.
-    readonly property string helpAnchor: model ? model.helpHighlight : ""
+    readonly property string helpAnchor: navigation ? navigation.helpHighlight : ""
 
     PageScroll {
         id: scroll
@@ -74,7 +87,7 @@ Item {
                     sentence: qsTr("Ask me, let the on-device AI decide the easy ones, or decide quietly and list them in Suggestions.")
                     ModePicker {
                         objectName: "pageModePicker"
-                        model: page.model
+                        rules: page.rules
                     }
                 }
                 Rectangle { visible: view.hasProfiles; width: parent.width; height: 1; color: Theme.hairline }
@@ -85,7 +98,7 @@ Item {
                     title: qsTr("Rule profile")
                     sentence: qsTr("Only the rules of this profile (and rules without one) apply.")
                     ProfilePicker {
-                        model: page.model
+                        rules: page.rules
                     }
                 }
             }

@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "firewall/Firewall.h"
 #include "foundation/Localization.h"
 #include "foundation/RawValue.h"
 #include "mainwindow/SettingsPickers.h"
@@ -19,37 +20,53 @@ QString localized(std::string_view key) { return text(tolva::localized(key)); }
 
 }  // namespace
 
-void FirewallViewState::setModel(AppModel* model) {
-    if (model_ || !model) return;
-    model_ = model;
-    // Whoever changes the records (the menu bar, the assistant, a place), the page follows.
-    auto& rules = model->rules();
-    connect(&rules, &RuleStore::filterSettingsChanged, this, &FirewallViewState::settingsChanged);
-    connect(&rules, &RuleStore::appSettingsChanged, this, &FirewallViewState::settingsChanged);
-    connect(model, &AppModel::busyChanged, this, &FirewallViewState::settingsChanged);
-    connect(&rules, &RuleStore::appSettingsChanged, this, &FirewallViewState::threatsChanged);
-    // The page shown last listens; a page gone meanwhile hears nothing.
-    QPointer<FirewallViewState> weak(this);
-    model->intel().onStatusChanged = [weak] {
-        if (weak) Q_EMIT weak->threatsChanged();
-    };
-    Q_EMIT modelChanged();
+void FirewallViewState::setFirewall(Firewall* firewall) {
+    if (firewall_ || !firewall) return;
+    firewall_ = firewall;
+    connect(firewall, &Firewall::busyChanged, this, &FirewallViewState::settingsChanged);
+    Q_EMIT servicesChanged();
     Q_EMIT settingsChanged();
+}
+
+void FirewallViewState::setRules(RuleStore* rules) {
+    if (rules_ || !rules) return;
+    rules_ = rules;
+    // Whoever changes the records (the menu bar, the assistant, a place), the page follows.
+    connect(rules, &RuleStore::filterSettingsChanged, this, &FirewallViewState::settingsChanged);
+    connect(rules, &RuleStore::appSettingsChanged, this, &FirewallViewState::settingsChanged);
+    connect(rules, &RuleStore::appSettingsChanged, this, &FirewallViewState::threatsChanged);
+    Q_EMIT servicesChanged();
+    Q_EMIT settingsChanged();
+    Q_EMIT threatsChanged();
+}
+
+void FirewallViewState::setIntel(IntelService* intel) {
+    if (intel_ || !intel) return;
+    intel_ = intel;
+    connect(intel, &IntelService::statusChanged, this, &FirewallViewState::threatsChanged);
+    Q_EMIT servicesChanged();
+    Q_EMIT threatsChanged();
+}
+
+void FirewallViewState::setScheduler(Scheduler* scheduler) {
+    if (scheduler_ || !scheduler) return;
+    scheduler_ = scheduler;
+    Q_EMIT servicesChanged();
     Q_EMIT threatsChanged();
 }
 
 // ---- Protection, modes, kill switch, inspection ----
 
-bool FirewallViewState::firewallOn() const { return model_ && model_->rules().appSettings().firewallEnabled; }
+bool FirewallViewState::firewallOn() const { return rules_ && rules_->appSettings().firewallEnabled; }
 
-bool FirewallViewState::protectEnabled() const { return model_ && !model_->busy(); }
+bool FirewallViewState::protectEnabled() const { return firewall_ && !firewall_->busy(); }
 
 QString FirewallViewState::protectionIcon() const { return text(protectionCardTexts(firewallOn()).icon); }
 QString FirewallViewState::protectionPalette() const { return text(protectionCardTexts(firewallOn()).palette); }
 QString FirewallViewState::protectionTitle() const { return localized(protectionCardTexts(firewallOn()).title); }
 QString FirewallViewState::protectionSubtitle() const { return localized(protectionCardTexts(firewallOn()).subtitle); }
 
-bool FirewallViewState::hasProfiles() const { return model_ && !model_->rules().appSettings().profiles.empty(); }
+bool FirewallViewState::hasProfiles() const { return rules_ && !rules_->appSettings().profiles.empty(); }
 
 QString FirewallViewState::modeSubtitle() const {
     return firewallOn() ? localized("Pick the place that fits. Vigila gets stricter as you go right.")
@@ -58,8 +75,8 @@ QString FirewallViewState::modeSubtitle() const {
 
 QVariantList FirewallViewState::tiles() const {
     QVariantList tiles;
-    if (!model_) return tiles;
-    const auto current = model_->rules().filterSettings().securityLevel;
+    if (!rules_) return tiles;
+    const auto current = rules_->filterSettings().securityLevel;
     for (const auto level : tolva::allCases<tolva::SecurityLevel>()) {
         tiles << QVariantMap{{"symbol", text(tolva::symbolName(level))},
                              {"title", text(tolva::title(level))},
@@ -70,7 +87,7 @@ QVariantList FirewallViewState::tiles() const {
     return tiles;
 }
 
-bool FirewallViewState::killSwitchOn() const { return model_ && model_->rules().filterSettings().killSwitch; }
+bool FirewallViewState::killSwitchOn() const { return rules_ && rules_->filterSettings().killSwitch; }
 
 QString FirewallViewState::killSwitchPalette() const { return killSwitchOn() ? "rose" : "violet"; }
 
@@ -80,8 +97,8 @@ QString FirewallViewState::killSwitchTitle() const {
 
 QVariantList FirewallViewState::inspection() const {
     QVariantList rows;
-    if (!model_) return rows;
-    const auto& settings = model_->rules().filterSettings().inspection;
+    if (!rules_) return rows;
+    const auto& settings = rules_->filterSettings().inspection;
     for (const auto& check : inspectionChecks) {
         rows << QVariantMap{{"symbol", text(check.symbol)},          {"title", localized(check.title)},
                             {"sentence", localized(check.sentence)}, {"label", localized(check.label)},
@@ -91,100 +108,99 @@ QVariantList FirewallViewState::inspection() const {
 }
 
 void FirewallViewState::setProtection(bool on) {
-    if (model_) model_->setFirewallEnabled(on);
+    if (firewall_) firewall_->setFirewallEnabled(on);
 }
 
 void FirewallViewState::selectLevel(int entry) {
     const auto levels = tolva::allCases<tolva::SecurityLevel>();
-    if (!model_ || entry < 0 || entry >= static_cast<int>(levels.size())) return;
+    if (!rules_ || entry < 0 || entry >= static_cast<int>(levels.size())) return;
     // The same commit as the security-mode picker's.
-    SettingsPickers(model_->rules(), model_->extensionClient()).applyLevel(levels[static_cast<std::size_t>(entry)]);
+    SettingsPickers(*rules_).applyLevel(levels[static_cast<std::size_t>(entry)]);
 }
 
 void FirewallViewState::setKillSwitch(bool on) {
-    if (model_) model_->setKillSwitch(on);
+    if (firewall_) firewall_->setKillSwitch(on);
 }
 
 void FirewallViewState::setInspection(int check, bool on) {
-    if (!model_ || check < 0 || check >= static_cast<int>(inspectionChecks.size())) return;
-    auto settings = model_->rules().filterSettings();
+    if (!rules_ || check < 0 || check >= static_cast<int>(inspectionChecks.size())) return;
+    auto settings = rules_->filterSettings();
     settings.inspection.*inspectionChecks[static_cast<std::size_t>(check)].flag = on;
-    model_->rules().applyFilterSettings(std::move(settings));
+    rules_->applyFilterSettings(std::move(settings));
 }
 
 // ---- Threat lists ----
 
-bool FirewallViewState::threatDataOn() const { return model_ && model_->intel().threatDataEnabled(); }
+bool FirewallViewState::threatDataOn() const { return intel_ && intel_->threatDataEnabled(); }
 
-bool FirewallViewState::autoBlockOn() const { return model_ && model_->rules().appSettings().autoBlockThreats; }
+bool FirewallViewState::autoBlockOn() const { return rules_ && rules_->appSettings().autoBlockThreats; }
 
 QString FirewallViewState::domainsChip() const {
-    const auto count = model_ ? model_->intel().status().domainCount : 0;
+    const auto count = intel_ ? intel_->status().domainCount : 0;
     return text(tolva::localizedFormat("%lld risky websites", {count}));
 }
 
 QString FirewallViewState::addressesChip() const {
-    const auto count = model_ ? model_->intel().status().addressCount : 0;
+    const auto count = intel_ ? intel_->status().addressCount : 0;
     return text(tolva::localizedFormat("%lld risky addresses", {count}));
 }
 
 QString FirewallViewState::updatedText() const {
-    if (!model_) return {};
-    const auto last = model_->intel().status().lastUpdate;
-    return last ? text(sentora::updatedText(*last, model_->scheduler().now())) : QString();
+    if (!intel_ || !scheduler_) return {};
+    const auto last = intel_->status().lastUpdate;
+    return last ? text(sentora::updatedText(*last, scheduler_->now())) : QString();
 }
 
 QString FirewallViewState::errorText() const {
-    if (!model_) return {};
-    const auto error = model_->intel().status().lastError;
+    if (!intel_) return {};
+    const auto error = intel_->status().lastError;
     return error ? text(*error) : QString();
 }
 
-bool FirewallViewState::updating() const { return model_ && model_->intel().status().updating; }
+bool FirewallViewState::updating() const { return intel_ && intel_->status().updating; }
 
 void FirewallViewState::setThreatData(bool on) {
-    if (model_) model_->intel().setThreatDataEnabled(on);
+    if (intel_) intel_->setThreatDataEnabled(on);
 }
 
 void FirewallViewState::setAutoBlockThreats(bool on) {
-    if (model_) model_->intel().setAutoBlockThreats(on);
+    if (intel_) intel_->setAutoBlockThreats(on);
 }
 
 void FirewallViewState::updateThreatLists() {
-    if (!model_) return;
-    QPointer<AppModel> weak(model_);
-    model_->intel().refresh([weak] {
-        if (weak) weak->intel().scanApps({});
+    if (!intel_) return;
+    QPointer<IntelService> weak(intel_);
+    intel_->refresh([weak] {
+        if (weak) weak->scanApps({});
     });
 }
 
 // ---- The own blocklist ----
 
 QString FirewallViewState::blocklistSentence() const {
-    return text(OwnBlocklist::countSentence(model_ ? model_->rules().filterSettings().ipBlocklist.size() : 0));
+    return text(OwnBlocklist::countSentence(rules_ ? rules_->filterSettings().ipBlocklist.size() : 0));
 }
 
-bool FirewallViewState::clearEnabled() const { return model_ && !model_->rules().filterSettings().ipBlocklist.empty(); }
+bool FirewallViewState::clearEnabled() const { return rules_ && !rules_->filterSettings().ipBlocklist.empty(); }
 
 QStringList FirewallViewState::chips() const {
     QStringList chips;
-    if (!model_) return chips;
-    for (const auto& entry : OwnBlocklist::chipEntries(model_->rules().filterSettings().ipBlocklist))
-        chips << text(entry);
+    if (!rules_) return chips;
+    for (const auto& entry : OwnBlocklist::chipEntries(rules_->filterSettings().ipBlocklist)) chips << text(entry);
     return chips;
 }
 
 QString FirewallViewState::moreEntries() const {
-    return text(OwnBlocklist::moreEntriesLine(model_ ? model_->rules().filterSettings().ipBlocklist.size() : 0));
+    return text(OwnBlocklist::moreEntriesLine(rules_ ? rules_->filterSettings().ipBlocklist.size() : 0));
 }
 
 QString FirewallViewState::selfTestStatus() const {
-    const bool blocked = model_ && OwnBlocklist::selfTestBlocked(model_->rules().filterSettings().ipBlocklist);
+    const bool blocked = rules_ && OwnBlocklist::selfTestBlocked(rules_->filterSettings().ipBlocklist);
     return text(OwnBlocklist::selfTestStatus(blocked));
 }
 
 QString FirewallViewState::selfTestButton() const {
-    const bool blocked = model_ && OwnBlocklist::selfTestBlocked(model_->rules().filterSettings().ipBlocklist);
+    const bool blocked = rules_ && OwnBlocklist::selfTestBlocked(rules_->filterSettings().ipBlocklist);
     return text(OwnBlocklist::selfTestButton(blocked));
 }
 
@@ -202,22 +218,30 @@ bool FirewallViewState::addEnabled() const { return OwnBlocklist::hasEntries(blo
 QString FirewallViewState::report() const { return text(OwnBlocklist::rejectedReport(rejected_)); }
 
 void FirewallViewState::addToBlocklist() {
-    if (!model_) return;
-    rejected_ = model_->rules().editFilterList(blocklistText_.toStdString());
+    if (!rules_) return;
+    rejected_ = rules_->editFilterList(blocklistText_.toStdString());
     // The lines the user must correct stay with the ones that were read.
     if (rejected_.empty()) blocklistText_.clear();
     Q_EMIT editorChanged();
 }
 
 void FirewallViewState::clearBlocklist() {
-    if (!model_) return;
-    auto settings = model_->rules().filterSettings();
+    if (!rules_) return;
+    auto settings = rules_->filterSettings();
     settings.ipBlocklist.clear();
-    model_->rules().applyFilterSettings(std::move(settings));
+    rules_->applyFilterSettings(std::move(settings));
 }
 
 void FirewallViewState::toggleSelfTestAddress() {
-    if (model_) model_->toggleBlockedIP(std::string(OwnBlocklist::selfTestAddress));
+    if (firewall_) firewall_->toggleBlockedIP(std::string(OwnBlocklist::selfTestAddress));
 }
+
+Firewall* FirewallViewState::firewall() const { return firewall_; }
+
+RuleStore* FirewallViewState::rules() const { return rules_; }
+
+IntelService* FirewallViewState::intel() const { return intel_; }
+
+Scheduler* FirewallViewState::scheduler() const { return scheduler_; }
 
 }  // namespace sentora

@@ -9,18 +9,28 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppModel.h"
-
 namespace sentora {
 
+class Firewall;
+class IntelService;
+class RuleStore;
+class Scheduler;
+
 // What the Protection page shows and what its controls do. Every value is read from the rule
-// store, the threat service and the model when asked; each group has a change signal wired to
+// store, the threat service and the firewall when asked; each group has a change signal wired to
 // every input of the group. The editor's text and the last report are the page's own state:
 // they start empty with each page.
 class FirewallViewState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(sentora::Firewall* firewall READ firewall WRITE setFirewall NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::RuleStore* rules READ rules WRITE setRules NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::IntelService* intel READ intel WRITE setIntel NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::Scheduler* scheduler READ scheduler WRITE setScheduler NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("firewall/Firewall.h")
+    Q_MOC_INCLUDE("rules/RuleStore.h")
+    Q_MOC_INCLUDE("scheduling/Scheduler.h")
+    Q_MOC_INCLUDE("threats/IntelService.h")
 
     // Protection, the answer mode and the rule profile.
     Q_PROPERTY(bool firewallOn READ firewallOn NOTIFY settingsChanged)
@@ -67,9 +77,15 @@ class FirewallViewState : public QObject {
 public:
     explicit FirewallViewState(QObject* parent = nullptr) : QObject(parent) {}
 
-    AppModel* model() const { return model_; }
-    // Set once.
-    void setModel(AppModel* model);
+    Firewall* firewall() const;
+    RuleStore* rules() const;
+    IntelService* intel() const;
+    Scheduler* scheduler() const;
+    // Each set once.
+    void setFirewall(Firewall* firewall);
+    void setRules(RuleStore* rules);
+    void setIntel(IntelService* intel);
+    void setScheduler(Scheduler* scheduler);
 
     bool firewallOn() const;
     bool protectEnabled() const;
@@ -108,8 +124,8 @@ public:
     QString report() const;
     const std::vector<std::string>& rejected() const { return rejected_; }
 
-    // The controls. Each commits through the rule store or the model and is told of the
-    // result by the change signals.
+    // The controls. Each commits through the rule store, the threat service or the firewall and
+    // is told of the result by the change signals.
     Q_INVOKABLE void setProtection(bool on);
     // A mode in the order of the tiles.
     Q_INVOKABLE void selectLevel(int entry);
@@ -126,13 +142,16 @@ public:
     Q_INVOKABLE void toggleSelfTestAddress();
 
 Q_SIGNALS:
-    void modelChanged();
+    void servicesChanged();
     void settingsChanged();
     void threatsChanged();
     void editorChanged();
 
 private:
-    QPointer<AppModel> model_;
+    QPointer<Firewall> firewall_;
+    QPointer<RuleStore> rules_;
+    QPointer<IntelService> intel_;
+    QPointer<Scheduler> scheduler_;
     QString blocklistText_;
     std::vector<std::string> rejected_;
 };

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
 import Sentora.Kit
+import Sentora.Protection
 
 // The user's own blocklist: the count with "Clear", the editor with "Add to blocklist" and the
 // report of the lines that were not addresses, and the details with the entries and the

@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.Protection
 
 // One security mode of the "Where are you?" grid: its glass symbol, name and description, a
 // check mark while it is the mode in force. A click anywhere on it asks for the mode; the tile

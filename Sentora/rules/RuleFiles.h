@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@ class Scheduler;
 // replaces the chosen file whole. A file that cannot be read or written is reported in `error`.
 class RuleFiles : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes the rules files: model.ruleFiles")
     Q_PROPERTY(bool importing READ importing NOTIFY importChanged)
     Q_PROPERTY(QString intro READ intro NOTIFY importChanged)
     Q_PROPERTY(int newCount READ newCount NOTIFY analysisChanged)

@@ -64,6 +64,18 @@ void RuleStore::applyAppSettings(AppSettings settings) {
     storeAppSettings();
 }
 
+void RuleStore::editFilterSettings(const std::function<void(tolva::FilterSettings&)>& change) {
+    auto settings = filterSettings_;
+    change(settings);
+    applyFilterSettings(std::move(settings));
+}
+
+void RuleStore::editAppSettings(const std::function<void(AppSettings&)>& change) {
+    auto settings = appSettings_;
+    change(settings);
+    applyAppSettings(std::move(settings));
+}
+
 void RuleStore::storeFilterSettings() {
     if (db_) (void)db_->saveFilterSettings(filterSettings_);
 }

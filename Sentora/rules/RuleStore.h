@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -39,6 +41,8 @@ class Scheduler;
 // what the filter keeps.
 class RuleStore : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes the rule store: model.rules")
 
 public:
     using Usage = std::unordered_map<tolva::UUID, tolva::RuleUsage>;
@@ -89,6 +93,10 @@ public:
     void applyFilterSettings(tolva::FilterSettings settings);
     // Assigns and stores (with a database) the application settings.
     void applyAppSettings(AppSettings settings);
+    // Applies a copy of the current record, changed by `change`: the one way an operation changes
+    // part of a record. A failed store is ignored: the record in memory is the new one.
+    void editFilterSettings(const std::function<void(tolva::FilterSettings&)>& change);
+    void editAppSettings(const std::function<void(AppSettings&)>& change);
 
     // ---- Rules ----
     const tolva::Rule* rule(const std::optional<tolva::UUID>& id) const;
@@ -120,6 +128,7 @@ public:
     // ---- The filter ----
     // The client the rules and settings go to; held, not owned.
     void setExtensionClient(ExtensionClient* client) { client_ = client; }
+    ExtensionClient* extensionClient() const { return client_; }
     // Sends the whole rule list; nothing without a database or a client.
     void pushRules();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,12 +29,14 @@ private:
 // Every timer and delay of the application goes through one Scheduler, on the GUI thread. Its
 // clock is the continuous one, which counts the time the machine sleeps, so a delay of an hour
 // is an hour of the wall clock even across a suspend. Tests use a manual clock that moves only
-// when they move it.
-class Scheduler {
+// when they move it. Views are given it as a property, like any other service.
+class Scheduler : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application makes its one scheduler: model.scheduler")
+
 public:
     using Task = std::function<void()>;
-
-    virtual ~Scheduler() = default;
 
     // Seconds on the continuous clock.
     virtual double uptime() const = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,10 +34,12 @@ struct UpdateStatus {
 std::string releaseHeadline(const tolva::AppRelease& release, tolva::AppVersion::Kind kind);
 
 // Checks for and installs signed application updates.
-class AppUpdater {
-public:
-    virtual ~AppUpdater() = default;
+class AppUpdater : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes the update checker: model.updater")
 
+public:
     virtual tolva::UpdateCheck::Mode mode() const = 0;
     virtual std::optional<tolva::Date> lastCheck() const = 0;
     virtual bool isChecking() const = 0;
@@ -48,10 +52,9 @@ public:
     // goes (downloading, then failed when it fails).
     virtual void download(const tolva::AppRelease& release) = 0;
 
-    // Called when isChecking() changes.
-    std::function<void()> onCheckingChanged;
-    // Called when status() changes. The model sets it and passes the change on to every view.
-    std::function<void()> onStatusChanged;
+Q_SIGNALS:
+    void checkingChanged();
+    void statusChanged();
 };
 
 }  // namespace sentora

@@ -4,9 +4,8 @@
 #include <algorithm>
 
 #include "foundation/Localization.h"
-#include "setup/ModelSetupHost.h"
+#include "setup/FirewallSetupHost.h"
 #include "setup/SetupHost.h"
-#include "shell/AppModel.h"
 
 namespace sentora {
 
@@ -43,12 +42,30 @@ void GuidedSetup::attach(SetupHost& host, Scheduler& scheduler) {
     host.onChange = [this] { Q_EMIT changed(); };
 }
 
-void GuidedSetup::setModel(AppModel* model) {
-    if (model_ || !model) return;
-    model_ = model;
-    ownedHost_ = std::make_unique<ModelSetupHost>(*model, QCoreApplication::applicationFilePath().toStdString());
-    attach(*ownedHost_, model->scheduler());
-    Q_EMIT modelChanged();
+void GuidedSetup::setFirewall(Firewall* firewall) {
+    if (firewall_ || !firewall) return;
+    firewall_ = firewall;
+    attachServices();
+}
+
+void GuidedSetup::setRules(RuleStore* rules) {
+    if (rules_ || !rules) return;
+    rules_ = rules;
+    attachServices();
+}
+
+void GuidedSetup::setScheduler(Scheduler* scheduler) {
+    if (scheduler_ || !scheduler) return;
+    scheduler_ = scheduler;
+    attachServices();
+}
+
+void GuidedSetup::attachServices() {
+    Q_EMIT servicesChanged();
+    if (!firewall_ || !rules_ || !scheduler_ || host_) return;
+    ownedHost_ =
+        std::make_unique<FirewallSetupHost>(*firewall_, *rules_, QCoreApplication::applicationFilePath().toStdString());
+    attach(*ownedHost_, *scheduler_);
     Q_EMIT changed();
 }
 

@@ -12,7 +12,8 @@
 
 namespace sentora {
 
-class AppModel;
+class Firewall;
+class RuleStore;
 class SetupHost;
 
 // The guided set-up's decisions: which card is open, what each card shows, the progress, and the
@@ -21,8 +22,12 @@ class SetupHost;
 class GuidedSetup : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("shell/AppModel.h")
-    Q_PROPERTY(sentora::AppModel* model READ model WRITE setModel NOTIFY modelChanged)
+    // The services the guide works with when QML makes it.
+    Q_PROPERTY(sentora::Firewall* firewall READ firewall WRITE setFirewall NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::RuleStore* rules READ rules WRITE setRules NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::Scheduler* scheduler READ scheduler WRITE setScheduler NOTIFY servicesChanged)
+    Q_MOC_INCLUDE("firewall/Firewall.h")
+    Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY changed)
     Q_PROPERTY(bool snapshot READ snapshot WRITE setSnapshot NOTIFY changed)
     Q_PROPERTY(bool showWelcome READ showWelcome NOTIFY changed)
@@ -56,14 +61,18 @@ public:
     static constexpr double checkInterval = 1.5;
     static constexpr double advanceDelay = 1.0;
 
-    // For QML: works once the model is set.
+    // For QML: works once the firewall, the rule store and the scheduler are set.
     explicit GuidedSetup(QObject* parent = nullptr);
     GuidedSetup(SetupHost& host, Scheduler& scheduler, bool embedded, QObject* parent = nullptr);
     ~GuidedSetup() override;
 
-    AppModel* model() const { return model_; }
-    // Takes the first model it is given.
-    void setModel(AppModel* model);
+    Firewall* firewall() const { return firewall_; }
+    RuleStore* rules() const { return rules_; }
+    Scheduler* scheduler() const { return scheduler_; }
+    // Each takes the first service it is given.
+    void setFirewall(Firewall* firewall);
+    void setRules(RuleStore* rules);
+    void setScheduler(Scheduler* scheduler);
     bool embedded() const { return embedded_; }
     void setEmbedded(bool embedded);
     // A still picture: the guide opens its first card but never looks at the machine.
@@ -116,7 +125,7 @@ public:
     void updateStep();
 
 Q_SIGNALS:
-    void modelChanged();
+    void servicesChanged();
     void changed();
     // The welcome window should close.
     void dismissRequested();
@@ -124,11 +133,15 @@ Q_SIGNALS:
 private:
     SetupInputs inputs() const;
     void attach(SetupHost& host, Scheduler& scheduler);
+    // Makes the host once the firewall, the store and the scheduler are all given.
+    void attachServices();
     void pass();
     void advance();
     void setExpanded(std::optional<SetupStep> step);
 
-    AppModel* model_ = nullptr;  // the application's, which outlives every view
+    // The application's, which outlive every view.
+    Firewall* firewall_ = nullptr;
+    RuleStore* rules_ = nullptr;
     std::unique_ptr<SetupHost> ownedHost_;
     SetupHost* host_ = nullptr;
     Scheduler* scheduler_ = nullptr;

@@ -1,8 +1,12 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sentora
+import Sentora.Firewall
 import Sentora.Kit
+import Sentora.Mascot
+import Sentora.Rules
+import Sentora.Scheduling
+import Sentora.Setup
 
 // The guided set-up: in the welcome window first a welcome panel, then the three steps with a
 // progress card, "Good to know" and the footer that finishes the guide. Embedded as the main
@@ -10,7 +14,9 @@ import Sentora.Kit
 Item {
     id: view
 
-    required property AppModel model
+    required property Firewall firewall
+    required property RuleStore rules
+    required property Scheduler scheduler
     property bool embedded: false
     property bool snapshot: false
     // Asks the welcome window to close, once the guide is finished there.
@@ -23,7 +29,9 @@ Item {
 
     GuidedSetup {
         id: guide
-        model: view.model
+        firewall: view.firewall
+        rules: view.rules
+        scheduler: view.scheduler
         embedded: view.embedded
         snapshot: view.snapshot
         onDismissRequested: view.dismissRequested()
@@ -38,8 +46,8 @@ Item {
     // window's pane already draws it.
     ModePanelBackground {
         visible: !view.embedded
-        level: view.model.securityLevel
-        killSwitch: view.model.killSwitch
+        level: view.firewall.securityLevel
+        killSwitch: view.firewall.killSwitch
     }
 
     SetupWelcome {

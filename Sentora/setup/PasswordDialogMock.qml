@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
 
 // A drawing of the desktop's password request for starting the filter service, with a pulsing
 // ring around its Authenticate button. It takes no clicks.

@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
 
 // A breadcrumb of places, each a capsule with its symbol, chevrons between them; the last one is
 // where the user ends up and stands out. The row wraps when it does not fit.

@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
 
 // A light violet ring over a control that the user should click: it grows to `fullScale` while
 // it fades, and starts again, every 1.4 s. With reduced motion, or in a still picture, it stands

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/Check.h"
+#include "firewall/Check.h"
 
 namespace sentora {
 

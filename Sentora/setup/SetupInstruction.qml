@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
 
 // One numbered instruction line: the number in a violet circle, then the text (our own words;
 // <b> marks what to click).

@@ -1,6 +1,6 @@
 import QtQuick
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
 
 // How far the guide has come: a shield tile, the count and what is left, and a bar.
 GlassSurface {

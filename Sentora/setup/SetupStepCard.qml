@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
 
 // One step of the guided set-up: a glass card with the step's tile, title and sentence, its
 // action, and a disclosure that opens the step's instructions. The host owns everything that

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "shell/Check.h"
+#include "firewall/Check.h"
 #include "wording/SetupProgress.h"
 
 namespace sentora {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
 
 // The welcome window's first panel: the mascot, what Vigila does, and the button that starts
 // the guide.

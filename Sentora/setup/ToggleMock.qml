@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
 
 // A drawing of Sentora's protection switch, turned on, with a pulsing ring around it: what the
 // user sees once the filter runs. It takes no clicks.

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Sentora
 import Sentora.Kit
+import Sentora.MainWindow
+import Sentora.Shell
 
 // The about window: the mascot, the product's name and version, its purpose, the update
 // status, the privacy promise, the credits of the data it ships and the maker.
@@ -126,7 +127,7 @@ ApplicationWindow {
 
                 AboutUpdate {
                     id: update
-                    model: window.model
+                    updater: window.model.updater
                 }
 
                 ColumnLayout {
@@ -211,7 +212,7 @@ ApplicationWindow {
                 // The maker of the location database this copy reads, as its licence asks.
                 AboutCredits {
                     id: credits
-                    model: window.model
+                    cityDatabase: window.model.cityDatabaseType
                 }
                 Text {
                     objectName: "geoSource"

@@ -10,10 +10,10 @@ namespace sentora {
 
 AppCommands::AppCommands(AppModel& model, WindowRouter& windows, QObject* parent)
     : QObject(parent), model_(model), windows_(windows) {
-    model_.appUpdater().onCheckingChanged = [this] { Q_EMIT checkForUpdatesEnabledChanged(); };
+    connect(&model_.appUpdater(), &AppUpdater::checkingChanged, this, &AppCommands::checkForUpdatesEnabledChanged);
 }
 
-AppCommands::~AppCommands() { model_.appUpdater().onCheckingChanged = nullptr; }
+AppCommands::~AppCommands() = default;
 
 void AppCommands::about() { windows_.open("about"); }
 

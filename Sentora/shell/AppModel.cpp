@@ -8,6 +8,7 @@
 #include "autopilot/AgentWatch.h"
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
+#include "firewall/Firewall.h"
 #include "flow/FlowEvent.h"
 #include "foundation/AssignIfChanged.h"
 #include "foundation/Localization.h"
@@ -17,6 +18,7 @@
 #include "link/FilterPreferences.h"
 #include "logos/LogoStore.h"
 #include "menubar/MenuTracking.h"
+#include "navigation/Navigation.h"
 #include "parental/ActivityManager.h"
 #include "parental/BlockedPagesService.h"
 #include "parental/ShieldService.h"
@@ -41,8 +43,6 @@ namespace sentora {
 namespace {
 
 using tolva::assignIfChanged;
-
-QString qText(const std::optional<std::string>& text) { return text ? QString::fromStdString(*text) : QString(); }
 
 }  // namespace
 
@@ -81,6 +81,16 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
             return seen;
         },
         context_.scheduler);
+    navigation_ = std::make_unique<Navigation>();
+    firewall_ = std::make_unique<Firewall>(Firewall::Services{.rules = *rules_,
+                                                              .connections = *connections_,
+                                                              .ai = *ai_,
+                                                              .filterPreferences = *filterPreferences_,
+                                                              .activator = *activator_,
+                                                              .link = *extensionClient_,
+                                                              .scheduler = context_.scheduler,
+                                                              .navigation = *navigation_,
+                                                              .runsInstalled = services.runsInstalled()});
     wireServices();
 }
 
@@ -92,16 +102,13 @@ AppModel::~AppModel() {
     extensionClient_->onAsk = nullptr;
     extensionClient_->onState = nullptr;
     extensionClient_->onRegistered = nullptr;
-    activator_->onChange = nullptr;
-    ai_->onReadyChanged = nullptr;
-    appUpdater_->onStatusChanged = nullptr;
 }
 
 void AppModel::wireServices() {
     rules_->setExtensionClient(extensionClient_.get());
     if (const auto& error = rules_->loadError()) {
         // Without its database the store sends the filter nothing, so the filter keeps its own rules.
-        setAlert(tolva::localizedFormat(
+        navigation_->setAlert(tolva::localizedFormat(
             "Sentora couldn't open its database (%@). Your rules can't be shown or changed; the filter keeps the "
             "ones it has.",
             {*error}));
@@ -124,57 +131,17 @@ void AppModel::wireServices() {
     extensionClient_->onRegistered = [weak] {
         if (weak) weak->filterRegistered();
     };
-    activator_->onChange = [weak](const SystemExtensionActivator::State& state) {
-        if (weak) weak->activatorStateChanged(state);
-    };
-    appUpdater_->onStatusChanged = [weak] {
-        if (weak) Q_EMIT weak->updateStatusChanged();
-    };
-    wireProtectionInputs();
 }
 
 // ---- Observable state ----
 
-void AppModel::setExtensionCheck(Check check) {
-    if (assignIfChanged(extensionCheck_, std::move(check))) Q_EMIT extensionCheckChanged();
-}
-
-void AppModel::setFilterCheck(Check check) {
-    if (assignIfChanged(filterCheck_, std::move(check))) Q_EMIT filterCheckChanged();
-}
-
-void AppModel::setExtensionState(LinkState state) {
-    if (assignIfChanged(extensionState_, state)) Q_EMIT extensionStateChanged();
-}
-
-void AppModel::setBusy(bool busy) {
-    if (assignIfChanged(busy_, busy)) Q_EMIT busyChanged();
-}
-
-QString AppModel::alertText() const { return qText(alert_); }
-
-QObject* AppModel::ruleFilesObject() const { return ruleFiles_.get(); }
-
-void AppModel::setAlert(std::optional<std::string> alert) {
-    if (assignIfChanged(alert_, std::move(alert))) Q_EMIT alertChanged();
-}
-
-void AppModel::setHelpRequest(std::optional<HelpRequest> request) {
-    if (assignIfChanged(helpRequest_, std::move(request))) Q_EMIT helpRequestChanged();
-}
-
-void AppModel::setPageRequest(std::optional<PageRequest> request) {
-    if (assignIfChanged(pageRequest_, std::move(request))) Q_EMIT pageRequestChanged();
-}
-
-QString AppModel::helpHighlightText() const { return qText(helpHighlight_); }
-
-void AppModel::setHelpHighlight(std::optional<std::string> highlight) {
-    if (assignIfChanged(helpHighlight_, std::move(highlight))) Q_EMIT helpHighlightChanged();
-}
-
 void AppModel::setPreferences(std::vector<tolva::Preference> preferences) {
     if (assignIfChanged(preferences_, std::move(preferences))) Q_EMIT preferencesChanged();
+}
+
+QString AppModel::cityDatabaseType() const {
+    const auto type = geoResolver_->cityDatabaseType();
+    return type ? QString::fromStdString(*type) : QString();
 }
 
 // ---- Services made on first use ----
@@ -232,11 +199,11 @@ void AppModel::geoDatabasesSwapped() {
 // ---- The filter link and the activator ----
 
 void AppModel::filterStateChanged(LinkState state) {
-    setExtensionState(state);
+    firewall_->setExtensionState(state);
     if (!state.connected) prompts_->dropAll();
     if (state.connected && !state.healthy) {
         // Set anew even when an equal sentence was dismissed: the user must see it again.
-        setAlert(tolva::localized(
+        navigation_->setAlert(tolva::localized(
             "The filter couldn't load its rules and is allowing all traffic. Open Rules and save any rule to resend "
             "them."));
     }
@@ -248,28 +215,6 @@ void AppModel::filterRegistered() {
     // the filter keeps, turning off the user's mode and kill switch.
     if (rules_->db()) extensionClient_->sendSettings(rules_->filterSettings());
     extensionClient_->sendShields(shields().currentShieldFile());
-}
-
-void AppModel::activatorStateChanged(const SystemExtensionActivator::State& state) {
-    using Kind = SystemExtensionActivator::State::Kind;
-    switch (state.kind) {
-        case Kind::unknown:
-        case Kind::activating: setExtensionCheck(Check::unknown()); break;
-        case Kind::needsUserApproval:
-            setExtensionCheck(Check::needsAction(tolva::localized(
-                "Allow the Sentora filter service when your desktop asks for your password, then try again.")));
-            break;
-        case Kind::activated: {
-            setExtensionCheck(Check::ok());
-            extensionClient_->connect();
-            QPointer<AppModel> weak(this);
-            context_.scheduler.after(0, [weak] {
-                if (weak) weak->enableFilter();
-            });
-            break;
-        }
-        case Kind::failed: setExtensionCheck(Check::failed(state.failure)); break;
-    }
 }
 
 }  // namespace sentora

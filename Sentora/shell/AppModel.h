@@ -15,25 +15,14 @@
 #include "foundation/Date.h"
 #include "geo/GeoResult.h"
 #include "link/LinkState.h"
-#include "link/SystemExtensionActivator.h"
 #include "memory/Preference.h"
 #include "rules/AppSettings.h"
 #include "rules/Rule.h"
 #include "settings/FilterSettings.h"
-#include "settings/HelpRequest.h"
-#include "shell/Check.h"
-#include "shell/Page.h"
-#include "shell/TrafficFigures.h"
 
 namespace tolva {
 class MMDBGeoResolver;
-enum class ProtectionStatus;
-struct SecurityScore;
-namespace MenuBarSummary {
-class Status;
-}
 struct FlowEvent;
-struct PromptRequest;
 }  // namespace tolva
 
 namespace sentora {
@@ -54,6 +43,7 @@ class EventBacklog;
 class HeapTrim;
 class ExtensionClient;
 class FilterPreferences;
+class Firewall;
 class GeoUpdater;
 class HabitMemory;
 class HelpIndex;
@@ -61,41 +51,53 @@ class IntelService;
 class LANScanWatch;
 class LogoStore;
 class MenuTracking;
+class Navigation;
 class PeriodicLoop;
 class ProfileManager;
 class PromptQueue;
 class RuleFiles;
 class RuleStore;
 class Scheduler;
+class SystemExtensionActivator;
 class ShieldService;
 class UserNotifications;
 
 // The application's hub, on the GUI thread: it owns every long-lived service, creates them in a
-// fixed order, wires the filter link and the activator, starts everything once, runs the
-// periodic loops and hands the filter's events on. Views read its properties and call its
-// operations; they never write its state. Every setter is silent when the value is equal.
+// fixed order, wires the filter link, starts everything once, runs the periodic loops and hands
+// the filter's events on. Views are given the services they use, one property each; they never
+// write the model's state. Every setter is silent when the value is equal.
 class AppModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The application makes its one model.")
-    Q_PROPERTY(sentora::Check extensionCheck READ extensionCheck NOTIFY extensionCheckChanged)
-    Q_PROPERTY(sentora::Check filterCheck READ filterCheck NOTIFY filterCheckChanged)
-    Q_PROPERTY(bool linkConnected READ linkConnected NOTIFY extensionStateChanged)
-    Q_PROPERTY(bool linkHealthy READ linkHealthy NOTIFY extensionStateChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString alert READ alertText NOTIFY alertChanged)
+    // The services the views are given.
+    Q_PROPERTY(sentora::Firewall* firewall READ firewallObject CONSTANT)
+    Q_PROPERTY(sentora::Navigation* navigation READ navigationObject CONSTANT)
+    Q_PROPERTY(sentora::Scheduler* scheduler READ schedulerObject CONSTANT)
+    Q_PROPERTY(sentora::ConnectionStore* connections READ connectionsObject CONSTANT)
+    Q_PROPERTY(sentora::RuleStore* rules READ rulesObject CONSTANT)
+    Q_PROPERTY(sentora::RuleFiles* ruleFiles READ ruleFilesObject CONSTANT)
     Q_PROPERTY(sentora::LogoStore* logos READ logosObject CONSTANT)
+    Q_PROPERTY(sentora::AppUpdater* updater READ updaterObject CONSTANT)
+    Q_PROPERTY(sentora::IntelService* intel READ intelObject CONSTANT)
+    Q_PROPERTY(sentora::ProfileManager* profiles READ profilesObject CONSTANT)
+    Q_PROPERTY(sentora::ShieldService* shields READ shieldsObject CONSTANT)
+    Q_PROPERTY(sentora::CommandCenter* commandCenter READ commandCenterObject CONSTANT)
+    // The loaded city database's type as its metadata names it, empty for none: the About window
+    // reads it as it opens.
+    Q_PROPERTY(QString cityDatabaseType READ cityDatabaseType CONSTANT)
+    Q_MOC_INCLUDE("assistant/CommandCenter.h")
+    Q_MOC_INCLUDE("connections/ConnectionStore.h")
+    Q_MOC_INCLUDE("firewall/Firewall.h")
     Q_MOC_INCLUDE("logos/LogoStore.h")
-    Q_PROPERTY(QString helpHighlight READ helpHighlightText NOTIFY helpHighlightChanged)
-    Q_PROPERTY(QObject* ruleFiles READ ruleFilesObject CONSTANT)
-    Q_PROPERTY(bool firewallEnabled READ firewallEnabled NOTIFY settingsChanged)
-    Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY settingsChanged)
-    // The raw name of the security mode in force, for the mode's backdrop.
-    Q_PROPERTY(QString securityLevel READ securityLevelName NOTIFY settingsChanged)
-    Q_PROPERTY(QString mascot READ mascotName NOTIFY protectionChanged)
-    Q_PROPERTY(QString statusMascot READ statusMascotName NOTIFY protectionChanged)
-    Q_PROPERTY(QString protectionStatus READ protectionStatusName NOTIFY protectionChanged)
-    Q_PROPERTY(int securityScore READ securityScoreValue NOTIFY protectionChanged)
+    Q_MOC_INCLUDE("navigation/Navigation.h")
+    Q_MOC_INCLUDE("parental/ShieldService.h")
+    Q_MOC_INCLUDE("places/ProfileManager.h")
+    Q_MOC_INCLUDE("rules/RuleFiles.h")
+    Q_MOC_INCLUDE("rules/RuleStore.h")
+    Q_MOC_INCLUDE("scheduling/Scheduler.h")
+    Q_MOC_INCLUDE("settings/AppUpdater.h")
+    Q_MOC_INCLUDE("threats/IntelService.h")
 
 public:
     // What the model runs on besides its services; each outlives the model.
@@ -117,36 +119,17 @@ public:
     ~AppModel() override;
 
     // ---- Observable state ----
-    const Check& extensionCheck() const { return extensionCheck_; }
-    void setExtensionCheck(Check check);
-    const Check& filterCheck() const { return filterCheck_; }
-    void setFilterCheck(Check check);
-    LinkState extensionState() const { return extensionState_; }
-    void setExtensionState(LinkState state);
-    bool linkConnected() const { return extensionState_.connected; }
-    bool linkHealthy() const { return extensionState_.healthy; }
-    bool busy() const { return busy_; }
-    void setBusy(bool busy);
-    const std::optional<std::string>& alert() const { return alert_; }
-    QString alertText() const;
-    void setAlert(std::optional<std::string> alert);
-    const std::optional<HelpRequest>& helpRequest() const { return helpRequest_; }
-    void setHelpRequest(std::optional<HelpRequest> request);
-    const std::optional<PageRequest>& pageRequest() const { return pageRequest_; }
-    void setPageRequest(std::optional<PageRequest> request);
-    const std::optional<std::string>& helpHighlight() const { return helpHighlight_; }
-    QString helpHighlightText() const;
-    void setHelpHighlight(std::optional<std::string> highlight);
     const std::vector<tolva::Preference>& preferences() const { return preferences_; }
     void setPreferences(std::vector<tolva::Preference> preferences);
 
     // ---- Services made with the model ----
+    Firewall& firewall() { return *firewall_; }
+    Navigation& navigation() { return *navigation_; }
     ConnectionStore& connections() { return *connections_; }
     CaptureWatch& capture() { return *capture_; }
     ClipboardWatch& clipboard() { return *clipboard_; }
     RuleStore& rules() { return *rules_; }
     RuleFiles& ruleFiles() { return *ruleFiles_; }
-    QObject* ruleFilesObject() const;
     PromptQueue& prompts() { return *prompts_; }
     Autopilot& autopilot() { return *autopilot_; }
     AIEngine& ai() { return *ai_; }
@@ -154,7 +137,6 @@ public:
     tolva::MMDBGeoResolver& geoResolver() { return *geoResolver_; }
     AppUpdater& appUpdater() { return *appUpdater_; }
     LogoStore& logos() { return *logos_; }
-    LogoStore* logosObject() const { return logos_.get(); }
     ExtensionClient& extensionClient() { return *extensionClient_; }
     SystemExtensionActivator& activator() { return *activator_; }
     FilterPreferences& filterPreferences() { return *filterPreferences_; }
@@ -170,6 +152,22 @@ public:
     LANScanWatch& lanScan();
     ActivityManager& activity();
     GeoUpdater& geoUpdater();
+
+    // ---- The services as the views' properties ----
+    Firewall* firewallObject() const { return firewall_.get(); }
+    Navigation* navigationObject() const { return navigation_.get(); }
+    Scheduler* schedulerObject() const { return &context_.scheduler; }
+    ConnectionStore* connectionsObject() const { return connections_.get(); }
+    RuleStore* rulesObject() const { return rules_.get(); }
+    RuleFiles* ruleFilesObject() const { return ruleFiles_.get(); }
+    LogoStore* logosObject() const { return logos_.get(); }
+    AppUpdater* updaterObject() const { return appUpdater_.get(); }
+    // Made on first use, as their accessors above make them.
+    IntelService* intelObject() { return &intel(); }
+    ProfileManager* profilesObject() { return &profiles(); }
+    ShieldService* shieldsObject() { return &shields(); }
+    CommandCenter* commandCenterObject() { return &commands(); }
+    QString cityDatabaseType() const;
 
     // ---- Start-up and loops ----
     // Starts every service and the periodic loops; only the first call does anything.
@@ -193,57 +191,6 @@ public:
     void recordMinuteHostTraffic(tolva::Date minute, const HostMinute& counters);
     void filterStateChanged(LinkState state);
     void filterRegistered();
-    void activatorStateChanged(const SystemExtensionActivator::State& state);
-
-    // ---- Status (derived: `protectionChanged` follows every input) ----
-    bool firewallEnabled() const;
-    bool killSwitch() const;
-    QString securityLevelName() const;
-    // The name of the mascot picture for the current mode.
-    std::string mascot() const;
-    // The dashboard's mascot, which also shows whether the firewall is on.
-    std::string statusMascot() const;
-    tolva::MenuBarSummary::Status menuBarStatus() const;
-    tolva::SecurityScore securityScore() const;
-    tolva::ProtectionStatus protectionStatus() const;
-    QString mascotName() const { return QString::fromStdString(mascot()); }
-    QString statusMascotName() const { return QString::fromStdString(statusMascot()); }
-    QString protectionStatusName() const;
-    int securityScoreValue() const;
-
-    // ---- Traffic figures ----
-    // Bytes by weekday and hour over the last seven days; zeros without a database.
-    TrafficFigures::WeekGrid weekActivityGrid() const;
-    // The figures of the day that holds `day`, up to `day`.
-    tolva::DailyStats dailyStats(tolva::Date day) const;
-
-    // ---- The content filter ----
-    using Done = std::function<void()>;
-    // How long the filter has to register after it was turned on before it is restarted once.
-    static constexpr double filterWatchdogDelay = 10;
-
-    // Turns the content filter on and sets the filter check; when that worked, restarts the
-    // filter once (in this run of the application) if it has not registered 10 s later.
-    // `done` runs when all of that is over.
-    Q_INVOKABLE void enableFilter() { enableFilter(Done()); }
-    void enableFilter(Done done);
-    // Reads whether the content filter is on into the filter check.
-    void checkFilter(Done done = {});
-    // Asks the activator about the filter service when the installed program runs, then reads
-    // the content filter when the service is known to be active.
-    Q_INVOKABLE void refreshChecks() { refreshChecks(Done()); }
-    void refreshChecks(Done done);
-    bool filterRestarted() const { return filterRestarted_; }
-
-    // ---- Firewall, kill switch, blocked addresses ----
-    // Switches filtering on or off, stores and sends it, and turns the content filter on when
-    // its check is not ok. A call while one is under way (busy) is dropped.
-    Q_INVOKABLE void setFirewallEnabled(bool on);
-    // Refused with an alert when asked to cut the internet with the firewall off.
-    Q_INVOKABLE void setKillSwitch(bool on);
-    // Removes the first occurrence of `entry` from the IP blocklist, or appends it.
-    void toggleBlockedIP(const std::string& entry);
-    Q_INVOKABLE void toggleBlockedIP(const QString& entry) { toggleBlockedIP(entry.toStdString()); }
 
     // ---- Settings, places and preferences ----
     // A new preference is first in the list; the assistant's memory keeps it for later runs.
@@ -271,32 +218,10 @@ public:
     void setProfileLevel(std::optional<tolva::SecurityLevel> level, const std::string& name);
 
 Q_SIGNALS:
-    void extensionCheckChanged();
-    void filterCheckChanged();
-    void extensionStateChanged();
-    void busyChanged();
-    void alertChanged();
-    void helpRequestChanged();
-    void pageRequestChanged();
-    void helpHighlightChanged();
     void preferencesChanged();
-    // The filter's or the application's settings record changed.
-    void settingsChanged();
-    // Something the mascot, the score or the protection status is made from changed.
-    void protectionChanged();
-    // The update checker's status changed; every view that shows it follows this.
-    void updateStatusChanged();
 
 private:
     void wireServices();
-    void filterWatchdog(Done done);
-    void wireProtectionInputs();
-    bool prerequisitesOk() const;
-    // The two ways a settings record is changed: assigned (observers hear of a real change
-    // only), stored when the database is open, and for the filter's record sent to the filter.
-    // A failed store is ignored: the record in memory is the new one.
-    void commitAppSettings(const std::function<void(AppSettings&)>& change);
-    void commitFilterSettings(const std::function<void(tolva::FilterSettings&)>& change);
     void geoDatabasesSwapped();
     void loadAssistantMemory();
     void startLoops();
@@ -307,14 +232,6 @@ private:
     AppServices& services_;
     Context context_;
 
-    Check extensionCheck_;
-    Check filterCheck_;
-    LinkState extensionState_;
-    bool busy_ = false;
-    std::optional<std::string> alert_;
-    std::optional<HelpRequest> helpRequest_;
-    std::optional<PageRequest> pageRequest_;
-    std::optional<std::string> helpHighlight_;
     std::vector<tolva::Preference> preferences_;
 
     std::unique_ptr<ClipboardWatch> clipboard_;
@@ -333,6 +250,8 @@ private:
     std::unique_ptr<Autopilot> autopilot_;
     std::unique_ptr<AgentWatch> agentWatch_;
     std::unique_ptr<RuleFiles> ruleFiles_;
+    std::unique_ptr<Navigation> navigation_;
+    std::unique_ptr<Firewall> firewall_;
 
     std::unique_ptr<CommandCenter> commands_;
     std::unique_ptr<IntelService> intel_;
@@ -347,7 +266,6 @@ private:
     std::unique_ptr<HelpIndex> helpIndex_;
 
     bool started_ = false;
-    bool filterRestarted_ = false;
     std::unique_ptr<EventBacklog> pendingEvents_;
     bool flushScheduled_ = false;
     std::unique_ptr<HeapTrim> heapTrim_;

@@ -38,21 +38,6 @@ auto placeNamed(Places& places, const std::string& name) -> decltype(&places.fro
 
 }  // namespace
 
-// ---- The two commits ----
-
-void AppModel::commitAppSettings(const std::function<void(AppSettings&)>& change) {
-    auto settings = rules_->appSettings();
-    change(settings);
-    rules_->applyAppSettings(std::move(settings));
-}
-
-void AppModel::commitFilterSettings(const std::function<void(tolva::FilterSettings&)>& change) {
-    auto settings = rules_->filterSettings();
-    change(settings);
-    // The store sends nothing without its database: it then holds defaults, not the user's.
-    rules_->applyFilterSettings(std::move(settings));
-}
-
 // ---- Preferences ----
 
 void AppModel::addPreference(tolva::Preference preference) {
@@ -101,13 +86,13 @@ tolva::Rule AppModel::ollamaAssistantRule(const tolva::AppIdentity& app, std::st
 // ---- Application settings ----
 
 void AppModel::setDownloadLogos(bool on) {
-    commitAppSettings([on](AppSettings& settings) { settings.downloadLogos = on; });
+    rules_->editAppSettings([on](AppSettings& settings) { settings.downloadLogos = on; });
     // Also when unchanged: turning it on again retries the logos that failed.
     logos_->setEnabled(on);
 }
 
 void AppModel::setGeoUpdates(bool on) {
-    commitAppSettings([on](AppSettings& settings) { settings.geoUpdates = on; });
+    rules_->editAppSettings([on](AppSettings& settings) { settings.geoUpdates = on; });
     if (!on) return;
     // At once, whenever the last check was: the user just asked for fresh databases.
     QPointer<AppModel> weak(this);
@@ -117,16 +102,16 @@ void AppModel::setGeoUpdates(bool on) {
 }
 
 void AppModel::setReverseLookups(bool on) {
-    commitAppSettings([on](AppSettings& settings) { settings.reverseLookups = on; });
+    rules_->editAppSettings([on](AppSettings& settings) { settings.reverseLookups = on; });
     connections_->setReverseLookupsEnabled(on);
 }
 
 void AppModel::finishOnboarding() {
-    commitAppSettings([](AppSettings& settings) { settings.onboardingDone = true; });
+    rules_->editAppSettings([](AppSettings& settings) { settings.onboardingDone = true; });
 }
 
 void AppModel::setHome(tolva::GeoResult home) {
-    commitAppSettings([&home](AppSettings& settings) { settings.home = home; });
+    rules_->editAppSettings([&home](AppSettings& settings) { settings.home = home; });
     geoResolver_->setHome(home);
     connections_->relocate();
 }
@@ -136,34 +121,35 @@ void AppModel::setHome(tolva::GeoResult home) {
 void AppModel::addProfile(std::string_view name) {
     auto place = trimmedName(name);
     if (place.empty()) return;
-    commitAppSettings([&place](AppSettings& settings) {
+    rules_->editAppSettings([&place](AppSettings& settings) {
         if (placeNamed(settings.profiles, place)) return;
         settings.profiles.push_back(ProfileConfig{.name = std::move(place), .ssids = {}, .securityLevel = {}});
     });
 }
 
 void AppModel::removeProfile(const std::string& name) {
-    commitAppSettings([&name](AppSettings& settings) {
+    rules_->editAppSettings([&name](AppSettings& settings) {
         std::erase_if(settings.profiles, [&name](const ProfileConfig& place) { return place.name == name; });
     });
     if (rules_->filterSettings().activeProfile != name) return;
     // The mode the place brought stays until the user picks another.
-    commitFilterSettings([](tolva::FilterSettings& settings) { settings.activeProfile.reset(); });
+    rules_->editFilterSettings([](tolva::FilterSettings& settings) { settings.activeProfile.reset(); });
 }
 
 void AppModel::setProfileNetworks(std::vector<std::string> ssids, const std::string& name) {
     if (!placeNamed(rules_->appSettings().profiles, name)) return;
-    commitAppSettings([&](AppSettings& settings) { placeNamed(settings.profiles, name)->ssids = std::move(ssids); });
+    rules_->editAppSettings(
+        [&](AppSettings& settings) { placeNamed(settings.profiles, name)->ssids = std::move(ssids); });
     // The current network may now belong to this place.
     profiles().networkDidChange();
 }
 
 void AppModel::setProfileLevel(std::optional<tolva::SecurityLevel> level, const std::string& name) {
     if (!placeNamed(rules_->appSettings().profiles, name)) return;
-    commitAppSettings([&](AppSettings& settings) { placeNamed(settings.profiles, name)->securityLevel = level; });
+    rules_->editAppSettings([&](AppSettings& settings) { placeNamed(settings.profiles, name)->securityLevel = level; });
     // Clearing the level of the active place keeps the mode in force.
     if (!level || rules_->filterSettings().activeProfile != name) return;
-    commitFilterSettings([level](tolva::FilterSettings& settings) { settings.securityLevel = *level; });
+    rules_->editFilterSettings([level](tolva::FilterSettings& settings) { settings.securityLevel = *level; });
 }
 
 }  // namespace sentora

@@ -8,6 +8,7 @@
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
+#include "firewall/Firewall.h"
 #include "globe/GeoUpdater.h"
 #include "link/SystemExtensionActivator.h"
 #include "menubar/MenuTracking.h"
@@ -57,7 +58,7 @@ void AppModel::start() {
     // remove.
     activator_->activate();
     scheduler.after(0, [weak] {
-        if (weak) weak->checkFilter();
+        if (weak) weak->firewall().checkFilter();
     });
     scheduler.after(0, [weak] {
         if (!weak) return;

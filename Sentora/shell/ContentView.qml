@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
-import Sentora
 import Sentora.Kit
+import Sentora.MainWindow
+import Sentora.Setup
+import Sentora.Shell
 
 // The main window's content: the sidebar column (brand, page navigation, protection card) and
 // the detail pane with the page on screen. Pages join by their place in sidebar order in
@@ -32,11 +34,16 @@ Item {
 
     MainWindowState {
         id: windowState
-        model: content.model
+        navigation: content.model.navigation
+        firewall: content.model.firewall
+        connections: content.model.connections
+        rules: content.model.rules
+        scheduler: content.model.scheduler
         snapshot: content.snapshot
         startPage: content.startPage
         reduceMotion: content.reduceMotion
         onWelcomeRequested: content.welcomeRequested()
+        onStartRequested: content.model.start()
     }
 
     Rectangle {
@@ -106,7 +113,9 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
-            model: content.model
+            firewall: content.model.firewall
+            connections: content.model.connections
+            rules: content.model.rules
             snapshot: content.snapshot
         }
     }
@@ -191,12 +200,12 @@ Item {
         anchors.centerIn: parent
         width: Math.min(420, content.width - 80)
         standardButtons: Dialog.Ok
-        visible: content.model.alert.length > 0
+        visible: content.model.navigation.alert.length > 0
         onClosed: windowState.dismissAlert()
 
         Label {
             width: alert.availableWidth
-            text: content.model.alert
+            text: content.model.navigation.alert
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
         }
@@ -205,7 +214,9 @@ Item {
     Component {
         id: setupPage
         GuidedSetupView {
-            model: content.model
+            firewall: content.model.firewall
+            rules: content.model.rules
+            scheduler: content.model.scheduler
             embedded: true
             snapshot: content.snapshot
         }

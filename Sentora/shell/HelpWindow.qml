@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
 import Sentora.Kit
+import Sentora.Shell
 
 // The help window: the help centre.
 ApplicationWindow {

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Activity
+import Sentora.Home
 import Sentora.Kit
+import Sentora.Protection
+import Sentora.Shell
 
 // The main window: the application's pages. It starts the model when it first comes on screen.
 ApplicationWindow {
@@ -93,7 +96,15 @@ ApplicationWindow {
     Component {
         id: homePage
         HomePage {
-            model: window.model
+            firewall: window.model.firewall
+            connections: window.model.connections
+            rules: window.model.rules
+            intel: window.model.intel
+            profiles: window.model.profiles
+            updater: window.model.updater
+            scheduler: window.model.scheduler
+            navigation: window.model.navigation
+            commandCenter: window.model.commandCenter
             snapshot: window.snapshot
             onOpenRequested: page => content.mainState.openFromHome(page)
             onSettingsRequested: window.commands.openWindow("settings")
@@ -103,7 +114,10 @@ ApplicationWindow {
     Component {
         id: activityPage
         ActivityPage {
-            model: window.model
+            connections: window.model.connections
+            rules: window.model.rules
+            shields: window.model.shields
+            navigation: window.model.navigation
             snapshot: window.snapshot
             onWelcomeRequested: window.commands.openWindow("welcome")
             onSettingsRequested: window.commands.openWindow("settings")
@@ -113,7 +127,11 @@ ApplicationWindow {
     Component {
         id: protectionPage
         FirewallView {
-            model: window.model
+            firewall: window.model.firewall
+            rules: window.model.rules
+            intel: window.model.intel
+            scheduler: window.model.scheduler
+            navigation: window.model.navigation
             snapshot: window.snapshot
         }
     }

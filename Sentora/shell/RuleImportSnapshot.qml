@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
 import Sentora.Kit
 import Sentora.Rules
+import Sentora.Shell
 
 // The import preview on its own, for still pictures: the sample file the snapshot opened.
 ApplicationWindow {

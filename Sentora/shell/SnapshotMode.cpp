@@ -12,9 +12,11 @@
 #include "assistant/CommandCenter.h"
 #include "connections/ConnectionSample.h"
 #include "connections/ConnectionStore.h"
+#include "firewall/Firewall.h"
 #include "flow/FlowEvent.h"
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
+#include "navigation/Page.h"
 #include "parental/ShieldService.h"
 #include "places/ProfileManager.h"
 #include "prompts/PromptPanel.h"
@@ -193,9 +195,9 @@ void fillProtectionSample(RuleStore& rules, std::string_view variant) {
 
 // The sample state: a protected machine with the filter connected, and the snapshot's samples.
 void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown) {
-    model.setExtensionState(LinkState::connectedWith(true));
-    model.setExtensionCheck(Check::ok());
-    model.setFilterCheck(Check::ok());
+    model.firewall().setExtensionState(LinkState::connectedWith(true));
+    model.firewall().setExtensionCheck(Check::ok());
+    model.firewall().setFilterCheck(Check::ok());
     if (shown.samples & SnapshotSample::traffic) feedTraffic(model.connections(), clock);
     if (shown.samples & SnapshotSample::activity) fillActivitySample(model.connections(), tolva::Date::now());
     if (shown.samples & SnapshotSample::protection) fillProtectionSample(model.rules(), shown.variant);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "shell/Page.h"
+#include "navigation/Page.h"
 
 namespace sentora {
 

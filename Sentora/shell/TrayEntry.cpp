@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "connections/ConnectionStore.h"
+#include "firewall/Firewall.h"
 #include "foundation/Localization.h"
 #include "menubar/BlockFlash.h"
 #include "menubar/DockedTrayIcon.h"
@@ -63,7 +64,7 @@ TrayEntry::TrayEntry(AppModel& model, AppCommands& commands, WindowRouter& windo
     for (auto signal : {&ConnectionStore::currentRateChanged, &ConnectionStore::uploadSurgesChanged}) {
         connect(&connections, signal, this, &TrayEntry::refreshLabel);
     }
-    connect(&model, &AppModel::protectionChanged, this, &TrayEntry::refreshLabel);
+    connect(&model.firewall(), &Firewall::protectionChanged, this, &TrayEntry::refreshLabel);
     connect(&model.rules(), &RuleStore::appSettingsChanged, this, &TrayEntry::refreshLabel);
     connect(flash_.get(), &BlockFlash::flashingChanged, this, &TrayEntry::refreshLabel);
     refreshLabel();
@@ -85,7 +86,7 @@ StatusLabel::Inputs TrayEntry::labelInputs() const {
     const auto& app = model_.rules().appSettings();
     const auto& rate = connections.currentRate();
     return {
-        .status = model_.menuBarStatus(),
+        .status = model_.firewall().menuBarStatus(),
         .autopilot = app.autopilot,
         .showRates = app.showRatesInMenuBar,
         .flashing = flash_->flashing(),

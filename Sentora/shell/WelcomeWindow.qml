@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
+import Sentora.Shell
 
 // The welcome window: the guided set-up in its own window, closed when the user finishes it.
 ApplicationWindow {
@@ -21,7 +22,9 @@ ApplicationWindow {
     AppFontRoot {
         anchors.fill: parent
         content: GuidedSetupView {
-            model: window.model
+            firewall: window.model.firewall
+            rules: window.model.rules
+            scheduler: window.model.scheduler
             snapshot: window.snapshot
             onDismissRequested: window.close()
         }

@@ -27,7 +27,8 @@ public:
     // Given to every window as it is made: the model, the commands.
     void setInitialProperties(QVariantMap properties) { properties_ = std::move(properties); }
 
-    // The QML type of each window of the module, by identifier; empty for an unknown one.
+    // The QML file of each window, by identifier, as its module and type ("Shell/MainWindow");
+    // empty for an unknown one.
     static QString windowType(const QString& id);
 
     Q_INVOKABLE void open(const QString& id);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+#include <QObject>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -14,7 +16,11 @@ namespace sentora {
 struct HostSummary;
 
 // Threat feeds, vulnerability look-ups and the threat lists sent to the filter.
-class IntelService {
+class IntelService : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The model makes the threat service: model.intel")
+
 public:
     using Done = std::function<void()>;
 
@@ -29,8 +35,6 @@ public:
 
         friend bool operator==(const Status&, const Status&) = default;
     };
-
-    virtual ~IntelService() = default;
 
     // Loads the cached threat data and starts its own refresh.
     virtual void start() = 0;
@@ -62,8 +66,8 @@ public:
     // Checks the installed apps for known vulnerabilities.
     virtual void scanApps(Done done) = 0;
 
-    // Called when status() changes; the one view that shows the status sets it.
-    std::function<void()> onStatusChanged;
+Q_SIGNALS:
+    void statusChanged();
 };
 
 }  // namespace sentora

@@ -20,7 +20,8 @@
 #include "activity/ActivityPageState.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
-#include "shell/Page.h"
+#include "navigation/Page.h"
+#include "support/PageServices.h"
 
 namespace sentora {
 namespace {
@@ -148,7 +149,7 @@ void BM_ActivityRefreshOneChanged(benchmark::State& state, const char* layout) {
     QTemporaryDir folder;
     ActivityPageState page(std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat));
     page.showLayout(QString::fromLatin1(layout));
-    page.setModel(&shell.model);
+    giveServices(page, shell.model);
     auto events = traffic(tolva::Date::now(), manyDestinations);
     shell.model.connections().ingest(events);
     std::size_t next = 0;

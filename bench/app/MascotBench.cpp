@@ -43,9 +43,10 @@ struct MascotWindow {
         engine.rootContext()->setContextProperty(QStringLiteral("appModel"), &model);
         QQmlComponent component(&engine);
         component.setData(
-            "import QtQuick\nimport Sentora\nimport Sentora.Kit\n"
+            "import QtQuick\nimport Sentora.Kit\nimport Sentora.Mascot\n"
             "Window { width: 320; height: 320; visible: true; color: Theme.windowFill\n"
-            "  MascotStage { anchors.centerIn: parent; app: appModel; size: 180; image: 'MascotAllGood' }\n"
+            "  MascotStage { anchors.centerIn: parent; connections: appModel.connections; scheduler: "
+            "appModel.scheduler; size: 180; image: 'MascotAllGood' }\n"
             "}",
             QUrl(QStringLiteral("qrc:/mascot-bench.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.create()));

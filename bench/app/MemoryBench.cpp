@@ -14,7 +14,7 @@
 #include "BenchShell.h"
 #include "SceneWeight.h"
 #include "flow/FlowEvent.h"
-#include "shell/Page.h"
+#include "navigation/Page.h"
 
 namespace sentora {
 namespace {

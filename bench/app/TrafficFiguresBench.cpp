@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "database/TolvaDatabase.h"
-#include "shell/QuarterHourTraffic.h"
-#include "shell/TrafficFigures.h"
+#include "home/QuarterHourTraffic.h"
+#include "home/TrafficFigures.h"
 #include "support/TemporaryFolder.h"
 
 namespace sentora {

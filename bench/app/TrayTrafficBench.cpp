@@ -15,6 +15,7 @@
 #include "BenchShell.h"
 #include "LinkAddress.h"
 #include "database/TolvaDatabase.h"
+#include "firewall/Firewall.h"
 #include "foundation/UUID.h"
 #include "link/LinkExtensionClient.h"
 #include "link/TolvaIDs.h"
@@ -119,13 +120,13 @@ void BM_TrayOnly(benchmark::State& state) {
         QEventLoop ready;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (model.linkConnected() && (perSecond == 0 || model.eventsReceived() > 0)) ready.quit();
+            if (model.firewall().linkConnected() && (perSecond == 0 || model.eventsReceived() > 0)) ready.quit();
         });
         poll.start(100);
         QTimer::singleShot(30'000, &ready, &QEventLoop::quit);
         ready.exec();
         poll.stop();
-        if (!model.linkConnected()) {
+        if (!model.firewall().linkConnected()) {
             state.SkipWithError("the filter daemon did not link");
             return;
         }

@@ -7,9 +7,12 @@
 
 #include "activity/ActivityPageState.h"
 #include "connections/StoreFixture.h"
+#include "database/TolvaDatabase.h"
 #include "rules/RuleStore.h"
 #include "shields/ShieldSet.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 #include "support/TemporaryFolder.h"
 
 namespace sentora {
@@ -40,7 +43,7 @@ protected:
 
 TEST_F(ActivityPageStateTest, StoreAndSearchReachTheRowsAndTheContent) {
     ActivityPageState state(settings());
-    state.setModel(&model);
+    giveServices(state, model);
     EXPECT_EQ(state.content(), "empty");
     EXPECT_FALSE(state.hasHosts());
 
@@ -73,7 +76,7 @@ TEST_F(ActivityPageStateTest, StoreAndSearchReachTheRowsAndTheContent) {
 
 TEST_F(ActivityPageStateTest, ACardsFactsAreMadeForItsDestinationWhenItOpens) {
     ActivityPageState state(settings());
-    state.setModel(&model);
+    giveServices(state, model);
     ingest(
         {{.app = "firefox", .host = "mail.example.com", .ip = "1.1.1.1", .at = tolva::Date::now().secondsSince1970}});
     ASSERT_EQ(state.cardRows().rows().size(), 2u);
@@ -87,7 +90,7 @@ TEST_F(ActivityPageStateTest, ACardsFactsAreMadeForItsDestinationWhenItOpens) {
 
 TEST_F(ActivityPageStateTest, NewShieldListsReachTheBlockedCardsMascots) {
     ActivityPageState state(settings());
-    state.setModel(&model);
+    giveServices(state, model);
     ingest({{.app = "steam",
              .host = "games.example",
              .ip = "3.3.3.3",
@@ -115,7 +118,7 @@ TEST_F(ActivityPageStateTest, LayoutAndColumnsAreStoredAndSortReordersTheTable) 
     ingest({{.app = "zoom", .ip = "1.1.1.1", .at = now - 5}, {.app = "apt", .ip = "2.2.2.2", .at = now}});
     {
         ActivityPageState state(settings());
-        state.setModel(&model);
+        giveServices(state, model);
         QSignalSpy layout(&state, &ActivityPageState::layoutChanged);
         state.setLayout("Table");
         EXPECT_EQ(layout.count(), 1);
@@ -152,7 +155,7 @@ TEST_F(ActivityPageStateTest, LayoutAndColumnsAreStoredAndSortReordersTheTable) 
 
 TEST_F(ActivityPageStateTest, ANewCardSlidesInOnceEvenWhenTheSearchHidItMeanwhile) {
     ActivityPageState state(settings());
-    state.setModel(&model);
+    giveServices(state, model);
     const double now = tolva::Date::now().secondsSince1970;
     ingest({{.app = "zoom", .ip = "1.1.1.1", .at = now}, {.app = "apt", .ip = "2.2.2.2", .at = now - 10}});
     auto sliding = [&] {
@@ -175,7 +178,7 @@ TEST_F(ActivityPageStateTest, ANewCardSlidesInOnceEvenWhenTheSearchHidItMeanwhil
 TEST_F(ActivityPageStateTest, ARefreshTellsOnlyOfTheRowsWhoseDestinationChanged) {
     ActivityPageState state(settings());
     state.showLayout("Table");
-    state.setModel(&model);
+    giveServices(state, model);
     const double now = tolva::Date::now().secondsSince1970;
     ingest({{.ip = "1.1.1.1", .at = now - 3}, {.ip = "2.2.2.2", .at = now - 2}, {.ip = "3.3.3.3", .at = now - 1}});
     ASSERT_EQ(tableIPs(state), (std::vector<QString>{"3.3.3.3", "2.2.2.2", "1.1.1.1"}));
@@ -214,7 +217,7 @@ TEST(ActivityHostMenu, ActsOnTheSelectedRowsAndStoresTheirRules) {
     model.connections().ingest(batch);
     QTemporaryDir settingsFolder;
     ActivityPageState state(std::make_unique<QSettings>(settingsFolder.filePath("s.ini"), QSettings::IniFormat));
-    state.setModel(&model);
+    giveServices(state, model);
     state.showLayout("Table");
     const QString firefox = QString::fromStdString(batch[0].app.appKey());
     const QString curl = QString::fromStdString(batch[2].app.appKey());
@@ -296,7 +299,7 @@ TEST(ActivityHistory, AnswersFromStoredTrafficOnlyWhenTheHistoryIsKept) {
     ASSERT_TRUE(fixture.services.database->addHostTraffic(samples));
     QTemporaryDir settingsFolder;
     ActivityPageState state(std::make_unique<QSettings>(settingsFolder.filePath("s.ini"), QSettings::IniFormat));
-    state.setModel(&model);
+    giveServices(state, model);
     QSignalSpy changed(&state, &ActivityPageState::historyChanged);
 
     state.setSearch("  which apps sent data  ");

@@ -7,8 +7,11 @@
 #include "controlcenter/ControlCenterState.h"
 #include "controlcenter/PanelContent.h"
 #include "database/TolvaDatabase.h"
+#include "firewall/Firewall.h"
 #include "rules/RuleStore.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 #include "support/TestDatabase.h"
 
 namespace sentora {
@@ -33,8 +36,8 @@ struct ControlCenterStateTest : ::testing::Test {
         fixture.services.database = tolva::testing::inMemoryDatabase();
         auto& made = fixture.make();
         // A filter that runs: the header calls nothing else protected.
-        made.setExtensionCheck(Check::ok());
-        made.setFilterCheck(Check::ok());
+        made.firewall().setExtensionCheck(Check::ok());
+        made.firewall().setFilterCheck(Check::ok());
         return made;
     }
     void block(const std::string& ip) {
@@ -43,7 +46,7 @@ struct ControlCenterStateTest : ::testing::Test {
 };
 
 TEST_F(ControlCenterStateTest, HiddenItFollowsNothingAndShowingReadsEveryGroup) {
-    state.setModel(&model);
+    giveServices(state, model);
     QSignalSpy traffic(&state, &ControlCenterState::trafficChanged);
     QSignalSpy counters(&state, &ControlCenterState::countersChanged);
     QSignalSpy recent(&state, &ControlCenterState::recentChanged);
@@ -76,7 +79,7 @@ TEST_F(ControlCenterStateTest, HiddenItFollowsNothingAndShowingReadsEveryGroup) 
 }
 
 TEST_F(ControlCenterStateTest, AllowStoresARuleForTheAddressAndMarksTheRowUntilItFallsOut) {
-    state.setModel(&model);
+    giveServices(state, model);
     state.setLive(true);
     block("198.51.100.7");
     ASSERT_EQ(state.recent().size(), 1);
@@ -104,7 +107,7 @@ TEST_F(ControlCenterStateTest, AllowStoresARuleForTheAddressAndMarksTheRowUntilI
 }
 
 TEST_F(ControlCenterStateTest, ProtectionOffOnlyWatches) {
-    state.setModel(&model);
+    giveServices(state, model);
     state.setLive(true);
     QSignalSpy protection(&state, &ControlCenterState::protectionChanged);
     EXPECT_EQ(state.protectionSubtitle(), "Blocking what your rules say");

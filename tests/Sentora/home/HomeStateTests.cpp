@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/TolvaDatabase.h"
+#include "firewall/Firewall.h"
 #include "home/HomeActions.h"
 #include "home/HomeState.h"
 #include "home/HomeSuggestions.h"
@@ -13,7 +14,9 @@
 #include "mainwindow/AboutUpdate.h"
 #include "mainwindow/SnapshotSample.h"
 #include "rules/RuleStore.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
 
@@ -57,7 +60,7 @@ struct HomeTest : ::testing::Test {
 };
 
 TEST_F(HomeTest, EachTipDoesWhatItSays) {
-    HomeActions actions(model, [this](Page page) { opened.push_back(page); });
+    HomeActions actions(model.rules(), model.firewall(), [this](Page page) { opened.push_back(page); });
     auto& rules = *fixture.services.rules;
     auto silent = rules.filterSettings();
     silent.promptsEnabled = false;
@@ -94,7 +97,7 @@ TEST_F(HomeTest, EachTipDoesWhatItSays) {
 
 TEST_F(HomeTest, ChoosingTheCurrentModeAgainStillStoresAndSends) {
     HomeState state;
-    state.setModel(&model);
+    giveServices(state, model);
     const auto mark = fixture.services.journal.size();
     state.setSecurityLevel(static_cast<int>(tolva::SecurityLevel::home));
     EXPECT_EQ(sends(mark), 1u);
@@ -170,7 +173,7 @@ TEST_F(HomeTest, ACardsRuleNamesTheHostBeforeTheAddress) {
 
 TEST_F(HomeTest, ApplyingACardStoresItsRuleAndSettlesTheDestinationWhileReviewStoresNothing) {
     HomeState state;
-    state.setModel(&model);
+    giveServices(state, model);
     QSignalSpy opens(&state, &HomeState::openPage);
     intel().malicious = {"203.0.113.9"};
     const auto now = fixture.scheduler.now();
@@ -208,7 +211,7 @@ TEST_F(HomeTest, ApplyingACardStoresItsRuleAndSettlesTheDestinationWhileReviewSt
 
 TEST_F(HomeTest, WithoutSuggestionsTheFixedCardsCountTrackersAndAppsAndOpenTheirPages) {
     HomeState state;
-    state.setModel(&model);
+    giveServices(state, model);
     QSignalSpy opens(&state, &HomeState::openPage);
     EXPECT_TRUE(state.fixedSuggestions());
     const auto cards = state.suggestions();
@@ -224,7 +227,7 @@ TEST_F(HomeTest, WithoutSuggestionsTheFixedCardsCountTrackersAndAppsAndOpenTheir
 
 TEST_F(HomeTest, EveryInputReachesItsGroup) {
     HomeState state;
-    state.setModel(&model);
+    giveServices(state, model);
     QSignalSpy protection(&state, &HomeState::protectionChanged);
     QSignalSpy weather(&state, &HomeState::weatherChanged);
     QSignalSpy suggestions(&state, &HomeState::suggestionsChanged);
@@ -266,9 +269,9 @@ TEST_F(HomeTest, EveryInputReachesItsGroup) {
 
 TEST_F(HomeTest, TheUpdateChipFollowsTheUpdaterAtOnceBesideAbout) {
     HomeState home;
-    home.setModel(&model);
+    giveServices(home, model);
     AboutUpdate about;
-    about.setModel(&model);
+    giveServices(about, model);
     QSignalSpy chip(&home, &HomeState::updateChanged);
     const tolva::AppRelease release{.version = tolva::AppVersion{{2, 1, 0}},
                                     .url = tolva::URL::fixed("https://updates.invalid/Sentora.dmg")};
@@ -288,7 +291,7 @@ TEST_F(HomeTest, TheUpdateChipFollowsTheUpdaterAtOnceBesideAbout) {
 TEST_F(HomeTest, TheFiguresAreReadOnAppearingAndEveryThirtySecondsUntilThePageGoes) {
     model.start();
     auto state = std::make_unique<HomeState>();
-    state->setModel(&model);
+    giveServices(*state, model);
     QSignalSpy figures(state.get(), &HomeState::figuresChanged);
     state->appear();
     EXPECT_EQ(figures.count(), 1);
@@ -314,7 +317,7 @@ TEST_F(HomeTest, TheFiguresAreReadOnAppearingAndEveryThirtySecondsUntilThePageGo
 // A second without traffic adds a sample the chart draws no differently: the view is not told.
 TEST_F(HomeTest, AQuietChartIsNotRedrawnAndABusySecondIs) {
     HomeState state;
-    state.setModel(&model);
+    giveServices(state, model);
     QSignalSpy chart(&state, &HomeState::chartChanged);
     auto& connections = *fixture.services.connections;
     const auto tick = [&] {
@@ -339,7 +342,7 @@ TEST_F(HomeTest, AQuietChartIsNotRedrawnAndABusySecondIs) {
 // Scrolled out of view, the card hears of no sample; back in view it shows the latest at once.
 TEST_F(HomeTest, TrafficOutOfViewIsNotRedrawnAndShowsTheLatestWhenSeenAgain) {
     HomeState state;
-    state.setModel(&model);
+    giveServices(state, model);
     state.setChartWidth(240);
     state.setChartHeight(150);
     QSignalSpy chart(&state, &HomeState::chartChanged);
@@ -375,7 +378,7 @@ TEST_F(HomeTest, TrafficOutOfViewIsNotRedrawnAndShowsTheLatestWhenSeenAgain) {
 
 TEST_F(HomeTest, AStillPictureShowsTheSampleDayAndTheSyntheticWeekOnce) {
     HomeState state;
-    state.setModel(&model);
+    giveServices(state, model);
     state.setProperty("snapshot", true);
     QSignalSpy figures(&state, &HomeState::figuresChanged);
     state.appear();
@@ -458,7 +461,7 @@ TEST(HomeFigures, TheHeatMapAndTodaysCountersAreWhatTheIntakeStoredAsSQLiteSumsI
     fixture.scheduler.advance(120);
 
     HomeState state;
-    state.setModel(&model);
+    giveServices(state, model);
     state.appear();
     const auto now = fixture.scheduler.now();
     const auto start = *tolva::Calendar::current().startOfDay(now);

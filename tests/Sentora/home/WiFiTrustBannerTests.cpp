@@ -4,7 +4,9 @@
 
 #include "home/HomeState.h"
 #include "home/WiFiTrustBanner.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 
 namespace sentora {
 namespace {
@@ -71,7 +73,7 @@ TEST(WiFiTrustBanner, HomeShowsTheWarningAtOnceAndTrustingClearsIt) {
     ModelFixture fixture;
     auto& model = fixture.make();
     HomeState home;
-    home.setModel(&model);
+    giveServices(home, model);
     auto& profiles = *fixture.services.profiles;
     EXPECT_FALSE(home.wifiShown());
     QSignalSpy banner(&home, &HomeState::wifiChanged);

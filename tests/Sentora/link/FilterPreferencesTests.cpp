@@ -3,6 +3,7 @@
 #include "link/FilterPreferences.h"
 #include "support/CaseName.h"
 #include "support/FakeServices.h"
+#include "support/Fakes.h"
 
 namespace sentora {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "LinkAddress.h"
 #include "TolvaFilter/support/FilterTestSupport.h"
+#include "firewall/Firewall.h"
 #include "link/LinkExtensionClient.h"
 #include "link/TolvaIDs.h"
 #include "menubar/MenuTracking.h"
@@ -16,6 +17,7 @@
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
 #include "support/FakeServices.h"
+#include "support/Fakes.h"
 #include "support/SimulatedFilter.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
@@ -50,7 +52,8 @@ TEST(LinkToFilter, TheModelRegistersAndReceivesTheFiltersEvents) {
     services.autopilot->verdict = FakeAutopilot::allowOnce();
     services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.extensionState() == LinkState::connectedWith(true); }, ceilingMs))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return model.firewall().extensionState() == LinkState::connectedWith(true); }, ceilingMs))
         << filter.process().errorText();
     EXPECT_TRUE(QTest::qWaitFor([&] { return model.eventsReceived() >= 3; }, ceilingMs))
         << filter.process().errorText();
@@ -64,7 +67,8 @@ TEST(LinkToFilter, TheModelRegistersAndReceivesTheFiltersEvents) {
 
     // The filter goes away: the link reports it.
     filter.process().kill(SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return model.extensionState() == LinkState::disconnected(); }, ceilingMs));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return model.firewall().extensionState() == LinkState::disconnected(); }, ceilingMs));
 }
 
 // The application's database is damaged while the filter's copy of the rules is fine: the model's

@@ -3,7 +3,9 @@
 #include <QSignalSpy>
 
 #include "mainwindow/AboutUpdate.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 
 namespace sentora {
 namespace {
@@ -38,7 +40,7 @@ TEST(AboutCredits, NameTheMakerOfTheLoadedCityDatabase) {
 
     ModelFixture fixture;
     AboutCredits credits;
-    credits.setModel(&fixture.make());
+    credits.setCityDatabase(fixture.make().cityDatabaseType());
     EXPECT_FALSE(credits.geoShown()) << "the fake services load no city database";
 }
 
@@ -79,7 +81,7 @@ TEST(AboutUpdate, FollowsTheStatusAndDownloadingHidesTheOffer) {
     ModelFixture fixture;
     auto& model = fixture.make();
     AboutUpdate section;
-    section.setModel(&model);
+    giveServices(section, model);
     QSignalSpy changes(&section, &AboutUpdate::lookChanged);
 
     fixture.services.updater->setStatus(UpdateStatus::available(release(""), Kind::major));

@@ -4,11 +4,14 @@
 #include <functional>
 
 #include "connections/StoreFixture.h"
+#include "firewall/Firewall.h"
 #include "mainwindow/ProtectionCardLook.h"
 #include "mainwindow/ProtectionCardState.h"
 #include "mainwindow/SidebarBadge.h"
 #include "rules/RuleStore.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 
 namespace sentora {
 namespace {
@@ -86,13 +89,13 @@ TEST(ProtectionCardLook, KillSwitchAndFooter) {
 TEST(ProtectionCardState, EveryInputReachesTheLook) {
     ModelFixture fixture;
     auto& model = fixture.make();
-    model.setFilterCheck(Check::ok());
+    model.firewall().setFilterCheck(Check::ok());
     ProtectionCardState card;
-    card.setModel(&model);
+    giveServices(card, model);
     EXPECT_EQ(card.status(), "notRunning");
     QSignalSpy looks(&card, &ProtectionCardState::lookChanged);
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"status", [&] { model.setExtensionCheck(Check::ok()); }},
+        {"status", [&] { model.firewall().setExtensionCheck(Check::ok()); }},
         {"firewall",
          [&] {
              auto app = model.rules().appSettings();
@@ -105,8 +108,8 @@ TEST(ProtectionCardState, EveryInputReachesTheLook) {
              filter.killSwitch = true;
              model.rules().setFilterSettings(filter);
          }},
-        {"busy", [&] { model.setBusy(true); }},
-        {"link", [&] { model.setExtensionState(LinkState::connectedWith(true)); }},
+        {"busy", [&] { model.firewall().setBusy(true); }},
+        {"link", [&] { model.firewall().setExtensionState(LinkState::connectedWith(true)); }},
         {"flows",
          [&] {
              fixture.services.connections->ingest(std::vector{flowEvent(
@@ -117,7 +120,7 @@ TEST(ProtectionCardState, EveryInputReachesTheLook) {
         const auto before = looks.count();
         change();
         EXPECT_EQ(looks.count(), before + 1) << input;
-        EXPECT_EQ(card.status(), model.protectionStatusName()) << input;
+        EXPECT_EQ(card.status(), model.firewall().protectionStatusName()) << input;
     }
     EXPECT_EQ(card.status(), "off");
     EXPECT_EQ(card.statusDot(), "danger");
@@ -126,7 +129,7 @@ TEST(ProtectionCardState, EveryInputReachesTheLook) {
     EXPECT_EQ(card.linkText(), "Filter connected");
     EXPECT_EQ(card.look().counts, "1 · 1 blocked");
 
-    model.setExtensionCheck(Check::ok());
+    model.firewall().setExtensionCheck(Check::ok());
     EXPECT_EQ(looks.count(), 6) << "an equal value is no change";
 }
 

@@ -4,9 +4,10 @@
 
 #include "connections/StoreFixture.h"
 #include "mainwindow/MainWindowState.h"
+#include "navigation/Page.h"
 #include "rules/RuleStore.h"
 #include "setup/GuidedSetup.h"
-#include "shell/Page.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/QmlScene.h"
 
@@ -35,8 +36,10 @@ std::vector<std::pair<QString, QRectF>> shownTexts(QQuickItem* root, QQuickItem*
 TEST(ProtectionCardOnDesktop, EveryTextStaysInsideTheCardAndClearOfTheOthers) {
     ModelFixture fixture;
     auto& model = fixture.make();
-    QmlScene scene("ProtectionCard { objectName: 'card'; width: 224; model: appModel }\n",
-                   {{"appModel", QVariant::fromValue(&model)}});
+    QmlScene scene(
+        "ProtectionCard { objectName: 'card'; width: 224; firewall: appModel.firewall; connections: "
+        "appModel.connections; rules: appModel.rules }\n",
+        {{"appModel", QVariant::fromValue(&model)}});
     ASSERT_TRUE(scene.ready());
     auto* plate = scene.item("protectionCard");
     ASSERT_NE(plate, nullptr);

@@ -3,13 +3,17 @@
 #include <QSignalSpy>
 
 #include "connections/StoreFixture.h"
+#include "firewall/Firewall.h"
 #include "mainwindow/MainPages.h"
 #include "mainwindow/MainWindowStartUp.h"
 #include "mainwindow/MainWindowState.h"
 #include "mainwindow/PageRouter.h"
 #include "mainwindow/SnapshotSample.h"
+#include "navigation/Navigation.h"
 #include "rules/RuleStore.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 
 namespace sentora {
 namespace {
@@ -126,13 +130,17 @@ TEST(MainWindowStartUp, OnTheManualClock) {
         model.rules().setAppSettings(settings);
         PageRouter router;
         int welcomes = 0;
-        MainWindowStartUp task(model, router, fixture.scheduler, {false, c.installed, [&] { ++welcomes; }});
+        MainWindowStartUp task(model.firewall(), model.rules(), router, fixture.scheduler,
+                               {.snapshot = false,
+                                .installed = c.installed,
+                                .start = [&] { model.start(); },
+                                .openWelcome = [&] { ++welcomes; }});
 
         task.run();
         EXPECT_TRUE(model.started());
         fixture.scheduler.runDue();  // the start's own filter check first, then the case's
-        model.setExtensionCheck(c.extension);
-        model.setFilterCheck(c.filter);
+        model.firewall().setExtensionCheck(c.extension);
+        model.firewall().setFilterCheck(c.filter);
         if (c.cancelEarly) {
             fixture.scheduler.advance(1);
             task.cancel();
@@ -151,7 +159,9 @@ TEST(MainWindowStartUp, SnapshotModeDoesNothing) {
     ModelFixture fixture;
     auto& model = fixture.make();
     PageRouter router;
-    MainWindowStartUp task(model, router, fixture.scheduler, {true, true, [] { FAIL(); }});
+    MainWindowStartUp task(
+        model.firewall(), model.rules(), router, fixture.scheduler,
+        {.snapshot = true, .installed = true, .start = [&] { model.start(); }, .openWelcome = [] { FAIL(); }});
     task.run();
     fixture.scheduler.advance(10);
     EXPECT_FALSE(model.started());
@@ -161,24 +171,24 @@ TEST(MainWindowStartUp, SnapshotModeDoesNothing) {
 TEST(MainWindowState, FollowsTheModelsRequestsAndChecks) {
     ModelFixture fixture;
     auto& model = fixture.make();
-    model.setPageRequest(PageRequest{Page::rules});
+    model.navigation().setPageRequest(PageRequest{Page::rules});
     MainWindowState state;
-    state.setModel(&model);
+    giveServices(state, model);
     QSignalSpy pages(&state, &MainWindowState::pageChanged);
     QSignalSpy badges(&state, &MainWindowState::badgesChanged);
     EXPECT_EQ(state.page(), static_cast<int>(Page::home)) << "the request pending at start is ignored";
     EXPECT_EQ(state.setupBadge(), "!");
 
-    model.setPageRequest(PageRequest{Page::threats});
+    model.navigation().setPageRequest(PageRequest{Page::threats});
     EXPECT_EQ(state.page(), static_cast<int>(Page::threats));
-    model.setHelpRequest(HelpRequest{"h", "World map", ""});
+    model.navigation().setHelpRequest(HelpRequest{"h", "World map", ""});
     EXPECT_EQ(state.page(), static_cast<int>(Page::globe));
     state.select(static_cast<int>(Page::setup));
     state.select(99);
     EXPECT_EQ(pages.count(), 3);
 
-    model.setExtensionCheck(Check::ok());
-    model.setFilterCheck(Check::ok());
+    model.firewall().setExtensionCheck(Check::ok());
+    model.firewall().setFilterCheck(Check::ok());
     EXPECT_EQ(badges.count(), 2);
     EXPECT_EQ(state.setupBadge(), "");
 

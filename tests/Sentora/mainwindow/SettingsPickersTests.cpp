@@ -8,7 +8,9 @@
 #include "rules/RuleStore.h"
 #include "scheduling/ManualScheduler.h"
 #include "support/FakeServices.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 #include "support/TestDatabase.h"
 
 namespace sentora {
@@ -20,7 +22,10 @@ struct Pickers {
     RuleStore rules{RuleStore::Opened{database, std::nullopt}, RuleStore::Machine{}, clock, {}};
     Journal journal;
     FakeExtensionClient client{journal};
-    SettingsPickers pickers{rules, client};
+    SettingsPickers pickers = [this] {
+        rules.setExtensionClient(&client);
+        return SettingsPickers{rules};
+    }();
 
     std::size_t sends() const { return static_cast<std::size_t>(std::ranges::count(journal, "link.settings")); }
     tolva::FilterSettings stored() const { return *database->filterSettings(); }
@@ -136,7 +141,8 @@ TEST(SettingsPickers, WithoutADatabaseStillSends) {
     FakeExtensionClient client{journal};
     ManualScheduler clock;
     RuleStore rules{RuleStore::Opened{}, RuleStore::Machine{}, clock, {}};
-    SettingsPickers(rules, client).applyLevel(tolva::SecurityLevel::coffeeShop);
+    rules.setExtensionClient(&client);
+    SettingsPickers(rules).applyLevel(tolva::SecurityLevel::coffeeShop);
     EXPECT_EQ(rules.filterSettings().securityLevel, tolva::SecurityLevel::coffeeShop);
     EXPECT_EQ(journal, Journal{"link.settings"});
 }
@@ -151,7 +157,7 @@ TEST(PickerState, EntriesFollowTheStoreAndChoicesCommit) {
     filter.activeProfile = "Gone";
     model.rules().setFilterSettings(filter);
     PickerState pickers;
-    pickers.setModel(&model);
+    giveServices(pickers, model);
     QSignalSpy changes(&pickers, &PickerState::settingsChanged);
 
     EXPECT_TRUE(pickers.hasProfiles());

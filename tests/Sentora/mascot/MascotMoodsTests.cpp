@@ -9,6 +9,7 @@
 #include "mascot/MascotStageState.h"
 #include "scheduling/ManualScheduler.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 
 namespace sentora::mascot {
 namespace {
@@ -142,7 +143,7 @@ TEST(MascotMoods, TheWatchChecksEveryMinuteUntilStopped) {
 struct StageFixture {
     StageFixture() {
         fixture.make();
-        state.setApp(fixture.model.get());
+        giveServices(state, *fixture.model);
         state.setPicture(QStringLiteral("MascotAllGood"));
         state.setOnScreen(true);
     }

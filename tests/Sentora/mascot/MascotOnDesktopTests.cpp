@@ -40,9 +40,12 @@ TEST(MascotOnDesktop, FiguresAndFlatPicturesDrawAndTwoFiguresMoveApart) {
     AppModel& model = fixture.make();
     QmlScene scene(
         "Row {\n"
-        "  MascotStage { objectName: 'first'; app: model; size: 100; image: 'MascotAllGood' }\n"
-        "  MascotStage { objectName: 'second'; app: model; size: 100; image: 'MascotAllGood' }\n"
-        "  MascotStage { objectName: 'flat'; app: model; size: 100; image: 'MascotThreats' }\n"
+        "  MascotStage { objectName: 'first'; connections: model.connections; scheduler: model.scheduler; size: 100; "
+        "image: 'MascotAllGood' }\n"
+        "  MascotStage { objectName: 'second'; connections: model.connections; scheduler: model.scheduler; size: 100; "
+        "image: 'MascotAllGood' }\n"
+        "  MascotStage { objectName: 'flat'; connections: model.connections; scheduler: model.scheduler; size: 100; "
+        "image: 'MascotThreats' }\n"
         "}",
         {{"model", QVariant::fromValue(&model)}});
     ASSERT_TRUE(scene.ready());

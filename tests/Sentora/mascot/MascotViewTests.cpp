@@ -15,7 +15,7 @@ struct ViewFixture {
     // A view of `model` whose entrance has ended.
     std::unique_ptr<MascotView> settled(const QString& model) {
         auto view = std::make_unique<MascotView>();
-        view->useScheduler(scheduler);
+        view->useScheduler(&scheduler);
         view->setModel(model);
         view->setPlay(1);
         scheduler.advance(2);
@@ -75,7 +75,7 @@ TEST(MascotView, AnUnknownFigureReportsFailureOnce) {
     ViewFixture f;
     MascotView view;
     QSignalSpy failures(&view, &MascotView::failed);
-    view.useScheduler(f.scheduler);
+    view.useScheduler(&f.scheduler);
     view.setModel("no-such-figure");
     view.setPlay(1);
     f.scheduler.advance(1);
@@ -88,7 +88,7 @@ TEST(MascotView, AnUnknownFigureReportsFailureOnce) {
 TEST(MascotView, EntranceStartsAboveWithEyesShutAndEndsAtRest) {
     ViewFixture f;
     MascotView view;
-    view.useScheduler(f.scheduler);
+    view.useScheduler(&f.scheduler);
     view.setModel("kill-switch");
     view.setPlay(1);
     f.scheduler.runDue();

@@ -20,6 +20,7 @@
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
 #include "support/FakeServices.h"
+#include "support/Fakes.h"
 #include "support/SimulatedFilter.h"
 #include "support/TestDatabase.h"
 

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "database/TolvaDatabase.h"
+#include "firewall/Firewall.h"
+#include "navigation/Navigation.h"
 #include "protection/FirewallViewState.h"
 #include "rules/RuleStore.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 #include "support/TestDatabase.h"
 #include "support/TestPaths.h"
 
@@ -29,7 +33,7 @@ struct Page {
     Page() {
         fixture.services.database = tolva::testing::inMemoryDatabase();
         model = &fixture.make();
-        state.setModel(model);
+        giveServices(state, *model);
     }
     RuleStore& rules() { return model->rules(); }
     tolva::FilterSettings stored() const { return *fixture.services.database->filterSettings(); }
@@ -134,7 +138,7 @@ TEST(FirewallViewState, PausedProtectionDimsTheModesAndLocksTheKillSwitch) {
     const auto mark = page.fixture.services.journal.size();
     page.state.setKillSwitch(true);
     EXPECT_FALSE(page.rules().filterSettings().killSwitch);
-    EXPECT_EQ(page.model->alert(), std::optional<std::string>("Turn the firewall on first."));
+    EXPECT_EQ(page.model->navigation().alert(), std::optional<std::string>("Turn the firewall on first."));
     EXPECT_EQ(page.sends(mark), 0u);
 }
 
@@ -297,7 +301,7 @@ TEST(FirewallViewState, EachInputReachesItsSignal) {
     page.rules().setAppSettings(app);
     EXPECT_EQ(settings.count(), 2) << "application settings";
     EXPECT_EQ(threats.count(), 1) << "application settings hold the threat switches";
-    page.model->setBusy(true);
+    page.model->firewall().setBusy(true);
     EXPECT_EQ(settings.count(), 3) << "busy";
     EXPECT_FALSE(page.state.protectEnabled());
     page.fixture.services.intel->setStatus({.domainCount = 1});
@@ -305,9 +309,9 @@ TEST(FirewallViewState, EachInputReachesItsSignal) {
     {
         // The page is made afresh on every visit: the old one goes after the new one came.
         auto old = std::make_unique<FirewallViewState>();
-        old->setModel(page.model);
+        giveServices(*old, *page.model);
         FirewallViewState next;
-        next.setModel(page.model);
+        giveServices(next, *page.model);
         old.reset();
         QSignalSpy nextThreats(&next, &FirewallViewState::threatsChanged);
         page.fixture.services.intel->setStatus({.domainCount = 2});

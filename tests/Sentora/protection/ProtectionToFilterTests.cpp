@@ -5,12 +5,15 @@
 #include <string>
 
 #include "database/TolvaDatabase.h"
+#include "firewall/Firewall.h"
 #include "menubar/MenuTracking.h"
 #include "protection/FirewallViewState.h"
 #include "scheduling/BootClockScheduler.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
 #include "support/FakeServices.h"
+#include "support/Fakes.h"
+#include "support/PageServices.h"
 #include "support/SimulatedFilter.h"
 #include "support/TestDatabase.h"
 
@@ -50,9 +53,10 @@ TEST(ProtectionToFilter, ABlockedAddressIsBlockedByTheFilter) {
     services.autopilot->verdict = FakeAutopilot::allowOnce();
     services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
     FirewallViewState page;
-    page.setModel(&model);
+    giveServices(page, model);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.extensionState() == LinkState::connectedWith(true); }, ceilingMs))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return model.firewall().extensionState() == LinkState::connectedWith(true); }, ceilingMs))
         << filter.process().errorText();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.eventsReceived() >= 1; }, ceilingMs))
         << filter.process().errorText();

@@ -8,6 +8,7 @@
 #include "rules/RuleStore.h"
 #include "scheduling/ManualScheduler.h"
 #include "support/FakeServices.h"
+#include "support/Fakes.h"
 #include "support/TestDatabase.h"
 
 namespace sentora {

@@ -2,10 +2,13 @@
 
 #include <QSignalSpy>
 
+#include "firewall/Firewall.h"
+#include "rules/RuleStore.h"
 #include "scheduling/ManualScheduler.h"
 #include "setup/GuidedSetup.h"
 #include "setup/SetupHost.h"
 #include "support/ModelFixture.h"
+#include "support/PageServices.h"
 
 namespace sentora {
 namespace {
@@ -283,11 +286,11 @@ TEST(GuidedSetup, OverTheModelItRefreshesAndFinishesThroughTheModel) {
     fixture.services.installed = true;
     auto& model = fixture.make();
     GuidedSetup guide;
-    guide.setModel(&model);
+    giveServices(guide, model);
     guide.appeared();
     EXPECT_EQ(fixture.services.journal, Journal{"activator.refresh"});
 
-    model.setExtensionCheck(Check::ok());
+    model.firewall().setExtensionCheck(Check::ok());
     const auto mark = fixture.services.journal.size();
     fixture.scheduler.advance(GuidedSetup::checkInterval);
     EXPECT_EQ(fixture.journalSince(mark), Journal{"filter.load"});

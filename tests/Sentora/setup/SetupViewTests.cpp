@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "kit/KitEnvironment.h"
+#include "rules/RuleStore.h"
 #include "setup/GuidedSetup.h"
 #include "setup/SetupStepLook.h"
 #include "support/ModelFixture.h"

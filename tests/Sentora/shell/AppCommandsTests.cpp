@@ -10,6 +10,7 @@
 #include "link/BuildVersion.h"
 #include "shell/AppCommands.h"
 #include "shell/VersionText.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/ModelWindows.h"
 #include "support/QmlScene.h"

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "firewall/Firewall.h"
+#include "navigation/Navigation.h"
+#include "rules/RuleStore.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
 
@@ -22,39 +26,39 @@ struct FilterFixture : ModelFixture {
     }
     FakeFilterConfigurationStore& configuration() { return *services.filterConfiguration; }
     const Journal& journal() const { return services.journal; }
-    void connectLink() { model->setExtensionState({.connected = true, .healthy = true}); }
+    void connectLink() { model->firewall().setExtensionState({.connected = true, .healthy = true}); }
 };
 
 TEST(FilterWatchdog, AFilterThatRegistersInTimeIsLeftAlone) {
     FilterFixture fixture;
     bool done = false;
-    fixture.model->enableFilter([&] { done = true; });
-    EXPECT_EQ(fixture.model->filterCheck(), Check::ok());
+    fixture.model->firewall().enableFilter([&] { done = true; });
+    EXPECT_EQ(fixture.model->firewall().filterCheck(), Check::ok());
     fixture.scheduler.advance(9);
     fixture.connectLink();
     EXPECT_FALSE(done);  // the watchdog still waits out its 10 s
     fixture.scheduler.advance(1);
     EXPECT_TRUE(done);
     EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 0u);
-    EXPECT_FALSE(fixture.model->filterRestarted());
+    EXPECT_FALSE(fixture.model->firewall().filterRestarted());
 }
 
 TEST(FilterWatchdog, ASilentFilterIsRestartedExactlyOnce) {
     FilterFixture fixture;
-    fixture.model->enableFilter();
-    fixture.model->enableFilter();  // overlapping runs, as the activator's and a switch's
+    fixture.model->firewall().enableFilter();
+    fixture.model->firewall().enableFilter();  // overlapping runs, as the activator's and a switch's
     fixture.scheduler.advance(9.9);
     EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 0u);
     fixture.scheduler.advance(0.1);
-    EXPECT_TRUE(fixture.model->filterRestarted());
+    EXPECT_TRUE(fixture.model->firewall().filterRestarted());
     // Off, then on again: one restart, and it starts no watchdog of its own.
     EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 1u);
     EXPECT_EQ(countOf(fixture.journal(), "filter.save on"), 3u);
-    EXPECT_EQ(fixture.model->filterCheck(), Check::ok());
+    EXPECT_EQ(fixture.model->firewall().filterCheck(), Check::ok());
 
     // After the restart the watchdog returns at once.
     bool done = false;
-    fixture.model->enableFilter([&] { done = true; });
+    fixture.model->firewall().enableFilter([&] { done = true; });
     EXPECT_TRUE(done);
     fixture.scheduler.advance(60);
     EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 1u);
@@ -62,10 +66,11 @@ TEST(FilterWatchdog, ASilentFilterIsRestartedExactlyOnce) {
 
 TEST(FilterWatchdog, AFailedRestartMarksTheFilterCheckFailed) {
     FilterFixture fixture;
-    fixture.model->enableFilter();
+    fixture.model->firewall().enableFilter();
     fixture.configuration().enableFailure = "cannot turn the filter on: rules held by another filter";
     fixture.scheduler.advance(10);
-    EXPECT_EQ(fixture.model->filterCheck(), Check::failed("cannot turn the filter on: rules held by another filter"));
+    EXPECT_EQ(fixture.model->firewall().filterCheck(),
+              Check::failed("cannot turn the filter on: rules held by another filter"));
     fixture.scheduler.advance(60);
     EXPECT_EQ(countOf(fixture.journal(), "filter.save off"), 1u);  // never a second attempt
 }
@@ -74,11 +79,11 @@ TEST(FilterEnable, AFailureIsTheCheckAndNoWatchdogRuns) {
     FilterFixture fixture;
     fixture.configuration().saveFailure = "the filter service did not answer";
     bool done = false;
-    fixture.model->enableFilter([&] { done = true; });
+    fixture.model->firewall().enableFilter([&] { done = true; });
     EXPECT_TRUE(done);
-    EXPECT_EQ(fixture.model->filterCheck(), Check::failed("the filter service did not answer"));
+    EXPECT_EQ(fixture.model->firewall().filterCheck(), Check::failed("the filter service did not answer"));
     fixture.scheduler.advance(60);
-    EXPECT_FALSE(fixture.model->filterRestarted());
+    EXPECT_FALSE(fixture.model->firewall().filterRestarted());
 }
 
 TEST(FilterCheck, ReadsTheConfigurationAndReportsAnUnreachableFilterAsFailed) {
@@ -97,27 +102,27 @@ TEST(FilterCheck, ReadsTheConfigurationAndReportsAnUnreachableFilterAsFailed) {
         fixture.configuration().configuration.isEnabled = c.enabled;
         if (!c.provider) fixture.configuration().configuration.providerConfiguration.reset();
         if (c.loadFails) fixture.configuration().loadFailure = "no answer";
-        fixture.model->checkFilter();
-        EXPECT_EQ(fixture.model->filterCheck(), c.expected) << c.name;
+        fixture.model->firewall().checkFilter();
+        EXPECT_EQ(fixture.model->firewall().filterCheck(), c.expected) << c.name;
     }
 }
 
 // The set-up guide reads the checks every second: a Turn On that failed keeps its reason on screen.
 TEST(FilterCheck, AFailedEnableStaysFailedWhileTheFilterCannotBeReached) {
     FilterFixture fixture;
-    fixture.model->setExtensionCheck(Check::ok());
+    fixture.model->firewall().setExtensionCheck(Check::ok());
     fixture.configuration().loadFailure = "Sentora can't reach its filter service: the peer closed the connection";
-    fixture.model->enableFilter();
-    ASSERT_EQ(fixture.model->filterCheck().kind(), Kind::failed);
-    fixture.model->refreshChecks();
-    EXPECT_EQ(fixture.model->filterCheck(),
+    fixture.model->firewall().enableFilter();
+    ASSERT_EQ(fixture.model->firewall().filterCheck().kind(), Kind::failed);
+    fixture.model->firewall().refreshChecks();
+    EXPECT_EQ(fixture.model->firewall().filterCheck(),
               Check::failed("Sentora can't reach its filter service: the peer closed the connection"));
 
     // Once the filter answers, the check says what it finds.
     fixture.configuration().loadFailure.reset();
     fixture.configuration().configuration.isEnabled = false;
-    fixture.model->refreshChecks();
-    EXPECT_EQ(fixture.model->filterCheck(), Check::needsAction("Turn on the Sentora content filter."));
+    fixture.model->firewall().refreshChecks();
+    EXPECT_EQ(fixture.model->firewall().filterCheck(), Check::needsAction("Turn on the Sentora content filter."));
 }
 
 TEST(FilterCheck, RefreshAsksTheActivatorOnlyForTheInstalledProgramAndReadsTheFilterWhenActive) {
@@ -132,9 +137,9 @@ TEST(FilterCheck, RefreshAsksTheActivatorOnlyForTheInstalledProgramAndReadsTheFi
         ModelFixture fixture;
         fixture.services.installed = c.installed;
         auto& model = fixture.make();
-        model.setExtensionCheck(c.extension);
+        model.firewall().setExtensionCheck(c.extension);
         bool done = false;
-        model.refreshChecks([&] { done = true; });
+        model.firewall().refreshChecks([&] { done = true; });
         EXPECT_TRUE(done);
         const auto& journal = fixture.services.journal;
         EXPECT_EQ(countOf(journal, "activator.refresh"), c.asksActivator ? 1u : 0u) << c.installed;
@@ -144,40 +149,40 @@ TEST(FilterCheck, RefreshAsksTheActivatorOnlyForTheInstalledProgramAndReadsTheFi
 
 TEST(Firewall, SwitchingOffClearsTheKillSwitchStoresAndSends) {
     FilterFixture fixture;
-    fixture.model->setFilterCheck(Check::ok());
+    fixture.model->firewall().setFilterCheck(Check::ok());
     auto filter = fixture.services.rules->filterSettings();
     filter.killSwitch = true;
     fixture.services.rules->setFilterSettings(filter);
     const auto mark = fixture.journal().size();
 
-    fixture.model->setFirewallEnabled(false);
+    fixture.model->firewall().setFirewallEnabled(false);
     const auto& stored = fixture.services.rules->filterSettings();
     EXPECT_FALSE(stored.enforcing);
     EXPECT_FALSE(stored.killSwitch);
     EXPECT_FALSE(fixture.services.rules->appSettings().firewallEnabled);
     EXPECT_EQ(fixture.services.database->filterSettings(), stored);
     EXPECT_EQ(fixture.journalSince(mark), Journal{"link.settings"});  // no enabling with the check ok
-    EXPECT_FALSE(fixture.model->busy());
+    EXPECT_FALSE(fixture.model->firewall().busy());
 
     // On again leaves the kill switch as it is.
-    fixture.model->setFirewallEnabled(true);
+    fixture.model->firewall().setFirewallEnabled(true);
     EXPECT_TRUE(fixture.services.rules->filterSettings().enforcing);
     EXPECT_FALSE(fixture.services.rules->filterSettings().killSwitch);
 }
 
 TEST(Firewall, ANotOkFilterIsEnabledAndASecondSwitchMeanwhileIsDropped) {
     FilterFixture fixture;
-    fixture.model->setFilterCheck(Check::failed("earlier failure"));
-    fixture.model->setFirewallEnabled(true);
-    EXPECT_EQ(fixture.model->filterCheck(), Check::ok());
-    EXPECT_TRUE(fixture.model->busy());  // waiting for the watchdog
+    fixture.model->firewall().setFilterCheck(Check::failed("earlier failure"));
+    fixture.model->firewall().setFirewallEnabled(true);
+    EXPECT_EQ(fixture.model->firewall().filterCheck(), Check::ok());
+    EXPECT_TRUE(fixture.model->firewall().busy());  // waiting for the watchdog
 
-    fixture.model->setFirewallEnabled(false);
+    fixture.model->firewall().setFirewallEnabled(false);
     EXPECT_TRUE(fixture.services.rules->appSettings().firewallEnabled);
     EXPECT_TRUE(fixture.services.rules->filterSettings().enforcing);
 
     fixture.scheduler.advance(10);
-    EXPECT_FALSE(fixture.model->busy());
+    EXPECT_FALSE(fixture.model->firewall().busy());
 }
 
 TEST(KillSwitch, RefusedWithTheFirewallOffUnlessTurnedOff) {
@@ -187,12 +192,12 @@ TEST(KillSwitch, RefusedWithTheFirewallOffUnlessTurnedOff) {
     fixture.services.rules->setAppSettings(app);
     const auto mark = fixture.journal().size();
 
-    fixture.model->setKillSwitch(true);
-    EXPECT_EQ(fixture.model->alert(), "Turn the firewall on first.");
+    fixture.model->firewall().setKillSwitch(true);
+    EXPECT_EQ(fixture.model->navigation().alert(), "Turn the firewall on first.");
     EXPECT_FALSE(fixture.services.rules->filterSettings().killSwitch);
     EXPECT_TRUE(fixture.journalSince(mark).empty());
 
-    fixture.model->setKillSwitch(false);
+    fixture.model->firewall().setKillSwitch(false);
     EXPECT_EQ(fixture.journalSince(mark), Journal{"link.settings"});
 }
 
@@ -200,7 +205,7 @@ TEST(KillSwitch, WithoutADatabaseNothingIsSentToTheFilter) {
     ModelFixture fixture;
     auto& model = fixture.make();
     const auto mark = fixture.services.journal.size();
-    model.setKillSwitch(true);
+    model.firewall().setKillSwitch(true);
     EXPECT_TRUE(fixture.services.rules->filterSettings().killSwitch);
     EXPECT_TRUE(fixture.journalSince(mark).empty());
 }
@@ -218,7 +223,7 @@ TEST(BlockedAddresses, ToggleRemovesTheFirstOccurrenceOrAppends) {
         auto filter = fixture.services.rules->filterSettings();
         filter.ipBlocklist = c.before;
         fixture.services.rules->setFilterSettings(filter);
-        fixture.model->toggleBlockedIP(std::string("1.1.1.1"));
+        fixture.model->firewall().toggleBlockedIP(std::string("1.1.1.1"));
         EXPECT_EQ(fixture.services.rules->filterSettings().ipBlocklist, c.after);
         EXPECT_EQ(fixture.services.database->filterSettings()->ipBlocklist, c.after);
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "rules/RuleStore.h"
 #include "shell/EventBacklog.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
 

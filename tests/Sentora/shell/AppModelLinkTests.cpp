@@ -2,7 +2,12 @@
 
 #include <QSignalSpy>
 
+#include "firewall/Firewall.h"
+#include "navigation/Navigation.h"
+#include "prompts/PromptQueue.h"
+#include "rules/RuleStore.h"
 #include "support/CaseName.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
 
@@ -25,7 +30,7 @@ TEST_P(AppModelActivator, MapsItsStateOntoTheExtensionCheck) {
     auto& model = fixture.make();
     fixture.services.activator->onChange(GetParam().state);
     fixture.scheduler.runDue();
-    EXPECT_EQ(model.extensionCheck().kind(), GetParam().check);
+    EXPECT_EQ(model.firewall().extensionCheck().kind(), GetParam().check);
     // Once active, the filter service is connected to and its content filter turned on.
     const auto& journal = fixture.services.journal;
     EXPECT_EQ(journal == (Journal{"link.connect", "filter.load", "filter.save on"}), GetParam().connects);
@@ -45,23 +50,23 @@ TEST(AppModelActivator, AFailureCarriesItsText) {
     ModelFixture fixture;
     auto& model = fixture.make();
     fixture.services.activator->onChange({ActivatorKind::failed, "Install Sentora first."});
-    EXPECT_EQ(model.extensionCheck(), Check::failed("Install Sentora first."));
+    EXPECT_EQ(model.firewall().extensionCheck(), Check::failed("Install Sentora first."));
 }
 
 TEST(AppModelLink, AnUnhealthyFilterRaisesTheAlertEvenAfterItWasDismissedWithTheSameText) {
     ModelFixture fixture;
     auto& model = fixture.make();
-    QSignalSpy state(&model, SIGNAL(extensionStateChanged()));
+    QSignalSpy state(&model.firewall(), &Firewall::extensionStateChanged);
     fixture.services.link->onState(LinkState::connectedWith(true));
-    EXPECT_FALSE(model.alert());
+    EXPECT_FALSE(model.navigation().alert());
     fixture.services.link->onState(LinkState::connectedWith(false));
-    ASSERT_TRUE(model.alert());
-    const auto text = *model.alert();
+    ASSERT_TRUE(model.navigation().alert());
+    const auto text = *model.navigation().alert();
     EXPECT_NE(text.find("couldn't load its rules"), std::string::npos);
-    model.setAlert(std::nullopt);  // dismissed
+    model.navigation().setAlert(std::nullopt);  // dismissed
     fixture.services.link->onState(LinkState::disconnected());
     fixture.services.link->onState(LinkState::connectedWith(false));
-    EXPECT_EQ(model.alert(), text);
+    EXPECT_EQ(model.navigation().alert(), text);
     EXPECT_EQ(state.count(), 4);
 }
 
@@ -87,8 +92,8 @@ TEST(AppModelLink, ARuleStoreThatCouldNotLoadShowsWhyAndSendsNothingOfItsOwn) {
     ModelFixture fixture;
     fixture.services.loadError = "file is not a database";
     auto& model = fixture.make();
-    ASSERT_TRUE(model.alert());
-    EXPECT_NE(model.alert()->find("file is not a database"), std::string::npos);
+    ASSERT_TRUE(model.navigation().alert());
+    EXPECT_NE(model.navigation().alert()->find("file is not a database"), std::string::npos);
     fixture.services.link->onRegistered();
     EXPECT_EQ(fixture.services.journal, (Journal{"link.shields"}));
 }

@@ -3,10 +3,12 @@
 #include <QSignalSpy>
 #include <algorithm>
 
+#include "firewall/Firewall.h"
 #include "geo/MMDBGeoResolver.h"
 #include "logos/LogoStore.h"
 #include "rules/RuleStoreFixture.h"
 #include "shell/ModelServerRules.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
@@ -106,7 +108,7 @@ TEST(Places, NetworksAreTakenAsGivenAndTheCurrentNetworkLookedAtAgain) {
 TEST(Places, AnUnknownPlaceChangesNothing) {
     PlacesFixture fixture;
     const auto before = fixture.rules().appSettings();
-    QSignalSpy changed(fixture.model.get(), &AppModel::settingsChanged);
+    QSignalSpy changed(&fixture.model->firewall(), &Firewall::settingsChanged);
     fixture.model->setProfileNetworks({"x"}, "Garage");
     fixture.model->setProfileLevel(SecurityLevel::paranoid, "Garage");
     fixture.model->removeProfile(std::string("Garage"));

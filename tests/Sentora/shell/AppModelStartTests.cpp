@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "rules/RuleStore.h"
 #include "support/CaseName.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
 

@@ -3,7 +3,11 @@
 #include <QSignalSpy>
 #include <numeric>
 
+#include "firewall/Firewall.h"
+#include "home/TrafficFigures.h"
+#include "rules/RuleStore.h"
 #include "score/SecurityScore.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/TestDatabase.h"
 #include "wording/MenuBarSummary.h"
@@ -18,6 +22,14 @@ std::int64_t total(const TrafficFigures::WeekGrid& grid) {
     return sum;
 }
 
+// The figures Home reads of the traffic the model stored.
+TrafficFigures::WeekGrid week(AppModel& model, tolva::Date now) {
+    return TrafficFigures::storedWeek(model.rules().db().get(), now, tolva::Calendar::current());
+}
+tolva::DailyStats day(AppModel& model, tolva::Date day) {
+    return TrafficFigures::storedDay(model.rules().db().get(), model.rules().rules(), day, tolva::Calendar::current());
+}
+
 TEST(AppModelFigures, AMinuteTheModelWritesReachesTheWeekAndTheDayAtOnce) {
     ModelFixture fixture;
     fixture.services.database = tolva::testing::inMemoryDatabase();
@@ -27,10 +39,10 @@ TEST(AppModelFigures, AMinuteTheModelWritesReachesTheWeekAndTheDayAtOnce) {
     // A minute of the quarter that has just passed: the figures keep that quarter once read.
     const auto minute = tolva::Date{std::floor(now.secondsSince1970 / 900) * 900 - 60};
     model.recordMinuteTraffic(minute, {{"system:curl", {.bytesIn = 100, .bytesOut = 20, .flows = 2, .blocked = 1}}});
-    EXPECT_EQ(total(model.weekActivityGrid()), 120);
+    EXPECT_EQ(total(week(model, now)), 120);
     model.recordMinuteTraffic(minute, {{"path:/opt/app", {.bytesIn = 5, .bytesOut = 5, .flows = 1, .blocked = 1}}});
-    EXPECT_EQ(total(model.weekActivityGrid()), 130);
-    const auto today = model.dailyStats(now);
+    EXPECT_EQ(total(week(model, now)), 130);
+    const auto today = day(model, now);
     // The minute may fall on the day before when the test runs just after midnight.
     if (tolva::Calendar::current().startOfDay(now) <= std::optional(minute)) {
         EXPECT_EQ(today.connections, 3);
@@ -41,8 +53,8 @@ TEST(AppModelFigures, AMinuteTheModelWritesReachesTheWeekAndTheDayAtOnce) {
 TEST(AppModelFigures, WithoutADatabaseEveryFigureIsZero) {
     ModelFixture fixture;
     auto& model = fixture.make();
-    EXPECT_EQ(model.weekActivityGrid(), TrafficFigures::WeekGrid{});
-    EXPECT_EQ(model.dailyStats(fixture.scheduler.now()), tolva::DailyStats::empty);
+    EXPECT_EQ(week(model, fixture.scheduler.now()), TrafficFigures::WeekGrid{});
+    EXPECT_EQ(day(model, fixture.scheduler.now()), tolva::DailyStats::empty);
 }
 
 TEST(AppModelProtection, FirewallOffIsOffEvenWithAPrerequisiteMissing) {
@@ -51,18 +63,18 @@ TEST(AppModelProtection, FirewallOffIsOffEvenWithAPrerequisiteMissing) {
     auto app = fixture.services.rules->appSettings();
     app.firewallEnabled = false;
     fixture.services.rules->setAppSettings(app);
-    model.setExtensionCheck(Check::failed("unit missing"));
-    EXPECT_EQ(model.protectionStatus(), tolva::ProtectionStatus::off);
-    EXPECT_EQ(model.protectionStatusName(), "off");
+    model.firewall().setExtensionCheck(Check::failed("unit missing"));
+    EXPECT_EQ(model.firewall().protectionStatus(), tolva::ProtectionStatus::off);
+    EXPECT_EQ(model.firewall().protectionStatusName(), "off");
 
     app.firewallEnabled = true;
     fixture.services.rules->setAppSettings(app);
-    EXPECT_EQ(model.protectionStatus(), tolva::ProtectionStatus::notRunning);
-    model.setExtensionCheck(Check::ok());
-    model.setFilterCheck(Check::ok());
+    EXPECT_EQ(model.firewall().protectionStatus(), tolva::ProtectionStatus::notRunning);
+    model.firewall().setExtensionCheck(Check::ok());
+    model.firewall().setFilterCheck(Check::ok());
     // Both prerequisites, the firewall, alert mode at level home: the score alone decides.
-    const auto score = model.securityScore().value;
-    EXPECT_EQ(model.protectionStatus(),
+    const auto score = model.firewall().securityScore().value;
+    EXPECT_EQ(model.firewall().protectionStatus(),
               score >= 75 ? tolva::ProtectionStatus::strong : tolva::ProtectionStatus::needsAttention);
 }
 
@@ -72,39 +84,39 @@ TEST(AppModelProtection, TheTrayCallsNoStoppedFilterProtected) {
     using tolva::MenuBarSummary::Status;
     ModelFixture fixture;
     auto& model = fixture.make();
-    model.setExtensionCheck(Check::ok());
-    model.setFilterCheck(Check::failed("Sentora can't reach its filter service"));
-    EXPECT_EQ(model.menuBarStatus(), Status::notRunning());
-    EXPECT_EQ(tolva::MenuBarSummary::title(model.menuBarStatus()), "Protection not running");
+    model.firewall().setExtensionCheck(Check::ok());
+    model.firewall().setFilterCheck(Check::failed("Sentora can't reach its filter service"));
+    EXPECT_EQ(model.firewall().menuBarStatus(), Status::notRunning());
+    EXPECT_EQ(tolva::MenuBarSummary::title(model.firewall().menuBarStatus()), "Protection not running");
 
     auto filter = fixture.services.rules->filterSettings();
     filter.killSwitch = true;  // no filter applies it either
     fixture.services.rules->setFilterSettings(filter);
-    EXPECT_EQ(model.menuBarStatus(), Status::notRunning());
-    model.setFilterCheck(Check::ok());
-    EXPECT_EQ(model.menuBarStatus(), Status::killSwitch());
+    EXPECT_EQ(model.firewall().menuBarStatus(), Status::notRunning());
+    model.firewall().setFilterCheck(Check::ok());
+    EXPECT_EQ(model.firewall().menuBarStatus(), Status::killSwitch());
     filter.killSwitch = false;
     fixture.services.rules->setFilterSettings(filter);
-    EXPECT_EQ(model.menuBarStatus(), Status::protected_());
+    EXPECT_EQ(model.firewall().menuBarStatus(), Status::protected_());
 
     // Protection switched off only watches, running filter or not.
     auto app = fixture.services.rules->appSettings();
     app.firewallEnabled = false;
     fixture.services.rules->setAppSettings(app);
-    model.setExtensionCheck(Check::failed("unit missing"));
-    EXPECT_EQ(model.menuBarStatus(), Status::observing());
+    model.firewall().setExtensionCheck(Check::failed("unit missing"));
+    EXPECT_EQ(model.firewall().menuBarStatus(), Status::observing());
 }
 
 TEST(AppModelProtection, EveryInputOfTheStatusReachesItsSignal) {
     ModelFixture fixture;
     fixture.services.database = tolva::testing::inMemoryDatabase();
     auto& model = fixture.make();
-    QSignalSpy changed(&model, &AppModel::protectionChanged);
+    QSignalSpy changed(&model.firewall(), &Firewall::protectionChanged);
     const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
-        {"extension check", [&] { model.setExtensionCheck(Check::ok()); }},
-        {"filter check", [&] { model.setFilterCheck(Check::ok()); }},
-        {"filter settings", [&] { model.toggleBlockedIP(std::string("1.1.1.1")); }},
-        {"app settings", [&] { model.setFirewallEnabled(false); }},
+        {"extension check", [&] { model.firewall().setExtensionCheck(Check::ok()); }},
+        {"filter check", [&] { model.firewall().setFilterCheck(Check::ok()); }},
+        {"filter settings", [&] { model.firewall().toggleBlockedIP(std::string("1.1.1.1")); }},
+        {"app settings", [&] { model.firewall().setFirewallEnabled(false); }},
         {"assistant", [&] { fixture.services.ai->setReady(true); }},
         {"destinations",
          [&] {
@@ -125,12 +137,12 @@ TEST(AppModelProtection, EveryInputOfTheStatusReachesItsSignal) {
 TEST(AppModelProtection, TheSecurityLevelFollowsWhoeverChangesTheFilterSettings) {
     ModelFixture fixture;
     auto& model = fixture.make();
-    QSignalSpy changed(&model, &AppModel::settingsChanged);
+    QSignalSpy changed(&model.firewall(), &Firewall::settingsChanged);
     auto filter = model.rules().filterSettings();
     filter.securityLevel = tolva::SecurityLevel::paranoid;
     model.rules().setFilterSettings(filter);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(model.property("securityLevel").toString(), "paranoid");
+    EXPECT_EQ(model.firewall().property("securityLevel").toString(), "paranoid");
 }
 
 }  // namespace

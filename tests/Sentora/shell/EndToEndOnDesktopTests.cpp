@@ -24,8 +24,10 @@
 #include "TolvaFilter/support/NamespacePair.h"
 #include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
+#include "firewall/Firewall.h"
 #include "link/FilterSetup.h"
 #include "link/TolvaIDs.h"
+#include "navigation/Navigation.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStore.h"
 #include "shell/AppModel.h"
@@ -156,7 +158,8 @@ protected:
                         .program = TOLVA_FILTER_PROGRAM,
                         .starter = FilterSetup::Starter::caller});
         app_->launch();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model().linkConnected() && model().linkHealthy(); }, ceilingMs))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return model().firewall().linkConnected() && model().firewall().linkHealthy(); }, ceilingMs))
             << filter_->errorText();
     }
 
@@ -305,7 +308,7 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     savePicture(centre, "3-control-centre");
     QTest::mouseClick(centre, Qt::LeftButton, {},
                       killSwitch->mapToScene(QPointF(killSwitch->width() / 2, killSwitch->height() / 2)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model().killSwitch(); }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().firewall().killSwitch(); }, ceilingMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return killSwitch->property("checked").toBool(); }, ceilingMs));
     savePicture(centre, "4-kill-switch-on");
     // The filter keeps the stance it was sent in its folder: once it is there, it decides by it.
@@ -320,7 +323,7 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     EXPECT_EQ(finished(cut).status, curlCouldNotConnect);
 
     // The Activity page lists the allowed server with the bytes that came from it.
-    model().setPageRequest(PageRequest{.page = Page::connections});
+    model().navigation().setPageRequest(PageRequest{.page = Page::connections});
     app_->windows().open("main");
     const auto row = [&]() -> const HostSummary* {
         for (const auto& host : model().connections().hosts()) {
@@ -342,7 +345,7 @@ TEST_F(EndToEndOnDesktop, AFilterKilledWhileAskingLeavesTheFlowToItsStanceAndGet
     filter_->kill(SIGKILL);
 
     // The application shows that the filter is gone, and drops the ask nobody can hear anymore.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().linkConnected(); }, ceilingMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().firewall().linkConnected(); }, ceilingMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return model().prompts().count() == 0; }, ceilingMs));
     savePicture(mainWindow(), "fault-1-filter-gone");
     // The held flow takes the stance the kernel's rules keep: the default action, allow.
@@ -352,7 +355,8 @@ TEST_F(EndToEndOnDesktop, AFilterKilledWhileAskingLeavesTheFlowToItsStanceAndGet
     // The filter returns: the application connects again and sends its rules, once.
     startFilter(std::filesystem::read_symlink("/proc/self/exe"));
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model().linkConnected() && model().linkHealthy(); }, ceilingMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().firewall().linkConnected() && model().firewall().linkHealthy(); },
+                                ceilingMs))
         << filter_->errorText();
     ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > 0; }, ceilingMs));
     auto allowed = fetch(siteAddress);
@@ -389,8 +393,9 @@ TEST_F(EndToEndStartOnDesktop, AnApplicationThatCannotReadTheDatabaseSendsNothin
 
     startApplication();
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(model().alert().has_value());
-    EXPECT_NE(model().alert()->find("couldn't open its database"), std::string::npos) << *model().alert();
+    ASSERT_TRUE(model().navigation().alert().has_value());
+    EXPECT_NE(model().navigation().alert()->find("couldn't open its database"), std::string::npos)
+        << *model().navigation().alert();
     EXPECT_TRUE(model().rules().rules().empty());
     int asks = 0;
     QObject::connect(&model().prompts(), &PromptQueue::itemsChanged, [&] { asks += model().prompts().count() > 0; });

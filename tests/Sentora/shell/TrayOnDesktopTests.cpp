@@ -12,6 +12,7 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "firewall/Firewall.h"
 #include "rules/RuleStore.h"
 #include "shell/AppModel.h"
 #include "shell/SentoraApp.h"
@@ -64,8 +65,8 @@ TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
     // The welcome window's guide reads the checks every second; closed, they stay as set here:
     // a filter that runs.
     app.windows().window("welcome")->close();
-    app.model().setExtensionCheck(Check::ok());
-    app.model().setFilterCheck(Check::ok());
+    app.model().firewall().setExtensionCheck(Check::ok());
+    app.model().firewall().setFilterCheck(Check::ok());
     EXPECT_EQ(tray->look().mood, MascotGlyph::Mood::protected_);
     // The tray host docks the icon, then moves it while its panel takes its size: the place is
     // read again until the head shows there.

@@ -76,8 +76,13 @@ public:
 private:
     // Every module of the application: a scene may hold views of any area.
     static QByteArray modules() {
-        return "import Sentora\nimport Sentora.Assistant\nimport Sentora.Kit\nimport Sentora.Logos\n"
-               "import Sentora.Prompts\nimport Sentora.Rules\n";
+        return "import Sentora.Activity\nimport Sentora.Assistant\n"
+               "import Sentora.Connections\nimport Sentora.ControlCenter\nimport Sentora.Firewall\n"
+               "import Sentora.Home\nimport Sentora.Kit\nimport Sentora.Logos\nimport Sentora.MainWindow\n"
+               "import Sentora.Mascot\nimport Sentora.Navigation\nimport Sentora.Parental\n"
+               "import Sentora.Places\nimport Sentora.Prompts\nimport Sentora.Protection\n"
+               "import Sentora.Rules\nimport Sentora.Scheduling\nimport Sentora.Settings\n"
+               "import Sentora.Setup\nimport Sentora.Shell\nimport Sentora.Threats\n";
     }
 
     QQmlEngine engine_;

@@ -1,4 +1,4 @@
-#include "shell/ProtectionSummary.h"
+#include "firewall/ProtectionSummary.h"
 
 namespace sentora::ProtectionSummary {
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "database/TolvaDatabase.h"
+#include "home/QuarterHourTraffic.h"
+#include "home/TrafficFigures.h"
 #include "rules/Rule.h"
-#include "shell/QuarterHourTraffic.h"
-#include "shell/TrafficFigures.h"
 #include "support/TemporaryFolder.h"
 
 namespace sentora {

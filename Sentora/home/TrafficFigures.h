@@ -9,6 +9,7 @@
 #include "wording/DailyStats.h"
 
 namespace tolva {
+class TolvaDatabase;
 struct Rule;
 struct TrafficSample;
 }  // namespace tolva
@@ -30,6 +31,13 @@ WeekGrid weekGrid(std::span<const tolva::TrafficSample> sums, const tolva::Calen
 // autopilot's rules made that day as its reviews.
 tolva::DailyStats dailyStats(std::span<const tolva::TrafficSample> sums, std::span<const tolva::Rule> rules,
                              tolva::Date day, const tolva::Calendar& calendar);
+
+// The same figures of the traffic stored in the shared database; zeros without one.
+// The week up to `now`.
+WeekGrid storedWeek(tolva::TolvaDatabase* database, tolva::Date now, const tolva::Calendar& calendar);
+// The day that holds `day`, up to `day`.
+tolva::DailyStats storedDay(tolva::TolvaDatabase* database, std::span<const tolva::Rule> rules, tolva::Date day,
+                            const tolva::Calendar& calendar);
 
 }  // namespace TrafficFigures
 }  // namespace sentora

@@ -7,14 +7,15 @@
 
 namespace sentora {
 
-class AppModel;
+class Firewall;
+class RuleStore;
 
-// The application's model as the guide's host.
-class ModelSetupHost final : public SetupHost {
+// The application's firewall and settings as the guide's host.
+class FirewallSetupHost final : public SetupHost {
 public:
     // `program` is the running executable.
-    ModelSetupHost(AppModel& model, std::filesystem::path program);
-    ~ModelSetupHost() override;
+    FirewallSetupHost(Firewall& firewall, RuleStore& rules, std::filesystem::path program);
+    ~FirewallSetupHost() override;
 
     // SetupHost
     bool installed() const override { return installed_; }
@@ -28,7 +29,8 @@ public:
     void finishOnboarding() override;
 
 private:
-    AppModel& model_;
+    Firewall& firewall_;
+    RuleStore& rules_;
     std::filesystem::path program_;
     bool installed_;
     QMetaObject::Connection extensionWatch_;

@@ -1,4 +1,4 @@
-#include "shell/QuarterHourTraffic.h"
+#include "home/QuarterHourTraffic.h"
 
 #include <cmath>
 

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
+import Sentora.Shell
 
 // Every look of a set-up step card, for a still picture: waiting with its instructions open,
 // to do, failed, and done (which offers nothing more, even asked to show how).

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/ProtectionSummary.h"
+#include "firewall/ProtectionSummary.h"
 
 namespace sentora {
 namespace {

@@ -1,7 +1,8 @@
-#include "shell/TrafficFigures.h"
+#include "home/TrafficFigures.h"
 
 #include "database/TrafficSample.h"
 #include "foundation/Saturating.h"
+#include "home/QuarterHourTraffic.h"
 #include "rules/Rule.h"
 
 namespace sentora {
@@ -34,6 +35,24 @@ tolva::DailyStats dailyStats(std::span<const tolva::TrafficSample> sums, std::sp
         if (rule.group == autopilotGroup) reviews.push_back(rule.createdAt);
     }
     return tolva::DailyStats::build(samples, reviews, day, calendar);
+}
+
+WeekGrid storedWeek(tolva::TolvaDatabase* database, tolva::Date now, const tolva::Calendar& calendar) {
+    if (!database) return {};
+    const auto sums =
+        QuarterHourTraffic::sums(*database, now.addingSeconds(-week), now, QuarterHourTraffic::Rows::overlapping);
+    return weekGrid(sums, calendar);
+}
+
+tolva::DailyStats storedDay(tolva::TolvaDatabase* database, std::span<const tolva::Rule> rules, tolva::Date day,
+                            const tolva::Calendar& calendar) {
+    std::vector<tolva::TrafficSample> sums;
+    const auto start = calendar.startOfDay(day);
+    if (database && start) {
+        // Rows that began before the day are not the day's: only those that begin in it count.
+        sums = QuarterHourTraffic::sums(*database, *start, day, QuarterHourTraffic::Rows::beginning);
+    }
+    return dailyStats(sums, rules, day, calendar);
 }
 
 }  // namespace TrafficFigures

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
+import Sentora.Gallery
 import Sentora.Kit
+import Sentora.Mascot
+import Sentora.Shell
 
 // Every mascot figure after its entrance, or (`flat`) every flat mascot picture, for the eye and
 // for the screenshots.
@@ -49,7 +51,7 @@ ApplicationWindow {
                         anchors.fill: parent
                         active: !window.flat
                         sourceComponent: Mascot3DView {
-                            app: window.model
+                            scheduler: window.model.scheduler
                             model: MascotCatalog.models[cell.index]
                             play: 1
                             still: true

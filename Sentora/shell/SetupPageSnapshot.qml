@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora
 import Sentora.Kit
+import Sentora.Setup
+import Sentora.Shell
 
 // The guide as the main window's Setup page, for a still picture.
 ApplicationWindow {
@@ -18,7 +19,9 @@ ApplicationWindow {
     AppFontRoot {
         anchors.fill: parent
         content: GuidedSetupView {
-            model: window.model
+            firewall: window.model.firewall
+            rules: window.model.rules
+            scheduler: window.model.scheduler
             embedded: true
             snapshot: window.snapshot
         }

@@ -1,0 +1,245 @@
+#include "support/Fakes.h"
+
+#include "hosts/Categorizer.h"
+
+namespace sentora {
+
+// ---- The filter link and its switch ----
+
+void FakeExtensionClient::connect() { journal.push_back("link.connect"); }
+
+void FakeExtensionClient::sendRules(std::span<const tolva::Rule> rules) {
+    journal.push_back("link.rules " + std::to_string(rules.size()));
+}
+
+void FakeExtensionClient::sendSettings(const tolva::FilterSettings&) { journal.push_back("link.settings"); }
+
+void FakeExtensionClient::sendShields(std::vector<std::uint8_t>) { journal.push_back("link.shields"); }
+
+FakeFilterConfigurationStore::FakeFilterConfigurationStore(Journal& into)
+    : journal(into), configuration(tolva::ContentFilterConfiguration::installed()) {}
+
+void FakeFilterConfigurationStore::load(Loaded done) {
+    journal.push_back("filter.load");
+    if (loadFailure) return done(std::unexpected(*loadFailure));
+    done(configuration);
+}
+
+void FakeFilterConfigurationStore::save(tolva::ContentFilterConfiguration next, Saved done) {
+    journal.push_back(std::string("filter.save ") + (next.isEnabled ? "on" : "off"));
+    if (saveFailure) return done(std::unexpected(*saveFailure));
+    if (enableFailure && next.isEnabled) return done(std::unexpected(*enableFailure));
+    configuration = std::move(next);
+    done({});
+}
+
+void FakeActivator::activate() { journal.push_back("activator.activate"); }
+
+void FakeActivator::refreshStatus() { journal.push_back("activator.refresh"); }
+
+// ---- The connection store ----
+
+FakeConnectionStore::FakeConnectionStore(Journal& into, const tolva::GeoResolver& geo, Scheduler& scheduler,
+                                         MenuTracking& menuTracking)
+    : ConnectionStore({geo, tolva::Categorizer::shared(), scheduler, menuTracking},
+                      std::make_unique<FakeReverseResolver>(lookups)),
+      journal(into) {}
+
+void FakeConnectionStore::ingest(std::span<const tolva::FlowEvent> events) {
+    journal.push_back("connections.ingest " + std::to_string(events.size()));
+    ConnectionStore::ingest(events);
+}
+
+void FakeConnectionStore::tickSecond(tolva::Date now) {
+    ticks.push_back(now);
+    ConnectionStore::tickSecond(now);
+}
+
+void FakeConnectionStore::flushPendingRates() {
+    journal.push_back("connections.flushRates");
+    ConnectionStore::flushPendingRates();
+}
+
+void FakeConnectionStore::refreshGeo() {
+    journal.push_back("connections.refreshGeo");
+    ConnectionStore::refreshGeo();
+}
+
+void FakeConnectionStore::relocate() {
+    journal.push_back("connections.relocate");
+    ConnectionStore::relocate();
+}
+
+// ---- The assistant and the autopilot ----
+
+void FakeAIEngine::refreshStatus() { journal.push_back("ai.refresh"); }
+
+void FakeAIEngine::pullModel() { journal.push_back("ai.pull"); }
+
+void FakeAIEngine::setReady(bool value) {
+    ready = value;
+    if (onReadyChanged) onReadyChanged();
+}
+
+void FakeHabitMemory::open(bool allowDownloads, std::function<void()> done) {
+    journal.push_back(allowDownloads ? "memory.open downloads" : "memory.open");
+    done();
+}
+
+void FakeHabitMemory::allPreferences(std::function<void(std::vector<tolva::Preference>)> done) { done(preferences); }
+
+void FakeHabitMemory::indexHost(std::string host, std::optional<std::string> owner, std::string category) {
+    journal.push_back("memory.index " + host + " " + owner.value_or("-") + " " + category);
+}
+
+void FakeHabitMemory::rememberPreference(tolva::Preference preference) {
+    journal.push_back("memory.remember " + preference.text);
+}
+
+void FakeHabitMemory::forgetPreference(tolva::UUID id) { journal.push_back("memory.forget " + id.uuidString()); }
+
+void FakeAutopilot::refreshMemoryStats(std::function<void()> done) {
+    journal.push_back("autopilot.stats");
+    done();
+}
+
+void FakeAutopilot::setCurrentNetwork(std::function<tolva::NetworkContext()> provider) {
+    network = std::move(provider);
+}
+
+Autopilot::Verdict FakeAutopilot::allowOnce() {
+    return {.answer = tolva::PromptAnswer{.action = tolva::Action::allow,
+                                          .lifetime = tolva::Lifetime::once(),
+                                          .scope = tolva::RemoteMatcher::any()},
+            .decision = {}};
+}
+
+void FakeAutopilot::decide(const tolva::FlowEvent& flow, std::function<void(Verdict)> done) {
+    journal.push_back("autopilot.decide " + flow.remoteIP);
+    if (verdict) return done(*verdict);
+    waiting.push_back(std::move(done));
+}
+
+void FakeAutopilot::learn(const tolva::FlowEvent& flow, bool blocked, tolva::DecisionRecord::Source) {
+    journal.push_back(std::string(blocked ? "autopilot.learn blocked " : "autopilot.learn allowed ") + flow.remoteIP);
+}
+
+void FakeAgentWatch::observe(std::span<const tolva::FlowEvent> events) {
+    journal.push_back("agents.observe " + std::to_string(events.size()));
+}
+
+// ---- Updates ----
+
+void FakeAppUpdater::check(std::function<void()> done) {
+    journal.push_back("updates.check");
+    done();
+}
+
+void FakeAppUpdater::setChecking(bool value) {
+    checking = value;
+    Q_EMIT checkingChanged();
+}
+
+void FakeAppUpdater::download(const tolva::AppRelease& release) {
+    journal.push_back("updates.download " + release.version.description());
+    setStatus({UpdateStatus::State::downloading});
+}
+
+void FakeAppUpdater::setStatus(UpdateStatus status) {
+    current = std::move(status);
+    Q_EMIT statusChanged();
+}
+
+void FakeGeoUpdater::check(std::function<void()> done) {
+    journal.push_back("geo.check");
+    done();
+}
+
+// ---- Threats, shields, parental ----
+
+void FakeIntelService::start() { journal.push_back("intel.start"); }
+
+tolva::ThreatAssessment FakeIntelService::assess(const std::optional<std::string>&, const std::string& ip) {
+    return {.verdict = malicious.contains(ip) ? tolva::ThreatAssessment::Verdict::malicious
+                                              : tolva::ThreatAssessment::Verdict::unknown};
+}
+
+tolva::RiskReport FakeIntelService::hostStats(const HostSummary& summary) {
+    return {.level = unusual.contains(summary.ip) ? tolva::RiskReport::Level::high : tolva::RiskReport::Level::low};
+}
+
+void FakeIntelService::setThreatDataEnabled(bool on) {
+    switches.setThreatDataEnabled(on, index);
+    if (on) refresh([this] { scanApps({}); });
+}
+
+void FakeIntelService::setAutoBlockThreats(bool on) { switches.setAutoBlockThreats(on, index); }
+
+void FakeIntelService::refresh(Done done) {
+    journal.push_back("intel.refresh");
+    if (done) done();
+}
+
+void FakeIntelService::scanApps(Done done) {
+    journal.push_back("intel.scanApps");
+    if (done) done();
+}
+
+void FakeIntelService::setStatus(Status status) {
+    current = std::move(status);
+    Q_EMIT statusChanged();
+}
+
+void FakeShieldService::start() { journal.push_back("shields.start"); }
+
+std::vector<std::uint8_t> FakeShieldService::currentShieldFile() const {
+    return lists ? lists->encode() : tolva::ShieldSet().encode();
+}
+
+void FakeShieldService::load(tolva::ShieldSet set) {
+    lists = std::move(set);
+    Q_EMIT currentChanged();
+}
+
+void FakeBlockedPages::start() { journal.push_back("blockedPages.start"); }
+
+void FakeBlockedPages::refreshBrowserState(std::function<void()> done) {
+    journal.push_back("blockedPages.refreshBrowser");
+    done();
+}
+
+void FakeActivityManager::resume() { journal.push_back("activity.resume"); }
+
+// ---- Places, the LAN, capture, the service registry ----
+
+void FakeProfileManager::start() { journal.push_back("profiles.start"); }
+
+tolva::NetworkContext FakeProfileManager::currentNetworkAssessment() const {
+    return {"wifi-home", tolva::NetworkContext::Kind::secured};
+}
+
+void FakeProfileManager::networkDidChange() { journal.push_back("profiles.networkDidChange"); }
+
+void FakeProfileManager::trustCurrentNetwork() {
+    journal.push_back("profiles.trustCurrentNetwork");
+    warn(std::nullopt);
+}
+
+void FakeProfileManager::warn(std::optional<tolva::WiFiWarning> next) {
+    warning = std::move(next);
+    Q_EMIT wifiWarningChanged();
+}
+
+void FakeLANScan::loadDevices() { journal.push_back("lan.load"); }
+
+void FakeLANScan::startLoop() {
+    journal.push_back("lan.loop");
+    running = true;
+}
+
+void FakeCaptureWatch::start() {
+    journal.push_back("capture.start");
+    started = true;
+}
+
+}  // namespace sentora

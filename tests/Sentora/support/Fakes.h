@@ -1,0 +1,235 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "assistant/AIEngine.h"
+#include "assistant/HabitMemory.h"
+#include "autopilot/AgentWatch.h"
+#include "autopilot/Autopilot.h"
+#include "connections/ConnectionStore.h"
+#include "globe/GeoUpdater.h"
+#include "link/ExtensionClient.h"
+#include "link/FilterConfigurationStore.h"
+#include "link/SystemExtensionActivator.h"
+#include "parental/ActivityManager.h"
+#include "parental/BlockedPagesService.h"
+#include "parental/ShieldService.h"
+#include "places/CaptureWatch.h"
+#include "places/LANScanWatch.h"
+#include "places/ProfileManager.h"
+#include "settings/AppUpdater.h"
+#include "shields/ShieldSet.h"
+#include "support/FakeReverseResolver.h"
+#include "support/FakeServices.h"
+#include "threats/IntelService.h"
+#include "threats/ThreatSwitches.h"
+
+// The fakes of the model's services, each writing what it was asked into the journal of the
+// FakeServices that made it. Compiled once, in the test support library.
+namespace sentora {
+
+struct FakeExtensionClient final : ExtensionClient {
+    explicit FakeExtensionClient(Journal& into) : journal(into) {}
+    LinkState state() const override { return current; }
+    void connect() override;
+    void sendRules(std::span<const tolva::Rule> rules) override;
+    void sendSettings(const tolva::FilterSettings&) override;
+    void sendShields(std::vector<std::uint8_t>) override;
+
+    Journal& journal;
+    LinkState current;
+};
+
+// The content filter's configuration in memory. A failure set here answers every later load or
+// save with it (`enableFailure`: only the saves that turn the filter on).
+struct FakeFilterConfigurationStore final : FilterConfigurationStore {
+    explicit FakeFilterConfigurationStore(Journal& into);
+    void load(Loaded done) override;
+    void save(tolva::ContentFilterConfiguration next, Saved done) override;
+
+    Journal& journal;
+    tolva::ContentFilterConfiguration configuration;
+    std::optional<std::string> loadFailure;
+    std::optional<std::string> saveFailure;
+    std::optional<std::string> enableFailure;
+};
+
+struct FakeActivator final : SystemExtensionActivator {
+    explicit FakeActivator(Journal& into) : journal(into) {}
+    void activate() override;
+    void refreshStatus() override;
+    Journal& journal;
+};
+
+// The real store, journalling what the model asks of it.
+struct FakeConnectionStore final : ConnectionStore {
+    FakeConnectionStore(Journal& into, const tolva::GeoResolver& geo, Scheduler& scheduler, MenuTracking& menuTracking);
+    void ingest(std::span<const tolva::FlowEvent> events) override;
+    void tickSecond(tolva::Date now) override;
+    void flushPendingRates() override;
+    void refreshGeo() override;
+    void relocate() override;
+
+    Journal& journal;
+    std::vector<tolva::Date> ticks;
+    std::vector<FakeReverseResolver::Pending> lookups;
+};
+
+struct FakeAIEngine final : AIEngine {
+    explicit FakeAIEngine(Journal& into) : journal(into) {}
+    bool isTranslated() const override { return translated; }
+    void refreshStatus() override;
+    bool isReady() const override { return ready; }
+    void pullModel() override;
+    void setReady(bool value);
+    Journal& journal;
+    bool translated = false;
+    bool ready = false;
+};
+
+struct FakeHabitMemory final : HabitMemory {
+    explicit FakeHabitMemory(Journal& into) : journal(into) {}
+    void open(bool allowDownloads, std::function<void()> done) override;
+    void allPreferences(std::function<void(std::vector<tolva::Preference>)> done) override;
+    void indexHost(std::string host, std::optional<std::string> owner, std::string category) override;
+    void rememberPreference(tolva::Preference preference) override;
+    void forgetPreference(tolva::UUID id) override;
+    Journal& journal;
+    std::vector<tolva::Preference> preferences;
+};
+
+struct FakeAutopilot final : Autopilot {
+    FakeAutopilot(Journal& into, HabitMemory* memoryGiven) : journal(into), habits(memoryGiven) {}
+    HabitMemory* memory() const override { return habits; }
+    void refreshMemoryStats(std::function<void()> done) override;
+    void setCurrentNetwork(std::function<tolva::NetworkContext()> provider) override;
+    // A verdict that lets each connection through once, so that a simulated filter's flows go on.
+    static Verdict allowOnce();
+    // Decides at once with `verdict` when it is set; otherwise keeps the callback in `waiting`.
+    void decide(const tolva::FlowEvent& flow, std::function<void(Verdict)> done) override;
+    void learn(const tolva::FlowEvent& flow, bool blocked, tolva::DecisionRecord::Source) override;
+    Journal& journal;
+    HabitMemory* habits;
+    std::function<tolva::NetworkContext()> network;
+    std::optional<Verdict> verdict;
+    std::vector<std::function<void(Verdict)>> waiting;
+};
+
+struct FakeAgentWatch final : AgentWatch {
+    explicit FakeAgentWatch(Journal& into) : journal(into) {}
+    void observe(std::span<const tolva::FlowEvent> events) override;
+    Journal& journal;
+};
+
+struct FakeAppUpdater final : AppUpdater {
+    explicit FakeAppUpdater(Journal& into) : journal(into) {}
+    tolva::UpdateCheck::Mode mode() const override { return updateMode; }
+    std::optional<tolva::Date> lastCheck() const override { return last; }
+    bool isChecking() const override { return checking; }
+    void check(std::function<void()> done) override;
+    void setChecking(bool value);
+    UpdateStatus status() const override { return current; }
+    // Starts the download as the real one does: the status turns to downloading at once.
+    void download(const tolva::AppRelease& release) override;
+    void setStatus(UpdateStatus status);
+    Journal& journal;
+    bool checking = false;
+    UpdateStatus current;
+    tolva::UpdateCheck::Mode updateMode = tolva::UpdateCheck::Mode::automatic;
+    std::optional<tolva::Date> last;
+};
+
+struct FakeGeoUpdater final : GeoUpdater {
+    explicit FakeGeoUpdater(Journal& into) : journal(into) {}
+    std::optional<tolva::Date> lastCheck() const override { return last; }
+    void check(std::function<void()> done) override;
+    Journal& journal;
+    std::optional<tolva::Date> last;
+};
+
+// Judges destinations by address: the listed ones are malicious or unusual. The threat switches
+// work on the rule store as the real service's do; the feeds are a status the test sets, and a
+// refresh or scan is journalled and finished at once.
+struct FakeIntelService final : IntelService {
+    FakeIntelService(Journal& into, RuleStore& rules) : journal(into), switches(rules) {}
+    void start() override;
+    tolva::ThreatAssessment assess(const std::optional<std::string>&, const std::string& ip) override;
+    tolva::RiskReport hostStats(const HostSummary& summary) override;
+    bool threatDataEnabled() const override { return switches.threatDataEnabled(); }
+    void setThreatDataEnabled(bool on) override;
+    void setAutoBlockThreats(bool on) override;
+    Status status() const override { return current; }
+    void refresh(Done done) override;
+    void scanApps(Done done) override;
+    void setStatus(Status status);
+    Journal& journal;
+    std::set<std::string> malicious;
+    std::set<std::string> unusual;
+    ThreatSwitches switches;
+    tolva::ThreatIndex index;
+    Status current;
+};
+
+struct FakeShieldService final : ShieldService {
+    explicit FakeShieldService(Journal& into) : journal(into) {}
+    void start() override;
+    // The lists in force (none until a test loads some), in the form the filter reads.
+    std::vector<std::uint8_t> currentShieldFile() const override;
+    const tolva::ShieldSet* current() const override { return lists ? &*lists : nullptr; }
+    void load(tolva::ShieldSet set);
+    Journal& journal;
+    std::optional<tolva::ShieldSet> lists;
+};
+
+struct FakeBlockedPages final : BlockedPagesService {
+    FakeBlockedPages(Journal& into, bool withPages) : journal(into), pages(withPages) {}
+    bool hasPages() const override { return pages; }
+    void start() override;
+    void refreshBrowserState(std::function<void()> done) override;
+    Journal& journal;
+    bool pages;
+};
+
+struct FakeActivityManager final : ActivityManager {
+    explicit FakeActivityManager(Journal& into) : journal(into) {}
+    void resume() override;
+    Journal& journal;
+};
+
+struct FakeProfileManager final : ProfileManager {
+    explicit FakeProfileManager(Journal& into) : journal(into) {}
+    void start() override;
+    tolva::NetworkContext currentNetworkAssessment() const override;
+    void networkDidChange() override;
+    std::optional<tolva::WiFiWarning> wifiWarning() const override { return warning; }
+    // As the real one does: the access point is remembered and the warning goes.
+    void trustCurrentNetwork() override;
+    void warn(std::optional<tolva::WiFiWarning> next);
+    Journal& journal;
+    std::optional<tolva::WiFiWarning> warning;
+};
+
+struct FakeLANScan final : LANScanWatch {
+    explicit FakeLANScan(Journal& into) : journal(into) {}
+    bool isRunning() const override { return running; }
+    void loadDevices() override;
+    void startLoop() override;
+    Journal& journal;
+    bool running = false;
+};
+
+struct FakeCaptureWatch final : CaptureWatch {
+    explicit FakeCaptureWatch(Journal& into) : journal(into) {}
+    bool isStarted() const override { return started; }
+    void start() override;
+    Journal& journal;
+    bool started = false;
+};
+
+}  // namespace sentora
