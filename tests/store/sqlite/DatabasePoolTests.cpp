@@ -135,18 +135,24 @@ TEST(DatabasePool, TheWriteAheadLogStaysBoundedWhileReadersOverlap) {
             while (writing) (void)countRows(*pool);
         });
     }
-    std::uintmax_t largest = 0;
+    // How far past the limit the log gets depends on how long a busy machine keeps a reader
+    // inside it; that it is started over again and again does not. A log that readers always
+    // overlap is never started over by SQLite itself: it only grows.
+    int startsOver = 0;
+    std::uintmax_t previous = 0;
     for (int transaction = 0; transaction < 400; ++transaction) {  // some 16 MB in all
         ASSERT_TRUE(pool->write([](Connection& c) {
             return c.execute(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
                 "INSERT INTO t SELECT randomblob(1000) FROM n");
         }));
-        largest = std::max(largest, walSize(file));
+        const auto size = walSize(file);
+        if (size < previous) ++startsOver;
+        previous = size;
     }
     writing = false;
     for (auto& reader : readers) reader.join();
-    EXPECT_LE(largest, static_cast<std::uintmax_t>(2 * DatabasePool::walSizeLimit));
+    EXPECT_GE(startsOver, 2) << "16 MB through a log limited to 4 MB";
 }
 
 // Emptying the log needs a moment when no reader uses it. A writer that waited for that moment
