@@ -7,6 +7,8 @@ find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
 find_package(CURL REQUIRED)
+# Registrable domains ("whole website") from the public-suffix list.
+pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)
 # Loopback HTTP servers in tests (Debian ships cpp-httplib as a shared library).
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(spdlog 1.10 REQUIRED)

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "agents/AgentBaseline.h"
 #include "foundation/Hashing.h"
 #include "hosts/DomainName.h"
 #include "hosts/HostInput.h"
 #include "hosts/HostSuffixes.h"
+#include "hosts/PublicSuffix.h"
 
 namespace tolva {
 namespace {
@@ -40,6 +45,25 @@ TEST(DomainName, RegistrableDomainLowerCasesAndDropsEmptyLabels) {
         {"", ""},
     };
     for (const auto& [host, domain] : cases) EXPECT_EQ(DomainName::registrableDomain(host), domain) << host;
+}
+
+// The whole website by the public-suffix list: never a suffix itself, never an address.
+TEST(PublicSuffix, RegistrableDomainIsTheLabelUnderThePublicSuffix) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"cdn.example.co.uk", "example.co.uk"},
+        {"a.b.example.com", "example.com"},
+        {"www.shop.com.cn", "shop.com.cn"},
+        {"WWW.Example.COM.", "example.com"},
+        {"example.com", "example.com"},
+        {"com.cn", std::nullopt},
+        {"co.uk", std::nullopt},
+        {"localhost", std::nullopt},
+        {"", std::nullopt},
+        {"...", std::nullopt},
+        {"192.0.2.7", std::nullopt},
+        {"2001:db8::1", std::nullopt},
+    };
+    for (const auto& [host, domain] : cases) EXPECT_EQ(PublicSuffix::registrableDomain(host), domain) << host;
 }
 
 TEST(HostInput, NormalizedHostLowerCasesAndDropsTrailingDots) {
