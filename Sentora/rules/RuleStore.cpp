@@ -113,18 +113,19 @@ void RuleStore::pushRules() {
     if (client_ && db_) client_->sendRules(rules());
 }
 
-void RuleStore::upsert(const tolva::Rule& rule) {
-    if (livesOnce(rule)) return;
+RuleStore::Upserted RuleStore::upsert(const tolva::Rule& rule) {
+    if (livesOnce(rule)) return rule.id;
+    if (!db_) return std::unexpected(loadError_.value_or("no database"));
     // A rule with the key of another takes that rule's place and identifier.
     auto stored = rule;
     if (const auto other = rules_.otherWithKey(tolva::RuleDedupe::key(rule), rule.id)) stored.id = *other;
-    if (db_) {
-        if (auto saved = db_->saveRule(stored); !saved) {
-            tolva::platform::logger("rules")->error("upsert: {}", saved.error().message);
-        }
+    if (auto saved = db_->saveRule(stored); !saved) {
+        tolva::platform::logger("rules")->error("upsert: {}", saved.error().message);
+        return std::unexpected(saved.error().message);
     }
     reload();
     pushRules();
+    return stored.id;
 }
 
 void RuleStore::addRules(std::span<const tolva::Rule> rules) {
@@ -168,7 +169,7 @@ void RuleStore::setEnabled(bool enabled, const tolva::UUID& ruleID) {
     if (!found) return;
     auto changed = *found;
     changed.enabled = enabled;
-    upsert(changed);
+    (void)upsert(changed);
 }
 
 void RuleStore::setQuick(bool quick, const tolva::UUID& ruleID) {
@@ -176,7 +177,7 @@ void RuleStore::setQuick(bool quick, const tolva::UUID& ruleID) {
     if (!found) return;
     auto changed = *found;
     changed.setQuick(quick);
-    upsert(changed);
+    (void)upsert(changed);
 }
 
 void RuleStore::setGroupEnabled(bool enabled, const std::string& group) {

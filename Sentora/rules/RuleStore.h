@@ -100,9 +100,11 @@ public:
 
     // ---- Rules ----
     const tolva::Rule* rule(const std::optional<tolva::UUID>& id) const;
+    // Where `upsert` stored a rule, or why it could not (the stored rules are then unchanged).
+    using Upserted = std::expected<tolva::UUID, std::string>;
     // Stores a rule, or puts it in place of the rule with the same key under that rule's id;
-    // a rule for one connection only is ignored. Reloads and pushes.
-    void upsert(const tolva::Rule& rule);
+    // a rule for one connection only is not kept (its own id comes back). Reloads and pushes.
+    Upserted upsert(const tolva::Rule& rule);
     // The same for many rules, matched against each other too; pushes once.
     void addRules(std::span<const tolva::Rule> rules);
     void deleteRules(const std::set<tolva::UUID>& ids);
