@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scheduling/BootClockScheduler.h"
+#include "scheduling/Debouncer.h"
 #include "scheduling/ManualScheduler.h"
 #include "scheduling/PeriodicLoop.h"
 
@@ -79,6 +80,41 @@ TEST(PeriodicLoop, EndsWithItsOwner) {
     loop.reset();
     scheduler.advance(5);
     EXPECT_EQ(passes, 2);
+}
+
+// Five changes within a second give one run two seconds after the last; a change every second
+// for a minute still runs at the longest wait, and the next burst starts its wait afresh.
+TEST(Debouncer, RunsOnceAfterTheLastRequestButNeverLaterThanTheLongestWait) {
+    ManualScheduler scheduler;
+    std::vector<double> ran;
+    {
+        Debouncer debouncer(scheduler, 2, 30, [&] { ran.push_back(scheduler.uptime()); });
+        for (int change = 0; change < 5; ++change) {
+            debouncer.request();
+            scheduler.advance(0.2);
+        }
+        scheduler.advance(10);
+        ASSERT_EQ(ran.size(), 1u);
+        EXPECT_NEAR(ran[0], 2.8, 1e-9);
+
+        const double start = scheduler.uptime();
+        for (int second = 0; second < 60; ++second) {
+            debouncer.request();
+            scheduler.advance(1);
+        }
+        ASSERT_EQ(ran.size(), 3u);
+        EXPECT_NEAR(ran[1], start + 30, 1e-9);
+        EXPECT_NEAR(ran[2], start + 60, 1e-9);
+
+        debouncer.request();
+        debouncer.cancel();
+        scheduler.advance(5);
+        EXPECT_EQ(ran.size(), 3u);
+        debouncer.request();
+    }
+    // Gone with a run pending: nothing runs.
+    scheduler.advance(5);
+    EXPECT_EQ(ran.size(), 3u);
 }
 
 TEST(BootClockScheduler, RunsDueTasksInOrderFromTheEventLoopAndNeverACancelledOne) {
