@@ -27,7 +27,7 @@ AgentProcessResolver::AgentProcessResolver(Lookups lookups) : lookups_(std::move
 
 std::optional<AgentProcessResolver::Resolution> AgentProcessResolver::resolve(const AppIdentity& identity,
                                                                               std::int32_t pid, Date now) {
-    if (auto agent = AgentCatalog::matchSigned(identity)) return Resolution{std::move(*agent), false};
+    if (auto agent = AgentCatalog::matchProcess(identity)) return Resolution{std::move(*agent), false};
     // The kernel (0) and the first process (1) start everything, so they say nothing.
     if (pid <= 1) return std::nullopt;
     if (auto agent = lookup(pid, now)) return Resolution{std::move(*agent), true};
