@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace sentora {
 
@@ -17,6 +19,9 @@ public:
     virtual bool isReady() const = 0;
     // Has the model server download the assistant's model; nothing while a download runs.
     virtual void pullModel() = 0;
+    // Asks the model; `done` runs once on the GUI thread with its answer, or with nothing when the
+    // engine is not ready or the request fails or times out.
+    virtual void ask(std::string system, std::string prompt, std::function<void(std::optional<std::string>)> done) = 0;
 
     // Called on the GUI thread whenever `isReady()` may have changed.
     std::function<void()> onReadyChanged;

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "memory/ConceptHabits.h"
+#include "memory/DecisionRecord.h"
 #include "memory/Preference.h"
+
+namespace tolva {
+struct FlowFeatures;
+}
 
 namespace sentora {
 
@@ -12,6 +22,12 @@ namespace sentora {
 // off the GUI thread; every completion comes back on the GUI thread.
 class HabitMemory {
 public:
+    // What the autopilot shows of the remembered decisions.
+    struct Stats {
+        std::map<tolva::HostConcept, tolva::ConceptHabit> habits;
+        std::int64_t records = 0;
+    };
+
     virtual ~HabitMemory() = default;
 
     // Loads the memory; the embedder may download its assets only when allowed.
@@ -23,6 +39,16 @@ public:
     virtual void rememberPreference(tolva::Preference preference) = 0;
     // Forgets what the memory searches a preference by; a failure is not reported.
     virtual void forgetPreference(tolva::UUID id) = 0;
+
+    // At most `limit` remembered decisions most like the flow, with their similarity; none when
+    // the memory cannot search.
+    virtual void similarDecisions(const tolva::FlowFeatures& features, std::string appName, std::size_t limit,
+                                  std::function<void(std::vector<tolva::HabitNeighbour>)> done) = 0;
+    // Keeps a decision (the newest ones only) and works out the habits again; `done` runs after.
+    virtual void remember(tolva::DecisionRecord record, std::function<void()> done) = 0;
+    // Forgets every remembered decision and habit.
+    virtual void forgetAll(std::function<void()> done) = 0;
+    virtual void stats(std::function<void(Stats)> done) = 0;
 };
 
 }  // namespace sentora

@@ -12,6 +12,9 @@ public:
     void refreshStatus() override {}
     bool isReady() const override { return false; }
     void pullModel() override {}
+    void ask(std::string, std::string, std::function<void(std::optional<std::string>)> done) override {
+        done(std::nullopt);
+    }
 };
 
 }  // namespace sentora

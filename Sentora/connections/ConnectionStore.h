@@ -159,6 +159,7 @@ public:
     const std::unordered_map<std::string, std::string>& serverNames() const { return serverNames_; }
     const std::unordered_set<std::string>& askedServerName() const { return askedServerName_; }
     const tolva::GeoResolver& geo() const { return context_.geo; }
+    const tolva::Categorizer& categorizer() const { return context_.categorizer; }
 
     // ---- Derived lists ----
     // Computed once per change of the table.

@@ -11,16 +11,13 @@ namespace {
 // Suggests what it was told to, at once, and answers nothing itself.
 class SampleAutopilot final : public Autopilot {
 public:
-    explicit SampleAutopilot(std::optional<tolva::AutopilotDecision> decision) : decision_(std::move(decision)) {}
+    SampleAutopilot(std::optional<tolva::AutopilotDecision> decision, Scheduler& scheduler)
+        : Autopilot({}, scheduler), decision_(std::move(decision)) {}
 
     // Autopilot
-    HabitMemory* memory() const override { return nullptr; }
-    void refreshMemoryStats(std::function<void()> done) override { done(); }
-    void setCurrentNetwork(std::function<tolva::NetworkContext()>) override {}
     void decide(const tolva::FlowEvent&, std::function<void(Verdict)> done) override {
         done({std::nullopt, decision_.value_or(tolva::AutopilotDecision{})});
     }
-    void learn(const tolva::FlowEvent&, bool, tolva::DecisionRecord::Source) override {}
 
 private:
     std::optional<tolva::AutopilotDecision> decision_;
@@ -85,9 +82,9 @@ Sample sample(const QString& id) {
 
 }  // namespace
 
-void fill(const QString& id, PromptQueue& queue, tolva::Date deadline) {
+void fill(const QString& id, PromptQueue& queue, Scheduler& scheduler, tolva::Date deadline) {
     const Sample shown = sample(id);
-    SampleAutopilot autopilot(shown.suggestion);
+    SampleAutopilot autopilot(shown.suggestion, scheduler);
     queue.setServices(nullptr, queue.connections(), &autopilot);
     for (int i = 0; i <= shown.waitingBehind; ++i) {
         auto request = tolva::PromptRequest{shown.flow, deadline};

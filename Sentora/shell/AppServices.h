@@ -72,8 +72,8 @@ public:
     virtual std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) = 0;
     virtual std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database) = 0;
     virtual std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections,
-                                                     HabitMemory* memory) = 0;
-    virtual std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore& rules, AIEngine& ai) = 0;
+                                                     HabitMemory* memory, Scheduler& scheduler) = 0;
+    virtual std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore& rules, AIEngine& ai, Scheduler& scheduler) = 0;
 
     // Made on first use.
     virtual std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) = 0;

@@ -297,7 +297,7 @@ int render(const Request& request) {
     QuickPromptPanel promptPanel(engine, promptWindow);
     QQuickWindow* window = nullptr;
     if (std::string_view(shown->window) == Snapshot::promptPanel) {
-        PromptSamples::fill(request.id, prompts, scheduler.now().addingSeconds(42));
+        PromptSamples::fill(request.id, prompts, scheduler, scheduler.now().addingSeconds(42));
         promptPanel.present();
         window = promptPanel.window();
     } else {

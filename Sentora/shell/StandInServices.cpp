@@ -4,8 +4,8 @@
 #include "assistant/IdleAIEngine.h"
 #include "assistant/IdleCommandCenter.h"
 #include "assistant/IdleHabitMemory.h"
-#include "autopilot/IdleAgentWatch.h"
-#include "autopilot/IdleAutopilot.h"
+#include "autopilot/AgentWatch.h"
+#include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "geo/MMDBGeoResolver.h"
@@ -90,12 +90,13 @@ std::unique_ptr<HabitMemory> StandInServices::makeHabitMemory(std::shared_ptr<to
     return std::make_unique<IdleHabitMemory>();
 }
 
-std::unique_ptr<Autopilot> StandInServices::makeAutopilot(RuleStore&, ConnectionStore&, HabitMemory* memory) {
-    return std::make_unique<IdleAutopilot>(memory);
+std::unique_ptr<Autopilot> StandInServices::makeAutopilot(RuleStore& rules, ConnectionStore& connections,
+                                                          HabitMemory* memory, Scheduler& scheduler) {
+    return std::make_unique<Autopilot>(Autopilot::Services{&rules, &connections, memory}, scheduler);
 }
 
-std::unique_ptr<AgentWatch> StandInServices::makeAgentWatch(RuleStore&, AIEngine&) {
-    return std::make_unique<IdleAgentWatch>();
+std::unique_ptr<AgentWatch> StandInServices::makeAgentWatch(RuleStore& rules, AIEngine& ai, Scheduler& scheduler) {
+    return std::make_unique<AgentWatch>(AgentWatch::Services{&rules, &ai}, scheduler);
 }
 
 std::unique_ptr<CommandCenter> StandInServices::makeCommandCenter(AppModel&) {

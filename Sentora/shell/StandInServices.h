@@ -24,9 +24,9 @@ public:
                                                          MenuTracking& menuTracking) override;
     std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) override;
     std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database) override;
-    std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections,
-                                             HabitMemory* memory) override;
-    std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore& rules, AIEngine& ai) override;
+    std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections, HabitMemory* memory,
+                                             Scheduler& scheduler) override;
+    std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore& rules, AIEngine& ai, Scheduler& scheduler) override;
     std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) override;
     std::unique_ptr<IntelService> makeIntelService(AppModel& model) override;
     std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override;

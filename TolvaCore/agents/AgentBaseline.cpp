@@ -31,8 +31,12 @@ std::string AgentBaseline::destinationKey(std::string_view host) {
     std::string_view key = lowered;
     while (key.starts_with('.')) key.remove_prefix(1);
     while (key.ends_with('.')) key.remove_suffix(1);
-    if (key.find(':') != std::string_view::npos || looksLikeIPv4Literal(key)) return std::string(key);
+    if (isAddressKey(key)) return std::string(key);
     return DomainName::registrable(key);
+}
+
+bool AgentBaseline::isAddressKey(std::string_view key) {
+    return key.find(':') != std::string_view::npos || looksLikeIPv4Literal(key);
 }
 
 std::vector<AgentSignal> AgentBaseline::observe(std::string_view host, std::int64_t bytes, Date now) {
@@ -132,3 +136,4 @@ constexpr auto baselineFields = JSON::fields<AgentBaseline>(
 
 TOLVA_JSON_DEFINE_CODING(tolva::AgentBaseline::Destination, tolva::destinationFields);
 TOLVA_JSON_DEFINE_CODING(tolva::AgentBaseline, tolva::baselineFields);
+TOLVA_JSON_INSTANTIATE(tolva::AgentBaselines);

@@ -62,6 +62,8 @@ struct AgentBaseline {
     // dots; address literals stay as they are, names shrink to their registrable domain. The
     // application and the filter must agree on it exactly.
     static std::string destinationKey(std::string_view host);
+    // Whether a destination key stands for an address rather than a name.
+    static bool isAddressKey(std::string_view key);
 
     friend bool operator==(const AgentBaseline&, const AgentBaseline&) = default;
 
@@ -72,5 +74,8 @@ private:
 
 TOLVA_JSON_DECLARE_CODING(AgentBaseline::Destination);
 TOLVA_JSON_DECLARE_CODING(AgentBaseline);
+
+// Every agent's baseline by agent id, as the application stores them.
+using AgentBaselines = std::map<std::string, AgentBaseline>;
 
 }  // namespace tolva

@@ -123,6 +123,10 @@ public:
     // The record stored under `key`; nothing when there is no row or its text does not decode as T.
     template <class T>
     std::expected<std::optional<T>, DatabaseError> value(std::string_view key);
+    // The record stored under `key`; nothing when there is no row. A text that does not decode as
+    // T is an error, so that a caller can keep what it learned instead of starting over on it.
+    template <class T>
+    std::expected<std::optional<T>, DatabaseError> strictValue(std::string_view key);
     // Stores the record's JSON text under `key`, replacing what was there.
     template <class T>
     std::expected<void, DatabaseError> setValue(const T& record, std::string_view key);
@@ -196,6 +200,15 @@ std::expected<std::optional<T>, DatabaseError> TolvaDatabase::value(std::string_
     const auto text = TOLVA_TRY(storedText(key));
     if (!text) return std::optional<T>();
     return JSON::decode<T>(JSON::bytesOf(*text));
+}
+
+template <class T>
+std::expected<std::optional<T>, DatabaseError> TolvaDatabase::strictValue(std::string_view key) {
+    const auto text = TOLVA_TRY(storedText(key));
+    if (!text) return std::optional<T>();
+    auto decoded = JSON::decodeOrError<T>(JSON::bytesOf(*text));
+    if (!decoded) return std::unexpected(DatabaseError::coding(decoded.error().message));
+    return std::optional<T>(std::move(*decoded));
 }
 
 template <class T>

@@ -59,7 +59,7 @@ tolva::FlowEvent flowTo(const std::string& ip, std::optional<std::string> host =
 struct QueueFixture {
     RuleStoreFixture rules;
     ReplyLog replies;
-    FakeAutopilot autopilot{rules.journal, nullptr};
+    FakeAutopilot autopilot{rules.journal, {}, rules.clock};
     PromptQueue queue{rules.clock, std::make_unique<RecordingPanel>(rules.journal)};
 
     explicit QueueFixture(bool withAutopilot = false, bool withRules = true) {

@@ -41,10 +41,7 @@ TEST(AppModelCreation, WithoutADatabaseTheAutopilotHasNoMemory) {
 TEST(AppModelCreation, TheAutopilotAsksWhereTheMachineIsThroughPlaces) {
     ModelFixture fixture;
     fixture.make();
-    EXPECT_EQ(fixture.services.autopilot->network().id, "wifi-home");
-    auto network = fixture.services.autopilot->network;
-    fixture.model.reset();
-    EXPECT_EQ(network(), tolva::NetworkContext::unknown);
+    EXPECT_EQ(fixture.services.autopilot->currentNetwork().id, "wifi-home");
 }
 
 // Each observable field of the model and of the services it shows views: a setter with a new

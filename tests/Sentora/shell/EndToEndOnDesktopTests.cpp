@@ -22,6 +22,7 @@
 #include "LinkAddress.h"
 #include "TolvaFilter/support/FilterTestSupport.h"
 #include "TolvaFilter/support/NamespacePair.h"
+#include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "firewall/Firewall.h"
@@ -365,6 +366,47 @@ TEST_F(EndToEndOnDesktop, AFilterKilledWhileAskingLeavesTheFlowToItsStanceAndGet
     EXPECT_EQ(filterLogLines("app registered"), 1) << filter_->errorText();
     EXPECT_EQ(filterLogLines("rules updated"), 1) << filter_->errorText();
     savePicture(mainWindow(), "fault-1-filter-back");
+}
+
+// The autopilot switched on, having learned that this program's connections to the refused
+// server are blocked: the connect is refused without a prompt under a rule of its own; undoing
+// it takes the rule out of the filter, so the next connect is asked about.
+TEST_F(EndToEndOnDesktop, TheAutopilotAnswersALearnedDenyAndItsUndoReachesTheFilter) {
+    auto& autopilot = model().autopilot();
+    model().rules().editAppSettings([](AppSettings& settings) { settings.autopilot = true; });
+    tolva::FlowEvent taught;
+    taught.app.path = std::filesystem::canonical(fetcher()).string();
+    taught.remoteIP = refusedAddress;
+    taught.remotePort = port;
+    taught.timestamp = tolva::Date::now();
+    for (int lesson = 0; lesson < 20; ++lesson) {
+        if (autopilot.model().predict(autopilot.features(taught)).choice == tolva::AutopilotDecision::Choice::deny)
+            break;
+        autopilot.learn(taught, true, tolva::DecisionRecord::Source::prompt);
+    }
+    int asks = 0;
+    QObject::connect(&model().prompts(), &PromptQueue::itemsChanged, [&] { asks += model().prompts().count() > 0; });
+
+    auto refused = fetch(refusedAddress);
+    EXPECT_EQ(finished(refused).status, curlCouldNotConnect) << filter_->errorText();
+    EXPECT_EQ(asks, 0);
+    ASSERT_EQ(autopilot.log().size(), 1u);
+    const auto* rule = storedRule(refusedAddress);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->group, "Autopilot");
+    EXPECT_TRUE(rule->note && rule->note->starts_with("Vigila Pilot ")) << rule->note.value_or("no note");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > 0; }, ceilingMs));
+
+    const int updates = filterLogLines("rules updated");
+    model().rules().editAppSettings([](AppSettings& settings) { settings.autopilot = false; });
+    autopilot.undo(autopilot.log().front());
+    EXPECT_EQ(storedRule(refusedAddress), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > updates; }, ceilingMs));
+    auto asked = fetch(refusedAddress);
+    auto* panel = promptShown();
+    ASSERT_NE(panel, nullptr) << filter_->errorText();
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(finished(asked).status, 0);
 }
 
 // Each step started by the test itself.

@@ -99,12 +99,16 @@ std::unique_ptr<HabitMemory> FakeServices::makeHabitMemory(std::shared_ptr<tolva
     return keep("habitMemory", std::move(fake));
 }
 
-std::unique_ptr<Autopilot> FakeServices::makeAutopilot(RuleStore&, ConnectionStore&, HabitMemory* habits) {
-    return keep("autopilot", remember(autopilot, std::make_unique<FakeAutopilot>(journal, habits)));
+std::unique_ptr<Autopilot> FakeServices::makeAutopilot(RuleStore& ruleStore, ConnectionStore& connectionStore,
+                                                       HabitMemory* habits, Scheduler& scheduler) {
+    return keep("autopilot", remember(autopilot, std::make_unique<FakeAutopilot>(
+                                                     journal, Autopilot::Services{&ruleStore, &connectionStore, habits},
+                                                     scheduler)));
 }
 
-std::unique_ptr<AgentWatch> FakeServices::makeAgentWatch(RuleStore&, AIEngine&) {
-    return keep("agentWatch", std::make_unique<FakeAgentWatch>(journal));
+std::unique_ptr<AgentWatch> FakeServices::makeAgentWatch(RuleStore& ruleStore, AIEngine& engine, Scheduler& scheduler) {
+    return keep("agentWatch", remember(agentWatch, std::make_unique<FakeAgentWatch>(
+                                                       journal, AgentWatch::Services{&ruleStore, &engine}, scheduler)));
 }
 
 std::unique_ptr<IntelService> FakeServices::makeIntelService(AppModel& model) {

@@ -23,6 +23,7 @@ struct FakeActivator;
 struct FakeAIEngine;
 struct FakeAppUpdater;
 struct FakeAutopilot;
+struct FakeAgentWatch;
 struct FakeCaptureWatch;
 struct FakeConnectionStore;
 struct FakeExtensionClient;
@@ -67,6 +68,7 @@ public:
     FakeAIEngine* ai = nullptr;
     FakeHabitMemory* memory = nullptr;
     FakeAutopilot* autopilot = nullptr;
+    FakeAgentWatch* agentWatch = nullptr;
     FakeAppUpdater* updater = nullptr;
     FakeGeoUpdater* geoUpdater = nullptr;
     FakeLANScan* lanScan = nullptr;
@@ -87,8 +89,9 @@ public:
                                                          MenuTracking& menuTracking) override;
     std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore&) override;
     std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase>) override;
-    std::unique_ptr<Autopilot> makeAutopilot(RuleStore&, ConnectionStore&, HabitMemory* habits) override;
-    std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore&, AIEngine&) override;
+    std::unique_ptr<Autopilot> makeAutopilot(RuleStore& ruleStore, ConnectionStore& connectionStore,
+                                             HabitMemory* habits, Scheduler& scheduler) override;
+    std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore& ruleStore, AIEngine& engine, Scheduler& scheduler) override;
     std::unique_ptr<IntelService> makeIntelService(AppModel& model) override;
     std::unique_ptr<ShieldService> makeShieldService(AppModel&) override;
     std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel&) override;

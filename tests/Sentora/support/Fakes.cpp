@@ -81,6 +81,25 @@ void FakeAIEngine::setReady(bool value) {
     if (onReadyChanged) onReadyChanged();
 }
 
+void FakeAIEngine::ask(std::string, std::string prompt, std::function<void(std::optional<std::string>)> done) {
+    journal.push_back("ai.ask");
+    prompts.push_back(std::move(prompt));
+    std::optional<std::string> reply;
+    if (!replies.empty()) {
+        reply = std::move(replies.front());
+        replies.erase(replies.begin());
+    }
+    auto answer = [done = std::move(done), reply = std::move(reply)] { done(reply); };
+    if (holdReplies) return held.push_back(std::move(answer));
+    answer();
+}
+
+void FakeAIEngine::releaseReplies() {
+    auto waiting = std::move(held);
+    held.clear();
+    for (auto& answer : waiting) answer();
+}
+
 void FakeHabitMemory::open(bool allowDownloads, std::function<void()> done) {
     journal.push_back(allowDownloads ? "memory.open downloads" : "memory.open");
     done();
@@ -98,13 +117,34 @@ void FakeHabitMemory::rememberPreference(tolva::Preference preference) {
 
 void FakeHabitMemory::forgetPreference(tolva::UUID id) { journal.push_back("memory.forget " + id.uuidString()); }
 
-void FakeAutopilot::refreshMemoryStats(std::function<void()> done) {
-    journal.push_back("autopilot.stats");
+void FakeHabitMemory::similarDecisions(const tolva::FlowFeatures&, std::string appName, std::size_t limit,
+                                       std::function<void(std::vector<tolva::HabitNeighbour>)> done) {
+    journal.push_back("memory.similar " + appName + " " + std::to_string(limit));
+    auto found = neighbours;
+    if (found.size() > limit) found.resize(limit);
+    done(std::move(found));
+}
+
+void FakeHabitMemory::remember(tolva::DecisionRecord record, std::function<void()> done) {
+    journal.push_back("memory.decision " + record.host.value_or("-") + (record.blocked ? " blocked " : " allowed ") +
+                      std::string(tolva::rawValue(record.source)));
+    records.push_back(std::move(record));
     done();
 }
 
-void FakeAutopilot::setCurrentNetwork(std::function<tolva::NetworkContext()> provider) {
-    network = std::move(provider);
+void FakeHabitMemory::forgetAll(std::function<void()> done) {
+    journal.push_back("memory.forgetAll");
+    records.clear();
+    done();
+}
+
+void FakeHabitMemory::stats(std::function<void(Stats)> done) {
+    done({.habits = tolva::ConceptHabits::build(records, now), .records = static_cast<std::int64_t>(records.size())});
+}
+
+void FakeAutopilot::refreshMemoryStats(std::function<void()> done) {
+    journal.push_back("autopilot.stats");
+    Autopilot::refreshMemoryStats(std::move(done));
 }
 
 Autopilot::Verdict FakeAutopilot::allowOnce() {
@@ -116,16 +156,26 @@ Autopilot::Verdict FakeAutopilot::allowOnce() {
 
 void FakeAutopilot::decide(const tolva::FlowEvent& flow, std::function<void(Verdict)> done) {
     journal.push_back("autopilot.decide " + flow.remoteIP);
+    if (live) return Autopilot::decide(flow, std::move(done));
     if (verdict) return done(*verdict);
     waiting.push_back(std::move(done));
 }
 
-void FakeAutopilot::learn(const tolva::FlowEvent& flow, bool blocked, tolva::DecisionRecord::Source) {
+void FakeAutopilot::learn(const tolva::FlowEvent& flow, bool blocked, tolva::DecisionRecord::Source source) {
     journal.push_back(std::string(blocked ? "autopilot.learn blocked " : "autopilot.learn allowed ") + flow.remoteIP);
+    if (live) Autopilot::learn(flow, blocked, source);
+}
+
+tolva::AgentProcessResolver::Lookups FakeAgentWatch::noProcessTree() {
+    return {.parent = [](std::int32_t) { return std::optional<tolva::AgentProcessResolver::ProcessLink>(); },
+            .arguments = [](std::int32_t) { return std::optional<std::vector<std::string>>(); },
+            .version = [](std::int32_t) { return std::optional<std::int32_t>(); },
+            .places = [](std::int32_t) { return std::optional<tolva::AgentProcessResolver::ProcessPlaces>(); }};
 }
 
 void FakeAgentWatch::observe(std::span<const tolva::FlowEvent> events) {
     journal.push_back("agents.observe " + std::to_string(events.size()));
+    if (live) AgentWatch::observe(events);
 }
 
 // ---- Updates ----

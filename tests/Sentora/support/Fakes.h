@@ -81,18 +81,28 @@ struct FakeConnectionStore final : ConnectionStore {
     std::vector<FakeReverseResolver::Pending> lookups;
 };
 
+// Answers questions with the replies a test queues, each once; none when the queue is empty.
+// Holds them back while `holdReplies` is set, for the test to release with `releaseReplies`.
 struct FakeAIEngine final : AIEngine {
     explicit FakeAIEngine(Journal& into) : journal(into) {}
     bool isTranslated() const override { return translated; }
     void refreshStatus() override;
     bool isReady() const override { return ready; }
     void pullModel() override;
+    void ask(std::string system, std::string prompt, std::function<void(std::optional<std::string>)> done) override;
     void setReady(bool value);
+    void releaseReplies();
     Journal& journal;
     bool translated = false;
     bool ready = false;
+    std::vector<std::optional<std::string>> replies;
+    std::vector<std::string> prompts;
+    bool holdReplies = false;
+    std::vector<std::function<void()>> held;
 };
 
+// Remembers decisions in a list and answers a similarity search with the neighbours the test set;
+// its habits are worked out from the remembered decisions as the real memory's are.
 struct FakeHabitMemory final : HabitMemory {
     explicit FakeHabitMemory(Journal& into) : journal(into) {}
     void open(bool allowDownloads, std::function<void()> done) override;
@@ -100,31 +110,43 @@ struct FakeHabitMemory final : HabitMemory {
     void indexHost(std::string host, std::optional<std::string> owner, std::string category) override;
     void rememberPreference(tolva::Preference preference) override;
     void forgetPreference(tolva::UUID id) override;
+    void similarDecisions(const tolva::FlowFeatures& features, std::string appName, std::size_t limit,
+                          std::function<void(std::vector<tolva::HabitNeighbour>)> done) override;
+    void remember(tolva::DecisionRecord record, std::function<void()> done) override;
+    void forgetAll(std::function<void()> done) override;
+    void stats(std::function<void(Stats)> done) override;
     Journal& journal;
     std::vector<tolva::Preference> preferences;
+    std::vector<tolva::DecisionRecord> records;
+    std::vector<tolva::HabitNeighbour> neighbours;
+    tolva::Date now{1'700'000'000.0};
 };
 
+// The real autopilot, watched: `decide` and `learn` are journalled and, unless `live` is set,
+// answered by the test (`verdict`, else kept in `waiting`) instead of learned from.
 struct FakeAutopilot final : Autopilot {
-    FakeAutopilot(Journal& into, HabitMemory* memoryGiven) : journal(into), habits(memoryGiven) {}
-    HabitMemory* memory() const override { return habits; }
+    FakeAutopilot(Journal& into, Services services, Scheduler& scheduler)
+        : Autopilot(services, scheduler), journal(into) {}
     void refreshMemoryStats(std::function<void()> done) override;
-    void setCurrentNetwork(std::function<tolva::NetworkContext()> provider) override;
     // A verdict that lets each connection through once, so that a simulated filter's flows go on.
     static Verdict allowOnce();
-    // Decides at once with `verdict` when it is set; otherwise keeps the callback in `waiting`.
     void decide(const tolva::FlowEvent& flow, std::function<void(Verdict)> done) override;
-    void learn(const tolva::FlowEvent& flow, bool blocked, tolva::DecisionRecord::Source) override;
+    void learn(const tolva::FlowEvent& flow, bool blocked, tolva::DecisionRecord::Source source) override;
     Journal& journal;
-    HabitMemory* habits;
-    std::function<tolva::NetworkContext()> network;
+    bool live = false;
     std::optional<Verdict> verdict;
     std::vector<std::function<void(Verdict)>> waiting;
 };
 
+// The real watch, with the batches it is given journalled; it learns only while `live` is set.
 struct FakeAgentWatch final : AgentWatch {
-    explicit FakeAgentWatch(Journal& into) : journal(into) {}
+    FakeAgentWatch(Journal& into, Services services, Scheduler& scheduler)
+        : AgentWatch(services, scheduler, noProcessTree()), journal(into) {}
+    // A process tree that says nothing: only agents' own programs are recognised.
+    static tolva::AgentProcessResolver::Lookups noProcessTree();
     void observe(std::span<const tolva::FlowEvent> events) override;
     Journal& journal;
+    bool live = false;
 };
 
 struct FakeAppUpdater final : AppUpdater {
