@@ -11,22 +11,6 @@ namespace sentora::HomeSuggestions {
 using tolva::SuggestionAction;
 using Reason = tolva::SuggestionCopy::Reason;
 
-namespace {
-
-std::string_view symbol(Reason reason) {
-    switch (reason) {
-        case Reason::threat: return "exclamationmark.triangle";
-        case Reason::unusual: return "waveform.path.ecg";
-        case Reason::unsignedApp: return "questionmark.app";
-        case Reason::tracking: return "eye.slash";
-        case Reason::knownCompany: return "checkmark.seal";
-        case Reason::unknown: return "sparkle.magnifyingglass";
-    }
-    return {};
-}
-
-}  // namespace
-
 Flags flags(const HostSummary& summary, IntelService& intel) {
     const auto& app = summary.app;
     const auto address = tolva::IPAddress::parse(summary.ip);
@@ -54,7 +38,7 @@ Card card(const HostSummary& summary, const Flags& flags) {
     const std::optional<std::string> company = summary.brand ? std::optional(summary.brand->name) : std::nullopt;
     auto text = tolva::SuggestionCopy::text(summary.app.displayName(), summary.title(), company, reason, flags.count);
     return {.key = summary.key,
-            .symbol = std::string(symbol(reason)),
+            .symbol = std::string(tolva::SuggestionCopy::symbol(reason)),
             .title = std::move(text.title),
             .body = std::move(text.body),
             .tag = tolva::title(action),

@@ -22,6 +22,7 @@ void qml_register_types_Sentora_Scheduling();
 void qml_register_types_Sentora_Settings();
 void qml_register_types_Sentora_Shell();
 void qml_register_types_Sentora_Setup();
+void qml_register_types_Sentora_Suggestions();
 void qml_register_types_Sentora_Threats();
 
 namespace sentora {
@@ -37,6 +38,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_Rules();
     qml_register_types_Sentora_Autopilot();
     qml_register_types_Sentora_Threats();
+    qml_register_types_Sentora_Suggestions();
     qml_register_types_Sentora_Settings();
     qml_register_types_Sentora_Places();
     qml_register_types_Sentora_Parental();

@@ -76,4 +76,16 @@ Text text(const std::string& app, const std::string& host, const std::optional<s
             localizedFormat("No rule covers %@ yet. Take a quick look and decide.", {host})};
 }
 
+std::string_view symbol(Reason reason) {
+    switch (reason) {
+        case Reason::threat: return "exclamationmark.triangle";
+        case Reason::unusual: return "waveform.path.ecg";
+        case Reason::unsignedApp: return "questionmark.app";
+        case Reason::tracking: return "eye.slash";
+        case Reason::knownCompany: return "checkmark.seal";
+        case Reason::unknown: break;
+    }
+    return "sparkle.magnifyingglass";
+}
+
 }  // namespace tolva::SuggestionCopy

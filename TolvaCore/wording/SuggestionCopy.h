@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/RawValue.h"
 #include "hosts/Category.h"
@@ -48,6 +49,8 @@ enum class Reason { threat, unusual, unsignedApp, tracking, knownCompany, unknow
 Reason reason(const SuggestionSignals& signals);
 // The same without the unusual case, from a threat already judged.
 Reason reason(bool threat, bool unsignedApp, Category category, bool knownCompany);
+// The symbol a card of that reason shows.
+std::string_view symbol(Reason reason);
 
 struct Text {
     std::string title;
