@@ -77,25 +77,31 @@ void AgentWatch::setStatus(std::string status) {
 void AgentWatch::observe(std::span<const tolva::FlowEvent> events) {
     if (events.empty()) return;
     const auto now = scheduler_.now();
-    for (const auto& event : events) observeOne(event, now);
+    bool learned = false;
+    for (const auto& event : events) learned = observeOne(event, now) || learned;
+    // One save and push request for the batch rather than one per event.
+    if (learned) baselineChanged();
     forgetStaleFlows(now);
 }
 
-void AgentWatch::observeOne(const tolva::FlowEvent& event, tolva::Date now) {
+bool AgentWatch::observeOne(const tolva::FlowEvent& event, tolva::Date now) {
     if (event.kind == tolva::FlowEvent::Kind::blocked && event.matchedRuleID == agentGuardRuleID) {
-        return recordBlocked(event, now);
+        recordBlocked(event, now);
+        return false;
     }
-    if (!isObserved(event)) return;
+    if (!isObserved(event)) return false;
     const auto& host = event.remoteHost ? event.remoteHost : event.resolvedHost;
-    if (!host || host->empty()) return;
+    if (!host || host->empty()) return false;
     const std::int64_t delta = byteDelta(event, now);
 
     const auto resolution = resolver_.resolve(event.app, event.pid, now);
-    if (!resolution) return;
+    if (!resolution) return false;
     const auto& agent = resolution->agent;
     detect(agent);
 
-    auto baseline = baselines_.contains(agent.id) ? baselines_.at(agent.id) : tolva::AgentBaseline(agent.id, now);
+    // Changed in place: a copy of a baseline with thousands of destinations for every event would
+    // cost more than all the rest of the batch.
+    auto& baseline = baselines_.try_emplace(agent.id, agent.id, now).first->second;
     const double progress = baseline.learningProgress(now);
     if (const auto known = learningProgress_.find(agent.id);
         known == learningProgress_.end() || known->second != progress) {
@@ -106,7 +112,6 @@ void AgentWatch::observeOne(const tolva::FlowEvent& event, tolva::Date now) {
     const auto key = tolva::AgentBaseline::destinationKey(*host);
     const auto entry = baseline.destinations.find(key);
     const std::int64_t sent = entry != baseline.destinations.end() ? entry->second.bytesOut : delta;
-    setBaseline(agent.id, std::move(baseline));
 
     for (const auto& signal : signals) {
         addFlag({.id = tolva::UUID::random(),
@@ -118,6 +123,7 @@ void AgentWatch::observeOne(const tolva::FlowEvent& event, tolva::Date now) {
                  .processName = resolution->viaChild ? std::optional(event.app.displayName()) : std::nullopt,
                  .blocked = false});
     }
+    return true;
 }
 
 std::int64_t AgentWatch::byteDelta(const tolva::FlowEvent& event, tolva::Date now) {
@@ -174,8 +180,7 @@ void AgentWatch::addFlag(tolva::AgentFlag flag) {
     explain(flag);
 }
 
-void AgentWatch::setBaseline(const std::string& agentID, tolva::AgentBaseline baseline) {
-    baselines_[agentID] = std::move(baseline);
+void AgentWatch::baselineChanged() {
     Q_EMIT baselinesChanged();
     saver_->request();
     schedulePush();
@@ -247,10 +252,8 @@ void AgentWatch::approve(const tolva::AgentFlag& flag) {
     });
     forgetExplanation(flag.id);
     const auto now = scheduler_.now();
-    auto baseline =
-        baselines_.contains(flag.agent.id) ? baselines_.at(flag.agent.id) : tolva::AgentBaseline(flag.agent.id, now);
-    baseline.approve(flag.destination, now);
-    setBaseline(flag.agent.id, std::move(baseline));
+    baselines_.try_emplace(flag.agent.id, flag.agent.id, now).first->second.approve(flag.destination, now);
+    baselineChanged();
     pushBaselines();
 }
 

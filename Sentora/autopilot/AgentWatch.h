@@ -106,13 +106,15 @@ private:
         tolva::Date lastSeen;
     };
 
-    void observeOne(const tolva::FlowEvent& event, tolva::Date now);
+    // Whether a baseline learned from it.
+    bool observeOne(const tolva::FlowEvent& event, tolva::Date now);
     void recordBlocked(const tolva::FlowEvent& event, tolva::Date now);
     std::int64_t byteDelta(const tolva::FlowEvent& event, tolva::Date now);
     void forgetStaleFlows(tolva::Date now);
     void addFlag(tolva::AgentFlag flag);
     void detect(const tolva::KnownAgent& agent);
-    void setBaseline(const std::string& agentID, tolva::AgentBaseline baseline);
+    // A baseline was added or changed in place: tell the views, then save and push later.
+    void baselineChanged();
     void removeFlags(const std::function<bool(const tolva::AgentFlag&)>& matches);
     void forgetExplanation(const tolva::UUID& flagID);
     void setStatus(std::string status);

@@ -13,9 +13,13 @@
 
 #include "autopilot/AgentWatch.h"
 #include "autopilot/Autopilot.h"
-#include "connections/StoreFixture.h"
+#include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "embedding/HashingEmbedder.h"
+#include "flow/FlowEvent.h"
+#include "geo/GeoResolver.h"
+#include "hosts/Categorizer.h"
+#include "menubar/MenuTracking.h"
 #include "rules/RuleStoreFixture.h"
 #include "support/Fakes.h"
 
@@ -24,6 +28,25 @@ namespace {
 
 constexpr int rememberedDecisions = 5'000;
 constexpr int destinations = 10'000;
+
+class NoLookups final : public ReverseDNS::Resolver {
+public:
+    void resolve(std::string, ReverseDNS::Answer) override {}
+};
+
+// An outgoing connection of `app` (a packaged program), decided without a rule.
+tolva::FlowEvent flowOf(const std::string& app, std::string host, std::string ip) {
+    tolva::FlowEvent event;
+    event.id = tolva::UUID::random();
+    event.timestamp = tolva::Date{1'700'000'000};
+    event.app = {.signingID = app, .teamID = std::nullopt, .path = "/usr/bin/" + app, .isPlatformBinary = true};
+    event.remoteHost = std::move(host);
+    event.remoteIP = std::move(ip);
+    event.remotePort = 443;
+    event.bytesOut = 1000;
+    event.verdict = tolva::Action::allow;
+    return event;
+}
 
 // A memory that searches its decisions as the real one does: the flow's decision text embedded,
 // compared with every stored vector, the closest kept.
@@ -71,16 +94,18 @@ void BM_AutopilotDecide(benchmark::State& state) {
     RuleStoreFixture rules;
     rules.make();
     rules.store->editAppSettings([](AppSettings& settings) { settings.autopilot = true; });
-    StoreFixture connections;
+    MenuTracking menus;
+    tolva::FakeGeoResolver geo({});
+    ConnectionStore connections{{geo, tolva::Categorizer::shared(), rules.clock, menus}, std::make_unique<NoLookups>()};
     std::vector<tolva::FlowEvent> seen;
     for (int i = 0; i < destinations; ++i) {
-        seen.push_back(flowEvent({.app = "app" + std::to_string(i % 200),
-                                  .host = "h" + std::to_string(i) + ".site" + std::to_string(i % 900) + ".example",
-                                  .ip = "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250)}));
+        seen.push_back(flowOf("app" + std::to_string(i % 200),
+                              "h" + std::to_string(i) + ".site" + std::to_string(i % 900) + ".example",
+                              "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250)));
     }
-    connections.store.ingest(seen);
+    connections.ingest(seen);
     SearchingMemory memory;
-    Autopilot autopilot({rules.store.get(), &connections.store, &memory}, rules.clock);
+    Autopilot autopilot({rules.store.get(), &connections, &memory}, rules.clock);
     for (int i = 0; i < rememberedDecisions; ++i) {
         const auto& event = seen[static_cast<std::size_t>(i) * 2];
         memory.add(tolva::DecisionRecord::make(autopilot.features(event), event.app.displayName(), i % 3 == 0,
@@ -92,9 +117,8 @@ void BM_AutopilotDecide(benchmark::State& state) {
     int next = 0;
     for (auto _ : state) {
         // A destination never seen, of an app that has many.
-        const auto flow = flowEvent({.app = "app" + std::to_string(next % 200),
-                                     .host = "new" + std::to_string(next) + ".example.org",
-                                     .ip = "192.0.2.1"});
+        const auto flow =
+            flowOf("app" + std::to_string(next % 200), "new" + std::to_string(next) + ".example.org", "192.0.2.1");
         ++next;
         const auto start = std::chrono::steady_clock::now();
         autopilot.decide(flow, [](Autopilot::Verdict verdict) { benchmark::DoNotOptimize(verdict); });
@@ -114,13 +138,14 @@ void BM_AgentWatchBatch(benchmark::State& state) {
     FakeAIEngine ai{rules.journal};
     auto lookups = FakeAgentWatch::noProcessTree();
     lookups.parent = [](std::int32_t pid) -> std::optional<tolva::AgentProcessResolver::ProcessLink> {
-        if (pid >= 1000) return tolva::AgentProcessResolver::ProcessLink{"/usr/bin/node", pid - 1000 + 2000};
-        if (pid >= 2000 && pid % 2 == 0) return tolva::AgentProcessResolver::ProcessLink{"/usr/local/bin/crush", 1};
-        return tolva::AgentProcessResolver::ProcessLink{"/usr/bin/bash", 1};
+        if (pid >= 2000) {
+            return tolva::AgentProcessResolver::ProcessLink{pid % 2 == 0 ? "/usr/local/bin/crush" : "/usr/bin/bash", 1};
+        }
+        return tolva::AgentProcessResolver::ProcessLink{"/usr/bin/node", pid - 1000 + 2000};
     };
     std::vector<tolva::FlowEvent> batch;
     for (int i = 0; i < 5'000; ++i) {
-        auto event = flowEvent({.app = "node", .host = "api" + std::to_string(i % 400) + ".example", .out = 1000});
+        auto event = flowOf("node", "api" + std::to_string(i % 400) + ".example", "198.51.100.1");
         event.pid = 1000 + i % 50;
         batch.push_back(std::move(event));
     }
