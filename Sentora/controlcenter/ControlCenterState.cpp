@@ -129,6 +129,12 @@ QString ControlCenterState::protectionSubtitle() const {
     return QString::fromStdString(tolva::localized(firewallOn() ? "Blocking what your rules say" : "Only watching"));
 }
 
+QString ControlCenterState::killSwitchSubtitle() const {
+    // While protection is off the row cannot be switched: it says why.
+    return QString::fromStdString(
+        tolva::localized(firewallOn() ? "Cut the internet, keep the home network" : "Turn the firewall on first."));
+}
+
 QString ControlCenterState::bytesInText() const {
     const auto& current = connections_ ? connections_->currentRate() : std::nullopt;
     return rate(current ? current->bytesIn : 0);

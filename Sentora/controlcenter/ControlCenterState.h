@@ -45,6 +45,7 @@ class ControlCenterState : public QObject {
     Q_PROPERTY(bool firewallOn READ firewallOn NOTIFY protectionChanged)
     Q_PROPERTY(bool killSwitchOn READ killSwitchOn NOTIFY protectionChanged)
     Q_PROPERTY(QString protectionSubtitle READ protectionSubtitle NOTIFY protectionChanged)
+    Q_PROPERTY(QString killSwitchSubtitle READ killSwitchSubtitle NOTIFY protectionChanged)
 
     // The traffic card: rates as text and the last 90 seconds as points between 0 and 1.
     Q_PROPERTY(QString bytesInText READ bytesInText NOTIFY trafficChanged)
@@ -84,6 +85,7 @@ public:
     bool firewallOn() const;
     bool killSwitchOn() const;
     QString protectionSubtitle() const;
+    QString killSwitchSubtitle() const;
 
     QString bytesInText() const;
     QString bytesOutText() const;

@@ -45,7 +45,8 @@ Firewall::Firewall(Services services, QObject* parent) : QObject(parent), servic
     // tells.
     connect(&services_.rules, &RuleStore::filterSettingsChanged, this, &Firewall::settingsChanged);
     connect(&services_.rules, &RuleStore::appSettingsChanged, this, &Firewall::settingsChanged);
-    for (auto input : {&Firewall::extensionCheckChanged, &Firewall::filterCheckChanged, &Firewall::settingsChanged}) {
+    for (auto input : {&Firewall::extensionCheckChanged, &Firewall::filterCheckChanged, &Firewall::settingsChanged,
+                       &Firewall::extensionStateChanged}) {
         connect(this, input, this, &Firewall::protectionChanged);
     }
     // The store's totals are derived from its destinations.
@@ -75,6 +76,7 @@ bool Firewall::prerequisitesOk() const {
 }
 
 void Firewall::setExtensionState(LinkState state) {
+    linkWasUp_ = linkWasUp_ || state.connected;
     if (assignIfChanged(extensionState_, state)) Q_EMIT extensionStateChanged();
 }
 
@@ -127,7 +129,7 @@ tolva::MenuBarSummary::Status Firewall::menuBarStatus() const {
     const bool enabled = services_.rules.appSettings().firewallEnabled;
     // Settings alone would say "Protected" while no filter applies them: the tray and its panel
     // tell what the main window's status tells.
-    if (enabled && !prerequisitesOk()) return tolva::MenuBarSummary::Status::notRunning();
+    if (enabled && (!prerequisitesOk() || filterStopped())) return tolva::MenuBarSummary::Status::notRunning();
     return tolva::MenuBarSummary::status(enabled, filter.killSwitch, filter.securityLevel,
                                          services_.connections.totals().threatsBlocked);
 }
@@ -140,7 +142,7 @@ tolva::SecurityScore Firewall::securityScore() const {
 
 tolva::ProtectionStatus Firewall::protectionStatus() const {
     return tolva::protectionStatus(prerequisitesOk(), services_.rules.appSettings().firewallEnabled,
-                                   static_cast<int>(securityScore().value));
+                                   static_cast<int>(securityScore().value), filterStopped());
 }
 
 QString Firewall::protectionStatusName() const { return text(tolva::rawValue(protectionStatus())); }

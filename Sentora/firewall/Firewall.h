@@ -85,6 +85,8 @@ public:
     void setExtensionState(LinkState state);
     bool linkConnected() const { return extensionState_.connected; }
     bool linkHealthy() const { return extensionState_.healthy; }
+    // The filter was connected in this run and its link is down: it stopped, or was stopped.
+    bool filterStopped() const { return linkWasUp_ && !extensionState_.connected; }
     bool busy() const { return busy_; }
     void setBusy(bool busy);
 
@@ -149,6 +151,7 @@ private:
     Check extensionCheck_;
     Check filterCheck_;
     LinkState extensionState_;
+    bool linkWasUp_ = false;
     bool busy_ = false;
     bool filterRestarted_ = false;
 };

@@ -13,6 +13,7 @@ std::string headline(ProtectionStatus status) {
         case ProtectionStatus::needsAttention: return tolva::localized("You're protected, almost perfectly.");
         case ProtectionStatus::off: return tolva::localized("Protection is paused.");
         case ProtectionStatus::notRunning: return tolva::localized("Protection isn't running yet.");
+        case ProtectionStatus::stopped: return tolva::localized("The filter stopped.");
     }
     return {};
 }
@@ -22,13 +23,15 @@ std::string_view tone(ProtectionStatus status) {
         case ProtectionStatus::strong: return "success";
         case ProtectionStatus::needsAttention: return "warning";
         case ProtectionStatus::off:
-        case ProtectionStatus::notRunning: return "danger";
+        case ProtectionStatus::notRunning:
+        case ProtectionStatus::stopped: return "danger";
     }
     return "danger";
 }
 
 bool alarming(ProtectionStatus status) {
-    return status == ProtectionStatus::off || status == ProtectionStatus::notRunning;
+    return status == ProtectionStatus::off || status == ProtectionStatus::notRunning ||
+           status == ProtectionStatus::stopped;
 }
 
 Button button(ProtectionStatus status, const tolva::SecurityScore& score) {
@@ -39,7 +42,8 @@ Button button(ProtectionStatus status, const tolva::SecurityScore& score) {
                 .tooltip = {},
                 .action = std::nullopt};
     }
-    if (score.tips.empty()) return {};
+    // Nothing to set up: the application reconnects by itself.
+    if (status == ProtectionStatus::stopped || score.tips.empty()) return {};
     const auto& tip = score.tips.front();
     return {.kind = Button::Kind::tip,
             .title = tip.title,

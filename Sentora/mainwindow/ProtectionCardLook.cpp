@@ -11,7 +11,8 @@ Tone dotTone(tolva::ProtectionStatus status) {
         case tolva::ProtectionStatus::strong: return Tone::success;
         case tolva::ProtectionStatus::needsAttention: return Tone::warning;
         case tolva::ProtectionStatus::off:
-        case tolva::ProtectionStatus::notRunning: return Tone::danger;
+        case tolva::ProtectionStatus::notRunning:
+        case tolva::ProtectionStatus::stopped: return Tone::danger;
     }
     return Tone::danger;
 }
@@ -28,7 +29,10 @@ ProtectionCardLook protectionCardLook(const ProtectionCardInputs& inputs, const 
         .switchEnabled = !inputs.busy,
         .orbEnabled = inputs.firewallOn && !inputs.busy,
         .killSwitchTitle = cut ? Tone::danger : Tone::textPrimary,
-        .killSwitchLine = tolva::localized(cut ? "Internet cut · click to restore" : "Click to cut the internet"),
+        // Off, the orb cannot be clicked: the line says why.
+        .killSwitchLine = tolva::localized(cut                 ? "Internet cut · click to restore"
+                                           : inputs.firewallOn ? "Click to cut the internet"
+                                                               : "Turn the firewall on first."),
         .linkDot = inputs.link.connected ? Tone::success : Tone::textTertiary,
         // An unhealthy filter is still connected.
         .linkText = tolva::localized(inputs.link.connected ? "Filter connected" : "Filter offline"),

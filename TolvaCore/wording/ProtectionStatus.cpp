@@ -10,8 +10,9 @@ constexpr int strongScore = 75;
 
 }  // namespace
 
-ProtectionStatus protectionStatus(bool filterRunning, bool protectionOn, int score) {
+ProtectionStatus protectionStatus(bool filterRunning, bool protectionOn, int score, bool filterStopped) {
     if (!protectionOn) return ProtectionStatus::off;
+    if (filterStopped) return ProtectionStatus::stopped;
     if (!filterRunning) return ProtectionStatus::notRunning;
     return score >= strongScore ? ProtectionStatus::strong : ProtectionStatus::needsAttention;
 }
@@ -22,6 +23,7 @@ std::string title(ProtectionStatus status) {
         case ProtectionStatus::needsAttention: return localized("Needs attention");
         case ProtectionStatus::off: return localized("Off");
         case ProtectionStatus::notRunning: return localized("Not running");
+        case ProtectionStatus::stopped: return localized("Stopped");
     }
     return {};
 }
@@ -39,6 +41,10 @@ std::string detail(ProtectionStatus status) {
             return localized(
                 "Protection is switched on, but the Vigila filter isn't running yet. Open Setup to finish turning it "
                 "on.");
+        case ProtectionStatus::stopped:
+            return localized(
+                "The Vigila filter stopped, so connections aren't being checked. Sentora reconnects as soon as it "
+                "starts again.");
     }
     return {};
 }

@@ -111,11 +111,13 @@ TEST_F(ControlCenterStateTest, ProtectionOffOnlyWatches) {
     state.setLive(true);
     QSignalSpy protection(&state, &ControlCenterState::protectionChanged);
     EXPECT_EQ(state.protectionSubtitle(), "Blocking what your rules say");
+    EXPECT_EQ(state.killSwitchSubtitle(), "Cut the internet, keep the home network");
     EXPECT_EQ(state.statusTone(), "success");
     auto settings = fixture.services.rules->appSettings();
     settings.firewallEnabled = false;
     fixture.services.rules->setAppSettings(settings);
     EXPECT_EQ(state.protectionSubtitle(), "Only watching");
+    EXPECT_EQ(state.killSwitchSubtitle(), "Turn the firewall on first.") << "the disabled row says why";
     EXPECT_EQ(state.statusTone(), "danger");
     EXPECT_GE(protection.count(), 1) << "the settings reach the switches";
     auto filter = fixture.services.rules->filterSettings();

@@ -38,6 +38,8 @@ TEST(HomeStatus, HeadlineToneAndButtonByStatusAndTips) {
         {ProtectionStatus::off, false, "Protection is paused.", "danger", Kind::none},
         // Not running asks to finish setup even when the score has tips.
         {ProtectionStatus::notRunning, true, "Protection isn't running yet.", "danger", Kind::finishSetup},
+        // A filter that stopped is no set-up to finish, and no moment for tips.
+        {ProtectionStatus::stopped, true, "The filter stopped.", "danger", Kind::none},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(tolva::rawValue(entry.status));
@@ -46,7 +48,7 @@ TEST(HomeStatus, HeadlineToneAndButtonByStatusAndTips) {
         const auto button = HomeStatus::button(entry.status, entry.tips ? scoreWithTip() : noTips);
         EXPECT_EQ(button.kind, entry.button);
         EXPECT_EQ(HomeStatus::alarming(entry.status),
-                  entry.status == ProtectionStatus::off || entry.status == ProtectionStatus::notRunning);
+                  entry.status != ProtectionStatus::strong && entry.status != ProtectionStatus::needsAttention);
     }
     const auto tip = HomeStatus::button(ProtectionStatus::needsAttention, scoreWithTip());
     EXPECT_EQ(tip.title, "Turn on the autopilot");

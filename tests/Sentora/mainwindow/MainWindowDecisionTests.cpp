@@ -76,14 +76,21 @@ TEST(ProtectionCardLook, KillSwitchAndFooter) {
     EXPECT_EQ(look.linkDot, Tone::textTertiary);
     EXPECT_EQ(look.linkText, "Filter offline");
 
-    look = protectionCardLook(
-        {.killSwitchOn = false, .link = LinkState::connectedWith(false), .flowsSeen = 12345, .flowsBlocked = 67},
-        english);
+    look = protectionCardLook({.firewallOn = true,
+                               .killSwitchOn = false,
+                               .link = LinkState::connectedWith(false),
+                               .flowsSeen = 12345,
+                               .flowsBlocked = 67},
+                              english);
     EXPECT_EQ(look.killSwitchTitle, Tone::textPrimary);
     EXPECT_EQ(look.killSwitchLine, "Click to cut the internet");
     EXPECT_EQ(look.linkDot, Tone::success);
     EXPECT_EQ(look.linkText, "Filter connected") << "an unhealthy filter is still connected";
     EXPECT_EQ(look.counts, "12,345 · 67 blocked");
+
+    // With protection off the orb cannot be clicked, and the line says why.
+    look = protectionCardLook({.firewallOn = false}, english);
+    EXPECT_EQ(look.killSwitchLine, "Turn the firewall on first.");
 }
 
 TEST(ProtectionCardState, EveryInputReachesTheLook) {

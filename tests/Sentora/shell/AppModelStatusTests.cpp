@@ -107,6 +107,34 @@ TEST(AppModelProtection, TheTrayCallsNoStoppedFilterProtected) {
     EXPECT_EQ(model.firewall().menuBarStatus(), Status::observing());
 }
 
+// A filter that ran in this run and went away stopped: not the first set-up's "not running yet".
+TEST(AppModelProtection, AFilterThatWentAwayIsStoppedUntilItIsBack) {
+    using tolva::MenuBarSummary::Status;
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    auto& firewall = model.firewall();
+    firewall.setExtensionCheck(Check::ok());
+    firewall.setFilterCheck(Check::ok());
+    EXPECT_FALSE(firewall.filterStopped()) << "a link not up yet is the start, not a stop";
+    firewall.setExtensionState(LinkState::connectedWith(true));
+    const auto running = firewall.protectionStatus();
+    QSignalSpy changed(&firewall, &Firewall::protectionChanged);
+    firewall.setExtensionState(LinkState::disconnected());
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_TRUE(firewall.filterStopped());
+    EXPECT_EQ(firewall.protectionStatus(), tolva::ProtectionStatus::stopped);
+    EXPECT_EQ(firewall.menuBarStatus(), Status::notRunning()) << "the tray calls it protected no more";
+    EXPECT_EQ(tolva::detail(firewall.protectionStatus()),
+              "The Vigila filter stopped, so connections aren't being checked. Sentora reconnects as soon as it "
+              "starts again.");
+    firewall.setExtensionState(LinkState::connectedWith(true));
+    EXPECT_EQ(firewall.protectionStatus(), running);
+    // Switched off, it is off whether the filter runs or not.
+    firewall.setExtensionState(LinkState::disconnected());
+    firewall.setFirewallEnabled(false);
+    EXPECT_EQ(firewall.protectionStatus(), tolva::ProtectionStatus::off);
+}
+
 TEST(AppModelProtection, EveryInputOfTheStatusReachesItsSignal) {
     ModelFixture fixture;
     fixture.services.database = tolva::testing::inMemoryDatabase();
@@ -115,6 +143,7 @@ TEST(AppModelProtection, EveryInputOfTheStatusReachesItsSignal) {
     const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
         {"extension check", [&] { model.firewall().setExtensionCheck(Check::ok()); }},
         {"filter check", [&] { model.firewall().setFilterCheck(Check::ok()); }},
+        {"link", [&] { model.firewall().setExtensionState(LinkState::connectedWith(true)); }},
         {"filter settings", [&] { model.firewall().toggleBlockedIP(std::string("1.1.1.1")); }},
         {"app settings", [&] { model.firewall().setFirewallEnabled(false); }},
         {"assistant", [&] { fixture.services.ai->setReady(true); }},

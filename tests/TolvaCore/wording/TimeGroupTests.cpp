@@ -86,6 +86,7 @@ TEST(ProtectionStatus, FromProtectionFilterAndScore) {
         int score;
         ProtectionStatus status;
         const char* title;
+        bool stopped = false;
     };
     const Case cases[] = {
         {true, true, 74, ProtectionStatus::needsAttention, "Needs attention"},
@@ -93,9 +94,11 @@ TEST(ProtectionStatus, FromProtectionFilterAndScore) {
         {true, false, 100, ProtectionStatus::off, "Off"},
         {false, false, 0, ProtectionStatus::off, "Off"},
         {false, true, 100, ProtectionStatus::notRunning, "Not running"},
+        {false, true, 100, ProtectionStatus::stopped, "Stopped", true},
+        {false, false, 100, ProtectionStatus::off, "Off", true},
     };
     for (const auto& c : cases) {
-        const ProtectionStatus status = protectionStatus(c.running, c.on, c.score);
+        const ProtectionStatus status = protectionStatus(c.running, c.on, c.score, c.stopped);
         EXPECT_EQ(status, c.status) << c.title;
         EXPECT_EQ(title(status), c.title);
     }
