@@ -6,17 +6,31 @@
 #include "foundation/Localization.h"
 #include "geo/CountryFlag.h"
 #include "locale/Locale.h"
+#include "naming/ConnectionFilter.h"
+#include "net/IPAddress.h"
 #include "wording/PromptCopy.h"
 
 namespace sentora {
 
 using tolva::localized;
 
-std::string PromptCard::title() const { return tolva::PromptCopy::title(flow.app.displayName()); }
+bool PromptCard::isNameLookup() const { return tolva::ConnectionFilter::isDNSPort(flow.remotePort); }
+
+bool PromptCard::isLocalAddress() const {
+    const auto address = tolva::IPAddress::parse(flow.remoteIP);
+    return address && address->isPrivate();
+}
+
+std::string PromptCard::title() const {
+    if (isNameLookup()) return tolva::localizedFormat("“%@” wants to look up names through", {flow.app.displayName()});
+    return tolva::PromptCopy::title(flow.app.displayName());
+}
 
 std::string PromptCard::hostText() const { return flow.host().value_or(flow.remoteIP); }
 
 std::optional<std::string> PromptCard::destinationLine() const {
+    // The location databases place local addresses at home, which is no place of the server's.
+    if (isLocalAddress()) return localized("Local network");
     const auto countryName = tolva::CountryFlag::name(country, tolva::Locale::current());
     return tolva::PromptCopy::destinationLine(countryName ? countryName : country, company);
 }

@@ -27,11 +27,17 @@ struct PromptCard {
         friend bool operator==(const DetailRow&, const DetailRow&) = default;
     };
 
-    // "“Firefox” wants to connect to".
+    // The flow goes to a name server: blocking it stops the app's every look-up through it.
+    bool isNameLookup() const;
+    // The server is on the local network (or this machine): it has no country.
+    bool isLocalAddress() const;
+
+    // "“Firefox” wants to connect to", or "“Firefox” wants to look up names through".
     std::string title() const;
     // The name the flow carries, else the one DNS gave, else the address.
     std::string hostText() const;
     // The company and the country's name joined with " · "; none when neither is known.
+    // "Local network" for a local server.
     std::optional<std::string> destinationLine() const;
 
     // Whether the card leans to blocking: a modified app always does; otherwise the suggestion

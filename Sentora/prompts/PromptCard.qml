@@ -33,8 +33,8 @@ Item {
         function onHeadReplaced() { card.openPopover = "" }
     }
 
-    Shortcut { sequences: ["Return", "Enter"]; onActivated: card.prompt.allow() }
-    Shortcut { sequence: "Ctrl+Backspace"; onActivated: card.prompt.block() }
+    Shortcut { sequences: ["Return", "Enter"]; onActivated: card.prompt.pressReturn() }
+    Shortcut { sequence: "Ctrl+Backspace"; onActivated: card.prompt.pressBlockKey() }
 
     ModePanelBackground {}
 
@@ -177,9 +177,12 @@ Item {
             width: parent.width
             spacing: 12
             Repeater {
+                // Return presses the highlighted button; Ctrl+Backspace always blocks.
                 model: [
-                    { label: qsTr("Block"), symbol: "hand.raised.fill", help: qsTr("Block (Ctrl+⌫)"), allow: false },
-                    { label: qsTr("Allow"), symbol: "checkmark", help: qsTr("Allow (⏎)"), allow: true }
+                    { label: qsTr("Block"), symbol: "hand.raised.fill", allow: false,
+                      help: card.prompt.leansBlock ? qsTr("Block (⏎ or Ctrl+⌫)") : qsTr("Block (Ctrl+⌫)") },
+                    { label: qsTr("Allow"), symbol: "checkmark", allow: true,
+                      help: card.prompt.leansBlock ? qsTr("Allow") : qsTr("Allow (⏎)") }
                 ]
                 delegate: ActionButton {
                     required property var modelData

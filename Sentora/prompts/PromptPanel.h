@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <algorithm>
 
 namespace sentora {
 
@@ -22,9 +23,14 @@ public:
     virtual void present() = 0;
     virtual void dismiss() = 0;
 
-    // Where a panel of `width` goes on a screen whose area free of desktop panels is `available`.
-    static QPoint placement(const QRect& available, int width) {
-        return {available.x() + available.width() - width - margin, available.y() + margin};
+    // Where a panel of `size` goes on a screen whose area free of desktop panels is `available`:
+    // its top-right corner, or beside `occupied` (the open control centre) when it would cover it,
+    // kept on the screen.
+    static QPoint placement(const QRect& available, QSize size, const QRect& occupied = {}) {
+        QPoint corner{available.x() + available.width() - size.width() - margin, available.y() + margin};
+        if (occupied.isValid() && occupied.intersects(QRect(corner, size)))
+            corner.setX(std::max(available.x() + margin, occupied.x() - margin - size.width()));
+        return corner;
     }
 };
 

@@ -5,17 +5,22 @@
 #include <algorithm>
 
 #include "Log.h"
+#include "ProcessTable.h"
 #include "autopilot/Autopilot.h"
 #include "prompts/PromptPanel.h"
 #include "rules/RuleStore.h"
 
 namespace sentora {
 
-PromptQueue::PromptQueue(Scheduler& scheduler, std::unique_ptr<PromptPanel> panel, QObject* parent)
-    : QObject(parent), scheduler_(scheduler), panel_(std::move(panel)) {}
+PromptQueue::PromptQueue(Scheduler& scheduler, std::unique_ptr<PromptPanel> panel,
+                         const tolva::platform::ProcessTable* processes, QObject* parent)
+    : QObject(parent), scheduler_(scheduler), panel_(std::move(panel)), processes_(processes) {}
 
 // Prompts still waiting are dropped unanswered: the filter applies its own default to them.
-PromptQueue::~PromptQueue() { deadlineTask_.cancel(); }
+PromptQueue::~PromptQueue() {
+    deadlineTask_.cancel();
+    programCheckTask_.cancel();
+}
 
 void PromptQueue::setServices(RuleStore* rules, ConnectionStore* connections, Autopilot* autopilot) {
     rules_ = rules;
@@ -74,7 +79,36 @@ void PromptQueue::dropAll() {
 void PromptQueue::append(Item item) {
     items_.push_back(std::move(item));
     Q_EMIT itemsChanged();
-    if (items_.size() == 1) showHead();
+    if (items_.size() == 1) {
+        showHead();
+        checkPrograms();
+    }
+}
+
+// Runs while prompts wait.
+void PromptQueue::checkPrograms() {
+    programCheckTask_.cancel();
+    if (!processes_ || items_.empty()) return;
+    QPointer<PromptQueue> weak(this);
+    programCheckTask_ = scheduler_.after(programCheckPeriod, [weak] {
+        if (!weak) return;
+        weak->dropPromptsOfExitedPrograms();
+        weak->checkPrograms();
+    });
+}
+
+void PromptQueue::dropPromptsOfExitedPrograms() {
+    using State = tolva::platform::ProcessStatus::State;
+    // A process the table cannot read may still run: only one known gone is dropped.
+    const auto exited = [this](const Item& item) {
+        return item.request.flow.pid > 0 && processes_->status(item.request.flow.pid).state == State::gone;
+    };
+    const bool headExited = exited(items_.front());
+    const auto dropped = std::erase_if(items_, exited);
+    if (dropped == 0) return;
+    tolva::platform::logger("prompts")->info("{} prompts left with their programs", dropped);
+    Q_EMIT itemsChanged();
+    if (headExited) advance();
 }
 
 void PromptQueue::showHead() {
@@ -115,6 +149,7 @@ PromptQueue::Item PromptQueue::takeHead() {
 void PromptQueue::advance() {
     deadlineTask_.cancel();
     if (items_.empty()) {
+        programCheckTask_.cancel();
         panel_->dismiss();
     } else {
         showHead();

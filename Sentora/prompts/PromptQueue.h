@@ -12,6 +12,10 @@
 #include "prompts/PromptRequest.h"
 #include "scheduling/Scheduler.h"
 
+namespace tolva::platform {
+class ProcessTable;
+}
+
 namespace sentora {
 
 class Autopilot;
@@ -23,7 +27,8 @@ class RuleStore;
 // first out, the head on the prompt panel, until the user answers it or, half a second before the
 // filter's deadline, the default action answers it for this connection only. Each reply is
 // called once; a reply dropped unanswered reaches the filter as an error, so the filter applies
-// its own default.
+// its own default. A prompt whose program has exited leaves the queue unanswered: nobody waits for
+// it, and it must not stand before a live one.
 class PromptQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY itemsChanged)
@@ -39,8 +44,12 @@ public:
     // The default answer comes this long before the filter's deadline, and never sooner than
     // this after the prompt is shown.
     static constexpr double deadlineMargin = 0.5;
+    // How often the programs of waiting prompts are looked for.
+    static constexpr double programCheckPeriod = 1;
 
-    PromptQueue(Scheduler& scheduler, std::unique_ptr<PromptPanel> panel, QObject* parent = nullptr);
+    // Without a process table no program is looked for.
+    PromptQueue(Scheduler& scheduler, std::unique_ptr<PromptPanel> panel,
+                const tolva::platform::ProcessTable* processes = nullptr, QObject* parent = nullptr);
     ~PromptQueue() override;
 
     // The services it consults; held, not owned. Any may be absent.
@@ -68,6 +77,8 @@ private:
     void showHead();
     void advance();
     void expire(const tolva::UUID& headID);
+    void checkPrograms();
+    void dropPromptsOfExitedPrograms();
     Item takeHead();
 
     Scheduler& scheduler_;
@@ -75,8 +86,10 @@ private:
     QPointer<RuleStore> rules_;
     ConnectionStore* connections_ = nullptr;
     Autopilot* autopilot_ = nullptr;
+    const tolva::platform::ProcessTable* processes_;
     std::vector<Item> items_;
     ScheduledTask deadlineTask_;
+    ScheduledTask programCheckTask_;
 };
 
 }  // namespace sentora

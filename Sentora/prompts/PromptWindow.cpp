@@ -56,11 +56,12 @@ void PromptWindow::headChanged() {
     }
     headID_ = head.id;
     deadline_ = head.request.deadline;
+    shownAt_ = scheduler_.uptime();
     const auto& flow = head.request.flow;
     PromptCard card{.flow = flow, .country = std::nullopt, .company = std::nullopt, .suggestion = head.suggestion};
     std::optional<tolva::GeoResult> geo;
     if (const auto* connections = queue_.connections()) geo = connections->geo().resolve(flow.remoteIP);
-    if (geo) card.country = geo->country;
+    if (geo && !card.isLocalAddress()) card.country = geo->country;
     if (auto brand = tolva::BrandCatalog::brand(flow.host(), geo ? geo->asnOrg : std::nullopt))
         card.company = brand->name;
     why_.reset();
@@ -72,6 +73,7 @@ void PromptWindow::headChanged() {
     card_ = std::move(card);
     scope_ = defaultScope;
     lifetime_ = defaultLifetime;
+    lifetimeChosen_ = false;
     Q_EMIT cardChanged();
     // The offered scopes changed with the head too, and with them the scope shown.
     Q_EMIT choicesChanged();
@@ -95,7 +97,21 @@ void PromptWindow::tick() {
 
 void PromptWindow::answer(tolva::Action action) {
     if (!card_) return;
-    queue_.answer(promptAnswer(action, scope_, lifetime_, card_->flow));
+    // A name server blocked for good would silently break every later look-up of the app: unless
+    // the user chose how long, such a block holds for this connection only.
+    const bool blocksLookups = action == tolva::Action::deny && card_->isNameLookup();
+    const auto lifetime = blocksLookups && !lifetimeChosen_ ? LifetimeChoice::once : lifetime_;
+    queue_.answer(promptAnswer(action, scope_, lifetime, card_->flow));
+}
+
+bool PromptWindow::keysAnswer() const { return card_ && scheduler_.uptime() - shownAt_ >= keyboardGrace; }
+
+void PromptWindow::pressReturn() {
+    if (keysAnswer()) answer(leansBlock() ? tolva::Action::deny : tolva::Action::allow);
+}
+
+void PromptWindow::pressBlockKey() {
+    if (keysAnswer()) block();
 }
 
 void PromptWindow::chooseScope(int index) {
@@ -106,6 +122,7 @@ void PromptWindow::chooseScope(int index) {
 void PromptWindow::chooseLifetime(int index) {
     const auto all = tolva::allCases<LifetimeChoice>();
     if (index < 0 || index >= static_cast<int>(all.size())) return;
+    lifetimeChosen_ = true;
     setChoices(scope_, all[static_cast<std::size_t>(index)]);
 }
 

@@ -59,10 +59,18 @@ public:
     LifetimeChoice lifetime() const { return lifetime_; }
     const std::vector<ScopeChoice>& scopes() const { return scopes_; }
 
+    // Keys pressed this soon after a prompt appears were meant for the window the user was
+    // typing in: they answer nothing.
+    static constexpr double keyboardGrace = 0.5;
+
     // Allow or Block on the head prompt, with the current choices.
     Q_INVOKABLE void allow() { answer(tolva::Action::allow); }
     Q_INVOKABLE void block() { answer(tolva::Action::deny); }
     void answer(tolva::Action action);
+    // Return presses the highlighted button: Block when the card leans to blocking, else Allow.
+    Q_INVOKABLE void pressReturn();
+    // Ctrl+Backspace always blocks.
+    Q_INVOKABLE void pressBlockKey();
     // An index into `scopeLabels` or `lifetimeLabels`; out of range is ignored.
     Q_INVOKABLE void chooseScope(int index);
     Q_INVOKABLE void chooseLifetime(int index);
@@ -80,6 +88,8 @@ public:
     QColor badgeColor() const;
     QString suggestionText() const;
     bool leansBlock() const { return card_ && card_->leansBlock(); }
+    // Whether keys answer the head yet.
+    bool keysAnswer() const;
     QColor suggestionTint() const;
     int waiting() const { return waiting_; }
     QString waitingText() const;
@@ -112,11 +122,13 @@ private:
     std::optional<PromptCard> card_;
     std::optional<tolva::UUID> headID_;
     tolva::Date deadline_;
+    double shownAt_ = 0;  // on the scheduler's continuous clock
     int waiting_ = 0;
     std::vector<ScopeChoice> scopes_;
     std::optional<tolva::KnowledgeEntry> why_;
     ScopeChoice scope_ = defaultScope;
     LifetimeChoice lifetime_ = defaultLifetime;
+    bool lifetimeChosen_ = false;  // by the user, for this head
     QString countdownText_;
     ScheduledTask countdownTask_;
 };

@@ -43,8 +43,6 @@ void QuickPromptPanel::make() {
         return;
     }
     window_->setFlags(panelFlags);
-    // Shown without being activated: typing in another window goes on there.
-    window_->setProperty("_q_showWithoutActivating", true);
     window_->resize(initialSize.width(), std::max(initialSize.height(), window_->height()));
 }
 
@@ -59,6 +57,8 @@ void QuickPromptPanel::drawOutOfSight() {
     const QRect desktop = screen->virtualGeometry();
     window_->setPosition(desktop.left() - window_->width() - margin, desktop.top());
     window_->setProperty("drawnOutOfSight", true);
+    // Drawn out of sight, it takes no keyboard from the window the user works in.
+    window_->setProperty("_q_showWithoutActivating", true);
     // Sent from the render thread: the window's own thread ends it.
     outOfSightFrame_ =
         QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [this] { endDrawingOutOfSight(); });
@@ -72,6 +72,7 @@ void QuickPromptPanel::endDrawingOutOfSight() {
     window_->hide();
     window_->setFlags(panelFlags);
     window_->setProperty("drawnOutOfSight", false);
+    window_->setProperty("_q_showWithoutActivating", false);
 }
 
 void QuickPromptPanel::present() {
@@ -80,9 +81,12 @@ void QuickPromptPanel::present() {
     endDrawingOutOfSight();
     // Without a screen it stays where it was.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window_->setPosition(placement(screen->availableGeometry(), window_->width()));
+        window_->setPosition(placement(screen->availableGeometry(), window_->size(), occupied ? occupied() : QRect()));
     window_->show();
     window_->raise();
+    // It takes the keyboard, so Return and Ctrl+Backspace answer it; keys typed for another window
+    // in its first moments answer nothing (PromptWindow::keyboardGrace).
+    window_->requestActivate();
 }
 
 void QuickPromptPanel::dismiss() {

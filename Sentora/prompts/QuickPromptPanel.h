@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <functional>
 
 #include "prompts/PromptPanel.h"
 
@@ -12,9 +14,9 @@ namespace sentora {
 
 class PromptWindow;
 
-// The prompt panel as a floating tool window above every other window. It appears without taking
-// the keyboard from the window the user works in; once they click it, Return and Ctrl+Backspace
-// answer. Made ahead or on first use from the QML engine, then kept and re-placed.
+// The prompt panel as a floating tool window above every other window. It takes the keyboard as it
+// appears, so Return and Ctrl+Backspace answer it. Made ahead or on first use from the QML engine,
+// then kept and re-placed.
 class QuickPromptPanel final : public PromptPanel {
 public:
     QuickPromptPanel(QQmlEngine& engine, PromptWindow& content);
@@ -30,6 +32,8 @@ public:
     void prepare();
     // Null until prepared or first presented.
     QQuickWindow* window() const;
+    // What the panel must not cover when it appears (the open control centre); invalid for none.
+    std::function<QRect()> occupied;
 
 private:
     void make();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 
+#include "ProcessTable.h"
 #include "UserFolders.h"
 #include "link/AssumedActivator.h"
 #include "link/InstallLocation.h"
@@ -11,11 +12,19 @@
 #include "link/SystemdFilterActivator.h"
 #include "logos/LogoStore.h"
 #include "logos/NetworkLogoFetcher.h"
+#include "prompts/PromptPanel.h"
+#include "prompts/PromptQueue.h"
 #include "rules/RuleStore.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 
 namespace sentora {
+
+// Prompts whose programs exit leave the queue.
+std::unique_ptr<PromptQueue> LiveServices::makePromptQueue(Scheduler& scheduler) {
+    return std::make_unique<PromptQueue>(scheduler, std::make_unique<NoPromptPanel>(),
+                                         &tolva::platform::ProcessTable::system());
+}
 
 std::unique_ptr<LogoStore> LiveServices::makeLogoStore() {
     return std::make_unique<LogoStore>(std::make_unique<NetworkLogoFetcher>(), LogoStore::standardCacheFolder(),

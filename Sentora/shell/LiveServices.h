@@ -17,6 +17,7 @@ public:
     LiveServices(FilterSetup filter, Scheduler& scheduler) : filter_(std::move(filter)), scheduler_(scheduler) {}
 
     // AppServices
+    std::unique_ptr<PromptQueue> makePromptQueue(Scheduler& scheduler) override;
     std::unique_ptr<LogoStore> makeLogoStore() override;
     std::unique_ptr<ExtensionClient> makeExtensionClient() override;
     std::unique_ptr<SystemExtensionActivator> makeActivator() override;

@@ -109,8 +109,9 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
         auto* window = panel->window();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(window->isVisible());
-        window->requestActivate();
+        // It takes the keyboard by itself, and keys answer once it has been seen a moment.
         ASSERT_TRUE(QTest::qWaitForWindowActive(window, ceilingMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return content.keysAnswer(); }, ceilingMs));
     };
 
     for (int i = 0; i < asks; ++i) {
@@ -120,7 +121,7 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
         if (i == 0) {
             // Placed 16 points from the top-right corner of the free area, and counting down.
             const QRect area = window->screen()->availableGeometry();
-            EXPECT_EQ(window->position(), PromptPanel::placement(area, window->width()));
+            EXPECT_EQ(window->position(), PromptPanel::placement(area, window->size()));
             EXPECT_EQ(window->width(), 460);
             const QString first = content.countdownText();
             EXPECT_TRUE(QTest::qWaitFor([&] { return content.countdownText() != first; }, ceilingMs));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "ProcessTable.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStoreFixture.h"
@@ -276,6 +279,45 @@ struct PlacementCase {
     QPoint expected;
 };
 
+// Processes that have exited; every other one runs.
+struct ExitedProcesses final : tolva::platform::ProcessTable {
+    std::set<std::int32_t> gone;
+    tolva::platform::ProcessStatus status(std::int32_t pid) const override {
+        using State = tolva::platform::ProcessStatus::State;
+        return {.state = gone.contains(pid) ? State::gone : State::running, .startTime = {}, .startTicks = {}};
+    }
+    std::optional<std::int64_t> bootTime() const override { return std::nullopt; }
+};
+
+// A program that gave up and exited leaves its prompt unanswered, and a live one moves up at once.
+TEST(PromptQueue, PromptsOfExitedProgramsLeaveTheQueueUnanswered) {
+    RuleStoreFixture rules;
+    rules.make();
+    ExitedProcesses processes;
+    PromptQueue queue{rules.clock, std::make_unique<RecordingPanel>(rules.journal), &processes};
+    queue.setServices(rules.store.get(), nullptr, nullptr);
+    ReplyLog replies;
+    for (const auto& [name, pid] : {std::pair{"gone head", 10}, {"live", 11}, {"gone behind", 12}}) {
+        auto flow = flowTo("192.0.2.1");
+        flow.pid = pid;
+        queue.enqueue({.flow = flow, .deadline = rules.clock.now().addingSeconds(60)}, Reply(replies, name));
+    }
+    rules.clock.advance(PromptQueue::programCheckPeriod);
+    EXPECT_EQ(queue.count(), 3) << "running programs keep their prompts";
+
+    processes.gone = {10, 12};
+    rules.clock.advance(PromptQueue::programCheckPeriod);
+    ASSERT_EQ(queue.count(), 1);
+    EXPECT_EQ(queue.items()[0].request.flow.pid, 11);
+    EXPECT_EQ(replies.entries, (std::vector<std::string>{"gone head dropped", "gone behind dropped"}));
+    EXPECT_EQ(rules.journal, (Journal{"panel.present", "panel.present"})) << "the live prompt is shown anew";
+    // The live head is timed from its own deadline, shown now.
+    rules.clock.advance(60 - 2 * PromptQueue::programCheckPeriod - PromptQueue::deadlineMargin);
+    EXPECT_TRUE(replies.entries.back().starts_with("live ") && replies.entries.back().ends_with(" once any"))
+        << replies.entries.back();
+    EXPECT_FALSE(rules.clock.nextDue()) << "no check runs while nothing waits";
+}
+
 TEST(PromptPanel, ItSitsSixteenPointsFromTheTopRightOfTheFreeArea) {
     for (const auto& [available, width, expected] : {
              PlacementCase{{0, 0, 1920, 1080}, 460, {1444, 16}},
@@ -283,8 +325,13 @@ TEST(PromptPanel, ItSitsSixteenPointsFromTheTopRightOfTheFreeArea) {
              PlacementCase{{1920, 0, 1280, 1024}, 500, {2684, 16}},  // a second screen on the right
              PlacementCase{{-1280, -200, 1280, 1024}, 460, {-476, -184}},
          }) {
-        EXPECT_EQ(PromptPanel::placement(available, width), expected) << available.x() << "," << available.y();
+        EXPECT_EQ(PromptPanel::placement(available, {width, 300}), expected) << available.x() << "," << available.y();
     }
+    // Beside the open control centre rather than over it, and never off the screen's left edge.
+    const QRect screen{0, 0, 1440, 900};
+    EXPECT_EQ(PromptPanel::placement(screen, {460, 300}, {1070, 0, 360, 560}), QPoint(594, 16));
+    EXPECT_EQ(PromptPanel::placement(screen, {460, 300}, {200, 400, 360, 300}), QPoint(964, 16)) << "not in the way";
+    EXPECT_EQ(PromptPanel::placement({0, 0, 800, 600}, {460, 300}, {300, 0, 360, 560}), QPoint(16, 16));
 }
 
 }  // namespace

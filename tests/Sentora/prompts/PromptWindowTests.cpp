@@ -24,10 +24,13 @@ struct WindowFixture {
         rules.make();
         queue.setServices(rules.store.get(), nullptr, nullptr);
     }
-    void ask(std::optional<std::string> host, double secondsAhead = 60, std::string ip = "192.0.2.1") {
+    void ask(std::optional<std::string> host, double secondsAhead = 60, std::string ip = "192.0.2.1",
+             bool modifiedApp = false, std::uint16_t port = 443) {
         tolva::FlowEvent flow;
+        flow.remotePort = port;
         flow.id = tolva::UUID::random();
         flow.app = {.signingID = "curl", .teamID = std::nullopt, .path = "/usr/bin/curl", .isPlatformBinary = true};
+        flow.app.signatureInvalid = modifiedApp;
         flow.pid = 77;
         flow.remoteHost = std::move(host);
         flow.remoteIP = std::move(ip);
@@ -41,6 +44,61 @@ struct WindowFixture {
         return static_cast<int>(labels.indexOf(QString::fromStdString(label(choice))));
     }
 };
+
+// Return presses the highlighted button, Ctrl+Backspace blocks; keys in a prompt's first half
+// second were typed for another window and answer nothing.
+TEST(PromptWindow, KeysAnswerAsTheHighlightedButtonOnceThePromptHasBeenSeen) {
+    struct Case {
+        const char* name;
+        bool leansBlock;
+        void (PromptWindow::*key)();
+        const char* answer;
+    };
+    for (const auto& c : {Case{"return, leaning allow", false, &PromptWindow::pressReturn, "allow"},
+                          Case{"return, leaning block", true, &PromptWindow::pressReturn, "deny"},
+                          Case{"ctrl+backspace, leaning allow", false, &PromptWindow::pressBlockKey, "deny"}}) {
+        WindowFixture f;
+        f.ask("example.com", 60, "192.0.2.1", c.leansBlock);
+        ASSERT_EQ(f.window.leansBlock(), c.leansBlock) << c.name;
+        f.rules.clock.advance(PromptWindow::keyboardGrace - 0.1);
+        (f.window.*c.key)();
+        EXPECT_TRUE(f.replies.empty()) << c.name;
+        f.rules.clock.advance(0.1);
+        (f.window.*c.key)();
+        ASSERT_EQ(f.replies.size(), 1u) << c.name;
+        EXPECT_TRUE(f.replies[0].starts_with(std::string(c.answer) + " ")) << c.name << ": " << f.replies[0];
+    }
+    // The grace starts again with each new head.
+    WindowFixture f;
+    f.ask("one.example.com");
+    f.ask("two.example.com");
+    f.rules.clock.advance(PromptWindow::keyboardGrace);
+    f.window.pressReturn();
+    f.window.pressReturn();
+    EXPECT_EQ(f.replies.size(), 1u) << "the second Return came before the next prompt could be read";
+}
+
+// A program's name server: said to be one, at home on the local network, and blocked once unless
+// the user chose how long (a lasting block would break every later look-up of the program).
+TEST(PromptWindow, ANameServerIsNamedAsOneAndABlockOnItLastsOnceUnlessChosen) {
+    WindowFixture f;
+    f.ask(std::nullopt, 60, "10.252.0.2", false, 53);
+    EXPECT_EQ(f.window.title(), "“curl” wants to look up names through");
+    EXPECT_EQ(f.window.hostText(), "10.252.0.2");
+    EXPECT_EQ(f.window.destinationLine(), "Local network");
+    EXPECT_EQ(f.window.country(), "") << "no flag for a local address";
+    f.window.block();
+    f.ask(std::nullopt, 60, "10.252.0.2", false, 53);
+    f.window.chooseLifetime(f.labelIndex(f.window.lifetimeLabels(), LifetimeChoice::forever));
+    f.window.block();
+    f.ask(std::nullopt, 60, "9.9.9.9", false, 53);
+    f.window.allow();
+    f.ask("example.com", 60, "192.0.2.1", false, 443);
+    EXPECT_EQ(f.window.title(), "“curl” wants to connect to");
+    f.window.block();
+    EXPECT_EQ(f.replies, (std::vector<std::string>{"deny once ip 10.252.0.2", "deny forever ip 10.252.0.2",
+                                                   "allow forever ip 9.9.9.9", "deny forever host example.com"}));
+}
 
 TEST(PromptWindow, ChoicesStartAtTheirDefaultsAndReturnThereForEachNewHead) {
     WindowFixture f;
