@@ -75,6 +75,26 @@ void Layout::resize(Column column, double width) {
     widths[column] = std::clamp(width, s.minWidth, s.maxWidth.value_or(std::max(width, s.minWidth)));
 }
 
+std::map<Column, double> Layout::fitted(double available) const {
+    // Columns of a bounded width (a time, a verdict, a minute's strip) read whole only at their
+    // width: the open-ended ones give up the room.
+    const auto flexible = [](Column column) { return !spec(column).maxWidth; };
+    std::map<Column, double> result;
+    double total = 0;
+    double spare = 0;
+    for (Column column : visible()) {
+        result[column] = width(column);
+        total += width(column);
+        if (flexible(column)) spare += width(column) - spec(column).minWidth;
+    }
+    if (total <= available || spare <= 0) return result;
+    const double share = std::min(1.0, (total - available) / spare);
+    for (auto& [column, narrowed] : result) {
+        if (flexible(column)) narrowed -= (narrowed - spec(column).minWidth) * share;
+    }
+    return result;
+}
+
 std::string Layout::encoded() const {
     nlohmann::json columns = nlohmann::json::array();
     for (Column column : order) {

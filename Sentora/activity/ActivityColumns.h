@@ -57,6 +57,10 @@ struct Layout {
     // Moves `column` to `position` among all columns.
     void move(Column column, std::size_t position);
     void resize(Column column, double width);
+    // The shown columns' widths in `available` room: as set when they fit, else each open-ended
+    // column (app, destination, country, …) narrowed in proportion to what it has above its least
+    // width, so the verdict stays in view; beyond that the table scrolls.
+    std::map<Column, double> fitted(double available) const;
 
     // A versioned JSON document keyed by the columns' identifiers.
     std::string encoded() const;

@@ -1,5 +1,7 @@
 #include "activity/ActivityPageState.h"
 
+#include <limits>
+
 #include <QLocale>
 #include <QSettings>
 #include <string>
@@ -133,13 +135,21 @@ QString ActivityPageState::noMatchMessage() const {
                                        {search_.toStdString()}));
 }
 
+void ActivityPageState::setTableWidth(double width) {
+    if (width == tableWidth_) return;
+    tableWidth_ = width;
+    Q_EMIT columnsChanged();
+}
+
 QVariantList ActivityPageState::columns() const {
     QVariantList shown;
+    // Before the table is laid out, the widths as set.
+    const auto widths = columns_.fitted(tableWidth_ > 0 ? tableWidth_ : std::numeric_limits<double>::infinity());
     for (ActivityColumns::Column column : columns_.visible()) {
         const auto& spec = ActivityColumns::spec(column);
         shown.append(QVariantMap{{"id", spec.identifier},
                                  {"title", spec.title},
-                                 {"width", columns_.width(column)},
+                                 {"width", widths.at(column)},
                                  {"minWidth", spec.minWidth},
                                  {"sortable", spec.sortable}});
     }
@@ -251,7 +261,7 @@ void ActivityPageState::investigate() {
         chosen = {{"app", text(DestinationTexts::appName(*summary))},
                   {"destination", text(DestinationTexts::displayName(*summary, tolva::Locale::current()))},
                   {"ip", text(summary->ip)},
-                  {"country", text(summary->geo && summary->geo->country ? *summary->geo->country : "")},
+                  {"country", text(summary->country().value_or(""))},
                   {"verdict", verdictName(*summary)}};
     }
     if (chosen == investigating_) return;
@@ -357,9 +367,8 @@ ActivityRow::Texts ActivityPageState::textsOf(const HostSummary& summary, RowCon
     row.app = shared(DestinationTexts::appName(summary));
     row.signatureInvalid = summary.app.signatureInvalid;
     row.destination = text(DestinationTexts::displayName(summary, locale));
-    const std::optional<std::string> country = summary.geo ? summary.geo->country : std::nullopt;
-    row.country = shared(country.value_or(""));
-    row.countryName = shared(tolva::CountryFlag::name(country, locale).value_or("Unknown"));
+    row.country = shared(summary.country().value_or(""));
+    row.countryName = shared(DestinationTexts::countryName(summary, locale));
     row.verdict = verdictName(summary);
     const auto reason = ActivityReasons::reason(summary, sources);
     row.reason = reason ? shared(reason->text) : QString();

@@ -103,6 +103,8 @@ public:
     Q_INVOKABLE void setColumnShown(const QString& column, bool shown);
     Q_INVOKABLE void moveColumn(const QString& column, int position);
     Q_INVOKABLE void resizeColumn(const QString& column, double width);
+    // The room the table's columns have: they narrow to fit it where they can.
+    Q_INVOKABLE void setTableWidth(double width);
     // A click on a table row: "only", "toggle" (Ctrl) or "extend" (Shift).
     Q_INVOKABLE void select(const QString& appKey, const QString& remote, const QString& click);
     // A right-click on a row: the host menu then acts on the table's selection when the row is
@@ -173,6 +175,7 @@ private:
     std::unordered_set<HostKey, HostKeyHash> entered_;
     std::vector<HostKey> menuKeys_;
     ActivityColumns::Layout columns_ = ActivityColumns::Layout::defaults();
+    double tableWidth_ = 0;
     QVariantMap investigating_;
     struct History {
         std::string question;

@@ -74,7 +74,9 @@ std::vector<std::pair<std::string, std::string>> facts(const HostSummary& summar
         {"Data",
          "\u2193 " + tolva::fileSizeText(summary.bytesIn) + "   \u2191 " + tolva::fileSizeText(summary.bytesOut)},
     };
-    if (summary.geo) {
+    if (summary.isLocal()) {
+        rows.emplace_back("Location", tolva::localized("Local network"));
+    } else if (summary.geo) {
         const auto& geo = *summary.geo;
         if (auto label = tolva::CountryFlag::locationLabel(geo.city, geo.country, locale)) {
             rows.emplace_back("Location", std::move(*label));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "foundation/Localization.h"
+#include "geo/CountryFlag.h"
 #include "naming/ConnectionFilter.h"
 #include "naming/FriendlyAppName.h"
 #include "wording/ActivityCopy.h"
@@ -23,16 +25,25 @@ const char* protocolName(tolva::NetProto proto) {
 
 std::string displayName(const HostSummary& summary, const tolva::Locale& locale) {
     if (tolva::ConnectionFilter::isDNSPort(summary.port)) return summary.title();
-    const std::optional<std::string> country = summary.geo ? summary.geo->country : std::nullopt;
+    const auto country = summary.country();
+    // Unnamed and unplaced, rows would all read alike: the address and port tell them apart.
+    if (!summary.name() && !country) return addressText(summary);
     return tolva::ActivityCopy::remoteText(summary.name(), country, locale);
+}
+
+std::string addressText(const HostSummary& summary) {
+    const bool v6 = summary.ip.find(':') != std::string::npos;
+    return (v6 ? "[" + summary.ip + "]" : summary.ip) + ":" + std::to_string(summary.port);
+}
+
+std::string countryName(const HostSummary& summary, const tolva::Locale& locale) {
+    if (summary.isLocal()) return tolva::localized("Local network");
+    return tolva::CountryFlag::name(summary.country(), locale).value_or(tolva::localized("Unknown"));
 }
 
 std::string appName(const HostSummary& summary) { return tolva::FriendlyAppName::name(summary.app); }
 
-std::string countrySortKey(const HostSummary& summary) {
-    if (summary.geo && summary.geo->country) return *summary.geo->country;
-    return "~";
-}
+std::string countrySortKey(const HostSummary& summary) { return summary.country().value_or("~"); }
 
 int verdictRank(const HostSummary& summary) {
     if (!summary.verdict) return 2;

@@ -10,8 +10,12 @@
 namespace sentora::DestinationTexts {
 
 // The title for name-look-up ports ("DNS lookups via …"); else the host or resolved name, or
-// "a server in <country>", or "an unknown server".
+// "a server in <country>", or the address and port.
 std::string displayName(const HostSummary& summary, const tolva::Locale& locale);
+// "192.0.2.1:443", "[2001:db8::1]:443".
+std::string addressText(const HostSummary& summary);
+// The country's name; "Local network" for a local server, "Unknown" when no place is known.
+std::string countryName(const HostSummary& summary, const tolva::Locale& locale);
 std::string appName(const HostSummary& summary);
 // The country code, or "~" without one, so rows of no country sort as one block.
 std::string countrySortKey(const HostSummary& summary);

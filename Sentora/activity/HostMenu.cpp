@@ -18,8 +18,11 @@ tolva::Rule rule(Entry entry, const HostSummary& summary, tolva::Date now) {
         return made;
     }
     made.app = summary.app;
-    // The name the app itself asked for, not one learned from a DNS answer.
-    made.remote = summary.host ? tolva::RemoteMatcher::host(*summary.host) : tolva::RemoteMatcher::ip(summary.ip);
+    // The name the app asked for; this system's filter rarely sees it, and then the name the filter
+    // learned for the address from the app's own look-ups stands in. An address only without either,
+    // and for a row of name look-ups, whose address is the resolver's.
+    const auto name = summary.isLookupRow() ? std::nullopt : summary.name();
+    made.remote = name ? tolva::RemoteMatcher::host(*name) : tolva::RemoteMatcher::ip(summary.ip);
     made.action = entry == Entry::allowHost ? tolva::Action::allow : tolva::Action::deny;
     return made;
 }

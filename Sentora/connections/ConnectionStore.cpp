@@ -251,7 +251,7 @@ QVariant ConnectionStore::data(const QModelIndex& index, int role) const {
         case verdictRole: return summary.verdict ? text(std::string(tolva::rawValue(*summary.verdict))) : QString();
         case blockedCountRole: return QVariant::fromValue<qlonglong>(summary.blockedCount);
         case categoryRole: return text(std::string(tolva::rawValue(summary.category)));
-        case countryRole: return summary.geo ? text(summary.geo->country) : QString();
+        case countryRole: return text(summary.country());
         case companyRole: return text(summary.companyName());
         default: return {};
     }

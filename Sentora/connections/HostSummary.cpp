@@ -3,6 +3,7 @@
 #include "foundation/Localization.h"
 #include "naming/ConnectionFilter.h"
 #include "naming/PassiveDNSPolicy.h"
+#include "net/IPAddress.h"
 #include "shields/BrandCatalog.h"
 
 namespace sentora {
@@ -14,6 +15,16 @@ std::string HostSummary::title() const {
     if (isLookupRow()) return tolva::localizedFormat("DNS lookups via %@", {ip});
     if (const auto& shown = name()) return *shown;
     return ip;
+}
+
+bool HostSummary::isLocal() const {
+    const auto address = tolva::IPAddress::parse(ip);
+    return address && address->isPrivate();
+}
+
+std::optional<std::string> HostSummary::country() const {
+    if (!geo || isLocal()) return std::nullopt;
+    return geo->country;
 }
 
 std::optional<std::string> HostSummary::companyName() const {

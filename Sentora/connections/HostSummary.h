@@ -57,6 +57,10 @@ struct HostSummary {
     const std::optional<std::string>& name() const { return host ? host : resolvedHost; }
     // Whether this row gathers an app's name look-ups through one resolver.
     bool isLookupRow() const;
+    // The server is on the local network or this machine.
+    bool isLocal() const;
+    // The server's country; none for a local server, which the location databases place at home.
+    std::optional<std::string> country() const;
     std::uint64_t totalBytes() const { return bytesIn + bytesOut; }
 
     // "DNS lookups via <resolver>" for look-up rows; else the host, the resolved name or the address.

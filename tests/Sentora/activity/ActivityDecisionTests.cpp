@@ -33,7 +33,11 @@ TEST(DestinationTexts, WordDestinationsByWhatIsKnownOfThem) {
         {{.host = "api.example.com"}, "api.example.com", "app-provided", "The app asked for this hostname directly"},
         {{.resolved = "edge.example.net"}, "edge.example.net", "edge.example.net", "Learned from a DNS answer"},
         {{.country = "DE"}, "a server in Germany", "\u2014", "No DNS answer seen"},
-        {{}, "an unknown server", "\u2014", "No DNS answer seen"},
+        // Unnamed and unplaced: the address and port tell such rows apart.
+        {{}, "93.184.216.34:443", "\u2014", "No DNS answer seen"},
+        {{.ip = "2001:db8::1", .port = 8443}, "[2001:db8::1]:8443", "\u2014", "No DNS answer seen"},
+        // The location databases put local addresses at home: that is no country of theirs.
+        {{.ip = "192.168.1.20", .port = 8080, .country = "FR"}, "192.168.1.20:8080", "\u2014", "No DNS answer seen"},
         // Name look-ups show the resolver they went through, not the remote wording.
         {{.ip = "9.9.9.9", .port = 53}, "DNS lookups via 9.9.9.9", "\u2014", "No DNS answer seen"},
         {{.ip = "9.9.9.9", .port = 853, .country = "CH"}, "DNS lookups via 9.9.9.9", "\u2014", "No DNS answer seen"},
@@ -53,6 +57,10 @@ TEST(DestinationTexts, SortKeysOfPortCountryAndVerdict) {
     EXPECT_EQ(DestinationTexts::portText(summary({.port = 443})), "TCP 443");
     EXPECT_EQ(DestinationTexts::countrySortKey(summary({.country = "FR"})), "FR");
     EXPECT_EQ(DestinationTexts::countrySortKey(summary({})), "~");
+    EXPECT_EQ(DestinationTexts::countrySortKey(summary({.ip = "10.252.0.2", .country = "FR"})), "~");
+    EXPECT_EQ(DestinationTexts::countryName(summary({.ip = "10.252.0.2", .country = "FR"}), english), "Local network");
+    EXPECT_EQ(DestinationTexts::countryName(summary({.country = "FR"}), english), "France");
+    EXPECT_EQ(DestinationTexts::countryName(summary({}), english), "Unknown");
     EXPECT_EQ(DestinationTexts::verdictRank(summary({.verdict = Action::deny})), 0);
     EXPECT_EQ(DestinationTexts::verdictRank(summary({.verdict = Action::allow})), 1);
     EXPECT_EQ(DestinationTexts::verdictRank(summary({})), 2);
@@ -243,12 +251,15 @@ TEST(HostMenu, MakesOneRulePerSummaryInOrder) {
         summary({.app = "firefox", .host = "a.example", .resolved = "edge.example"}),
         summary({.app = "dig", .ip = "9.9.9.9", .port = 53}),  // a look-up row has no host
         summary({.app = "curl", .resolved = "b.example", .ip = "1.2.3.4"}),
+        summary({.app = "curl", .ip = "5.6.7.8"}),
     };
     const auto denied = HostMenu::rules(HostMenu::Entry::denyHost, hosts, now);
-    ASSERT_EQ(denied.size(), 3u);
+    ASSERT_EQ(denied.size(), 4u);
     EXPECT_EQ(denied[0].remote, tolva::RemoteMatcher::host("a.example"));
     EXPECT_EQ(denied[1].remote, tolva::RemoteMatcher::ip("9.9.9.9"));
-    EXPECT_EQ(denied[2].remote, tolva::RemoteMatcher::ip("1.2.3.4"));
+    // The filter rarely sees the name an app addressed: the one it learned for the address stands in.
+    EXPECT_EQ(denied[2].remote, tolva::RemoteMatcher::host("b.example"));
+    EXPECT_EQ(denied[3].remote, tolva::RemoteMatcher::ip("5.6.7.8"));
     for (std::size_t i = 0; i < hosts.size(); ++i) {
         EXPECT_EQ(denied[i].app, hosts[i].app);
         EXPECT_EQ(denied[i].action, Action::deny);

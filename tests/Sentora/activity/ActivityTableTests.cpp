@@ -88,6 +88,36 @@ TEST(ActivityColumns, SevenOfFourteenShowAtFirst) {
     EXPECT_EQ(layout.width(Column::destination), 260);
 }
 
+// In a narrow window the open-ended columns narrow in proportion down to their least widths, so
+// the verdict stays in view; bounded ones (the time) keep theirs; with room to spare nothing moves.
+TEST(ActivityColumns, ShownColumnsNarrowToTheRoomTheyHave) {
+    const Layout layout = Layout::defaults();
+    double ideal = 0;
+    double least = 0;
+    for (Column column : layout.visible()) {
+        ideal += layout.width(column);
+        const auto& spec = ActivityColumns::spec(column);
+        least += spec.maxWidth ? layout.width(column) : spec.minWidth;
+    }
+    const auto sum = [](const std::map<Column, double>& widths) {
+        double total = 0;
+        for (const auto& [column, width] : widths) total += width;
+        return total;
+    };
+    EXPECT_EQ(layout.fitted(ideal + 100), layout.fitted(1e9)) << "room to spare changes nothing";
+    EXPECT_DOUBLE_EQ(sum(layout.fitted(ideal + 100)), ideal);
+    const double narrow = (ideal + least) / 2;
+    const auto fitted = layout.fitted(narrow);
+    EXPECT_NEAR(sum(fitted), narrow, 1e-6);
+    for (const auto& [column, width] : fitted) {
+        EXPECT_GE(width, ActivityColumns::spec(column).minWidth);
+        EXPECT_LE(width, layout.width(column));
+    }
+    EXPECT_EQ(fitted.at(Column::time), layout.width(Column::time));
+    // Below the least widths nothing gets narrower than its least: the table scrolls.
+    EXPECT_DOUBLE_EQ(sum(layout.fitted(least / 2)), least);
+}
+
 TEST(ActivityColumns, ArrangementSurvivesStorageAndBadStoresGiveNothing) {
     Layout layout = Layout::defaults();
     layout.setShown(Column::country, false);
