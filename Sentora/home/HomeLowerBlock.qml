@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Sentora.Home
 import Sentora.Kit
+import Sentora.Logos
 
 // Home's lower block: today's counters, the security modes, live traffic beside the week's
 // activity, and the most active apps.
@@ -9,6 +10,7 @@ Column {
     id: block
 
     required property HomeState state
+    required property LogoStore logos
     // The live traffic card, for the page to tell whether it is in view.
     readonly property Item trafficCard: trafficCard
 
@@ -156,5 +158,6 @@ Column {
         overBackdrop: true
         width: parent.width
         state: block.state
+        logos: block.logos
     }
 }

@@ -5,6 +5,7 @@ import Sentora.ControlCenter
 import Sentora.Firewall
 import Sentora.Home
 import Sentora.Kit
+import Sentora.Logos
 import Sentora.Navigation
 import Sentora.Places
 import Sentora.Rules
@@ -27,6 +28,7 @@ Item {
     required property Scheduler scheduler
     required property Navigation navigation
     required property CommandCenter commandCenter
+    required property LogoStore logos
     property bool snapshot: false
     // Home asks the main window for a page, by its position in sidebar order.
     signal openRequested(int page)
@@ -115,6 +117,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 980)
                 state: state
+                logos: page.logos
                 Staggered { index: 3 }
             }
         }

@@ -1,13 +1,14 @@
 import QtQuick
-import Sentora.Activity
 import Sentora.Home
 import Sentora.Kit
+import Sentora.Logos
 
 // The six busiest apps, each with a bar as long as its share of the busiest one's bytes.
 Card {
     id: card
 
     required property HomeState state
+    required property LogoStore logos
 
     padding: 18
 
@@ -42,10 +43,12 @@ Card {
                 width: parent.width
                 spacing: 10
 
-                AppIconTile {
+                LogoImage {
                     anchors.verticalCenter: parent.verticalCenter
-                    size: 22
-                    name: appRow.modelData.name
+                    width: 22
+                    height: 22
+                    store: card.logos
+                    appPath: appRow.modelData.path
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 #include <QLineF>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
-#include "foundation/ByteCount.h"
+#include "foundation/Localization.h"
 
 namespace sentora::TrafficChart {
 
@@ -32,6 +34,26 @@ Axis axis(double largest) {
     result.top = std::ceil(largest / step) * step;
     for (double mark = 0; mark <= result.top + step / 2; mark += step) result.marks.push_back(mark);
     return result;
+}
+
+std::vector<std::string> markLabels(const std::vector<double>& marks) {
+    static constexpr std::array<std::string_view, 5> units{"bytes", "kB", "MB", "GB", "TB"};
+    const double top = marks.empty() ? 0 : marks.back();
+    std::size_t unit = 0;
+    double divisor = 1;
+    while (unit + 1 < units.size() && top >= divisor * 1000) {
+        divisor *= 1000;
+        ++unit;
+    }
+    std::vector<std::string> labels;
+    labels.reserve(marks.size());
+    for (double mark : marks) {
+        // Steps are 1, 2 or 5 times a power of ten: one decimal is the most a mark needs.
+        std::string number = fmt::format("{:.1f}", mark / divisor);
+        if (number.ends_with(".0")) number.resize(number.size() - 2);
+        labels.push_back(tolva::localizedFormat("%@ %@/s", {number, std::string(units[unit])}));
+    }
+    return labels;
 }
 
 std::vector<Cubic> catmullRom(std::span<const QPointF> points) {
@@ -90,9 +112,8 @@ Geometry geometry(std::span<const RateSample> rates, double width, double height
     const auto y = [&](double value) { return height - value / scale.top * height; };
 
     Geometry result;
-    for (double mark : scale.marks) {
-        result.marks.push_back({y(mark), tolva::transferRateText(static_cast<std::uint64_t>(mark))});
-    }
+    const auto labels = markLabels(scale.marks);
+    for (std::size_t i = 0; i < scale.marks.size(); ++i) result.marks.push_back({y(scale.marks[i]), labels[i]});
     if (samples.size() < 2) return result;
 
     const double first = samples.front().date.secondsSince1970;

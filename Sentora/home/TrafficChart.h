@@ -26,6 +26,9 @@ struct Axis {
     friend bool operator==(const Axis&, const Axis&) = default;
 };
 Axis axis(double largest);
+// The marks' labels as transfer speeds in one unit, the one of the top mark, without needless
+// decimals: "0 kB/s" … "500 kB/s", "0 MB/s", "0.2 MB/s" … "1 MB/s".
+std::vector<std::string> markLabels(const std::vector<double>& marks);
 
 // One cubic Bézier piece of a path: two control points and where it ends.
 struct Cubic {

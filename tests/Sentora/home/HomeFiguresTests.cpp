@@ -161,6 +161,17 @@ TEST(TrafficChart, TheAxisRunsInRoundStepsToAtLeastTheLargestValue) {
     EXPECT_EQ(TrafficChart::axis(73), (TrafficChart::Axis{80, {0, 20, 40, 60, 80}}));
 }
 
+// Every mark of one axis speaks the top mark's unit, without a needless ".0".
+TEST(TrafficChart, TheMarksSpeakOneUnit) {
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(TrafficChart::markLabels(TrafficChart::axis(480'000).marks),
+              (Labels{"0 kB/s", "100 kB/s", "200 kB/s", "300 kB/s", "400 kB/s", "500 kB/s"}));
+    EXPECT_EQ(TrafficChart::markLabels(TrafficChart::axis(1'000'000).marks),
+              (Labels{"0 MB/s", "0.2 MB/s", "0.4 MB/s", "0.6 MB/s", "0.8 MB/s", "1 MB/s"}));
+    EXPECT_EQ(TrafficChart::markLabels(TrafficChart::axis(73).marks),
+              (Labels{"0 bytes/s", "20 bytes/s", "40 bytes/s", "60 bytes/s", "80 bytes/s"}));
+}
+
 TEST(TrafficChart, TheCurvePassesThroughEveryPointWithoutOvershootOnALine) {
     const std::vector<QPointF> line = {{0, 0}, {30, 30}, {60, 60}, {90, 90}};
     const auto pieces = TrafficChart::catmullRom(line);
