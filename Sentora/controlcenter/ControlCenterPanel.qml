@@ -26,6 +26,8 @@ Item {
     property bool snapshot: false
     // "Open Vigila" was pressed.
     signal openRequested()
+    // "Quit" was pressed.
+    signal quitRequested()
 
     implicitWidth: 360
     implicitHeight: column.implicitHeight + 28
@@ -121,13 +123,34 @@ Item {
                     width: parent.width
                     symbol: "bolt.slash"
                     title: qsTr("Kill switch")
-                    subtitle: qsTr("Cut the internet, keep the home network")
+                    subtitle: state.killSwitchSubtitle
                     tint: Theme.danger
                     checked: state.killSwitchOn
                     enabled: state.firewallOn && !panel.firewall.busy
                     onToggled: on => panel.firewall.setKillSwitch(on)
                 }
-                // Where are you? One segment a security mode, each a symbol.
+                // Where are you? One segment a security mode, each a symbol, the chosen one named.
+                Item {
+                    width: parent.width
+                    implicitHeight: whereText.implicitHeight
+                    Text {
+                        id: whereText
+                        text: qsTr("Where are you?")
+                        color: Theme.textSecondary
+                        font: AppFont.font(12)
+                    }
+                    Text {
+                        objectName: "chosenLevel"
+                        anchors.right: parent.right
+                        anchors.left: whereText.right
+                        anchors.leftMargin: 8
+                        horizontalAlignment: Text.AlignRight
+                        elide: Text.ElideRight
+                        text: pickers.levelTitles[pickers.level] || ""
+                        color: Theme.textPrimary
+                        font: AppFont.font(12, 500)
+                    }
+                }
                 Rectangle {
                     width: parent.width
                     height: 30
@@ -160,9 +183,13 @@ Item {
                                     color: parent.chosen ? Theme.textPrimary : Theme.textSecondary
                                 }
                                 MouseArea {
+                                    id: segmentArea
                                     anchors.fill: parent
+                                    hoverEnabled: true
                                     onClicked: pickers.chooseLevel(index)
                                 }
+                                ToolTip.visible: segmentArea.containsMouse && !panel.snapshot
+                                ToolTip.text: pickers.levelTitles[index]
                             }
                         }
                     }
@@ -209,7 +236,7 @@ Item {
                 anchors.right: parent.right
                 primary: false
                 text: qsTr("Quit")
-                onClicked: Qt.quit()
+                onClicked: panel.quitRequested()
             }
         }
     }

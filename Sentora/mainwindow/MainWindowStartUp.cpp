@@ -6,9 +6,9 @@
 
 namespace sentora {
 
-StartUpStep startUpStep(bool snapshot, bool onboardingDone, bool installed) {
+StartUpStep startUpStep(bool snapshot, bool onboardingDone) {
     if (snapshot) return StartUpStep::nothing;
-    return onboardingDone && installed ? StartUpStep::checkAfterWait : StartUpStep::openWelcome;
+    return onboardingDone ? StartUpStep::checkAfterWait : StartUpStep::openWelcome;
 }
 
 bool setupNeeded(const Check& extension, const Check& filter) {
@@ -29,7 +29,7 @@ void MainWindowStartUp::run() {
     if (environment_.snapshot) return;
     if (environment_.start) environment_.start();
     // Read after the start: the stored settings are loaded by then.
-    const auto step = startUpStep(false, rules_.appSettings().onboardingDone, environment_.installed);
+    const auto step = startUpStep(false, rules_.appSettings().onboardingDone);
     if (step == StartUpStep::openWelcome) {
         if (environment_.openWelcome) environment_.openWelcome();
         return;
@@ -45,6 +45,10 @@ void MainWindowStartUp::cancel() {
 }
 
 void MainWindowStartUp::checkSetup() {
+    if (!environment_.installed && !firewall_.linkConnected()) {
+        if (environment_.openWelcome) environment_.openWelcome();
+        return;
+    }
     if (setupNeeded(firewall_.extensionCheck(), firewall_.filterCheck())) router_.sendToSetup();
 }
 

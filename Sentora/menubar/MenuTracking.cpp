@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 #include "Log.h"
 
@@ -32,8 +33,7 @@ public:
         return false;
     }
 
-private:
-    void opened(QMenu* menu) {
+    void opened(QObject* menu) {
         if (std::ranges::find(open_, menu) != open_.end()) return;
         open_.push_back(menu);
         // A menu destroyed while open sends no hide.
@@ -53,23 +53,27 @@ private:
         if (open_.empty()) tracking_.menuClosed();
     }
 
+private:
     MenuTracking& tracking_;
     std::vector<QObject*> open_;
     QSet<QObject*> watched_;
 };
 
-MenuTracking::MenuTracking() = default;
+MenuTracking::MenuTracking() : watcher_(std::make_unique<Watcher>(*this)) {}
 
 // The application forgets an event filter that is destroyed.
 MenuTracking::~MenuTracking() = default;
 
 void MenuTracking::install(QCoreApplication& application) {
-    if (watcher_) return;
-    watcher_ = std::make_unique<Watcher>(*this);
+    if (std::exchange(installed_, true)) return;
     application.installEventFilter(watcher_.get());
 }
 
 void MenuTracking::addApplicationMenu(QMenu& menu) { applicationMenus_.emplace_back(&menu); }
+
+void MenuTracking::windowMenuOpened(QObject& menu) { watcher_->opened(&menu); }
+
+void MenuTracking::windowMenuClosed(QObject& menu) { watcher_->closed(&menu); }
 
 bool MenuTracking::isApplicationMenu(const QMenu& menu) const { return isApplicationMenu(menu, 0); }
 

@@ -32,6 +32,10 @@ public:
     // Whether a menu opening holds the updates: a menu added above, a menu of a menu bar, or a
     // submenu of either.
     bool isApplicationMenu(const QMenu& menu) const;
+    // A menu of a window's own Qt Quick menu bar opened or closed: a pop-up inside the window,
+    // which no show or hide event announces, so the window tells.
+    void windowMenuOpened(QObject& menu);
+    void windowMenuClosed(QObject& menu);
 
     bool isHolding() const { return holding_; }
     // Runs `update` now, or when the open menu closes.
@@ -49,6 +53,7 @@ private:
 
     bool isApplicationMenu(const QMenu& menu, int depth) const;
 
+    bool installed_ = false;
     bool holding_ = false;
     std::vector<Update> held_;
     std::vector<QPointer<QMenu>> applicationMenus_;

@@ -14,12 +14,19 @@ FirewallSetupHost::FirewallSetupHost(Firewall& firewall, RuleStore& rules, std::
     extensionWatch_ = QObject::connect(&firewall, &Firewall::extensionCheckChanged, [this] { changed(); });
     filterWatch_ = QObject::connect(&firewall, &Firewall::filterCheckChanged, [this] { changed(); });
     settingsWatch_ = QObject::connect(&rules, &RuleStore::appSettingsChanged, [this] { changed(); });
+    admitted_ = firewall.linkConnected();
+    linkWatch_ = QObject::connect(&firewall, &Firewall::extensionStateChanged, [this] {
+        if (admitted_ || !firewall_.linkConnected()) return;
+        admitted_ = true;
+        changed();
+    });
 }
 
 FirewallSetupHost::~FirewallSetupHost() {
     QObject::disconnect(extensionWatch_);
     QObject::disconnect(filterWatch_);
     QObject::disconnect(settingsWatch_);
+    QObject::disconnect(linkWatch_);
 }
 
 Check FirewallSetupHost::extensionCheck() const { return firewall_.extensionCheck(); }

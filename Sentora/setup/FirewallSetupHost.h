@@ -18,7 +18,8 @@ public:
     ~FirewallSetupHost() override;
 
     // SetupHost
-    bool installed() const override { return installed_; }
+    // Installed, or answered by the filter: a copy the filter admits runs where it must.
+    bool installed() const override { return installed_ || admitted_; }
     std::string programFolder() const override { return program_.parent_path().string(); }
     Check extensionCheck() const override;
     Check filterCheck() const override;
@@ -33,7 +34,9 @@ private:
     RuleStore& rules_;
     std::filesystem::path program_;
     bool installed_;
+    bool admitted_ = false;  // the filter's link came up in this run
     QMetaObject::Connection extensionWatch_;
+    QMetaObject::Connection linkWatch_;
     QMetaObject::Connection filterWatch_;
     QMetaObject::Connection settingsWatch_;
 };

@@ -1,5 +1,6 @@
 #include "shell/AppCommands.h"
 
+#include "menubar/MenuTracking.h"
 #include "settings/AppUpdater.h"
 #include "shell/AppModel.h"
 #include "shell/ControlCenterWindow.h"
@@ -25,6 +26,16 @@ void AppCommands::checkForUpdates() {
 void AppCommands::openWindow(const QString& id) { windows_.open(id); }
 
 void AppCommands::openControlCenter() { ControlCenterWindow::show(windows_); }
+
+void AppCommands::windowMenuOpened(QObject* menu) {
+    if (menu) model_.menuTracking().windowMenuOpened(*menu);
+}
+
+void AppCommands::windowMenuClosed(QObject* menu) {
+    if (menu) model_.menuTracking().windowMenuClosed(*menu);
+}
+
+void AppCommands::quit() { Q_EMIT quitRequested(); }
 
 void AppCommands::setTrayShown(bool shown) {
     if (trayShown_ == shown) return;

@@ -31,6 +31,12 @@ public:
     Q_INVOKABLE void openWindow(const QString& id);
     // Opens the control centre at the pointer.
     Q_INVOKABLE void openControlCenter();
+    // A menu of the main window's menu bar opened or closed: updates wait while it is open.
+    Q_INVOKABLE void windowMenuOpened(QObject* menu);
+    Q_INVOKABLE void windowMenuClosed(QObject* menu);
+    // Asks the application to end (`quitRequested`): the prompts still waiting go unanswered, so
+    // the filter applies its own default to them, and the link closes.
+    Q_INVOKABLE void quit();
     // Disabled while a check runs.
     bool checkForUpdatesEnabled() const;
     QString versionText() const;
@@ -40,6 +46,7 @@ public:
 Q_SIGNALS:
     void checkForUpdatesEnabledChanged();
     void trayShownChanged();
+    void quitRequested();
 
 private:
     AppModel& model_;

@@ -92,6 +92,7 @@ Item {
         }
 
         Flickable {
+            id: navScroll
             anchors.top: brand.bottom
             width: parent.width
             height: Math.max(0, Math.min(nav.implicitHeight, card.y - brand.height - 8))
@@ -104,6 +105,23 @@ Item {
                 id: nav
                 width: parent.width
                 mainState: windowState
+            }
+            // On a low window the pages do not all fit above the protection card: a bar that
+            // stays shows that the list scrolls, and a fade that more rows wait below.
+            ScrollBar.vertical: ScrollBar {
+                objectName: "sidebarScrollBar"
+                policy: navScroll.contentHeight > navScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                width: 6
+            }
+        }
+        Rectangle {
+            anchors.bottom: navScroll.bottom
+            width: navScroll.width
+            height: 24
+            visible: !navScroll.atYEnd
+            gradient: Gradient {
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Theme.windowFill }
             }
         }
 

@@ -28,6 +28,7 @@ ApplicationWindow {
 
     ControlCenterPanel {
         id: panel
+        objectName: "controlCenterPanel"
         anchors.fill: parent
         firewall: window.model.firewall
         connections: window.model.connections
@@ -41,5 +42,6 @@ ApplicationWindow {
             window.commands.openWindow("main")
             window.close()
         }
+        onQuitRequested: window.commands.quit()
     }
 }

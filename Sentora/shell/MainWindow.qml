@@ -35,8 +35,13 @@ ApplicationWindow {
         palette: menuColours
 
         Menu {
+            id: appMenu
+            objectName: "appMenu"
             title: qsTr("Sentora")
             palette: menuColours
+            // Updates wait while it is open, as they do for the tray's menu.
+            onOpened: window.commands.windowMenuOpened(appMenu)
+            onClosed: window.commands.windowMenuClosed(appMenu)
             MenuItem {
                 text: qsTr("About Sentora")
                 onTriggered: window.commands.about()
@@ -56,8 +61,9 @@ ApplicationWindow {
             }
             MenuSeparator {}
             MenuItem {
+                objectName: "quitItem"
                 text: qsTr("Quit Sentora")
-                onTriggered: Qt.quit()
+                onTriggered: window.commands.quit()
             }
         }
     }
@@ -105,6 +111,7 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             navigation: window.model.navigation
             commandCenter: window.model.commandCenter
+            logos: window.model.logos
             snapshot: window.snapshot
             onOpenRequested: page => content.mainState.openFromHome(page)
             onSettingsRequested: window.commands.openWindow("settings")

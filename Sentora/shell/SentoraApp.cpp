@@ -65,10 +65,18 @@ SentoraApp::SentoraApp(FilterSetup filter)
     engine_ = std::make_unique<QQmlEngine>();
     windows_ = std::make_unique<WindowRouter>(*engine_);
     commands_ = std::make_unique<AppCommands>(*model_, *windows_);
+    // Queued: the menu item or button that asked is still inside its own event when the loop ends.
+    QObject::connect(commands_.get(), &AppCommands::quitRequested, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
     windows_->setInitialProperties(
         {{"model", QVariant::fromValue(model_.get())}, {"commands", QVariant::fromValue(commands_.get())}});
     promptWindow_ = std::make_unique<PromptWindow>(model_->prompts(), *scheduler_, model_->logos());
     auto panel = std::make_unique<QuickPromptPanel>(*engine_, *promptWindow_);
+    // The control centre opens at the same corner: a prompt that comes while it is open goes beside it.
+    panel->occupied = [this]() -> QRect {
+        auto* centre = windows_->window("menubar");
+        return centre && centre->isVisible() ? centre->frameGeometry() : QRect();
+    };
     promptPanel_ = panel.get();
     model_->prompts().setPanel(std::move(panel));
 }

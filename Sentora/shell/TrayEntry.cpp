@@ -44,7 +44,7 @@ TrayEntry::TrayEntry(AppModel& model, AppCommands& commands, WindowRouter& windo
     connect(&commands, &AppCommands::checkForUpdatesEnabledChanged, check,
             [check, &commands] { check->setEnabled(commands.checkForUpdatesEnabled()); });
     menu_->addSeparator();
-    menu_->addAction(menuText("Quit Sentora"), [] { QGuiApplication::quit(); });
+    menu_->addAction(menuText("Quit Sentora"), [&commands] { commands.quit(); });
     model.menuTracking().addApplicationMenu(*menu_);
 
     icon_ = std::make_unique<QSystemTrayIcon>();

@@ -12,6 +12,7 @@
 #include "kit/Kit.h"
 #include "shell/HeapTrim.h"
 #include "shell/UnseenWindowRelease.h"
+#include "shell/WindowPlacement.h"
 
 namespace sentora {
 
@@ -108,6 +109,8 @@ void WindowRouter::open(const QString& id) {
     std::erase_if(made_, [](const auto& window) { return window.isNull(); });
     made_.emplace_back(made);
     windows_[id] = made;
+    // Tool windows (the control centre) place themselves at what opened them.
+    if (!made->flags().testFlag(Qt::Tool)) WindowPlacement::keepOnScreen(*made);
     made->show();
     made->requestActivate();
     Q_EMIT windowOpened(id);

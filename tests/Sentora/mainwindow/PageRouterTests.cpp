@@ -95,10 +95,9 @@ TEST(PageRouter, ReduceMotionStopsAllButHomeLinks) {
 }
 
 TEST(MainWindowStartUp, DecidesBetweenWelcomeAndSetup) {
-    EXPECT_EQ(startUpStep(true, true, true), StartUpStep::nothing);
-    EXPECT_EQ(startUpStep(false, false, true), StartUpStep::openWelcome);
-    EXPECT_EQ(startUpStep(false, true, false), StartUpStep::openWelcome);
-    EXPECT_EQ(startUpStep(false, true, true), StartUpStep::checkAfterWait);
+    EXPECT_EQ(startUpStep(true, true), StartUpStep::nothing);
+    EXPECT_EQ(startUpStep(false, false), StartUpStep::openWelcome);
+    EXPECT_EQ(startUpStep(false, true), StartUpStep::checkAfterWait);
 }
 
 struct StartUpCase {
@@ -110,12 +109,15 @@ struct StartUpCase {
     bool cancelEarly;
     bool welcome;
     Page page;
+    bool admitted = false;  // the filter's link is up
 };
 
 TEST(MainWindowStartUp, OnTheManualClock) {
     const StartUpCase cases[] = {
         {"first launch", false, true, Check::ok(), Check::ok(), false, true, Page::home},
         {"not installed", true, false, Check::unknown(), Check::unknown(), false, true, Page::home},
+        // A finished guide stays finished for a copy the filter answers.
+        {"not installed, admitted", true, false, Check::ok(), Check::ok(), false, false, Page::home, true},
         {"filter runs", true, true, Check::ok(), Check::ok(), false, false, Page::home},
         {"filter check not ok", true, true, Check::ok(), Check::failed("no"), false, false, Page::setup},
         {"extension needs action", true, true, Check::needsAction("approve"), Check::ok(), false, false, Page::setup},
@@ -141,6 +143,7 @@ TEST(MainWindowStartUp, OnTheManualClock) {
         fixture.scheduler.runDue();  // the start's own filter check first, then the case's
         model.firewall().setExtensionCheck(c.extension);
         model.firewall().setFilterCheck(c.filter);
+        if (c.admitted) model.firewall().setExtensionState(LinkState::connectedWith(true));
         if (c.cancelEarly) {
             fixture.scheduler.advance(1);
             task.cancel();

@@ -300,5 +300,21 @@ TEST(GuidedSetup, OverTheModelItRefreshesAndFinishesThroughTheModel) {
     guide.disappeared();
 }
 
+// A copy the filter answers runs where it must, wherever its folder is (the test program's is no
+// install prefix): the first step is done once the link comes up, and stays done.
+TEST(GuidedSetup, OverTheModelACopyTheFilterAdmitsHasItsFirstStepDone) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    GuidedSetup guide;
+    giveServices(guide, model);
+    guide.appeared();
+    ASSERT_EQ(guide.state(SetupStep::location), SetupStepState::toDo);
+    model.firewall().setExtensionState(LinkState::connectedWith(true));
+    EXPECT_EQ(guide.state(SetupStep::location), SetupStepState::done);
+    model.firewall().setExtensionState(LinkState::disconnected());
+    EXPECT_EQ(guide.state(SetupStep::location), SetupStepState::done);
+    guide.disappeared();
+}
+
 }  // namespace
 }  // namespace sentora

@@ -6,10 +6,12 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "link/BuildVersion.h"
 #include "shell/AppCommands.h"
 #include "shell/VersionText.h"
+#include "shell/WindowPlacement.h"
 #include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/ModelWindows.h"
@@ -75,6 +77,81 @@ TEST(AppCommands, TheMainWindowOpensNoLargerThanTheScreen) {
     const QRect available = window->screen()->availableGeometry();
     EXPECT_LE(window->height(), std::max(window->minimumHeight(), available.height()));
     EXPECT_LE(window->width(), std::max(window->minimumWidth(), available.width()));
+}
+
+// The main window's own menu holds updates while it is open, as the tray's menu does.
+TEST(AppCommands, TheMainWindowsMenuHoldsUpdatesWhileOpen) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    ModelWindows shown(model);
+    shown.commands.openWindow("main");
+    auto* window = shown.windows.window("main");
+    ASSERT_NE(window, nullptr);
+    auto* menu = window->findChild<QObject*>("appMenu");
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, testing::ceilingMs));
+    EXPECT_TRUE(model.menuTracking().isHolding());
+    int updates = 0;
+    model.menuTracking().runOrHold([&] { ++updates; });
+    EXPECT_EQ(updates, 0);
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.menuTracking().isHolding(); }, testing::ceilingMs));
+    EXPECT_EQ(updates, 1);
+}
+
+// Every way to quit asks the application to end (the program ends its event loop on it): the
+// commands', the tray panel's button and the main window's menu item.
+TEST(AppCommands, EveryQuitAsksTheApplicationToEnd) {
+    ModelFixture fixture;
+    ModelWindows shown(fixture.make());
+    QSignalSpy asked(&shown.commands, &AppCommands::quitRequested);
+    const auto quits = [&](const std::function<void()>& quit) {
+        asked.clear();
+        quit();
+        return asked.count() == 1;
+    };
+    EXPECT_TRUE(quits([&] { shown.commands.quit(); }));
+
+    shown.commands.openControlCenter();
+    auto* centre = shown.windows.window("menubar");
+    ASSERT_NE(centre, nullptr);
+    auto* panel = testing::findShown(centre->contentItem(), "controlCenterPanel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(quits([&] { QMetaObject::invokeMethod(panel, "quitRequested"); }));
+
+    shown.commands.openWindow("main");
+    auto* window = shown.windows.window("main");
+    ASSERT_NE(window, nullptr);
+    auto* item = window->findChild<QObject*>("quitItem");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(quits([&] { QMetaObject::invokeMethod(item, "triggered"); }));
+}
+
+// Windows keep their frames inside the screen's free area: the main window's 860 lines shrink
+// to fit 900 less a panel and a title bar; nothing shrinks below its least size.
+TEST(WindowPlacement, AWindowAndItsFrameStayInsideTheFreeArea) {
+    const QRect screen{0, 32, 1440, 868};  // a 1440 × 900 screen below a 32-line panel
+    const QMargins titleBar{1, 30, 1, 1};
+    struct Case {
+        const char* name;
+        QRect client;
+        QSize minimum;
+        QMargins frame;
+        QRect placed;
+    } cases[] = {
+        {"fits", {100, 100, 760, 680}, {720, 600}, titleBar, {100, 100, 760, 680}},
+        {"too tall", {0, 0, 1100, 860}, {960, 640}, titleBar, {1, 62, 1100, 837}},
+        {"off the right", {900, 200, 760, 680}, {720, 600}, titleBar, {679, 200, 760, 680}},
+        {"unframed", {0, 0, 1100, 860}, {960, 640}, {}, {0, 32, 1100, 860}},
+        {"least size wins", {0, 0, 1100, 860}, {960, 850}, titleBar, {1, 62, 1100, 850}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowPlacement::inside(c.client, c.minimum, c.frame, screen), c.placed) << c.name;
+    }
+    EXPECT_EQ(WindowPlacement::inside({0, 0, 1100, 860}, {960, 640}, titleBar, {0, 0, 800, 600}),
+              QRect(1, 30, 960, 640))
+        << "a screen smaller than the least size";
 }
 
 // Windows the application can open before they are built ("Open Settings" on the Activity page's

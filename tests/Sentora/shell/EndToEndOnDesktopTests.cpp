@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -30,7 +31,9 @@
 #include "link/TolvaIDs.h"
 #include "navigation/Navigation.h"
 #include "prompts/PromptQueue.h"
+#include "prompts/PromptWindow.h"
 #include "rules/RuleStore.h"
+#include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/SentoraApp.h"
 #include "shell/WindowRouter.h"
@@ -186,7 +189,8 @@ protected:
         return fetching.get();
     }
 
-    // The prompt panel on screen with one ask, active so that it takes the keyboard.
+    // The prompt panel on screen with one ask, having taken the keyboard by itself, once keys
+    // answer it.
     QQuickWindow* promptShown() {
         const bool shown = QTest::qWaitFor(
             [&] {
@@ -196,8 +200,9 @@ protected:
             ceilingMs);
         if (!shown) return nullptr;
         auto* window = app_->promptPanelWindow();
-        window->requestActivate();
-        return QTest::qWaitForWindowActive(window, ceilingMs) ? window : nullptr;
+        auto* content = qobject_cast<PromptWindow*>(window->property("prompt").value<QObject*>());
+        if (!content || !QTest::qWaitForWindowActive(window, ceilingMs)) return nullptr;
+        return QTest::qWaitFor([&] { return content->keysAnswer(); }, ceilingMs) ? window : nullptr;
     }
 
     const tolva::Rule* storedRule(const std::string& remote) {
@@ -207,12 +212,21 @@ protected:
         return nullptr;
     }
 
-    // Answers the prompt about `address` with Return, and waits until the filter has the rule.
+    // Clicks the prompt's Allow button, as a user does where the card leans to blocking.
+    void clickAllow(QQuickWindow* panel) {
+        auto* allow = findItem(panel->contentItem(), "ActionButton", "Allow");
+        ASSERT_NE(allow, nullptr);
+        QTest::mouseClick(panel, Qt::LeftButton, {},
+                          allow->mapToScene(QPointF(allow->width() / 2, allow->height() / 2)).toPoint());
+    }
+
+    // Allows the prompt about `address`, and waits until the filter has the rule.
     void allowFromPrompt(const std::string& address) {
         auto fetching = fetch(address);
         auto* panel = promptShown();
         ASSERT_NE(panel, nullptr) << filter_->errorText();
-        QTest::keyClick(panel, Qt::Key_Return);
+        clickAllow(panel);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(finished(fetching).status, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return storedRule(address) != nullptr; }, ceilingMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > 0; }, ceilingMs));
@@ -259,13 +273,15 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     QObject::connect(&model().prompts(), &PromptQueue::itemsChanged, [&] { asks += model().prompts().count() > 0; });
     const std::string expectedFetch = "200 " + std::to_string(bodySize);
 
-    // A program connects to a server no rule names: the panel asks, Return allows, the connect
-    // completes, and the rule is in the store and with the filter.
+    // A program of no package connects to a server no rule names: the panel asks, leaning to
+    // blocking; the user allows, the connect completes, and the rule is in the store and with the
+    // filter.
     auto first = fetch(siteAddress);
     auto* panel = promptShown();
     ASSERT_NE(panel, nullptr) << model().prompts().count() << " asks waiting\n" << filter_->errorText();
     savePicture(panel, "1-prompt");
-    QTest::keyClick(panel, Qt::Key_Return);
+    clickAllow(panel);
+    ASSERT_FALSE(HasFatalFailure());
     auto fetched = finished(first);
     EXPECT_EQ(fetched.status, 0);
     EXPECT_EQ(fetched.output, expectedFetch);
@@ -283,7 +299,9 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     EXPECT_EQ(fetched.output, expectedFetch);
     EXPECT_EQ(asks, asked);
 
-    // Another server, blocked from the keyboard: refused at once, then refused without asking.
+    // Another server, blocked from the keyboard of a panel that took it by itself (which button
+    // Return presses follows the autopilot's lean, learned from the answer above): refused at
+    // once, then refused without asking.
     auto blocked = fetch(refusedAddress);
     panel = promptShown();
     ASSERT_NE(panel, nullptr) << filter_->errorText();
@@ -323,6 +341,24 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     auto cut = fetch(siteAddress);
     EXPECT_EQ(finished(cut).status, curlCouldNotConnect);
 
+    // Protection off takes the kill switch with it; the switch cannot come back on, and its row
+    // says why.
+    const auto click = [&](QQuickItem* item) {
+        QTest::mouseClick(centre, Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    };
+    auto* protection = findItem(centre->contentItem(), "KestSwitch", "Protection");
+    ASSERT_NE(protection, nullptr);
+    click(protection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().firewall().firewallEnabled(); }, ceilingMs));
+    EXPECT_FALSE(model().firewall().killSwitch());
+    click(killSwitch);
+    EXPECT_FALSE(model().firewall().killSwitch());
+    EXPECT_NE(findItem(centre->contentItem(), "QQuickText", "Turn the firewall on first."), nullptr);
+    savePicture(centre, "4b-protection-off");
+    click(protection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model().firewall().firewallEnabled(); }, ceilingMs));
+
     // The Activity page lists the allowed server with the bytes that came from it.
     model().navigation().setPageRequest(PageRequest{.page = Page::connections});
     app_->windows().open("main");
@@ -336,6 +372,17 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
         QTest::qWaitFor([&] { return row() && row()->openFlows == 0 && row()->bytesIn >= 2 * bodySize; }, ceilingMs))
         << (row() ? std::to_string(row()->bytesIn) + " bytes in" : "no row");
     savePicture(mainWindow(), "5-activity");
+
+    // Quit, from the control centre: the application is asked to end (its program's event loop
+    // ends on it; this test runs none).
+    app_->windows().open("menubar");
+    centre = app_->windows().window("menubar");
+    ASSERT_TRUE(centre && QTest::qWaitForWindowExposed(centre, ceilingMs));
+    auto* quit = findItem(centre->contentItem(), "ActionButton", "Quit");
+    ASSERT_NE(quit, nullptr);
+    QSignalSpy quitting(&app_->commands(), &AppCommands::quitRequested);
+    click(quit);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quitting.count() == 1; }, ceilingMs));
 }
 
 TEST_F(EndToEndOnDesktop, AFilterKilledWhileAskingLeavesTheFlowToItsStanceAndGetsTheRulesOnceBack) {
