@@ -7,21 +7,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 #include <vector>
 
-#include "LinkAddress.h"
 #include "kernel/KernelTestSupport.h"
-#include "link/TolvaIDs.h"
 #include "prompts/PromptAnswer.h"
+#include "prompts/PromptRequest.h"
 #include "rules/Rule.h"
 #include "settings/FilterSettings.h"
-#include "support/ClientNamespaceTest.h"
 #include "support/FilterTestSupport.h"
+#include "support/RunningDaemon.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestPaths.h"
 
@@ -29,106 +27,10 @@ namespace tolva {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::DaemonRun;
 using testing::NamespacePair;
-
-// How a daemon is started: its shared folder and socket folder, options beyond the test's own,
-// and programs that start it (a confinement, a mount namespace of its own).
-struct DaemonRun {
-    std::filesystem::path groupDir;
-    std::filesystem::path linkDir;
-    std::vector<std::string> options;
-    std::vector<std::string> launcher;
-    bool bpf = false;  // attribution and datagram matching by BPF programs
-};
-
-// The daemon run by `ip netns exec` in the client namespace of `pair`, and the application
-// connected to it.
-class RunningDaemon {
-public:
-    enum class Start { filtering, refused };
-
-    RunningDaemon(NamespacePair& pair, const testing::TemporaryFolder& folder)
-        : RunningDaemon(pair, {.groupDir = folder.path(), .linkDir = folder.path()}) {}
-
-    // With `Start::refused` it does not wait for the daemon to filter: wait() gives its exit.
-    RunningDaemon(NamespacePair& pair, DaemonRun run, Start start = Start::filtering) : run_(std::move(run)) {
-        auto arguments = run_.launcher;
-        for (const auto* argument : {"/usr/bin/ip", "netns", "exec"}) arguments.emplace_back(argument);
-        arguments.push_back(pair.clientName());
-        if (confined()) {
-            // As the service manager would run it (as far as that can be had without one).
-            for (const auto* argument : {TOLVA_FILTER_CONFINED, TOLVA_FILTER_UNIT}) arguments.emplace_back(argument);
-            arguments.push_back(run_.groupDir.string());
-            arguments.push_back(run_.linkDir.string());
-            arguments.emplace_back("--");
-        }
-        for (const auto* argument : {TOLVA_FILTER_PROGRAM, "--application", TOLVA_FILTER_TEST_APP}) {
-            arguments.emplace_back(argument);
-        }
-        if (!run_.bpf) arguments.emplace_back("--no-bpf");
-        arguments.insert(arguments.end(), run_.options.begin(), run_.options.end());
-        const auto program = arguments.front();
-        arguments.erase(arguments.begin());
-        daemon_ = std::make_unique<testing::ChildProcess>(
-            program, std::move(arguments),
-            std::vector<std::string>{"TOLVA_GROUP_DIR=" + run_.groupDir.string(),
-                                     "TOLVA_LINK_DIR=" + run_.linkDir.string()});
-        if (start == Start::filtering) {
-            EXPECT_TRUE(daemon_->waitForError("filtering new flows")) << daemon_->errorText();
-        }
-    }
-
-    // Whether the daemons run under the unit's confinement (TOLVA_TEST_CONFINED set).
-    static bool confined() {
-        const char* value = std::getenv("TOLVA_TEST_CONFINED");
-        return value && *value;
-    }
-
-    testing::ChildProcess& daemon() { return *daemon_; }
-    testing::ChildProcess& app() { return *app_; }
-
-    // Starts the application (with `environment` added to the test's) and registers it; false
-    // when the daemon does not take it.
-    bool connectApplication(std::vector<std::string> environment = {}) {
-        return registration(std::move(environment)) == "registered 1";
-    }
-    // The same, with what the registration got: "registered 1" (healthy), "registered 0"
-    // (unhealthy), or "invalidated" (refused).
-    std::optional<std::string> registration(std::vector<std::string> environment = {}) {
-        const auto socket = platform::LinkAddress::forService(TolvaIDs::filterMachService(), run_.linkDir);
-        app_ = std::make_unique<testing::ChildProcess>(TOLVA_FILTER_TEST_APP,
-                                                       std::vector<std::string>{socket->string(), TOLVA_FILTER_PROGRAM},
-                                                       std::move(environment));
-        appSeen_ = 0;
-        app_->send("register");
-        return app_->waitForOutput({"registered", "invalidated"}, &appSeen_);
-    }
-    // Sends a command and waits for the application's reply to it.
-    std::optional<std::string> command(const std::string& line, std::string_view reply) {
-        app_->send(line);
-        return app_->waitForOutput(reply, &appSeen_);
-    }
-    // Pushes `value` as JSON with the `call` ("rules", "settings"); false unless it was sent.
-    template <class T>
-    bool push(const std::string& call, const T& value) {
-        const auto file = run_.groupDir / (call + "-" + std::to_string(pushes_++) + ".json");
-        testing::writeJSON(file, value);
-        return command(call + " " + file.string(), "sent " + call).has_value();
-    }
-    // Answers the prompts asked so far with `answer`; false unless exactly `asks` were waiting.
-    bool release(const PromptAnswer& answer, std::size_t asks) {
-        const auto file = run_.groupDir / ("answer-" + std::to_string(pushes_++) + ".json");
-        testing::writeBytes(file, JSON::encode(answer));
-        return command("release " + file.string(), "released") == "released " + std::to_string(asks);
-    }
-
-private:
-    DaemonRun run_;
-    std::unique_ptr<testing::ChildProcess> daemon_;
-    std::unique_ptr<testing::ChildProcess> app_;
-    std::size_t appSeen_ = 0;
-    int pushes_ = 0;
-};
+using testing::RunningDaemon;
+using KernelDaemonFixture = testing::KernelDaemonFixture;
 
 // A rule that refuses every outbound connection to `port`.
 Rule refusing(std::uint16_t port, Lifetime lifetime = Lifetime::forever(), Date createdAt = Date::now()) {
@@ -157,19 +59,6 @@ std::vector<std::size_t> keepersDescriptors(pid_t pid) {
     }
     return counts;
 }
-
-struct KernelDaemonFixture : testing::ClientNamespaceTest {
-    void SetUp() override {
-        ClientNamespaceTest::SetUp();
-        if (setUpStopped()) return;
-        if (RunningDaemon::confined()) {
-            const auto seccomp = platform::runCommand({"/usr/bin/python3", "-c", "import seccomp"});
-            if (!seccomp || seccomp->status != 0) GTEST_SKIP() << "confining the daemon needs python3-seccomp";
-        }
-    }
-
-    testing::TemporaryFolder folder;
-};
 
 TEST_F(KernelDaemonFixture, APromptHoldsTheFlowUntilTheApplicationAnswers) {
     testing::CountingServer server(*pair_, {8080});
