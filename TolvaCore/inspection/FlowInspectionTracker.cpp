@@ -11,6 +11,28 @@ constexpr std::uint16_t dnsPort = 53;
 
 bool isHTTPPort(std::uint16_t port) { return port == 80 || port == 8080; }
 
+// Whether a DNS stream (each message after its 16-bit length) stops inside a message: a server
+// reads on until the message is whole, and so does the check of its queries.
+bool stopsInsideAMessage(std::span<const std::uint8_t> stream) {
+    std::size_t at = 0;
+    while (stream.size() - at >= 2) {
+        const std::size_t length = (std::size_t{stream[at]} << 8) | stream[at + 1];
+        if (stream.size() - at - 2 < length) return true;
+        at += 2 + length;
+    }
+    return at != stream.size();
+}
+
+// Whether the first bytes of a flow stop before what they begin (a TLS hello, a DNS message over
+// TCP) can be judged: judging what has come so far would let it pass unread. The wait is bounded
+// by the longest hello or message that is read.
+bool waitsForMore(std::span<const std::uint8_t> bytes, const FlowEvent& event) {
+    if (TLSClientHello::isIncompleteStart(bytes)) return true;
+    if (event.proto != NetProto::tcp || event.remotePort != dnsPort) return false;
+    // A whole hello is judged as it is, whatever length its first bytes would give a message.
+    return stopsInsideAMessage(bytes) && !TLSClientHello::parse(bytes);
+}
+
 }  // namespace
 
 FlowInspectionTracker::Plan FlowInspectionTracker::plan(const FlowEvent& event, const InspectionSettings& settings) {
@@ -41,11 +63,8 @@ FlowInspectionTracker::Result FlowInspectionTracker::inspect(const UUID& id, std
         finish(id);
         return {};
     }
-    // A client may write its hello in pieces, or one longer than a peek: judging what has come
-    // so far would let the name pass. The wait is bounded by the longest hello that is read.
-    if (event.remotePort == httpsPort && offset == 0 && TLSClientHello::isIncompleteStart(bytes)) {
-        return {PeekAction::waitForMore, std::nullopt};
-    }
+    // A client may write its first message in pieces, or one longer than a peek.
+    if (offset == 0 && waitsForMore(bytes, event)) return {PeekAction::waitForMore, std::nullopt};
     const auto decision = http && offset > 0 ? feed(bytes, event.remoteIP, settings.plaintextDLP)
                                              : InspectionPolicy::decide(bytes, event.remoteIP, event.remotePort,
                                                                         event.proto, settings, isThreat);

@@ -20,10 +20,11 @@ constexpr std::size_t handshakeHeaderLength = 4;
 constexpr std::size_t handshakeBodyOffset = recordHeaderLength + handshakeHeaderLength;
 constexpr std::size_t randomLength = 32;
 
-// A hello split over several records is joined up to these bounds; a longer one, or one in
-// more pieces, is left unread like any incomplete hello.
+// A hello split over several records is joined, in as many pieces as the client cut it into, up
+// to this length; a longer one is left unread like any incomplete hello.
 constexpr std::size_t maxJoinedHelloLength = 16 * 1024;
-constexpr std::size_t maxHelloRecords = 8;
+// Empty records in a row that a server passes over (OpenSSL's bound); past them it gives up.
+constexpr std::size_t maxEmptyRecords = 32;
 
 constexpr std::uint16_t serverNameExtension = 0;
 constexpr std::uint16_t alpnExtension = 16;
@@ -149,11 +150,13 @@ enum class HelloRecords {
 // Reads the handshake records at the start of `bytes` the way a server joins them, appending the
 // handshake message they carry to `message` when one is given. The message's own header (its
 // type and length) is read from the joined bytes, never from where it would stand in one record.
+// Empty records carry nothing and are passed over, as a server passes over a few in a row.
 HelloRecords joinHelloRecords(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>* message) {
     std::array<std::uint8_t, handshakeHeaderLength> header{};
     std::size_t gathered = 0;
+    std::size_t emptyInARow = 0;
     ByteReader reader(bytes);
-    for (std::size_t records = 0; records < maxHelloRecords; ++records) {
+    while (true) {
         if (reader.remaining() < recordHeaderLength) {
             return reader.remaining() == 0 || bytes[reader.offset()] == handshakeRecord ? HelloRecords::incomplete
                                                                                         : HelloRecords::other;
@@ -161,7 +164,12 @@ HelloRecords joinHelloRecords(std::span<const std::uint8_t> bytes, std::vector<s
         const auto type = *reader.u8();
         reader.skip(2);  // the record's version is not checked
         const auto length = *reader.u16();
-        if (type != handshakeRecord || length == 0) return HelloRecords::other;
+        if (type != handshakeRecord) return HelloRecords::other;
+        if (length == 0) {
+            if (++emptyInARow > maxEmptyRecords) return HelloRecords::other;
+            continue;
+        }
+        emptyInARow = 0;
         const auto fragment = *reader.take(std::min<std::size_t>(length, reader.remaining()));
         for (std::size_t i = 0; i < fragment.size() && gathered + i < header.size(); ++i)
             header[gathered + i] = fragment[i];
@@ -175,7 +183,6 @@ HelloRecords joinHelloRecords(std::span<const std::uint8_t> bytes, std::vector<s
         }
         if (fragment.size() < length) return HelloRecords::incomplete;  // the bytes end inside this record
     }
-    return HelloRecords::other;
 }
 
 // Reads the hello of one handshake record; its length is not a bound, the end of the bytes is.
@@ -213,10 +220,10 @@ bool TLSClientHello::isIncompleteStart(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<TLSClientHello> TLSClientHello::parse(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < handshakeBodyOffset || bytes[0] != handshakeRecord || bytes[5] != clientHelloMessage) {
-        return std::nullopt;
+    if (bytes.size() < handshakeBodyOffset || bytes[0] != handshakeRecord) return std::nullopt;
+    if (!isSplitOverRecords(bytes)) {
+        return bytes[5] == clientHelloMessage ? parseRecord(bytes) : std::nullopt;
     }
-    if (!isSplitOverRecords(bytes)) return parseRecord(bytes);
     std::vector<std::uint8_t> joined(bytes.begin(), bytes.begin() + recordHeaderLength);
     if (joinHelloRecords(bytes, &joined) != HelloRecords::complete) return std::nullopt;
     return parseRecord(joined);

@@ -19,10 +19,10 @@ struct TLSClientHello {
     std::vector<std::uint16_t> extensions;  // every extension type, in order of appearance
     std::uint16_t legacyVersion = 0;
 
-    // Reads a ClientHello from the first bytes of a TCP stream, joined from up to 8 handshake
-    // records (16 KiB at most) when the client split it. Nothing when the bytes are not a
-    // complete ClientHello (one that does not fit in `bytes` is not read). Never reads past the
-    // end of `bytes`.
+    // Reads a ClientHello from the first bytes of a TCP stream, joined from the handshake records
+    // the client split it into, however many (16 KiB of hello at most), passing over empty ones as
+    // a server does. Nothing when the bytes are not a complete ClientHello (one that does not fit
+    // in `bytes` is not read). Never reads past the end of `bytes`.
     static std::optional<TLSClientHello> parse(std::span<const std::uint8_t> bytes);
     // Whether `bytes` begin a ClientHello (in one record or several) and end before it does: a
     // reader of a stream waits for more before it parses. False for whole hellos, for other

@@ -49,9 +49,14 @@ std::string unreachable(Family family) {
 constexpr std::string_view newTcp = "-p tcp --tcp-flags SYN,ACK,FIN,RST SYN -m conntrack --ctstate NEW";
 constexpr std::string_view newUdp = "-p udp -m conntrack --ctstate NEW";
 
-// A TCP segment that carries at least four bytes of data (the header lengths skipped).
+// A TCP segment that carries data, one byte or more: its IP length is more than its headers. (A
+// first write can be as short as a DNS message's two-byte length.) A classic BPF program, since
+// no match of byte offsets can subtract the headers: for IPv4 it compares the total length with
+// the IP and TCP header lengths, for IPv6 the payload length with the TCP header's.
 std::string_view carriesData(Family family) {
-    return family == Family::ipv4 ? "0>>22&0x3C@12>>26&0x3C@0&0x0=0x0" : "52>>26&0x3C@40&0x0=0x0";
+    return family == Family::ipv4
+               ? "10,177 0 0 0,80 0 0 12,116 0 0 2,84 0 0 60,12 0 0 0,7 0 0 0,40 0 0 2,45 0 1 0,6 0 0 1,6 0 0 0"
+               : "8,48 0 0 52,116 0 0 2,84 0 0 60,7 0 0 0,40 0 0 4,45 0 1 0,6 0 0 1,6 0 0 0";
 }
 
 // The SYN's verdict asks for reading with the peek bit, which the connection's mark keeps; a
@@ -82,7 +87,7 @@ std::string chainRules(const Chain& chain, Family family, const FlowStance& stan
             // Bypass: with no reader, a read connection goes on unread rather than stalling.
             rules += fmt::format(
                 "-A {0} -p tcp -m connmark --mark {1:#x}/{1:#x} -m conntrack --ctstate ESTABLISHED "
-                "-m u32 --u32 \"{2}\" -j NFQUEUE --queue-num {3} --queue-bypass\n",
+                "-m bpf --bytecode \"{2}\" -j NFQUEUE --queue-num {3} --queue-bypass\n",
                 chain.name, marks.peek(), carriesData(family), configuration.peekQueueNumber);
         }
         const auto target = fmt::format("NFQUEUE --queue-num {}{}", configuration.queueNumber,

@@ -192,6 +192,38 @@ TEST(FlowInspectionTracker, InspectsTheFirstChunkOfADNSFlow) {
     EXPECT_EQ(result.emit->inspection->dnsQuery, "www.example.test");
 }
 
+// Over TCP a DNS server reads on until a message is whole, and so does the tunnel check: a length
+// written alone, or a message cut anywhere, waits for the rest. A hello on the DNS port waits
+// for its rest too.
+TEST(FlowInspectionTracker, OnTheDNSPortCutMessagesAndHellosWaitForTheirRest) {
+    const Bytes stream = testing::fixtureBytes("dns/tunnel-tcp.query.bin");
+    const std::size_t second = 2 + (std::size_t{stream[0]} << 8 | stream[1]);
+    const Bytes tunnel(stream.begin() + static_cast<std::ptrdiff_t>(second), stream.end());
+    const FlowEvent tcp = flow(53, NetProto::tcp, "192.0.2.53");
+    Tracker tracker;
+    tracker.track(tcp);
+    for (const std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{3}, tunnel.size() - 1}) {
+        const auto result =
+            tracker.inspect(tcp.id, 0, Bytes(tunnel.begin(), tunnel.begin() + length), {}, true, noThreats);
+        EXPECT_EQ(result.action, Tracker::PeekAction::waitForMore) << length;
+    }
+    // Whole queries in a row are read; one cut behind them is waited for as well.
+    EXPECT_EQ(tracker.inspect(tcp.id, 0, Bytes(stream.begin(), stream.end() - 1), {}, true, noThreats).action,
+              Tracker::PeekAction::waitForMore);
+    EXPECT_EQ(tracker.inspect(tcp.id, 0, tunnel, {}, true, noThreats).action, Tracker::PeekAction::drop);
+
+    const Bytes hello = testing::fixtureBytes("tls/openssl-tls13-alpn.bin");
+    tracker.track(tcp);
+    EXPECT_EQ(tracker.inspect(tcp.id, 0, Bytes(hello.begin(), hello.begin() + 10), {}, true, exampleIsThreat).action,
+              Tracker::PeekAction::waitForMore);
+    EXPECT_EQ(tracker.inspect(tcp.id, 0, hello, {}, true, exampleIsThreat).action, Tracker::PeekAction::drop);
+
+    // A datagram is whole as it comes.
+    const FlowEvent udp = flow(53, NetProto::udp, "192.0.2.53");
+    tracker.track(udp);
+    EXPECT_EQ(tracker.inspect(udp.id, 0, Bytes{0x12}, {}, true, noThreats).action, Tracker::PeekAction::allowRest);
+}
+
 TEST(FlowInspectionTracker, TheStoredEventStaysAsAdmitted) {
     const FlowEvent event = flow(80);
     Tracker tracker;

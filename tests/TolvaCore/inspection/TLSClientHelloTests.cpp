@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
 #include <sstream>
 
 #include "foundation/Text.h"
@@ -198,18 +199,43 @@ Bytes splitIntoRecords(const Bytes& record, const std::vector<std::size_t>& cuts
     return records;
 }
 
+// `count` empty handshake records, which a server passes over.
+Bytes emptyRecords(std::size_t count) {
+    Bytes records;
+    for (std::size_t i = 0; i < count; ++i) records.insert(records.end(), {22, 0x03, 0x01, 0, 0});
+    return records;
+}
+
+// Read as a server reads it: in as many pieces as the client cut it into, with the few empty
+// records in a row a server passes over.
 TEST(TLSClientHello, AHelloSplitOverRecordsIsReadWhole) {
     const Bytes whole = testing::fixtureBytes("tls/curl-https.bin");
     const auto expected = TLSClientHello::parse(whole);
     ASSERT_TRUE(expected.has_value() && expected->serverName.has_value());
-    const std::vector<std::size_t> splits[] = {{100}, {2}, {1, 2, 3, 4, 50, 300}, {10, 20, 30, 40, 50, 60, 70}};
+    std::vector<std::size_t> everyByte(whole.size() - 6);
+    std::iota(everyByte.begin(), everyByte.end(), 1);
+    const std::vector<std::size_t> splits[] = {
+        {100},    {2}, {1, 2, 3, 4, 50, 300}, {10, 20, 30, 40, 50, 60, 70}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+        everyByte};
     for (const auto& cuts : splits) {
-        SCOPED_TRACE(::testing::PrintToString(cuts));
+        SCOPED_TRACE(cuts.size());
         EXPECT_EQ(TLSClientHello::parse(splitIntoRecords(whole, cuts)), expected);
     }
+    const auto withEmpties = [&](std::size_t count) {
+        Bytes records = emptyRecords(count);
+        const Bytes pieces = splitIntoRecords(whole, {1, 40});
+        records.insert(records.end(), pieces.begin(), pieces.begin() + 6);
+        const Bytes between = emptyRecords(count);
+        records.insert(records.end(), between.begin(), between.end());
+        records.insert(records.end(), pieces.begin() + 6, pieces.end());
+        return records;
+    };
+    EXPECT_EQ(TLSClientHello::parse(withEmpties(1)), expected);
+    EXPECT_EQ(TLSClientHello::parse(withEmpties(32)), expected);
 
-    // Still unread: one piece too many, a missing piece, a piece that is not a handshake record.
-    EXPECT_FALSE(TLSClientHello::parse(splitIntoRecords(whole, {10, 20, 30, 40, 50, 60, 70, 80})));
+    // Still unread: more empty records in a row than a server takes, a missing piece, a piece that
+    // is not a handshake record.
+    EXPECT_FALSE(TLSClientHello::parse(withEmpties(33)));
     const Bytes twoPieces = splitIntoRecords(whole, {100});
     EXPECT_FALSE(TLSClientHello::parse(Bytes(twoPieces.begin(), twoPieces.end() - 1)));
     Bytes alert = twoPieces;
@@ -226,6 +252,12 @@ TEST(TLSClientHello, AStreamThatStopsInsideAHelloWaitsForMore) {
                             splitIntoRecords(whole, {1}),
                             splitIntoRecords(whole, {3, 200}),
                             splitIntoRecords(whole, {1, 2, 3, 4, 50, 300}),
+                            splitIntoRecords(whole, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                            [&] {
+                                Bytes led = emptyRecords(2);
+                                led.insert(led.end(), whole.begin(), whole.end());
+                                return led;
+                            }(),
                             testing::fixtureBytes("tls/openssl-long-alpn.bin")};
     for (const auto& hello : hellos) {
         SCOPED_TRACE(hello.size());

@@ -1,0 +1,185 @@
+// The daemon in a client namespace of its own, attacked by an ordinary local user (uid 65534,
+// nobody): each test is a way that user had to get flows past a deny, and what stops it now.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "ProcessCode.h"
+#include "attribution/AuditToken.h"
+#include "attribution/IdentityResolver.h"
+#include "kernel/KernelTestSupport.h"
+#include "rules/Rule.h"
+#include "settings/FilterSettings.h"
+#include "support/Dnsmasq.h"
+#include "support/FilterTestSupport.h"
+#include "support/Fixtures.h"
+#include "support/RunningDaemon.h"
+#include "support/SpawnedProcess.h"
+#include "support/TestPaths.h"
+
+namespace tolva {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::NamespacePair;
+using testing::RunningDaemon;
+
+constexpr std::uint16_t serverPort = 8080;
+
+struct DaemonUnderAttack : testing::KernelDaemonFixture {
+    // `command` run by setpriv as the user nobody, with no groups: setpriv's arguments.
+    static std::vector<std::string> asNobody(std::vector<std::string> command) {
+        command.insert(command.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+        return command;
+    }
+
+    // Puts the deny default in force, for the system's own programs too (the attacks run packaged
+    // programs: python, dnsmasq), and waits until the rules show it.
+    static bool denyByDefault(RunningDaemon& running) {
+        FilterSettings settings;
+        settings.defaultAllow = false;
+        settings.allowPlatformBinaries = false;
+        return running.push("settings", settings) &&
+               testing::eventually([] { return testing::ruleLinesNaming("--queue-bypass") == 2; });
+    }
+
+    // Runs the Python `script` as nobody and waits for it; what it printed, or why it failed.
+    static std::string nobodyRuns(const std::string& script, std::chrono::milliseconds timeout = 60s) {
+        auto command = asNobody({"/usr/bin/python3", "-c", script});
+        command.insert(command.begin(), "/usr/bin/setpriv");
+        const auto ran = platform::runCommand(command, {.timeout = timeout});
+        if (!ran) return "not run: " + ran.error().message();
+        return ran->status == 0 ? ran->output : "failed (" + std::to_string(ran->status) + "): " + ran->output;
+    }
+
+    // Whether the application was sent an event of `kind` for a flow of `pid` to the server.
+    static bool reported(RunningDaemon& running, FlowEvent::Kind kind, pid_t pid) {
+        return testing::eventually([&] {
+            return std::ranges::any_of(running.events(), [&](const FlowEvent& event) {
+                return event.kind == kind && event.pid == pid && event.remotePort == serverPort;
+            });
+        });
+    }
+};
+
+// A rule that lets every program's flows to `remote`, on `port` when one is given.
+Rule allowing(RemoteMatcher remote, std::optional<std::uint16_t> port = std::nullopt) {
+    Rule rule;
+    rule.id = UUID::random();
+    rule.remote = std::move(remote);
+    if (port) rule.port = PortRange{*port, *port};
+    rule.action = Action::allow;
+    rule.createdAt = Date::now();
+    return rule;
+}
+
+// What a client as nobody gets when it writes `writes` (Python expressions of bytes, written one
+// by one a moment apart, `hello(name)` a ClientHello for `name` as OpenSSL makes it) to `port`
+// of the server: "answered" when the server answered, else how the connection ended.
+std::string writesAnswered(int port, const std::vector<std::string>& writes) {
+    std::string list;
+    for (const auto& write : writes) list += write + ", ";
+    return DaemonUnderAttack::nobodyRuns(fmt::format(R"(
+import errno, socket, ssl, time
+
+def hello(name):
+    context = ssl.create_default_context()
+    context.check_hostname = False
+    context.verify_mode = ssl.CERT_NONE
+    incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+    client = context.wrap_bio(incoming, outgoing, server_hostname=name)
+    try:
+        client.do_handshake()
+    except ssl.SSLWantReadError:
+        pass
+    return outgoing.read()
+
+def records(message, cuts):
+    pieces = [message[start:end] for start, end in zip([0] + cuts, cuts + [len(message)])]
+    return b''.join(b'\x16\x03\x01' + len(piece).to_bytes(2, 'big') + piece for piece in pieces)
+
+def handshake(record):
+    return record[5:]
+
+writes = [{}]
+connection = socket.create_connection(('{}', {}), timeout=5)
+connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+try:
+    for write in writes:
+        connection.sendall(write)
+        time.sleep(0.3)
+    print('answered' if connection.recv(1) else 'closed')
+except OSError as error:
+    print(errno.errorcode.get(error.errno, error))
+)",
+                                                     list, NamespacePair::serverV4, port));
+}
+
+// What a server reads, the filter reads: a ClientHello cut into many records or behind an empty
+// one, a DNS message whose length came first and alone, a hello on the DNS port written in
+// pieces. Each once passed the check of threat names or of DNS tunnels unread.
+TEST_F(DaemonUnderAttack, FirstBytesAreReadAsTheServerReadsThem) {
+    const auto key = folder / "key.pem", certificate = folder / "certificate.pem";
+    const auto made = platform::runCommand({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                            "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=server", "-days",
+                                            "1", "-keyout", key.string(), "-out", certificate.string()});
+    ASSERT_TRUE(made && made->status == 0);
+    testing::SpawnedProcess tls({"/usr/bin/ip", "netns", "exec", pair_->serverName(), "/usr/bin/openssl", "s_server",
+                                 "-accept", "443", "-cert", certificate.string(), "-key", key.string(), "-quiet"},
+                                testing::SpawnedProcess::Group::own);
+    ASSERT_TRUE(testing::eventually([] { return testing::connectWithin(NamespacePair::serverV4, 443, 1s) == 0; }));
+    RunningDaemon running(*pair_, folder);
+    ASSERT_TRUE(running.connectApplication());
+    FilterSettings threats;
+    threats.threatDomains = {"threat.test"};
+    ASSERT_TRUE(running.push("rules", std::vector<Rule>{allowing(RemoteMatcher::any())}));
+    ASSERT_TRUE(running.push("settings", threats));
+
+    const auto dns = testing::fixtureBytes("dns/tunnel-tcp.query.bin");
+    const std::size_t second = 2 + (std::size_t{dns[0]} << 8 | dns[1]);  // the tunnel's query follows a harmless one
+    const auto bytesOf = [&](std::size_t from, std::size_t to) {
+        std::string text = "bytes.fromhex('";
+        for (std::size_t i = from; i < to; ++i) text += fmt::format("{:02x}", dns[i]);
+        return text + "')";
+    };
+    struct Case {
+        std::string name;
+        int port;
+        std::vector<std::string> writes;
+        bool answered;
+    };
+    const std::string eightBytes = "[1, 2, 3, 4, 5, 6, 7, 8]";
+    const Case cases[] = {
+        // The server takes the hello in nine records, the first eight of one byte each.
+        {"a harmless name in nine records",
+         443,
+         {"records(handshake(hello('harmless.test')), " + eightBytes + ")"},
+         true},
+        {"a threat in nine records", 443, {"records(handshake(hello('threat.test')), " + eightBytes + ")"}, false},
+        {"a threat behind an empty record", 443, {"b'\\x16\\x03\\x01\\x00\\x00' + hello('threat.test')"}, false},
+        {"a tunnel's length alone first", 53, {bytesOf(second, second + 2), bytesOf(second + 2, dns.size())}, false},
+        {"a threat in pieces on the DNS port", 53, {"(piece := hello('threat.test'))[:10]", "piece[10:]"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The DNS port's server answers once it has had every byte.
+        std::unique_ptr<testing::ExchangeServer> exchange;
+        if (c.port == 53) {
+            const int listener = testing::boundServerSocket(*pair_, SOCK_STREAM, 53);
+            ASSERT_GE(listener, 0);
+            exchange = std::make_unique<testing::ExchangeServer>(listener, 1, 1);
+        }
+        EXPECT_EQ(writesAnswered(c.port, c.writes) == "answered\n", c.answered);
+    }
+}
+
+}  // namespace
+}  // namespace tolva
