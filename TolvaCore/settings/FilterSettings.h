@@ -22,6 +22,10 @@ struct FilterSettings {
 
     // UDP flows never wait longer than this for a prompt's answer.
     static constexpr double udpPromptDeadlineCap = 9;
+    // The longest a prompt waits, whatever `promptDeadline` says: the filter holds a new
+    // connection no longer (its held SYN uses up the connect's retries meanwhile), and a prompt
+    // shows how long its connection is held.
+    static constexpr double longestPromptDeadline = 70;
 
     bool defaultAllow = true;           // the action when nothing decides and nobody can be asked
     bool allowPlatformBinaries = true;  // the system's own binaries are allowed by default

@@ -25,6 +25,11 @@
 namespace tolva {
 namespace {
 
+// A prompt's countdown is how long its connection is held: the longest the settings allow is what
+// the kernel source holds, less the time the filter keeps to answer before it.
+static_assert(KernelFlowSource::defaultMaximumHold - FilterDataProvider::holdMargin ==
+              FilterSettings::longestPromptDeadline);
+
 std::expected<ExtensionXPCServer::Configuration, std::string> serverConfiguration(const FilterOptions& options) {
     auto name = TolvaIDs::filterMachService();
     auto socket = platform::LinkAddress::forService(name);

@@ -24,6 +24,8 @@ namespace tolva {
 // come from any thread.
 class KernelFlowSource final : public FlowSource {
 public:
+    static constexpr double defaultMaximumHold = 75;
+
     struct Configuration {
         std::uint16_t queueNumber = 7047;
         std::uint16_t peekQueueNumber = 7048;
@@ -34,7 +36,7 @@ public:
         std::size_t heldOverall = 1024;
         // A paused flow is released with the stance's default after this long: a held SYN still
         // uses up the application's connect retries (about 127 s with the kernel's defaults).
-        double maximumHold = 75;
+        double maximumHold = defaultMaximumHold;
         double memoryLifetime = 120;
         // The log group through which inbound DNS packets are copied for flows whose verdict asks
         // to read inbound data; none: no flow's inbound data is read.

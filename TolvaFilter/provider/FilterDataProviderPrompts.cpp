@@ -14,12 +14,14 @@ void FilterDataProvider::prompt(PausedFlow paused) {
     const Date now = environment_.clock.now();
     const auto snapshot = inputs_.load();
     const DecisionInputs& inputs = *snapshot;
-    auto deadlines = PromptDeadlines::starting(now, inputs.promptDeadline, paused.event.proto, udpPauseLimit);
     // The flow gets its answer (or the default) while the source still holds it, so that what
-    // the filter reports is what the flow did.
+    // the filter reports is what the flow did; and the prompt asks no longer than that, so that
+    // its countdown is how long the connection waits.
+    double promptDeadline = std::min(inputs.promptDeadline, FilterSettings::longestPromptDeadline);
     if (const auto hold = environment_.source.holdLimit()) {
-        deadlines.flow = std::min(deadlines.flow, now.addingSeconds(std::max(0.0, *hold - holdMargin)));
+        promptDeadline = std::min(promptDeadline, std::max(0.0, *hold - holdMargin));
     }
+    const auto deadlines = PromptDeadlines::starting(now, promptDeadline, paused.event.proto, udpPauseLimit);
     const auto decision = decide(paused.event, inputs, now);
     if (decision.kind() != Decision::Kind::ask) {
         const auto outcome = decision.kind() == Decision::Kind::allow ? Outcome::allow : Outcome::deny;

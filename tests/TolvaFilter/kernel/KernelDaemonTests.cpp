@@ -445,5 +445,27 @@ TEST_F(KernelDaemonFixture, ARuleUntilItsProgramQuitsHoldsWhateverTheWallClockDo
     EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), 0);
 }
 
+// A prompt asks only as long as the filter holds its connect, whatever the settings allow: its
+// countdown is how long the connect waits.
+TEST_F(KernelDaemonFixture, APromptAsksNoLongerThanItsConnectIsHeld) {
+    testing::CountingServer server(*pair_, {8080});
+    RunningDaemon running(*pair_, folder);
+    ASSERT_TRUE(running.connectApplication());
+    FilterSettings patient;
+    patient.promptDeadline = 600;
+    ASSERT_TRUE(running.push("settings", patient));
+    ASSERT_TRUE(running.command("hold", "holding"));
+
+    const auto connected = Date::now();
+    int held = -1;
+    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 0ms, &held), ETIMEDOUT);
+    const auto ask = running.app().waitForOutput("ask ");
+    ASSERT_TRUE(ask);
+    const auto request = JSON::decode<PromptRequest>(JSON::bytesOf(std::string_view(*ask).substr(4)));
+    ASSERT_TRUE(request);
+    EXPECT_NEAR(request->deadline.secondsSince(connected), FilterSettings::longestPromptDeadline, 2);
+    ::close(held);
+}
+
 }  // namespace
 }  // namespace tolva

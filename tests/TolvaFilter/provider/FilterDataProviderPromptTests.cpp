@@ -145,26 +145,30 @@ TEST_F(PromptFixture, AnUnansweredUDPFlowGoesOnAfterNineSecondsWhileItsPromptWai
     EXPECT_EQ(source.resumedVerdict(tcp.identifier), NewFlowVerdict::drop());
 }
 
-// A source that can hold a flow for less than the prompt's deadline: the flow gets the default
-// action before the source lets it go, while its prompt stays open; and one the source let go
-// first is reported as what the source did, not as the later answer.
+// A source that can hold a flow for less than the prompt's deadline: the prompt asks only as long
+// as the source holds the flow, which gets the default action before the source lets it go; and
+// one the source let go first is reported as what the source did, not as the later answer.
 TEST_F(PromptFixture, AFlowGetsItsAnswerWhileItsSourceStillHoldsIt) {
-    source.setHoldLimit(75);
+    source.setHoldLimit(45);
     hold();
     apply({}, testing::settingsWith([](FilterSettings& s) {
               s.defaultAllow = false;
               s.promptDeadline = 600;
           }));
     const auto held = flow("192.0.2.85", 443, testing::curlPid, "slow.example");
+    const auto asked = queue.now();
     source.open(held);
     queue.runDue();
     ASSERT_TRUE(testing::eventually([&] { return asksSent() == 1; }));
-    queue.advance(68);
+    const auto request = FilterDataProviderTestPeer::pendingPrompt(*provider);
+    ASSERT_TRUE(request);
+    EXPECT_NEAR(request->second.deadline.secondsSince(asked), 40, 1);
+    queue.advance(38);
     EXPECT_FALSE(source.resumedVerdict(held.identifier));
     queue.advance(3);
     EXPECT_EQ(source.resumedVerdict(held.identifier), NewFlowVerdict::drop());
     EXPECT_EQ(eventsOf(held.identifier).at(0).verdict, Action::deny);
-    EXPECT_EQ(FilterDataProviderTestPeer::pendingPrompts(*provider), 1u);
+    EXPECT_EQ(FilterDataProviderTestPeer::pendingPrompts(*provider), 0u);
 
     const auto released = flow("192.0.2.85", 443, testing::curlPid, "slow.example");
     source.open(released);
