@@ -80,8 +80,8 @@ std::optional<SandboxClaim> sandboxOf(int directory) {
 
 }  // namespace
 
-LinuxProcessCode::LinuxProcessCode(std::filesystem::path procRoot)
-    : procRoot_(std::move(procRoot)), folders_(std::make_shared<ProcessFolders>()) {}
+LinuxProcessCode::LinuxProcessCode(std::filesystem::path procRoot, std::size_t keptFolders)
+    : procRoot_(std::move(procRoot)), folders_(std::make_shared<ProcessFolders>(keptFolders)) {}
 
 std::expected<Code, int> LinuxProcessCode::guestCode(std::int32_t pid, std::int32_t version) const {
     const auto process = openProcess(procRoot_, pid, version);
@@ -103,8 +103,16 @@ std::expected<Code, int> LinuxProcessCode::guestCode(std::int32_t pid, std::int3
 
 std::optional<std::string> LinuxProcessCode::executablePath(std::int32_t pid, std::int32_t version) const {
     const auto process = openProcess(procRoot_, pid, version);
-    if (!process) return std::nullopt;
-    return programPath(process->directory.get());
+    if (process) return programPath(process->directory.get());
+    // With no descriptor to spare the link is still read by its path, which takes none: the
+    // program that holds the id now, which was the flow's a moment ago.
+    if (process.error() != EMFILE && process.error() != ENFILE) return std::nullopt;
+    std::string target(4096, '\0');
+    const auto link = procRoot_ / std::to_string(pid) / "exe";
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0) return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    return target;
 }
 
 // Asked for every flow: through the process's kept folder when there is one. Its program cannot

@@ -50,7 +50,10 @@ public:
 // same process; the folders of the processes whose programs were asked for are kept open.
 class LinuxProcessCode final : public ProcessCode {
 public:
-    explicit LinuxProcessCode(std::filesystem::path procRoot = "/proc");
+    static constexpr std::size_t defaultKeptFolders = 256;
+
+    // Keeps the folders of at most `keptFolders` processes open.
+    explicit LinuxProcessCode(std::filesystem::path procRoot = "/proc", std::size_t keptFolders = defaultKeptFolders);
 
     std::expected<Code, int> guestCode(std::int32_t pid, std::int32_t version) const override;
     std::optional<std::string> executablePath(std::int32_t pid, std::int32_t version) const override;

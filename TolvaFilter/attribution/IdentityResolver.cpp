@@ -39,9 +39,9 @@ AppIdentity signedIdentity(std::string identifier, std::optional<std::string> te
 
 }  // namespace
 
-IdentityResolver::Platform IdentityResolver::Platform::system() {
-    return {std::make_shared<platform::LinuxProcessCode>(), std::make_shared<platform::PackageProvenance>(),
-            std::make_shared<platform::LinuxVolumes>()};
+IdentityResolver::Platform IdentityResolver::Platform::system(std::size_t processFolders) {
+    return {std::make_shared<platform::LinuxProcessCode>("/proc", processFolders),
+            std::make_shared<platform::PackageProvenance>(), std::make_shared<platform::LinuxVolumes>()};
 }
 
 IdentityResolver::IdentityResolver(Platform platform, std::shared_ptr<spdlog::logger> log)
@@ -100,6 +100,11 @@ AppIdentity IdentityResolver::signingInfo(const Key& key) {
         if (const auto executed = platform_.executed->code(key.pid, key.pidVersion)) return identityFromCode(*executed);
     }
     if (!code) {
+        if (code.error() == EMFILE || code.error() == ENFILE) {
+            std::call_once(shortOfDescriptors_, [this] {
+                log_->critical("out of file descriptors: programs are named by their paths alone while it lasts");
+            });
+        }
         log_->error("guest code lookup failed: {}", code.error());
         return AppIdentity::unknown;
     }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "CodeImage.h"
+#include "ProcessCode.h"
 #include "attribution/IdentityResolving.h"
 #include "foundation/Hashing.h"
 #include "identity/AppIdentity.h"
@@ -21,7 +22,6 @@ class logger;
 namespace tolva::platform {
 class CodeSigning;
 class ExecutedPrograms;
-class ProcessCode;
 class Volumes;
 struct Code;
 }  // namespace tolva::platform
@@ -59,8 +59,9 @@ public:
         // What processes that have exited since ran, where execs are captured; none: nothing.
         std::shared_ptr<const platform::ExecutedPrograms> executed;
 
-        // The running system: /proc, the package database, sysfs and the mount table.
-        static Platform system();
+        // The running system: /proc (keeping the folders of at most `processFolders` processes
+        // open), the package database, sysfs and the mount table.
+        static Platform system(std::size_t processFolders = platform::LinuxProcessCode::defaultKeptFolders);
     };
 
     // Logs to `log`, else to the category "identity".
@@ -96,6 +97,8 @@ private:
 
     std::mutex lock_;  // guards cache_
     std::unordered_map<Key, Cached, KeyHash> cache_;
+
+    std::once_flag shortOfDescriptors_;  // said once
 
     std::mutex volumeLock_;  // guards externalVolumes_
     std::unordered_map<std::string, bool> externalVolumes_;

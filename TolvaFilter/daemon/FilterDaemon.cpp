@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <future>
 
+#include "DescriptorLimit.h"
 #include "ExecutedPrograms.h"
 #include "LinkAddress.h"
 #include "Log.h"
 #include "ServiceManager.h"
 #include "attribution/IdentityResolver.h"
 #include "attribution/ProcessAgentResolver.h"
+#include "daemon/DescriptorBudget.h"
 #include "daemon/FilterWatchdog.h"
 #include "daemon/FolderLock.h"
 #include "json/JSON.h"
@@ -48,8 +50,8 @@ std::expected<ExtensionXPCServer::Configuration, std::string> serverConfiguratio
 // The machine's real flows; the process behind each from the BPF connect records when the kernel
 // takes them, else from the socket tables and /proc. With BPF, `executed` captures the programs
 // processes execute, so that one that sent a datagram and exited is still named.
-std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::logger& log,
-                                         std::shared_ptr<platform::ExecutedPrograms>& executed) {
+std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, const DescriptorBudget& budget,
+                                         spdlog::logger& log, std::shared_ptr<platform::ExecutedPrograms>& executed) {
     std::unique_ptr<ConnectRecords> records;
     std::shared_ptr<UndecidedSockets> undecided;
     std::shared_ptr<SocketEnds> socketEnds;
@@ -72,7 +74,7 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
         } else {
             log.warn("TCP byte counts are taken from packet counts ({})", ends.error());
         }
-        if (auto started = platform::ExecutedPrograms::start()) {
+        if (auto started = platform::ExecutedPrograms::start(budget.executedPrograms)) {
             executed = std::move(*started);
         } else {
             log.warn("programs that exit at once after sending are not named ({})", started.error());
@@ -85,7 +87,8 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, spdlog::l
         .peekQueueNumber = options.peekQueueNumber,
         .marks = *MarkBits::fromMask(options.markMask),
         .socketEnds = std::move(socketEnds),
-        .owners = std::make_shared<SocketOwners>(std::move(records), "/proc", undecided, executed),
+        .owners =
+            std::make_shared<SocketOwners>(std::move(records), "/proc", undecided, executed, budget.processHandles),
         .undecidedSockets = undecided,
     });
 }
@@ -140,8 +143,14 @@ int FilterDaemon::run(SignalWaiter& signals) {
         folderLock.emplace(std::move(*taken));
     }
 
+    // Any user can make the pools of descriptors grow: they get shares of a limit raised as far as
+    // it goes, and a look-up never runs out.
+    const auto limit = platform::raiseDescriptorLimit();
+    const auto budget = DescriptorBudget::forLimit(limit);
+    log->info("up to {} open files, {} of them for programs run lately and the processes behind flows", limit,
+              budget.total());
     std::shared_ptr<platform::ExecutedPrograms> executed;
-    if (!source_) source_ = kernelSource(options_, *log, executed);
+    if (!source_) source_ = kernelSource(options_, budget, *log, executed);
     // Simulated flows name fictional processes; real ones are judged by what they run and by
     // the processes that started them.
     std::shared_ptr<IdentityResolving> identities;
@@ -150,7 +159,7 @@ int FilterDaemon::run(SignalWaiter& signals) {
         identities = std::make_shared<UnknownIdentityResolver>();
         agents = std::make_shared<NoAgentResolver>();
     } else {
-        auto platform = IdentityResolver::Platform::system();
+        auto platform = IdentityResolver::Platform::system(budget.processFolders);
         platform.executed = executed;
         identities = std::make_shared<IdentityResolver>(std::move(platform));
         agents = std::make_shared<ProcessAgentResolver>();

@@ -122,12 +122,13 @@ bool abortSocket(const PacketTuple& tuple) {
 
 SocketOwners::SocketOwners(std::unique_ptr<ConnectRecords> records, std::filesystem::path procRoot,
                            std::shared_ptr<const UndecidedSockets> sockets,
-                           std::shared_ptr<const platform::ExecutedPrograms> executed)
+                           std::shared_ptr<const platform::ExecutedPrograms> executed, std::size_t processHandles)
     : records_(std::move(records)),
       sockets_(std::move(sockets)),
       executed_(std::move(executed)),
       procRoot_(procRoot),
-      processes_(std::move(procRoot)) {}
+      processes_(std::move(procRoot)),
+      versions_(processHandles) {}
 
 SocketOwners::~SocketOwners() {
     if (diagSocket_ >= 0) ::close(diagSocket_);

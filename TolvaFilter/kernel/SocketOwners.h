@@ -53,9 +53,11 @@ public:
     // With `sockets` and `executed`, an outbound datagram whose socket is gone (its program sent
     // it and exited) is charged to the process that sent it, as the kernel noted it at the send
     // and at that process's exec.
+    // It keeps at most `processHandles` descriptors of the processes the records name.
     explicit SocketOwners(std::unique_ptr<ConnectRecords> records = nullptr, std::filesystem::path procRoot = "/proc",
                           std::shared_ptr<const UndecidedSockets> sockets = nullptr,
-                          std::shared_ptr<const platform::ExecutedPrograms> executed = nullptr);
+                          std::shared_ptr<const platform::ExecutedPrograms> executed = nullptr,
+                          std::size_t processHandles = ProcessVersions::defaultCapacity);
     ~SocketOwners() override;
 
     std::optional<FlowOwner> owner(const PacketTuple& tuple, QueuedPacket::Hook hook) override;

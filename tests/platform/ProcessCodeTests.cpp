@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -62,6 +63,32 @@ TEST(LinuxProcessCode, AProcessThatHasExitedHasNoCode) {
     EXPECT_FALSE(processes.executablePath(pid, *version));
     EXPECT_FALSE(processes.executableIdentity(pid, *version));
     EXPECT_FALSE(processes.version(pid));
+}
+
+// With every descriptor taken, a process's code cannot be read, but its program's path still can:
+// its flows are never charged to a bare process id. (In a child process of the test, whose limit
+// it lowers to the descriptors it holds.)
+TEST(LinuxProcessCode, OutOfDescriptorsThePathIsStillRead) {
+    SpawnedProcess process({sleepProgram, "30"});
+    const LinuxProcessCode processes;
+    const auto version = processes.version(process.pid());
+    ASSERT_TRUE(version);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int probe = ::dup(0);
+        ::close(probe);
+        const rlimit none{static_cast<rlim_t>(probe), static_cast<rlim_t>(probe)};
+        ::setrlimit(RLIMIT_NOFILE, &none);
+        const bool refused = processes.guestCode(process.pid(), *version).error() == EMFILE;
+        const bool named = processes.executablePath(process.pid(), *version) == sleepProgram;
+        ::_exit((refused ? 0 : 1) | (named ? 0 : 2));
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the code was read with no descriptor free";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the path was not read";
 }
 
 // The program is read again on every question, also through the folder kept since the first.

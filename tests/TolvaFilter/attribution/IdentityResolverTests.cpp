@@ -180,6 +180,20 @@ TEST(IdentityResolver, FallsBackToThePathWhenTheProcessCannotBeInspected) {
     EXPECT_EQ(bench.resolve(13, 6).app, unsignedApp("/usr/bin/wget"));
 }
 
+// Out of descriptors, a process's code cannot be read: its program is named by its path, and the
+// resolver says once that it runs short.
+TEST(IdentityResolver, OutOfDescriptorsProgramsAreNamedByTheirPathsAndItSaysSoOnce) {
+    ResolverBench bench;
+    bench.processes->refusal = EMFILE;
+    bench.processes->pathOnly[{20, 1}] = "/usr/bin/python3.11";
+    bench.processes->pathOnly[{21, 1}] = "/usr/bin/python3.11";
+    for (const auto pid : {20, 21}) EXPECT_EQ(bench.resolve(pid, 1).app, unsignedApp("/usr/bin/python3.11", true));
+    const auto logged = bench.logged.str();
+    const auto said = logged.find("critical: out of file descriptors");
+    EXPECT_NE(said, std::string::npos) << logged;
+    EXPECT_EQ(logged.find("out of file descriptors", said + 1), std::string::npos) << logged;
+}
+
 TEST(IdentityResolver, ReplacesBytesOfAPathThatAreNotUTF8) {
     ResolverBench bench;
     bench.processes->inspectable[{5, 5}] = {"/home/u/caf\xe9"};

@@ -70,6 +70,88 @@ struct DaemonUnderAttack : testing::KernelDaemonFixture {
     }
 };
 
+// The identity the filter gives the program `command` runs, as this machine's files make it.
+AppIdentity identityOf(const std::vector<std::string>& command) {
+    testing::SpawnedProcess process(command);
+    const auto version = platform::LinuxProcessCode().version(process.pid());
+    if (!version) return AppIdentity::unknown;
+    const auto token = AuditToken{.pid = process.pid(), .pidVersion = *version}.bytes();
+    return IdentityResolver().resolve(std::span<const std::uint8_t>(token)).app;
+}
+
+// The soft limit on open files of process `pid`, as /proc/<pid>/limits gives it.
+std::string openFilesLimit(pid_t pid) {
+    std::istringstream limits(testing::readText(std::filesystem::path("/proc") / std::to_string(pid) / "limits"));
+    for (std::string line; std::getline(limits, line);) {
+        if (!line.starts_with("Max open files")) continue;
+        std::istringstream fields(line.substr(std::string_view("Max open files").size()));
+        std::string soft;
+        fields >> soft;
+        return soft;
+    }
+    return "";
+}
+
+// The daemon keeps files open for the processes behind flows, and any user makes it keep more by
+// starting processes that open flows. Once it could open no more, it could not tell a flow's
+// program, charged the flow to a bare process id, and a program that a rule refuses connected.
+// Its pools now have shares well under its limit, which it raises as far as it may at start. (The
+// largest pool, the programs run lately, fills only in the first network namespace, where the
+// kernel reports process events: here the folders of flows' processes fill, under a lower limit.)
+TEST_F(DaemonUnderAttack, ManyProcessesOpeningFlowsTakeNoRuleAway) {
+    testing::CountingServer server(*pair_, {serverPort});
+    Rule refusesPython;
+    refusesPython.id = UUID::random();
+    refusesPython.app = identityOf({"/usr/bin/python3", "-c", "import time; time.sleep(30)"});
+    refusesPython.action = Action::deny;
+    refusesPython.createdAt = Date::now();
+    ASSERT_NE(refusesPython.app, AppIdentity::unknown);
+    const auto connect = fmt::format(
+        "import errno, socket\n"
+        "try:\n"
+        "    socket.create_connection(('{}', {}), timeout=5).close()\n"
+        "    print('connected')\n"
+        "except OSError as error:\n"
+        "    print(errno.errorcode.get(error.errno, error))\n",
+        NamespacePair::serverV4, serverPort);
+    // Each connect from a process of its own: one for each fork.
+    const auto connects = fmt::format(
+        "import os, socket\n"
+        "passed = 0\n"
+        "for _ in range(400):\n"
+        "    child = os.fork()\n"
+        "    if child == 0:\n"
+        "        try:\n"
+        "            socket.create_connection(('{}', {}), timeout=5).close()\n"
+        "            os._exit(0)\n"
+        "        except OSError:\n"
+        "            os._exit(1)\n"
+        "    passed += os.waitstatus_to_exitcode(os.waitpid(child, 0)[1]) == 0\n"
+        "print(passed)\n",
+        NamespacePair::serverV4, serverPort);
+
+    struct Case {
+        std::string limits;  // soft and hard, as the daemon is started
+        std::string raised;  // its soft limit once it runs
+    };
+    const Case cases[] = {{"160:160", "160"}, {"160:4096", "4096"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limits);
+        testing::TemporaryFolder files;
+        RunningDaemon running(*pair_, {.groupDir = files.path(),
+                                       .linkDir = files.path(),
+                                       .launcher = {"/usr/bin/prlimit", "--nofile=" + c.limits}});
+        EXPECT_EQ(openFilesLimit(running.daemon().pid()), c.raised);
+        ASSERT_TRUE(running.connectApplication());
+        ASSERT_TRUE(running.push("rules", std::vector<Rule>{refusesPython}));
+        ASSERT_TRUE(testing::eventually([&] { return nobodyRuns(connect) == "ECONNREFUSED\n"; }));
+        const auto before = server.accepted(serverPort);
+
+        EXPECT_EQ(nobodyRuns(connects, 120s), "0\n");
+        EXPECT_EQ(server.accepted(serverPort), before);
+    }
+}
+
 // A rule that lets every program's flows to `remote`, on `port` when one is given.
 Rule allowing(RemoteMatcher remote, std::optional<std::uint16_t> port = std::nullopt) {
     Rule rule;
