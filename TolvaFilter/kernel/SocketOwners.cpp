@@ -231,7 +231,11 @@ std::optional<pid_t> SocketOwners::holder(std::uint64_t inode, std::uint32_t uid
         if (std::find(looked.begin(), looked.end(), pid) != looked.end()) continue;
         struct stat descriptors {};
         const auto folder = procRoot_ / std::to_string(pid) / "fd";
-        if (::stat(folder.c_str(), &descriptors) != 0 || descriptors.st_uid != uid) continue;
+        // The folder is the process's user's, or root's when the process made itself undumpable
+        // (as any program may): those are read too, or their flows would have no owner.
+        if (::stat(folder.c_str(), &descriptors) != 0 || (descriptors.st_uid != uid && descriptors.st_uid != 0)) {
+            continue;
+        }
         const auto before = descriptorCounts_.find(pid);
         if (before != descriptorCounts_.end() && before->second == descriptors.st_size) {
             quiet.emplace_back(pid, descriptors.st_size);

@@ -230,7 +230,7 @@ private:
     std::optional<std::string> agentID(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     // The flow's event as it arrives: identity, endpoint, protocol, direction, host names.
     std::optional<FlowEvent> eventFor(const SourceFlow& flow, const ResolvedIdentity& identity, Date now);
-    bool isProductApplication(const ResolvedIdentity& identity) const;
+    bool isApplicationProcess(const ResolvedIdentity& identity) const;
 
     std::shared_ptr<ExtensionXPCServer> server() const;
     std::shared_ptr<TolvaDatabase> database() const;

@@ -36,13 +36,12 @@ std::optional<std::span<const std::uint8_t>> auditTokenOf(const FlowDescription&
 
 }  // namespace
 
-// The application is the program the link admits as the application: the same file (device and
-// inode, as the peer check compares them), run by the user it names.
-bool FilterDataProvider::isProductApplication(const ResolvedIdentity& identity) const {
-    const auto& requirement = environment_.server.applicationRequirement;
-    if (!identity.executable || (requirement.uid() && identity.uid != requirement.uid())) return false;
-    const auto program = platform::FileIdentity::ofPath(requirement.executable());
-    return program && program->device == identity.executable->device && program->inode == identity.executable->inode;
+// The application is the process that registered over the link, not whatever runs its program:
+// anyone may start that program, with a library of their own loaded into it.
+bool FilterDataProvider::isApplicationProcess(const ResolvedIdentity& identity) const {
+    if (identity.pid <= 0 || !identity.executable) return false;
+    const auto current = server();
+    return current && current->isRegisteredApplication(identity.pid, *identity.executable);
 }
 
 std::optional<FlowEvent> FilterDataProvider::eventFor(const SourceFlow& flow, const ResolvedIdentity& identity,
@@ -107,11 +106,12 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
         }
     }
 
-    if (isLoopback(event.remoteIP) || isProductApplication(identity)) return NewFlowVerdict::allow();
+    if (isLoopback(event.remoteIP)) return NewFlowVerdict::allow();
 
     const auto snapshot = inputs_.load();
     const DecisionInputs& inputs = *snapshot;
-    if (!inputs.enforcing) {
+    // The application's own flows pass before every rule, and are shown like any other.
+    if (!inputs.enforcing || isApplicationProcess(identity)) {
         event.verdict = Action::allow;
         return allowFlow(std::move(event), inputs.inspection);
     }

@@ -112,15 +112,28 @@ void ExtensionXPCServer::stop() {
     {
         std::lock_guard lock(mutex_);
         registered = std::exchange(client_, nullptr);
+        application_.reset();
     }
     if (registered) registered->invalidate();
 }
 
+std::optional<ExtensionXPCServer::ApplicationProcess> ExtensionXPCServer::applicationProcess(
+    const LinkConnection& connection) {
+    const auto peer = connection.peer();
+    if (!peer || !peer->process) return std::nullopt;
+    // The program the checked process runs; read while it is held, so its id names it throughout.
+    const auto program = platform::FileIdentity::ofPath("/proc/" + std::to_string(peer->pid) + "/exe");
+    if (!program || !peer->process->isAlive()) return std::nullopt;
+    return ApplicationProcess{peer->pid, *peer->process, *program};
+}
+
 bool ExtensionXPCServer::registerClient(const std::shared_ptr<LinkConnection>& connection) {
+    auto application = applicationProcess(*connection);
     std::shared_ptr<LinkConnection> previous;
     {
         std::lock_guard lock(mutex_);
         previous = std::exchange(client_, connection);
+        application_ = std::move(application);
     }
     if (previous && previous != connection) previous->invalidate();
     const auto peer = connection->peer();
@@ -134,6 +147,7 @@ void ExtensionXPCServer::connectionInvalidated(const std::shared_ptr<LinkConnect
         std::lock_guard lock(mutex_);
         if (!connection || client_ != connection) return;
         client_.reset();
+        application_.reset();
     }
     log_->info("app disconnected");
     if (auto provider = delegate()) provider->appDisconnected();
@@ -145,6 +159,20 @@ std::shared_ptr<LinkConnection> ExtensionXPCServer::client() const {
 }
 
 bool ExtensionXPCServer::hasClient() const { return client() != nullptr; }
+
+bool ExtensionXPCServer::isRegisteredApplication(std::int32_t pid, const platform::FileIdentity& program) const {
+    std::optional<platform::ProcessPin> pin;
+    {
+        std::lock_guard lock(mutex_);
+        if (!application_ || application_->pid != pid || application_->program.device != program.device ||
+            application_->program.inode != program.inode) {
+            return false;
+        }
+        pin = application_->pin;
+    }
+    // Gone, its id may already be another process's.
+    return pin->isAlive();
+}
 
 bool ExtensionXPCServer::sendFlowEvents(std::span<const FlowEvent> events) {
     auto registered = client();

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "CodeImage.h"
 #include "LinkConnection.h"
 #include "LinkListener.h"
 #include "PeerRequirement.h"
@@ -65,6 +66,10 @@ public:
 
     // Whether an application is registered now.
     bool hasClient() const;
+    // Whether process `pid`, running the file `program`, is the registered application: the very
+    // process that registered (held since its peer check, so a later process with its id is not
+    // it), still running the program it was checked with.
+    bool isRegisteredApplication(std::int32_t pid, const platform::FileIdentity& program) const;
     // Sends the batch to the registered application; false when none is registered. Delivery
     // is not confirmed.
     bool sendFlowEvents(std::span<const FlowEvent> events);
@@ -97,8 +102,17 @@ private:
     std::unique_ptr<platform::LinkListener> listener_;
     bool stopped_ = false;
 
+    // The registered application's process, as its peer check found it.
+    struct ApplicationProcess {
+        std::int32_t pid = 0;
+        platform::ProcessPin pin;
+        platform::FileIdentity program;
+    };
+    static std::optional<ApplicationProcess> applicationProcess(const platform::LinkConnection& connection);
+
     mutable std::mutex mutex_;
     std::shared_ptr<platform::LinkConnection> client_;
+    std::optional<ApplicationProcess> application_;
     bool probeAnswered_ = false;
 };
 

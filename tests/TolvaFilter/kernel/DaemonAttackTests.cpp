@@ -152,6 +152,27 @@ TEST_F(DaemonUnderAttack, ManyProcessesOpeningFlowsTakeNoRuleAway) {
     }
 }
 
+// The application passes before every rule; any user may run its program, with a library of
+// their own loaded into it. Only the process that registered over the link is the application,
+// and its flows are shown like any other's.
+TEST_F(DaemonUnderAttack, OnlyTheRegisteredApplicationPassesADenyAndItsFlowsAreShown) {
+    testing::CountingServer server(*pair_, {serverPort});
+    RunningDaemon running(*pair_, folder);
+    ASSERT_TRUE(running.connectApplication());
+    ASSERT_TRUE(denyByDefault(running));
+    const auto connect = std::string("connect ") + NamespacePair::serverV4 + " " + std::to_string(serverPort);
+
+    testing::ChildProcess attacker("/usr/bin/setpriv",
+                                   asNobody({TOLVA_FILTER_TEST_APP, running.socket().string(), TOLVA_FILTER_PROGRAM}));
+    attacker.send(connect);
+    EXPECT_EQ(attacker.waitForOutput("connected "), "connected " + std::to_string(ECONNREFUSED));
+    EXPECT_TRUE(reported(running, FlowEvent::Kind::blocked, attacker.pid()));
+
+    EXPECT_EQ(running.command(connect, "connected "), "connected 0");
+    EXPECT_TRUE(reported(running, FlowEvent::Kind::opened, running.app().pid()));
+    EXPECT_EQ(server.accepted(serverPort), 1);
+}
+
 // A rule that lets every program's flows to `remote`, on `port` when one is given.
 Rule allowing(RemoteMatcher remote, std::optional<std::uint16_t> port = std::nullopt) {
     Rule rule;

@@ -4,6 +4,7 @@
 
 #include "json/JSON.h"
 #include "provider/VerdictTestSupport.h"
+#include "support/TestPaths.h"
 
 namespace tolva {
 namespace {
@@ -179,6 +180,34 @@ TEST_F(PromptFixture, AFlowGetsItsAnswerWhileItsSourceStillHoldsIt) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].verdict, Action::deny);
     EXPECT_EQ(events[0].kind, FlowEvent::Kind::blocked);
+}
+
+// The application passes before every rule, and its flows are shown like any other's. It is the
+// process that registered: not another process running its program, nor the registered one once
+// it is gone (its id may be the next process's).
+TEST_F(PromptFixture, OnlyTheRegisteredProcessIsTheApplication) {
+    const auto program = platform::FileIdentity::ofPath(TOLVA_FILTER_TEST_APP);
+    ASSERT_TRUE(program);
+    const std::int32_t application = app->pid();
+    for (const auto pid : {application, testing::otherPid}) {
+        identities->apps[pid] = testing::program(TOLVA_FILTER_TEST_APP);
+        identities->executables[pid] = *program;
+    }
+    apply({testing::everything(Action::deny)});
+
+    const auto own = flow("192.0.2.1", 443, application);
+    EXPECT_NE(source.open(own).kind, NewFlowVerdict::Kind::drop);
+    const auto events = eventsOf(own.identifier);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, FlowEvent::Kind::opened);
+    EXPECT_EQ(source.open(flow("192.0.2.1", 443, testing::otherPid)), NewFlowVerdict::drop());
+
+    app->kill(SIGKILL);
+    ASSERT_TRUE(testing::eventually([&] {
+        queue.runDue();
+        return !provider->applicationIsRegistered();
+    }));
+    EXPECT_EQ(source.open(flow("192.0.2.1", 443, application)), NewFlowVerdict::drop());
 }
 
 TEST_F(PromptFixture, AnAnswerAfterItsPromptExpiredOnlyAddsItsRule) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "link/TolvaIDs.h"
 #include "provider/VerdictTestSupport.h"
 #include "support/TestPaths.h"
 
@@ -18,11 +17,6 @@ NewFlowVerdict reported(NewFlowVerdict verdict) {
 // Flows that pass before any rule is read: no event, no tracking, not even with a rule that
 // denies everything.
 TEST_F(VerdictFixture, SomeFlowsPassWithoutADecisionOrAnEvent) {
-    // The application is the program the link admits, whatever it claims.
-    const auto application = platform::FileIdentity::ofPath(TOLVA_FILTER_TEST_APP);
-    ASSERT_TRUE(application);
-    identities->apps[7] = testing::program(TOLVA_FILTER_TEST_APP);
-    identities->executables[7] = *application;
     apply({testing::everything(Action::deny)});
 
     auto notSocket = flow("192.0.2.1", 443);
@@ -34,7 +28,6 @@ TEST_F(VerdictFixture, SomeFlowsPassWithoutADecisionOrAnEvent) {
         {"no endpoint", noEndpoint},
         {"IPv4 loopback", flow("127.0.0.53", 53)},
         {"IPv6 loopback", flow("0:0:0:0:0:0:0:1", 443)},
-        {"the product's application", flow("192.0.2.1", 443, 7)},
     };
     for (const auto& [name, description] : cases) {
         SCOPED_TRACE(name);
@@ -42,13 +35,6 @@ TEST_F(VerdictFixture, SomeFlowsPassWithoutADecisionOrAnEvent) {
         EXPECT_TRUE(eventsOf(description.identifier).empty());
         EXPECT_FALSE(isOpen(description.identifier));
     }
-
-    // Claims of the product's signature are not the application, nor is another file at its path.
-    identities->apps[8] = AppIdentity{std::string(TolvaIDs::appBundleID), std::string(TolvaIDs::teamID), "/opt/app"};
-    identities->executables[8] = platform::FileIdentity{.device = application->device, .inode = application->inode + 1};
-    identities->apps[9] = testing::program(TOLVA_FILTER_TEST_APP);
-    EXPECT_EQ(source.open(flow("192.0.2.1", 443, 8)), NewFlowVerdict::drop());
-    EXPECT_EQ(source.open(flow("192.0.2.1", 443, 9)), NewFlowVerdict::drop());
 }
 
 // Working out a program seen for the first time reads and checks its file: its flow waits for

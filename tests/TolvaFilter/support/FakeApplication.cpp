@@ -11,12 +11,19 @@
 //   hold                     leaves every later ask:reply: unanswered, prints "holding"
 //   release <file>           answers the asks held so far with the file's bytes, prints
 //                            "released <count>"
+//   connect <address> <port> a TCP connect of its own, prints "connected <errno>" (0: it connected)
 // What the filter sends is printed as "events <payload>" and "ask <payload>"; the end of the
 // connection as "invalidated". It exits when its standard input closes.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -87,6 +94,38 @@ private:
     std::vector<Reply<Bytes>> held_;
 };
 
+// 0 once connected to `address` (IPv4 or IPv6) and `port`, else the errno; ETIMEDOUT after 5 s.
+int connectTo(const std::string& address, int port) {
+    sockaddr_storage remote{};
+    socklen_t length = sizeof(sockaddr_in);
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&remote);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&remote);
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<std::uint16_t>(port));
+    } else if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<std::uint16_t>(port));
+        length = sizeof(sockaddr_in6);
+    } else {
+        return EINVAL;
+    }
+    const int fd = socket(remote.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    int error = 0;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&remote), length) != 0) {
+        error = errno;
+        pollfd ready{fd, POLLOUT, 0};
+        if (error == EINPROGRESS) {
+            error = poll(&ready, 1, 5000) == 1 ? 0 : ETIMEDOUT;
+            socklen_t size = sizeof error;
+            if (error == 0) getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+        }
+    }
+    close(fd);
+    return error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +173,10 @@ int main(int argc, char** argv) {
             say("holding");
         } else if (command == "release") {
             say("released " + std::to_string(app->release(fileBytes(argument))));
+        } else if (command == "connect") {
+            const auto gap = argument.find(' ');
+            const auto port = gap == std::string::npos ? 0 : std::atoi(argument.c_str() + gap + 1);
+            say("connected " + std::to_string(connectTo(argument.substr(0, gap), port)));
         } else {
             say("unknown " + command);
         }
