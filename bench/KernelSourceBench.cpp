@@ -60,7 +60,7 @@ public:
         return verdict;
     }
     DataVerdict handleInboundData(const SourceFlow&, std::uint64_t, std::span<const std::uint8_t> bytes) override {
-        names_.insert(AppIdentity::unknown, 0, DNSParser::parse(bytes), Date::now());
+        names_.insert(AppIdentity::unknown, 0, 0, DNSParser::parse(bytes), Date::now());
         ++answers;
         return DataVerdict::passAndPeek(bytes.size(), 4096);
     }

@@ -4,25 +4,8 @@
 
 namespace tolva {
 
-std::vector<std::string> ScopedDNSCache::defaultSystemResolvers() {
-    return {
-        "/usr/lib/systemd/systemd-resolved",
-        "/usr/sbin/dnsmasq",  // NetworkManager's and libvirt's local caches
-        "/usr/sbin/unbound",
-        "/usr/sbin/named",
-    };
-}
-
-ScopedDNSCache::ScopedDNSCache(std::size_t capacity, double minTTL, std::vector<std::string> systemResolvers)
-    : systemResolvers_(systemResolvers.begin(), systemResolvers.end()),
-      shared_(capacity, minTTL),
-      scoped_(capacity, minTTL) {}
-
-bool ScopedDNSCache::isSystemResolver(const AppIdentity& app, std::optional<std::uint32_t> uid) const {
-    const bool packaged = app.signingID && !app.teamID && app.isPlatformBinary && !app.signatureInvalid;
-    const bool systemUser = uid && (*uid < firstOrdinaryUser || *uid == nobody);
-    return packaged && systemUser && systemResolvers_.contains(app.path);
-}
+ScopedDNSCache::ScopedDNSCache(std::size_t capacity, double minTTL, ResolverServices resolvers)
+    : resolvers_(std::move(resolvers)), shared_(capacity, minTTL), scoped_(capacity, minTTL) {}
 
 std::string_view ScopedDNSCache::scopedKey(std::string_view appKey, std::string_view ip, KeyBuffer& buffer) {
     const std::size_t size = appKey.size() + 1 + ip.size();
@@ -38,10 +21,10 @@ std::string_view ScopedDNSCache::scopedKey(std::string_view appKey, std::string_
     return {buffer.bytes.data(), size};
 }
 
-void ScopedDNSCache::insert(const AppIdentity& learner, std::optional<std::uint32_t> uid,
+void ScopedDNSCache::insert(const AppIdentity& learner, std::int32_t pid, std::optional<std::uint32_t> uid,
                             const std::vector<DNSParser::Mapping>& mappings, Date now) {
     if (mappings.empty()) return;
-    if (isSystemResolver(learner, uid)) return insertShared(mappings, now);
+    if (resolvers_.runs(learner, pid, uid)) return insertShared(mappings, now);
     const auto appKey = learner.appKey();
     std::vector<DNSParser::Mapping> scoped = mappings;
     for (auto& mapping : scoped) {

@@ -5,41 +5,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/Date.h"
 #include "identity/AppIdentity.h"
 #include "inspection/DNSCache.h"
 #include "inspection/DNSParser.h"
+#include "names/ResolverServices.h"
 
 namespace tolva {
 
 // The names of remote addresses, learned from the flows the filter sees, for flows that carry
 // only an address. A name is only as trustworthy as the program that looked it up: any program
 // can ask a DNS server of its own for "allowed.example" and be told its own address. So the
-// names that the system's resolvers learn serve every program, and the names any other program
-// learns serve only that program's later flows. A system resolver is one an ordinary user cannot
-// start: its packaged program, unmodified, run by root or a system user; any user can run the
-// same program with a server of their choosing.
+// names that the system's resolver services learn serve every program (ResolverServices), and
+// the names any other program learns serve only that program's later flows.
 class ScopedDNSCache {
 public:
-    // Users from this id on are people's accounts (Debian's first ordinary user).
-    static constexpr std::uint32_t firstOrdinaryUser = 1000;
-    static constexpr std::uint32_t nobody = 65534;
-
-    // The system's resolvers on a Debian machine, by executable path.
-    static std::vector<std::string> defaultSystemResolvers();
-
     // `capacity` and `minTTL` hold for the shared names and for the programs' own names each.
-    ScopedDNSCache(std::size_t capacity, double minTTL, std::vector<std::string> systemResolvers);
+    ScopedDNSCache(std::size_t capacity, double minTTL, ResolverServices resolvers);
 
-    // Whether `app`, run as `uid`, is one of the system's resolvers.
-    bool isSystemResolver(const AppIdentity& app, std::optional<std::uint32_t> uid) const;
-
-    // Names `learner` (run as `uid`) was told: for everyone when it is a system resolver, else
-    // for it alone.
-    void insert(const AppIdentity& learner, std::optional<std::uint32_t> uid,
+    // Names the process `pid` of `learner` (run as `uid`) was told: for everyone when it is a
+    // resolver service, else for its program alone.
+    void insert(const AppIdentity& learner, std::int32_t pid, std::optional<std::uint32_t> uid,
                 const std::vector<DNSParser::Mapping>& mappings, Date now);
     // Names the system's resolver reported itself: for everyone.
     void insertShared(const std::vector<DNSParser::Mapping>& mappings, Date now);
@@ -57,7 +45,7 @@ private:
     // address holds. Valid while the buffer is.
     static std::string_view scopedKey(std::string_view appKey, std::string_view ip, KeyBuffer& buffer);
 
-    const std::unordered_set<std::string> systemResolvers_;
+    const ResolverServices resolvers_;
     DNSCache shared_;
     DNSCache scoped_;
 };

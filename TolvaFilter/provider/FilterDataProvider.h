@@ -80,8 +80,8 @@ public:
         const platform::ProcessTable& processes = platform::ProcessTable::system();
         // The host categories every engine is built with.
         std::shared_ptr<const Categorizer> categorizer = sharedCategorizer();
-        // Whose DNS answers name addresses for every program (ScopedDNSCache), by executable.
-        std::vector<std::string> systemResolvers = ScopedDNSCache::defaultSystemResolvers();
+        // Whose DNS answers name addresses for every program (ScopedDNSCache).
+        ResolverServices systemResolvers = ResolverServices(ResolverServices::debian());
         // The system resolver's monitor socket (ResolverMonitor): the names it reports name
         // addresses for every program. None when empty.
         std::filesystem::path systemResolverMonitor;

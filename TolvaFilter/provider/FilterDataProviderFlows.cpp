@@ -94,8 +94,8 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
 
     if (event.remoteHost) {
         if (PassiveDNSPolicy::shouldKeep(*event.remoteHost, event.remotePort)) {
-            dns_.insert(event.app, identity.uid, {{event.remoteIP, HostInput::normalizedHost(*event.remoteHost), 600}},
-                        now);
+            dns_.insert(event.app, identity.pid, identity.uid,
+                        {{event.remoteIP, HostInput::normalizedHost(*event.remoteHost), 600}}, now);
         }
     } else if (!ConnectionFilter::isDNSPort(event.remotePort)) {
         event.resolvedHost = dns_.name(event.remoteIP, event.app, now);
@@ -173,7 +173,7 @@ DataVerdict FilterDataProvider::handleInboundData(const SourceFlow& flow, std::u
     if (!mappings.empty()) {
         // Who was told: the answers serve that program, or everyone when it is the system's resolver.
         const auto learner = identities_->resolve(auditTokenOf(description));
-        dns_.insert(learner.app, learner.uid, mappings, environment_.clock.now());
+        dns_.insert(learner.app, learner.pid, learner.uid, mappings, environment_.clock.now());
     }
     return DataVerdict::passAndPeek(bytes.size(), inboundPeekSize);
 }

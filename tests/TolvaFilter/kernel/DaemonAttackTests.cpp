@@ -184,6 +184,49 @@ Rule allowing(RemoteMatcher remote, std::optional<std::uint16_t> port = std::nul
     return rule;
 }
 
+// Any user can run the system's resolver program with a server of their choosing. Run by such a
+// user (nobody here) it is no resolver service: what it is told names addresses for its own
+// flows, never for another program's, which a rule for the trusted name would then let through.
+TEST_F(DaemonUnderAttack, AResolverAUserStartsNamesNoAddressForOtherPrograms) {
+    testing::Dnsmasq dns(*pair_, folder, {"--host-record=allowed.test,10.77.0.2"});
+    ASSERT_TRUE(dns.answering());
+    testing::CountingServer server(*pair_, {serverPort});
+    RunningDaemon running(*pair_, folder);
+    ASSERT_TRUE(running.connectApplication());
+    ASSERT_TRUE(running.push(
+        "rules", std::vector<Rule>{allowing(RemoteMatcher::any(), 53), allowing(RemoteMatcher::host("allowed.test"))}));
+    ASSERT_TRUE(denyByDefault(running));
+
+    testing::SpawnedProcess resolver({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                      "/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
+                                      "--no-resolv", "--no-hosts", "--port=5353", "--listen-address=127.0.0.1",
+                                      "--bind-interfaces", "--server=10.77.0.2", "--pid-file="});
+    // Its user asks it for the trusted name, then another program connects to the address.
+    const auto script = fmt::format(R"(
+import errno, socket, struct, time
+query = struct.pack('>HHHHHH', 7, 0x0100, 1, 0, 0, 0) + b'\x07allowed\x04test\x00' + struct.pack('>HH', 1, 1)
+asker = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+asker.settimeout(1)
+for attempt in range(20):
+    try:
+        asker.sendto(query, ('127.0.0.1', 5353))
+        if socket.inet_aton('{0}') in asker.recv(512):
+            break
+    except OSError:
+        time.sleep(0.2)
+else:
+    raise SystemExit('the resolver never answered')
+try:
+    socket.create_connection(('{0}', {1}), timeout=5).close()
+    print('connected')
+except OSError as error:
+    print(errno.errorcode.get(error.errno, error))
+)",
+                                    NamespacePair::serverV4, serverPort);
+    EXPECT_EQ(nobodyRuns(script), "ECONNREFUSED\n");
+    EXPECT_EQ(server.accepted(serverPort), 0);
+}
+
 // What a client as nobody gets when it writes `writes` (Python expressions of bytes, written one
 // by one a moment apart, `hello(name)` a ClientHello for `name` as OpenSSL makes it) to `port`
 // of the server: "answered" when the server answered, else how the connection ended.

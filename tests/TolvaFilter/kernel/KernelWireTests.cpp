@@ -59,7 +59,7 @@ protected:
         pair_.reset();
     }
 
-    void startFilter(std::vector<std::string> systemResolvers, KernelFlowSource::Configuration configuration = {},
+    void startFilter(ResolverServices systemResolvers, KernelFlowSource::Configuration configuration = {},
                      std::filesystem::path resolverMonitor = {},
                      std::shared_ptr<const platform::ExecutedPrograms> executed = nullptr) {
         if (!configuration.owners) configuration.owners = std::make_shared<SocketOwners>();
@@ -190,8 +190,12 @@ TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow
     ASSERT_NO_FATAL_FAILURE(
         startDNSServer({"--cname=www.shop.test,edge.shop.test", "--cname=edge.shop.test,origin.shop.test",
                         "--host-record=origin.shop.test,10.77.0.2", "--host-record=api.shop.test,fd77::2"}));
-    // dig's answers serve every program here, as a system resolver's do.
-    ASSERT_NO_FATAL_FAILURE(startFilter({"/usr/bin/dig"}));
+    // dig's answers serve every program here, as a resolver service's do.
+    const ResolverServices digAsAService(
+        {{"/usr/bin/dig", {"dig.service"}, {}}},
+        {.controlGroup = [](std::int32_t) -> std::optional<std::string> { return "/system.slice/dig.service"; },
+         .userID = [](const std::string&) -> std::optional<std::uint32_t> { return std::nullopt; }});
+    ASSERT_NO_FATAL_FAILURE(startFilter(digAsAService));
     AnswerCapture capture(folder_, 2);
     ASSERT_TRUE(capture.started());
 
@@ -226,7 +230,8 @@ TEST_F(KernelWireTest, NamesTheSystemResolverReportsNameTheConnectsThatFollow) {
     auto resolver = testing::SystemResolver::make(folder_, NamespacePair::serverV4, tls.certificate());
     if (!resolver) GTEST_SKIP() << resolver.error();
     ASSERT_TRUE((*resolver)->start()) << (*resolver)->log();
-    ASSERT_NO_FATAL_FAILURE(startFilter(ScopedDNSCache::defaultSystemResolvers(), {}, (*resolver)->monitorSocket()));
+    ASSERT_NO_FATAL_FAILURE(
+        startFilter(ResolverServices(ResolverServices::debian()), {}, (*resolver)->monitorSocket()));
     ASSERT_TRUE((*resolver)->subscribed()) << (*resolver)->log();
 
     const auto answer = platform::runCommand({"/usr/bin/dig", "+short", "@127.0.0.53", "far.shop.test", "A"});
@@ -394,7 +399,7 @@ TEST_F(KernelWireTest, AShortLivedSendersDatagramIsItsProgramsFlow) {
 // name addresses for its own flows only.
 TEST_F(KernelWireTest, AResolverAnOrdinaryUserStartsCannotNameAddressesForOtherPrograms) {
     ASSERT_NO_FATAL_FAILURE(startDNSServer({"--host-record=allowed.test,10.77.0.2"}));
-    ASSERT_NO_FATAL_FAILURE(startFilter(ScopedDNSCache::defaultSystemResolvers()));
+    ASSERT_NO_FATAL_FAILURE(startFilter(ResolverServices(ResolverServices::debian())));
     testing::SpawnedProcess rogue({"/usr/bin/setpriv", "--reuid=1234", "--regid=1234", "--clear-groups",
                                    "/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null", "--no-resolv",
                                    "--no-hosts", "--port=5353", "--listen-address=127.0.0.1", "--bind-interfaces",

@@ -87,6 +87,14 @@ struct VerdictFixture : ProviderFixture {
         identities->apps[resolverPid] = {"systemd-resolved", std::nullopt, "/usr/lib/systemd/systemd-resolved", true};
         auto settings = environment();
         settings.identities = identities;
+        // The resolver runs in its service's control group.
+        settings.systemResolvers = ResolverServices(
+            ResolverServices::debian(),
+            {.controlGroup = [](std::int32_t pid) -> std::optional<std::string> {
+                 if (pid != resolverPid) return std::nullopt;
+                 return "/system.slice/systemd-resolved.service";
+             },
+             .userID = [](const std::string&) -> std::optional<std::uint32_t> { return std::nullopt; }});
         settings.agents = agents;
         settings.eventTap = sent.tap();
         start(std::move(settings));
