@@ -16,6 +16,7 @@ const char* protocolName(tolva::NetProto proto) {
     switch (proto) {
         case tolva::NetProto::tcp: return "tcp";
         case tolva::NetProto::udp: return "udp";
+        case tolva::NetProto::icmp: return "icmp";
         case tolva::NetProto::any: break;
     }
     return "any";

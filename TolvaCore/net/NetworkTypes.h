@@ -7,7 +7,9 @@
 namespace tolva {
 
 enum class Direction { outbound, inbound, both };
-enum class NetProto { tcp, udp, any };
+// A flow's protocol. UDP-Lite flows count as UDP; ICMP stands for echo requests (pings), which
+// have no port.
+enum class NetProto { tcp, udp, any, icmp };
 enum class Action { allow, deny };
 
 template <>
@@ -22,6 +24,7 @@ inline constexpr auto enumCases<NetProto> = std::to_array<EnumCase<NetProto>>({
     {NetProto::tcp, "tcp"},
     {NetProto::udp, "udp"},
     {NetProto::any, "any"},
+    {NetProto::icmp, "icmp"},
 });
 
 template <>

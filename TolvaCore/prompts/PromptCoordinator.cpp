@@ -14,8 +14,9 @@ PromptKey PromptKey::of(const FlowEvent& event) {
 
 PromptDeadlines PromptDeadlines::starting(Date now, double promptDeadline, NetProto proto, double udpCap) {
     const auto request = now.addingSeconds(promptDeadline);
-    return PromptDeadlines{request,
-                           proto == NetProto::udp ? now.addingSeconds(std::min(udpCap, promptDeadline)) : request};
+    // Datagrams (and pings) wait no longer than the cap: their sender resends or gives up soon.
+    const bool datagram = proto == NetProto::udp || proto == NetProto::icmp;
+    return PromptDeadlines{request, datagram ? now.addingSeconds(std::min(udpCap, promptDeadline)) : request};
 }
 
 }  // namespace tolva

@@ -113,8 +113,8 @@ std::expected<void, ParseError> readOptions(TokenReader& reader, Rule& rule) {
             const auto range = value && value->kind() == Token::Kind::word ? portRange(value->text()) : std::nullopt;
             if (!range) return failure(Messages::badPort);
             rule.port = range;
-        } else if (option == "tcp" || option == "udp") {
-            rule.proto = option == "tcp" ? NetProto::tcp : NetProto::udp;
+        } else if (const auto proto = fromRawValue<NetProto>(option); proto && *proto != NetProto::any) {
+            rule.proto = *proto;
         } else if (option == "out" || option == "in" || option == "both") {
             rule.direction =
                 option == "out" ? Direction::outbound : (option == "in" ? Direction::inbound : Direction::both);

@@ -6,7 +6,10 @@ namespace tolva {
 namespace {
 
 std::string portLabel(NetProto proto, const std::optional<PortRange>& port) {
-    const std::string prefix = proto == NetProto::tcp ? "TCP " : proto == NetProto::udp ? "UDP " : "";
+    const std::string prefix = proto == NetProto::tcp    ? "TCP "
+                               : proto == NetProto::udp  ? "UDP "
+                               : proto == NetProto::icmp ? "ICMP "
+                                                         : "";
     if (!port) {
         // "Any": rule port, any port; "any": after a protocol, as in TCP any.
         return prefix.empty() ? localized("Any") : prefix + localized("any");

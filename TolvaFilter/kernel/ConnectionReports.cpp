@@ -58,11 +58,19 @@ struct Conntrack {
     ~Conntrack() { nfct_destroy(ct); }
 };
 
+bool isPing(std::uint8_t protocol) { return protocol == IPPROTO_ICMP || protocol == IPPROTO_ICMPV6; }
+
+std::uint8_t echoRequest(std::uint8_t protocol) { return protocol == IPPROTO_ICMP ? 8 : 128; }
+
 std::optional<PacketTuple> originalTuple(const nf_conntrack* ct) {
     PacketTuple tuple;
     const auto family = nfct_get_attr_u8(ct, ATTR_ORIG_L3PROTO);
     tuple.protocol = nfct_get_attr_u8(ct, ATTR_ORIG_L4PROTO);
-    if (tuple.protocol != 6 && tuple.protocol != 17) return std::nullopt;
+    const bool ping = isPing(tuple.protocol);
+    if (ping && nfct_get_attr_u8(ct, ATTR_ICMP_TYPE) != echoRequest(tuple.protocol)) return std::nullopt;
+    if (!ping && tuple.protocol != IPPROTO_TCP && tuple.protocol != IPPROTO_UDP && tuple.protocol != IPPROTO_UDPLITE) {
+        return std::nullopt;
+    }
     if (family == AF_INET) {
         tuple.family = PacketTuple::Family::ipv4;
         std::memcpy(tuple.source.data(), nfct_get_attr(ct, ATTR_ORIG_IPV4_SRC), 4);
@@ -73,6 +81,11 @@ std::optional<PacketTuple> originalTuple(const nf_conntrack* ct) {
         std::memcpy(tuple.destination.data(), nfct_get_attr(ct, ATTR_ORIG_IPV6_DST), 16);
     } else {
         return std::nullopt;
+    }
+    if (ping) {
+        // As a queued echo request names it: its identifier as the source port.
+        tuple.sourcePort = ntohs(nfct_get_attr_u16(ct, ATTR_ICMP_ID));
+        return tuple;
     }
     tuple.sourcePort = ntohs(nfct_get_attr_u16(ct, ATTR_ORIG_PORT_SRC));
     tuple.destinationPort = ntohs(nfct_get_attr_u16(ct, ATTR_ORIG_PORT_DST));
@@ -411,8 +424,14 @@ std::optional<ConnectionReports::Entry> ConnectionReports::get(const PacketTuple
     nfct_set_attr(wanted.ct, v4 ? ATTR_ORIG_IPV4_SRC : ATTR_ORIG_IPV6_SRC, original.source.data());
     nfct_set_attr(wanted.ct, v4 ? ATTR_ORIG_IPV4_DST : ATTR_ORIG_IPV6_DST, original.destination.data());
     nfct_set_attr_u8(wanted.ct, ATTR_ORIG_L4PROTO, original.protocol);
-    nfct_set_attr_u16(wanted.ct, ATTR_ORIG_PORT_SRC, htons(original.sourcePort));
-    nfct_set_attr_u16(wanted.ct, ATTR_ORIG_PORT_DST, htons(original.destinationPort));
+    if (isPing(original.protocol)) {
+        nfct_set_attr_u8(wanted.ct, ATTR_ICMP_TYPE, echoRequest(original.protocol));
+        nfct_set_attr_u8(wanted.ct, ATTR_ICMP_CODE, 0);
+        nfct_set_attr_u16(wanted.ct, ATTR_ICMP_ID, htons(original.sourcePort));
+    } else {
+        nfct_set_attr_u16(wanted.ct, ATTR_ORIG_PORT_SRC, htons(original.sourcePort));
+        nfct_set_attr_u16(wanted.ct, ATTR_ORIG_PORT_DST, htons(original.destinationPort));
+    }
     std::vector<char> buffer(MNL_SOCKET_BUFFER_SIZE);
     auto* request = putRequest(buffer.data(), NLM_F_ACK, v4 ? AF_INET : AF_INET6, sequence_++);
     nfct_nlmsg_build(request, wanted.ct);

@@ -474,7 +474,8 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     if (verdict.kind == NewFlowVerdict::Kind::pause) return;
     // Followed before the packet leaves: its answer can come back at once.
     follow(flow, *tuple, verdict);
-    const auto judged = tuple->protocol == IPPROTO_UDP ? judgeFirstDatagram(*filter, *flow, packet, verdict) : verdict;
+    const bool datagram = tuple->protocol == IPPROTO_UDP || tuple->protocol == IPPROTO_UDPLITE;
+    const auto judged = datagram ? judgeFirstDatagram(*filter, *flow, packet, verdict) : verdict;
     std::lock_guard lock(mutex);
     releaseLocked(*tuple, flow.get(), judged, later);
 }

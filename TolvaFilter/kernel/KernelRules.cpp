@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "Command.h"
 
@@ -48,6 +49,34 @@ std::string unreachable(Family family) {
 
 constexpr std::string_view newTcp = "-p tcp --tcp-flags SYN,ACK,FIN,RST SYN -m conntrack --ctstate NEW";
 constexpr std::string_view newUdp = "-p udp -m conntrack --ctstate NEW";
+// UDP-Lite, by number: a system without /etc/protocols knows no name for it.
+constexpr std::string_view udpLite = "-p 136";
+constexpr std::string_view newUdpLite = "-p 136 -m conntrack --ctstate NEW";
+
+// A ping: an echo request, which any user may send through a ping socket.
+std::string echoRequest(Family family) {
+    return family == Family::ipv4 ? "-p icmp --icmp-type echo-request" : "-p ipv6-icmp --icmpv6-type echo-request";
+}
+
+std::string newEcho(Family family) { return echoRequest(family) + " -m conntrack --ctstate NEW"; }
+
+// What the kernel itself sends or wraps: group memberships, and the outer packets of tunnels and
+// IPsec, whose inner flows are decided.
+constexpr std::array<std::string_view, 6> carriers{"2", "4", "41", "47", "50", "51"};
+
+// The new flows of every protocol that is not queued, which programs send through sockets of
+// their own (SCTP, raw sockets where they are permitted): they follow the default action, and the
+// kill switch refuses them all.
+std::string otherProtocolRules(std::string_view chain, Family family) {
+    std::string rules;
+    for (std::string_view queued : {std::string_view("-p tcp"), std::string_view("-p udp"), udpLite}) {
+        rules += fmt::format("-A {} {} -j RETURN\n", chain, queued);
+    }
+    rules += fmt::format("-A {} {} -j RETURN\n", chain, echoRequest(family));
+    for (const auto protocol : carriers) rules += fmt::format("-A {} -p {} -j RETURN\n", chain, protocol);
+    return rules + fmt::format("-A {} -m conntrack --ctstate NEW -m owner --socket-exists -j REJECT --reject-with {}\n",
+                               chain, unreachable(family));
+}
 
 // A TCP segment that carries data, one byte or more: its IP length is more than its headers. (A
 // first write can be as short as a DNS message's two-byte length.) A classic BPF program, since
@@ -93,6 +122,8 @@ std::string chainRules(const Chain& chain, Family family, const FlowStance& stan
         const auto target = fmt::format("NFQUEUE --queue-num {}{}", configuration.queueNumber,
                                         stance.releasesUnanswered() ? " --queue-bypass" : "");
         rules += fmt::format("-A {} {} -j {}\n", chain.name, newTcp, target);
+        rules += fmt::format("-A {} {} -j {}\n", chain.name, newUdpLite, target);
+        if (chain.builtIn == "OUTPUT") rules += fmt::format("-A {} {} -j {}\n", chain.name, newEcho(family), target);
         if (pins && chain.builtIn == "OUTPUT") {
             // A datagram goes to the queue until its socket was decided for its remote end, new
             // or not: a new socket can reuse the ports of an entry that is still alive.
@@ -108,13 +139,19 @@ std::string chainRules(const Chain& chain, Family family, const FlowStance& stan
     const auto denied = fmt::format("-m mark --mark {0:#x}/{0:#x}", marks.deny());
     rules += fmt::format("-A {} -p tcp {} -j REJECT --reject-with tcp-reset\n", chain.name, denied);
     rules += fmt::format("-A {} {} -j REJECT --reject-with {}\n", chain.name, denied, unreachable(family));
+    const bool outbound = chain.builtIn == "OUTPUT";
     if (stance.killSwitch) {
         // Flows that reach here undecided passed the queue without the daemon (the bypass).
         const auto undecided = fmt::format("-m mark ! --mark {0:#x}/{0:#x}", marks.decided());
         rules += fmt::format("-A {} {} {} -j REJECT --reject-with tcp-reset\n", chain.name, newTcp, undecided);
-        rules +=
-            fmt::format("-A {} {} {} -j REJECT --reject-with {}\n", chain.name, newUdp, undecided, unreachable(family));
+        std::vector<std::string> datagrams{std::string(newUdp), std::string(newUdpLite)};
+        if (outbound) datagrams.push_back(newEcho(family));
+        for (const auto& flows : datagrams) {
+            rules += fmt::format("-A {} {} {} -j REJECT --reject-with {}\n", chain.name, flows, undecided,
+                                 unreachable(family));
+        }
     }
+    if (outbound && (stance.killSwitch || !stance.defaultAllow)) rules += otherProtocolRules(chain.name, family);
     return rules;
 }
 

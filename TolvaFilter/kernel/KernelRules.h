@@ -14,13 +14,15 @@
 namespace tolva {
 
 // The netfilter rules of the filter, in chains of its own for IPv4 and IPv6, written through
-// iptables-nft: new TCP connections and UDP flows, outbound and inbound, go to the decision
-// queue (loopback passes), and packets that a verdict marked "deny" are refused at once with a
-// TCP reset or an ICMP port-unreachable. Without the daemon they keep the user's stance: the
-// queue lets flows pass (bypass) only under the default action allow, and the kill switch refuses
-// every new flow the daemon did not answer. Connections whose verdict asked to read their first
-// outbound bytes keep a connection mark, and their segments with data go to a second queue until
-// the reading ends. The rules act in the network namespace of the calling
+// iptables-nft: new TCP connections and UDP and UDP-Lite flows, outbound and inbound, and
+// outbound pings (ICMP echo requests) go to the decision queue (loopback passes), and packets
+// that a verdict marked "deny" are refused at once with a TCP reset or an ICMP port-unreachable.
+// New outbound flows of the other protocols that programs send are not queued: they follow the
+// default action. Without the daemon the rules keep the user's stance: the queue lets flows pass
+// (bypass) only under the default action allow, and the kill switch refuses every new flow the
+// daemon did not answer, and every one of another protocol. Connections whose verdict asked to
+// read their first outbound bytes keep a connection mark, and their segments with data go to a
+// second queue until the reading ends. The rules act in the network namespace of the calling
 // thread.
 class KernelRules {
 public:

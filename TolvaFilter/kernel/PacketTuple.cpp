@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::uint8_t tcp = 6;
 constexpr std::uint8_t udp = 17;
+constexpr std::uint8_t udpLite = 136;
+constexpr std::uint8_t icmp = 1;
+constexpr std::uint8_t icmpV6 = 58;
+constexpr std::uint8_t echoRequest = 8;
+constexpr std::uint8_t echoRequestV6 = 128;
 
 std::uint16_t bigEndian16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bigEndian(bytes.subspan(at, 2)));
@@ -68,7 +73,14 @@ std::optional<PacketTuple::Located> PacketTuple::locate(std::span<const std::uin
     } else {
         return std::nullopt;
     }
-    if (tuple.protocol != tcp && tuple.protocol != udp) return std::nullopt;
+    if (tuple.protocol == icmp || tuple.protocol == icmpV6) {
+        // Type, code, checksum, then the echo's identifier.
+        const auto request = tuple.protocol == icmp ? echoRequest : echoRequestV6;
+        if (packet.size() < transport + 6 || packet[transport] != request) return std::nullopt;
+        tuple.sourcePort = bigEndian16(packet, transport + 4);
+        return Located{tuple, transport};
+    }
+    if (tuple.protocol != tcp && tuple.protocol != udp && tuple.protocol != udpLite) return std::nullopt;
     if (packet.size() < transport + 4) return std::nullopt;
     tuple.sourcePort = bigEndian16(packet, transport);
     tuple.destinationPort = bigEndian16(packet, transport + 2);

@@ -16,7 +16,9 @@ struct PacketTuple {
     enum class Family : std::uint8_t { ipv4 = 4, ipv6 = 6 };
 
     Family family = Family::ipv4;
-    std::uint8_t protocol = 0;              // 6 TCP, 17 UDP
+    std::uint8_t protocol = 0;  // 6 TCP, 17 UDP, 136 UDP-Lite, 1 and 58 ICMP echo
+    // For an ICMP echo request, the source "port" is the echo's identifier (the ping socket's
+    // port, as connection tracking keys it) and the destination port 0.
     std::array<std::uint8_t, 16> source{};  // IPv4 in the first four bytes
     std::array<std::uint8_t, 16> destination{};
     std::uint16_t sourcePort = 0;
@@ -25,12 +27,12 @@ struct PacketTuple {
     std::string sourceAddress() const;
     std::string destinationAddress() const;
 
-    // The tuple of a TCP or UDP packet that starts with its IP header; nothing for other
-    // protocols, IPv6 extension headers other than none, fragments past the first and short
-    // packets.
+    // The tuple of a TCP, UDP or UDP-Lite packet, or of an ICMP echo request, that starts with
+    // its IP header; nothing for other protocols and other ICMP messages, IPv6 extension headers
+    // other than none, fragments past the first and short packets.
     static std::optional<PacketTuple> parse(std::span<const std::uint8_t> packet);
 
-    // The tuple and where the TCP or UDP header starts in the packet.
+    // The tuple and where the transport header starts in the packet.
     struct Located;
     static std::optional<Located> locate(std::span<const std::uint8_t> packet);
 

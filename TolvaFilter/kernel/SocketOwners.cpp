@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/PingSockets.h"
 #include "kernel/SocketKey.h"
 
 namespace tolva {
@@ -103,8 +104,9 @@ std::optional<pid_t> pidOf(const char* name) {
 std::optional<SocketIdentity> lookUpSocket(int diagSocket, std::uint32_t sequence, const PacketTuple& tuple,
                                            QueuedPacket::Hook hook) {
     const bool outbound = hook != QueuedPacket::Hook::input;
-    // TCP requests name the local end first; UDP requests the remote one (the kernel's order).
-    const bool udp = tuple.protocol == IPPROTO_UDP;
+    // TCP requests name the local end first; UDP and UDP-Lite requests the remote one (the
+    // kernel's order).
+    const bool udp = tuple.protocol == IPPROTO_UDP || tuple.protocol == IPPROTO_UDPLITE;
     return ask(diagSocket, sequence, tuple, outbound, !udp);
 }
 
@@ -150,7 +152,8 @@ std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPac
             }
         }
     }
-    const auto socket = lookUpSocket(diagSocket_, ++diagSequence_, tuple, hook);
+    const bool ping = tuple.protocol == IPPROTO_ICMP || tuple.protocol == IPPROTO_ICMPV6;
+    const auto socket = ping ? pingSocket(tuple) : lookUpSocket(diagSocket_, ++diagSequence_, tuple, hook);
     if (!socket || socket->inode == 0) {
         // Gone already: a datagram's socket can be closed, and its program exited, before the
         // datagram is looked at. What the kernel noted when it was sent still names them.
@@ -168,6 +171,13 @@ std::optional<FlowOwner> SocketOwners::owner(const PacketTuple& tuple, QueuedPac
     ++counters_.fromProc;
     return FlowOwner{
         .pid = *pid, .pidVersion = *version, .uid = socket->uid, .gid = process.st_gid, .socketCookie = socket->cookie};
+}
+
+// The socket tables know no ping sockets; the kernel's list of them names the socket and its user.
+std::optional<SocketIdentity> SocketOwners::pingSocket(const PacketTuple& tuple) const {
+    const auto found = PingSocket::lookUp(procRoot_, tuple);
+    if (!found) return std::nullopt;
+    return SocketIdentity{.inode = found->inode, .uid = found->uid};
 }
 
 // The process the connect records name for the socket, with its version. Under `lookUpMutex_`.

@@ -39,7 +39,8 @@ std::optional<SocketIdentity> lookUpSocket(int diagSocket, std::uint32_t sequenc
 bool abortSocket(const PacketTuple& tuple);
 
 // Who owns a flow: an outbound TCP flow's SYN by the BPF record of its connect, found by the
-// packet's addresses alone; otherwise the socket from inet_diag, then the process that connected it as the BPF
+// packet's addresses alone; otherwise the socket from inet_diag (a ping's from the kernel's list
+// of ping sockets), then the process that connected it as the BPF
 // connect records name it; when they do not (no BPF, an inbound flow to a listener, a socket that
 // connected before the records began), the process holding that socket found in /proc — first
 // where it was last seen (processes that opened sockets lately), then the other processes of the
@@ -78,6 +79,7 @@ private:
         int fd;
     };
 
+    std::optional<SocketIdentity> pingSocket(const PacketTuple& tuple) const;
     std::optional<FlowOwner> recordedOwner(std::uint64_t cookie);
     std::optional<FlowOwner> versioned(const ConnectRecords::Owner& recorded, std::uint64_t cookie);
     bool holds(const Place& place, std::uint64_t inode) const;

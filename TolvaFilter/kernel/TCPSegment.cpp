@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint8_t tcp = 6;
 constexpr std::uint8_t udp = 17;
+constexpr std::uint8_t udpLite = 136;
 constexpr std::size_t ipv6HeaderLength = 40;
 constexpr std::size_t udpHeaderLength = 8;
 
@@ -16,9 +17,11 @@ constexpr std::size_t udpHeaderLength = 8;
 
 std::optional<std::span<const std::uint8_t>> udpPayload(std::span<const std::uint8_t> packet) {
     const auto located = PacketTuple::locate(packet);
-    if (!located || located->tuple.protocol != udp) return std::nullopt;
+    if (!located || (located->tuple.protocol != udp && located->tuple.protocol != udpLite)) return std::nullopt;
     const std::size_t transport = located->transportOffset;
     if (packet.size() < transport + udpHeaderLength) return std::nullopt;
+    // UDP-Lite's field is how much its checksum covers: the datagram runs to the packet's end.
+    if (located->tuple.protocol == udpLite) return packet.subspan(transport + udpHeaderLength);
     const std::size_t length = bigEndian(packet.subspan(transport + 4, 2));
     if (length < udpHeaderLength) return std::nullopt;
     const std::size_t end = std::min(packet.size(), transport + length);

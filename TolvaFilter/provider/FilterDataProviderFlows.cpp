@@ -1,6 +1,7 @@
 // The source's callbacks: the verdict on each new flow, the bytes of flows the filter reads
 // (DNS answers inbound, protocol inspection outbound) and the reports of allowed flows.
 
+#include <netinet/in.h>
 #include <spdlog/spdlog.h>
 
 #include "hosts/HostInput.h"
@@ -20,10 +21,14 @@ bool isLoopback(const std::string& remoteIP) {
     return address->description() == "::1";
 }
 
+// UDP-Lite is UDP with a checksum of its choosing: rules for UDP hold for it.
 NetProto protocolOf(int socketProtocol) {
     switch (socketProtocol) {
-        case 6: return NetProto::tcp;
-        case 17: return NetProto::udp;
+        case IPPROTO_TCP: return NetProto::tcp;
+        case IPPROTO_UDP:
+        case IPPROTO_UDPLITE: return NetProto::udp;
+        case IPPROTO_ICMP:
+        case IPPROTO_ICMPV6: return NetProto::icmp;
         default: return NetProto::any;
     }
 }

@@ -227,6 +227,79 @@ except OSError as error:
     EXPECT_EQ(server.accepted(serverPort), 0);
 }
 
+// A datagram socket of the server side for `protocol` (UDP-Lite on `port`, or a raw protocol).
+int serverSocketFor(NamespacePair& pair, int type, int protocol, std::uint16_t port = 0) {
+    const int fd = pair.serverSocket(AF_INET, type, protocol);
+    if (fd < 0 || type == SOCK_RAW) return fd;
+    auto address = testing::socketAddress("0.0.0.0", port);
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(sockaddr_in)) == 0 ? fd : -1;
+}
+
+// Whether anything arrives on `fd` within a second; what did is taken.
+bool arrives(int fd) { return !testing::receiveDatagrams(fd, 1, 1s).empty(); }
+
+// UDP-Lite (decided as UDP) and pings through ping sockets (which systemd's default ping group
+// range opens to everyone; decided as flows of their program, without a port) passed under any
+// stance. Any other protocol a program sends (here a raw socket's, which takes root) follows the
+// default action, and the kill switch refuses it.
+TEST_F(DaemonUnderAttack, ProtocolsBesideTCPAndUDPAreDecidedToo) {
+    testing::writeText("/proc/sys/net/ipv4/ping_group_range", "0 2147483647");  // this namespace's
+    const int lite = serverSocketFor(*pair_, SOCK_DGRAM, IPPROTO_UDPLITE, 5400);
+    const int raw = serverSocketFor(*pair_, SOCK_RAW, 253);
+    ASSERT_GE(lite, 0);
+    ASSERT_GE(raw, 0);
+    RunningDaemon running(*pair_, folder);
+    ASSERT_TRUE(running.connectApplication());
+    ASSERT_TRUE(denyByDefault(running));
+
+    // A UDP-Lite datagram and a ping from nobody: what the ping got.
+    const auto script = fmt::format(R"(
+import errno, socket
+lite = socket.socket(socket.AF_INET, socket.SOCK_DGRAM, socket.IPPROTO_UDPLITE)
+lite.sendto(b'lite', ('{0}', 5400))
+ping = socket.socket(socket.AF_INET, socket.SOCK_DGRAM, socket.IPPROTO_ICMP)
+ping.settimeout(2)
+try:
+    ping.sendto(b'\x08\x00\x00\x00\x00\x00\x00\x01ping', ('{0}', 0))
+    ping.recv(64)
+    print('answered')
+except OSError as error:
+    print(errno.errorcode.get(error.errno, 'unanswered'))
+)",
+                                    NamespacePair::serverV4);
+    EXPECT_NE(nobodyRuns(script), "answered\n");
+    EXPECT_FALSE(arrives(lite));
+    EXPECT_TRUE(testing::eventually([&] {
+        return std::ranges::any_of(running.events(), [](const FlowEvent& event) {
+            return event.kind == FlowEvent::Kind::blocked && event.proto == NetProto::icmp && event.remotePort == 0;
+        });
+    }));
+
+    // Decided by the rules like any flow.
+    ASSERT_TRUE(running.push("rules", std::vector<Rule>{allowing(RemoteMatcher::ip(NamespacePair::serverV4))}));
+    EXPECT_TRUE(testing::eventually([&] { return nobodyRuns(script) == "answered\n"; }));
+    EXPECT_TRUE(arrives(lite));
+
+    // Another protocol follows the default action, and the kill switch refuses it whatever that is.
+    const auto sendRaw = [&] {
+        const int fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, 253);
+        const auto address = testing::socketAddress(NamespacePair::serverV4, 0);
+        ::sendto(fd, "raw", 3, 0, reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_in));
+        ::close(fd);
+        return arrives(raw);
+    };
+    EXPECT_FALSE(sendRaw());
+    FilterSettings settings;
+    ASSERT_TRUE(running.push("settings", settings));
+    EXPECT_TRUE(testing::eventually(sendRaw));
+    settings.killSwitch = true;
+    ASSERT_TRUE(running.push("settings", settings));
+    ASSERT_TRUE(testing::eventually([] { return testing::ruleLinesNaming("--socket-exists") == 2; }));
+    EXPECT_FALSE(sendRaw());
+    ::close(lite);
+    ::close(raw);
+}
+
 // What a client as nobody gets when it writes `writes` (Python expressions of bytes, written one
 // by one a moment apart, `hello(name)` a ClientHello for `name` as OpenSSL makes it) to `port`
 // of the server: "answered" when the server answered, else how the connection ended.

@@ -131,10 +131,11 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
         // The decision queue loses its bypass: new flows wait for a daemon that does not come.
         // (The reading queue keeps its own: an allowed connection goes on unread.)
         {"deny default", std::nullopt, "--queue-bypass", 2, 2, ETIMEDOUT},
-        // Two protocols in two chains in each family refuse flows that no daemon decided; the
-        // queue lets them on to that refusal, whatever the default action.
-        {"kill switch", killSwitch, "! --mark", 8, 10, ECONNREFUSED},
-        {"kill switch and deny default", killSwitchDenying, "! --mark", 8, 10, ECONNREFUSED},
+        // Seven rules in each family refuse flows that no daemon decided (TCP, UDP and UDP-Lite
+        // both ways, pings outbound); the queue lets them on to that refusal, whatever the
+        // default action.
+        {"kill switch", killSwitch, "! --mark", 14, 16, ECONNREFUSED},
+        {"kill switch and deny default", killSwitchDenying, "! --mark", 14, 16, ECONNREFUSED},
     };
     testing::CountingServer server(*pair_, {8080});
     for (const auto& c : cases) {
@@ -142,9 +143,9 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
         testing::TemporaryFolder files;  // each case starts from the default settings
         RunningDaemon running(*pair_, files);
         ASSERT_TRUE(running.connectApplication());
-        // Five queue rules in each family (four deciding, one reading), bypassed while the
+        // Eight queue rules in each family (seven deciding, one reading), bypassed while the
         // default action is allow.
-        EXPECT_EQ(testing::ruleLinesNaming("--queue-bypass"), 10);
+        EXPECT_EQ(testing::ruleLinesNaming("--queue-bypass"), 16);
         if (c.settings) {
             ASSERT_TRUE(running.push("settings", *c.settings));
         } else {
@@ -152,7 +153,7 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
         }
         ASSERT_TRUE(testing::eventually([&] { return testing::ruleLinesNaming(c.ruleText) == c.ruleLines; }));
         EXPECT_EQ(testing::ruleLinesNaming("--queue-bypass"), c.bypasses);
-        EXPECT_EQ(testing::ruleLinesNaming("-j NFQUEUE"), 10);
+        EXPECT_EQ(testing::ruleLinesNaming("-j NFQUEUE"), 16);
 
         running.daemon().kill(SIGKILL);
         EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 1s), c.connect);
@@ -292,8 +293,8 @@ TEST_F(KernelDaemonFixture, TheTwoQueuesComeFromTheOptionsAndMustDiffer) {
     RunningDaemon running(
         *pair_,
         {.groupDir = folder.path(), .linkDir = folder.path(), .options = {"--queue", "7100", "--peek-queue", "7101"}});
-    // Four deciding rules and one reading rule in each family.
-    EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7100 "), 8);
+    // Seven deciding rules and one reading rule in each family.
+    EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7100 "), 14);
     EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7101 "), 2);
 }
 
@@ -339,7 +340,7 @@ TEST_F(KernelDaemonFixture, ASecondDaemonChangesNothingOfTheRunningOnes) {
         EXPECT_TRUE(second.daemon().waitForError(c.refusal)) << second.daemon().errorText();
         // The running daemon's rules are all there and it still decides.
         EXPECT_EQ(testing::ruleLinesNaming("-j TOLVA_OUT\n"), 2);
-        EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7047 "), 8);
+        EXPECT_EQ(testing::ruleLinesNaming("--queue-num 7047 "), 14);
         EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, 8080, 5s), ECONNREFUSED);
     }
     EXPECT_EQ(server.accepted(8080), passedBefore);
@@ -381,7 +382,7 @@ TEST_F(KernelDaemonFixture, ADatabaseThatCannotBeReadKeepsTheStance) {
     };
     const Case cases[] = {
         // The test's server has a private address, which the kill switch leaves to the rules.
-        {"kill switch", killSwitch, "! --mark", 8, 0},
+        {"kill switch", killSwitch, "! --mark", 14, 0},
         {"deny default", denying, "--queue-bypass", 2, ECONNREFUSED},
     };
     for (const auto& c : cases) {

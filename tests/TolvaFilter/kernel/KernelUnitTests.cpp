@@ -1,15 +1,19 @@
-// The kernel flow source's parts that need no privileges: packet tuples, remembered answers,
+// The kernel flow source's parts that need no privileges: packet tuples, ping sockets, remembered answers,
 // mark bits, the versions of processes and the order in which verdicts leave.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <future>
+#include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "kernel/DecisionMemory.h"
 #include "kernel/MarkBits.h"
 #include "kernel/PacketTuple.h"
+#include "kernel/PingSockets.h"
 #include "kernel/ProcessVersions.h"
 #include "kernel/VerdictSender.h"
 #include "support/SpawnedProcess.h"
@@ -56,6 +60,67 @@ TEST(PacketTupleTest, ReadsTheEndsOfTcpAndUdpPackets) {
     EXPECT_EQ(udp->destinationAddress(), "fd77::2");
     EXPECT_EQ(udp->sourcePort, 5353);
     EXPECT_EQ(udp->destinationPort, 53);
+
+    // UDP-Lite has UDP's ports; a ping's identifier stands for its source port, and it has no
+    // destination port.
+    auto lite = ipv6Udp();
+    lite[6] = 136;
+    auto ping = ipv4Syn;
+    ping[9] = 1;
+    ping[24] = 8;
+    ping[28] = 0x12;
+    ping[29] = 0x34;
+    auto ping6 = ipv6Udp();
+    ping6[6] = 58;
+    ping6[40] = 128;
+    const std::tuple<std::vector<std::uint8_t>, int, std::uint16_t, std::uint16_t> others[] = {
+        {lite, 136, 5353, 53}, {ping, 1, 0x1234, 0}, {ping6, 58, 0x0008, 0}};
+    for (const auto& [packet, protocol, source, destination] : others) {
+        const auto tuple = PacketTuple::parse(packet);
+        ASSERT_TRUE(tuple) << protocol;
+        EXPECT_EQ(tuple->protocol, protocol);
+        EXPECT_EQ(tuple->sourcePort, source);
+        EXPECT_EQ(tuple->destinationPort, destination);
+    }
+}
+
+// A ping socket in the kernel's list, as /proc/<thread>/net/icmp and icmp6 write them.
+TEST(PingSocketTest, IsFoundByTheEchosIdentifierAndSource) {
+    const std::string_view icmp =
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode ref pointer "
+        "drops\n"
+        "   43: 00000000:DCD5 00000000:0000 07 00000000:00000340 00:00000000 00000000     0        0 2395200 2 "
+        "00000000aaa81c32 0\n"
+        "   44: 02004D0A:1F90 00000000:0000 07 00000000:00000000 00:00000000 00000000 65534        0 2395300 2 "
+        "00000000aaa81c33 0\n";
+    PacketTuple echo;
+    echo.protocol = 1;
+    echo.source = {10, 77, 0, 2};
+    const std::tuple<std::uint16_t, std::array<std::uint8_t, 4>, std::optional<std::uint64_t>> cases[] = {
+        {0xDCD5, {10, 77, 0, 1}, 2395200},  // bound to no address
+        {0x1F90, {10, 77, 0, 2}, 2395300},  // bound to the source
+        {0x1F90, {10, 77, 0, 1}, std::nullopt},
+        {0x0001, {10, 77, 0, 2}, std::nullopt},
+    };
+    for (const auto& [identifier, source, inode] : cases) {
+        echo.sourcePort = identifier;
+        std::copy(source.begin(), source.end(), echo.source.begin());
+        const auto found = PingSocket::find(icmp, echo);
+        EXPECT_EQ(found ? std::optional(found->inode) : std::nullopt, inode) << identifier;
+    }
+    echo.sourcePort = 0x1F90;
+    EXPECT_EQ(PingSocket::find(icmp, echo)->uid, 65534u);
+
+    const std::string_view icmp6 =
+        "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
+        "tm->when retrnsmt   uid  timeout inode ref pointer drops\n"
+        "   44: 00000000000000000000000000000000:DCD6 00000000000000000000000000000000:0000 07 00000000:00000340 "
+        "00:00000000 00000000     0        0 2395201 2 000000004ec2f7ce 0\n";
+    PacketTuple echo6;
+    echo6.family = PacketTuple::Family::ipv6;
+    echo6.protocol = 58;
+    echo6.sourcePort = 0xDCD6;
+    EXPECT_EQ(PingSocket::find(icmp6, echo6)->inode, 2395201u);
 }
 
 TEST(PacketTupleTest, RefusesWhatItCannotRead) {

@@ -91,7 +91,7 @@ public:
     }
 
     // A socket of the server side; it stays there whatever thread uses it.
-    int serverSocket(int domain, int type) { return socketIn(serverFd_, domain, type); }
+    int serverSocket(int domain, int type, int protocol = 0) { return socketIn(serverFd_, domain, type, protocol); }
 
 private:
     // A run killed before its destructor ran leaves its pair behind, and the programs it started
@@ -122,13 +122,13 @@ private:
 
     NamespacePair(std::string client, std::string server) : client_(std::move(client)), server_(std::move(server)) {}
 
-    int socketIn(int nsFd, int domain, int type) {
+    int socketIn(int nsFd, int domain, int type, int protocol) {
         const int current = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
         if (current < 0 || ::setns(nsFd, CLONE_NEWNET) != 0) {
             if (current >= 0) ::close(current);
             return -1;
         }
-        const int fd = ::socket(domain, type | SOCK_CLOEXEC, 0);
+        const int fd = ::socket(domain, type | SOCK_CLOEXEC, protocol);
         ::setns(current, CLONE_NEWNET);
         ::close(current);
         return fd;
