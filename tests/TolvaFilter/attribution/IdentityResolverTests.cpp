@@ -189,9 +189,10 @@ TEST(IdentityResolver, OutOfDescriptorsProgramsAreNamedByTheirPathsAndItSaysSoOn
     bench.processes->pathOnly[{21, 1}] = "/usr/bin/python3.11";
     for (const auto pid : {20, 21}) EXPECT_EQ(bench.resolve(pid, 1).app, unsignedApp("/usr/bin/python3.11", true));
     const auto logged = bench.logged.str();
-    const auto said = logged.find("critical: out of file descriptors");
+    constexpr std::string_view saying = "critical: out of file descriptors";
+    const auto said = logged.find(saying);
     EXPECT_NE(said, std::string::npos) << logged;
-    EXPECT_EQ(logged.find("out of file descriptors", said + 1), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("out of file descriptors", said + saying.size()), std::string::npos) << logged;
 }
 
 TEST(IdentityResolver, ReplacesBytesOfAPathThatAreNotUTF8) {

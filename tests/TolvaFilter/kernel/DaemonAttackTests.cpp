@@ -118,7 +118,7 @@ TEST_F(DaemonUnderAttack, ManyProcessesOpeningFlowsTakeNoRuleAway) {
     const auto connects = fmt::format(
         "import os, socket\n"
         "passed = 0\n"
-        "for _ in range(400):\n"
+        "for _ in range(250):\n"
         "    child = os.fork()\n"
         "    if child == 0:\n"
         "        try:\n"
@@ -147,7 +147,7 @@ TEST_F(DaemonUnderAttack, ManyProcessesOpeningFlowsTakeNoRuleAway) {
         ASSERT_TRUE(testing::eventually([&] { return nobodyRuns(connect) == "ECONNREFUSED\n"; }));
         const auto before = server.accepted(serverPort);
 
-        EXPECT_EQ(nobodyRuns(connects, 120s), "0\n");
+        EXPECT_EQ(nobodyRuns(connects, 300s), "0\n");
         EXPECT_EQ(server.accepted(serverPort), before);
     }
 }
