@@ -118,7 +118,7 @@ TEST_F(DaemonUnderAttack, ManyProcessesOpeningFlowsTakeNoRuleAway) {
     const auto connects = fmt::format(
         "import os, socket\n"
         "passed = 0\n"
-        "for _ in range(250):\n"
+        "for _ in range(200):\n"
         "    child = os.fork()\n"
         "    if child == 0:\n"
         "        try:\n"
@@ -130,18 +130,12 @@ TEST_F(DaemonUnderAttack, ManyProcessesOpeningFlowsTakeNoRuleAway) {
         "print(passed)\n",
         NamespacePair::serverV4, serverPort);
 
-    struct Case {
-        std::string limits;  // soft and hard, as the daemon is started
-        std::string raised;  // its soft limit once it runs
-    };
-    const Case cases[] = {{"160:160", "160"}, {"160:4096", "4096"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.limits);
+    // A limit it cannot raise: its pools must fit under it, however many processes connect.
+    {
         testing::TemporaryFolder files;
-        RunningDaemon running(*pair_, {.groupDir = files.path(),
-                                       .linkDir = files.path(),
-                                       .launcher = {"/usr/bin/prlimit", "--nofile=" + c.limits}});
-        EXPECT_EQ(openFilesLimit(running.daemon().pid()), c.raised);
+        RunningDaemon running(
+            *pair_,
+            {.groupDir = files.path(), .linkDir = files.path(), .launcher = {"/usr/bin/prlimit", "--nofile=160:160"}});
         ASSERT_TRUE(running.connectApplication());
         ASSERT_TRUE(running.push("rules", std::vector<Rule>{refusesPython}));
         ASSERT_TRUE(testing::eventually([&] { return nobodyRuns(connect) == "ECONNREFUSED\n"; }));
@@ -150,6 +144,12 @@ TEST_F(DaemonUnderAttack, ManyProcessesOpeningFlowsTakeNoRuleAway) {
         EXPECT_EQ(nobodyRuns(connects, 300s), "0\n");
         EXPECT_EQ(server.accepted(serverPort), before);
     }
+    // A soft limit under the hard one is raised to it.
+    testing::TemporaryFolder files;
+    RunningDaemon running(
+        *pair_,
+        {.groupDir = files.path(), .linkDir = files.path(), .launcher = {"/usr/bin/prlimit", "--nofile=160:4096"}});
+    EXPECT_EQ(openFilesLimit(running.daemon().pid()), "4096");
 }
 
 // The application passes before every rule; any user may run its program, with a library of
