@@ -249,7 +249,14 @@ void Autopilot::reset() {
     if (assignIfChanged(model_, tolva::AutopilotModel::fresh())) Q_EMIT modelChanged();
     setHabits({});
     setRememberedDecisions(0);
-    if (memory_) memory_->forgetAll([] {});
+    // A refresh that was under way when the user reset may still publish the old figures: the
+    // figures read once the memory is empty have the last word.
+    if (memory_) {
+        QPointer<Autopilot> weak(this);
+        memory_->forgetAll([weak] {
+            if (weak) weak->refreshMemoryStats({});
+        });
+    }
     // Starting over is the user's wish: the default may now replace a stored model that was unreadable.
     keepStoredModel_ = false;
     saver_->request();

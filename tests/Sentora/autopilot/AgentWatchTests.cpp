@@ -91,6 +91,18 @@ TEST(AgentWatch, EachFlowCountsOnlyWhatItSentSinceItsLastEvent) {
     EXPECT_EQ(f.watch->baselines().at("crush").destinations.at("one.example").bytesOut, 500 + 0 + 500 + 100 + 50);
 }
 
+// A flow whose close never came is forgotten after an hour: its next event counts from zero.
+TEST(AgentWatch, AFlowNeverClosedIsForgottenAfterAnHour) {
+    WatchFixture f;
+    const auto flow = tolva::UUID::random();
+    f.observe({{.flow = flow, .app = "crush", .host = "api.one.example", .out = 500}});
+    f.rules.clock.advance(AgentWatch::flowByteLifetime + 60);
+    f.observe({{.app = "crush", .host = "api.one.example", .out = 7}});
+    f.observe(
+        {{.kind = tolva::FlowEvent::Kind::stats, .flow = flow, .app = "crush", .host = "api.one.example", .out = 600}});
+    EXPECT_EQ(f.watch->baselines().at("crush").destinations.at("one.example").bytesOut, 500 + 7 + 600);
+}
+
 TEST(AgentWatch, OnlyOutgoingLetThroughNamedTrafficIsLearned) {
     struct Case {
         const char* name;
@@ -173,8 +185,13 @@ TEST(AgentWatch, LearningProgressIsTheShareOfThePeriodBehindTheAgent) {
 TEST(AgentWatch, TheKnownListsReachTheFilterThrottledAndOnlyWhenChanged) {
     WatchFixture f;
     f.learned();
-    f.observe({{.app = "crush", .host = "api.one.example"}});
-    f.rules.clock.advance(AgentWatch::pushInterval);
+    for (int i = 0; i < 5; ++i) {
+        f.observe({{.app = "crush", .host = "api.one.example"}});
+        f.rules.clock.advance(1);
+    }
+    f.rules.clock.advance(AgentWatch::pushInterval - 5.1);
+    EXPECT_EQ(f.count("link.settings"), 0u);
+    f.rules.clock.advance(0.1);
     EXPECT_EQ(f.filter().agentBaselines, (std::map<std::string, std::vector<std::string>>{{"crush", {"one.example"}}}));
     EXPECT_EQ(f.count("link.settings"), 1u);
 

@@ -253,6 +253,20 @@ TEST(Autopilot, ResetStartsOverAndKeepsTheLog) {
     EXPECT_EQ(f.autopilot->model().learnedExamples, 3);
 }
 
+// A refresh under way when the user resets publishes the old count late; the memory's own
+// figures, read once it has forgotten, stand last.
+TEST(Autopilot, AfterAResetTheFiguresOfTheEmptiedMemoryStandLast) {
+    AutopilotFixture f;
+    f.autopilot->learn(curlFlow("ads.example"), true, tolva::DecisionRecord::Source::prompt);
+    f.memory.holdCompletions = true;
+    f.autopilot->learn(curlFlow("ads.example"), true, tolva::DecisionRecord::Source::prompt);
+    f.autopilot->reset();
+    EXPECT_EQ(f.autopilot->rememberedDecisions(), 0);
+    f.memory.releaseHeld();
+    EXPECT_EQ(f.autopilot->rememberedDecisions(), 0);
+    EXPECT_TRUE(f.autopilot->habits().empty());
+}
+
 // What was learned before is never written over because this run could not read it; only the
 // user's reset replaces it.
 TEST(Autopilot, AnUnreadableStoredModelIsKeptUntilTheUserResets) {

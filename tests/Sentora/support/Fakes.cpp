@@ -135,11 +135,24 @@ void FakeHabitMemory::remember(tolva::DecisionRecord record, std::function<void(
 void FakeHabitMemory::forgetAll(std::function<void()> done) {
     journal.push_back("memory.forgetAll");
     records.clear();
+    if (holdCompletions) return held.push_back(std::move(done));
     done();
 }
 
 void FakeHabitMemory::stats(std::function<void(Stats)> done) {
-    done({.habits = tolva::ConceptHabits::build(records, now), .records = static_cast<std::int64_t>(records.size())});
+    Stats found{.habits = tolva::ConceptHabits::build(records, now),
+                .records = static_cast<std::int64_t>(records.size())};
+    if (holdCompletions) return held.push_back([done = std::move(done), found = std::move(found)] { done(found); });
+    done(std::move(found));
+}
+
+void FakeHabitMemory::releaseHeld() {
+    // Completions may ask again; those are delivered too.
+    while (!held.empty()) {
+        auto next = std::move(held.front());
+        held.erase(held.begin());
+        next();
+    }
 }
 
 void FakeAutopilot::refreshMemoryStats(std::function<void()> done) {

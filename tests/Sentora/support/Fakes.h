@@ -120,6 +120,11 @@ struct FakeHabitMemory final : HabitMemory {
     std::vector<tolva::DecisionRecord> records;
     std::vector<tolva::HabitNeighbour> neighbours;
     tolva::Date now{1'700'000'000.0};
+    // While set, the completions of `forgetAll` and `stats` wait in `held` (their work is done at
+    // the call), as a memory on its own thread answers later; `releaseHeld` delivers them in order.
+    bool holdCompletions = false;
+    std::vector<std::function<void()>> held;
+    void releaseHeld();
 };
 
 // The real autopilot, watched: `decide` and `learn` are journalled and, unless `live` is set,
