@@ -109,6 +109,15 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
         return configuration.undecidedSockets && tuple.protocol == IPPROTO_UDP && hook == QueuedPacket::Hook::output;
     }
 
+    // Opens the queue and its side readers, installs the rules and starts the reader, unless it
+    // runs. Under `mutex` (in `lock`), which a failure may release to let side readers go outside it.
+    std::optional<FlowSourceError> start(std::unique_lock<std::mutex>& lock);
+    // The DNS answer copies and the connection reports, each where the kernel gives them.
+    void startSideReaders();
+    // The reader of connections' first bytes, where they are to be read and the kernel lets us.
+    std::unique_ptr<OutboundPeeker> openPeeker();
+    void startReader(NamespaceClaim claimed, std::unique_ptr<PacketQueue> opened,
+                     std::unique_ptr<OutboundPeeker> peeking);
     void run();
     void handlePacket(const QueuedPacket& packet);
     void applyPendingStance();
@@ -229,115 +238,10 @@ KernelFlowSource::Counters KernelFlowSource::counters() const {
 }
 
 void KernelFlowSource::applySettings(Completion done) {
-    auto& state = *state_;
-    std::unique_lock lock(state.mutex);
-    if (state.queue) {
-        lock.unlock();
-        done(std::nullopt);
-        return;
-    }
-    const auto& configuration = state.configuration;
-    if (configuration.marks.peek() && configuration.queueNumber == configuration.peekQueueNumber) {
-        lock.unlock();
-        done(FlowSourceError{"the decision queue and the reading queue are both " +
-                             std::to_string(configuration.queueNumber)});
-        return;
-    }
-    // Before anything is touched: the rules of a filter that runs here are not ours to change.
-    auto claim = NamespaceClaim::take();
-    if (!claim) {
-        lock.unlock();
-        done(FlowSourceError{claim.error()});
-        return;
-    }
-    if (const auto squatter = claim->squatter()) {
-        state.log->warn(
-            "uid {} holds the name \"{}\" that marks this network namespace's filter; it is no "
-            "filter, so this one filters without it",
-            *squatter, NamespaceClaim::name);
-    }
-    const auto stance = state.stance;
-    auto queue = PacketQueue::open({.number = state.configuration.queueNumber,
-                                    .maxLength = state.configuration.queueLength,
-                                    .failOpen = stance.releasesUnanswered(),
-                                    .copyRange = firstPacketCopy});
-    if (!queue) {
-        // Rules that a crashed run left would send flows to a queue no one reads.
-        state.rules.remove();
-        lock.unlock();
-        done(FlowSourceError{queue.error()});
-        return;
-    }
-    state.rules.copyAnswersTo(std::nullopt);
-    if (const auto group = state.configuration.answerGroup) {
-        auto copies = InboundCopies::start({.group = *group, .receiveBuffer = state.configuration.answerReceiveBuffer},
-                                           [weak = std::weak_ptr(state_)] {
-                                               auto running = weak.lock();
-                                               return running ? running->filter() : nullptr;
-                                           });
-        if (copies) {
-            state.copies = std::move(*copies);
-            state.rules.copyAnswersTo(group);
-        } else {
-            // Flows are still decided; only names that programs look up stay unknown.
-            state.log->warn("DNS answers are not read: {}", copies.error());
-        }
-    }
-    if (state.configuration.reports) {
-        auto reports = ConnectionReports::start({.receiveBuffer = state.configuration.reportReceiveBuffer,
-                                                 .statisticsInterval = state.configuration.statisticsInterval,
-                                                 .socketEnds = state.configuration.socketEnds},
-                                                [weak = std::weak_ptr(state_)] {
-                                                    auto running = weak.lock();
-                                                    return running ? running->filter() : nullptr;
-                                                });
-        if (reports) {
-            state.reports = std::move(*reports);
-        } else {
-            state.log->warn("flows are not reported: {}", reports.error());
-        }
-    }
-    std::unique_ptr<OutboundPeeker> peeker;
-    if (state.configuration.marks.peek()) {
-        auto opened = OutboundPeeker::open({.queueNumber = state.configuration.peekQueueNumber,
-                                            .marks = state.configuration.marks,
-                                            .holdLimit = state.configuration.peekHold,
-                                            .abort = abortSocket});
-        if (opened) {
-            peeker = std::move(*opened);
-        } else {
-            state.log->warn("connections pass without reading their first bytes: {}", opened.error());
-        }
-    }
-    if (auto installed = state.rules.install(stance); !installed) {
-        const auto copies = std::exchange(state.copies, nullptr);
-        const auto reports = std::exchange(state.reports, nullptr);
-        lock.unlock();
-        done(FlowSourceError{"cannot install the filter's rules: " + installed.error()});
-        return;
-    }
-    state.claim.emplace(std::move(*claim));
-    state.queue = std::move(*queue);
-    state.sender = std::make_unique<VerdictSender>([queue = state.queue.get()](const VerdictSender::Verdict& verdict) {
-        if (verdict.mark) {
-            queue->accept(verdict.id, *verdict.mark);
-        } else {
-            queue->drop(verdict.id);
-        }
-    });
-    state.peeker = std::move(peeker);
-    state.stopping = false;
-    state.reading = true;
-    state.reader = std::thread([weak = std::weak_ptr(state_)] {
-        if (auto running = weak.lock()) running->run();
-    });
-    state.log->info("filtering new flows through queue {} ({}, {})", state.configuration.queueNumber,
-                    stance.killSwitch     ? "refusing when the filter is gone"
-                    : stance.defaultAllow ? "passing when the filter is gone"
-                                          : "waiting for the filter",
-                    state.configuration.owners ? "with process attribution" : "without process attribution");
-    lock.unlock();
-    done(std::nullopt);
+    std::unique_lock lock(state_->mutex);
+    auto failure = state_->start(lock);
+    if (lock.owns_lock()) lock.unlock();
+    done(std::move(failure));
 }
 
 void KernelFlowSource::stop() {
@@ -377,6 +281,110 @@ void KernelFlowSource::stop() {
                          [&state](const QueuedPacket& packet) { state.queue->accept(packet.id, packet.mark); });
     state.queue.reset();
     state.claim.reset();
+}
+
+std::optional<FlowSourceError> KernelFlowSource::State::start(std::unique_lock<std::mutex>& lock) {
+    if (queue) return std::nullopt;
+    if (configuration.marks.peek() && configuration.queueNumber == configuration.peekQueueNumber) {
+        return FlowSourceError{"the decision queue and the reading queue are both " +
+                               std::to_string(configuration.queueNumber)};
+    }
+    // Before anything is touched: the rules of a filter that runs here are not ours to change.
+    auto claimed = NamespaceClaim::take();
+    if (!claimed) return FlowSourceError{claimed.error()};
+    if (const auto squatter = claimed->squatter()) {
+        log->warn(
+            "uid {} holds the name \"{}\" that marks this network namespace's filter; it is no "
+            "filter, so this one filters without it",
+            *squatter, NamespaceClaim::name);
+    }
+    auto opened = PacketQueue::open({.number = configuration.queueNumber,
+                                     .maxLength = configuration.queueLength,
+                                     .failOpen = stance.releasesUnanswered(),
+                                     .copyRange = firstPacketCopy});
+    if (!opened) {
+        // Rules that a crashed run left would send flows to a queue no one reads.
+        rules.remove();
+        return FlowSourceError{opened.error()};
+    }
+    startSideReaders();
+    auto peeking = openPeeker();
+    if (auto installed = rules.install(stance); !installed) {
+        // The side readers' threads are joined outside `mutex`, when these go.
+        const auto unusedCopies = std::exchange(copies, nullptr);
+        const auto unusedReports = std::exchange(reports, nullptr);
+        lock.unlock();
+        return FlowSourceError{"cannot install the filter's rules: " + installed.error()};
+    }
+    startReader(std::move(*claimed), std::move(*opened), std::move(peeking));
+    return std::nullopt;
+}
+
+void KernelFlowSource::State::startSideReaders() {
+    const auto runningFilter = [weak = weak_from_this()] {
+        auto running = weak.lock();
+        return running ? running->filter() : nullptr;
+    };
+    rules.copyAnswersTo(std::nullopt);
+    if (const auto group = configuration.answerGroup) {
+        auto started =
+            InboundCopies::start({.group = *group, .receiveBuffer = configuration.answerReceiveBuffer}, runningFilter);
+        if (started) {
+            copies = std::move(*started);
+            rules.copyAnswersTo(group);
+        } else {
+            // Flows are still decided; only names that programs look up stay unknown.
+            log->warn("DNS answers are not read: {}", started.error());
+        }
+    }
+    if (configuration.reports) {
+        auto started = ConnectionReports::start({.receiveBuffer = configuration.reportReceiveBuffer,
+                                                 .statisticsInterval = configuration.statisticsInterval,
+                                                 .socketEnds = configuration.socketEnds},
+                                                runningFilter);
+        if (started) {
+            reports = std::move(*started);
+        } else {
+            log->warn("flows are not reported: {}", started.error());
+        }
+    }
+}
+
+std::unique_ptr<OutboundPeeker> KernelFlowSource::State::openPeeker() {
+    if (!configuration.marks.peek()) return nullptr;
+    auto opened = OutboundPeeker::open({.queueNumber = configuration.peekQueueNumber,
+                                        .marks = configuration.marks,
+                                        .holdLimit = configuration.peekHold,
+                                        .abort = abortSocket});
+    if (!opened) {
+        log->warn("connections pass without reading their first bytes: {}", opened.error());
+        return nullptr;
+    }
+    return std::move(*opened);
+}
+
+void KernelFlowSource::State::startReader(NamespaceClaim claimed, std::unique_ptr<PacketQueue> opened,
+                                          std::unique_ptr<OutboundPeeker> peeking) {
+    claim.emplace(std::move(claimed));
+    queue = std::move(opened);
+    sender = std::make_unique<VerdictSender>([queue = queue.get()](const VerdictSender::Verdict& verdict) {
+        if (verdict.mark) {
+            queue->accept(verdict.id, *verdict.mark);
+        } else {
+            queue->drop(verdict.id);
+        }
+    });
+    peeker = std::move(peeking);
+    stopping = false;
+    reading = true;
+    reader = std::thread([weak = weak_from_this()] {
+        if (auto running = weak.lock()) running->run();
+    });
+    log->info("filtering new flows through queue {} ({}, {})", configuration.queueNumber,
+              stance.killSwitch     ? "refusing when the filter is gone"
+              : stance.defaultAllow ? "passing when the filter is gone"
+                                    : "waiting for the filter",
+              configuration.owners ? "with process attribution" : "without process attribution");
 }
 
 void KernelFlowSource::State::run() {
