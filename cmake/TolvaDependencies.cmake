@@ -9,6 +9,8 @@ find_package(fmt REQUIRED)
 find_package(CURL REQUIRED)
 # Registrable domains ("whole website") from the public-suffix list.
 pkg_check_modules(LIBPSL REQUIRED IMPORTED_TARGET libpsl)
+# Internationalised host names between the forms people type and the ASCII form DNS carries.
+pkg_check_modules(LIBIDN2 REQUIRED IMPORTED_TARGET libidn2)
 # Loopback HTTP servers in tests (Debian ships cpp-httplib as a shared library).
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 find_package(spdlog 1.10 REQUIRED)

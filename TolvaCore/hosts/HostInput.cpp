@@ -4,7 +4,7 @@
 #include "foundation/URL.h"
 
 #include "foundation/Unicode.h"
-#include "hosts/DomainName.h"
+#include "hosts/PublicSuffix.h"
 
 namespace tolva::HostInput {
 
@@ -18,7 +18,8 @@ std::string host(std::string_view typed, bool registrable) {
         trimmed.find("://") != std::string_view::npos ? std::string(trimmed) : "https://" + std::string(trimmed);
     const auto parsed = URL::parse(url);
     if (!parsed || !parsed->host() || parsed->host()->empty()) return std::string(trimmed);
-    return registrable ? DomainName::registrable(*parsed->host()) : *parsed->host();
+    if (!registrable) return *parsed->host();
+    return PublicSuffix::registrableDomain(*parsed->host()).value_or(*parsed->host());
 }
 
 std::string normalizedHost(std::string_view host) {

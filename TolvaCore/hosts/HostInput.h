@@ -13,8 +13,8 @@ inline constexpr std::size_t maxNameLength = 253;
 
 // The host a rule stores for typed text: trimmed, and taken out of anything that looks like a
 // URL (it holds "/", "?" or "://"); from a URL, `registrable` reduces the host to its registrable
-// domain. Bare text is returned as typed (case and any ":port" kept); text that is no URL with a
-// host comes back trimmed.
+// domain by the public-suffix list (lower-cased; a name the list gives none for stays whole). Bare text is returned as
+// typed (case and any ":port" kept); text that is no URL with a host comes back trimmed.
 std::string host(std::string_view typed, bool registrable);
 
 // Lower-cased (Unicode default mapping) with every trailing "." removed; nothing else changes.

@@ -35,4 +35,11 @@ std::optional<std::string> registrableDomain(std::string_view host) {
     return std::string(domain);
 }
 
+bool isPublicSuffix(std::string_view host) {
+    const std::string name = unicode::lowercased(withoutOuterDots(host));
+    const psl_ctx_t* list = suffixList();
+    if (name.empty() || !list) return false;
+    return psl_is_public_suffix2(list, name.c_str(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
+}
+
 }  // namespace tolva::PublicSuffix

@@ -14,4 +14,9 @@ namespace tolva::PublicSuffix {
 // for any of those would cover what nobody meant.
 std::optional<std::string> registrableDomain(std::string_view host);
 
+// Whether `host` (case and outer dots ignored) is itself a suffix of the list, public or private
+// ("com", "co.uk", "github.io"): a rule for it would cover every website under it. A single label
+// the list does not name ("printer") is not one.
+bool isPublicSuffix(std::string_view host);
+
 }  // namespace tolva::PublicSuffix

@@ -2,6 +2,7 @@
 
 #include "foundation/Hashing.h"
 #include "foundation/Localization.h"
+#include "hosts/IDNA.h"
 #include "json/FieldCoding.h"
 
 namespace tolva {
@@ -9,12 +10,17 @@ namespace tolva {
 std::string RemoteMatcher::displayText() const {
     switch (kind()) {
         case Kind::any: return localized("Any server");
-        case Kind::domain: return "*." + text();
+        case Kind::domain: return "*." + readableText();
         case Kind::host:
         case Kind::ip:
         case Kind::cidr: break;
     }
-    return text();
+    return readableText();
+}
+
+std::string RemoteMatcher::readableText() const {
+    const bool named = kind() == Kind::host || kind() == Kind::domain;
+    return named ? IDNA::toUnicode(text()) : text();
 }
 
 const std::string& RemoteMatcher::text() const {

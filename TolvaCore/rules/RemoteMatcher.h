@@ -52,8 +52,10 @@ public:
     // The name, address or range text; empty for `any`.
     const std::string& text() const;
     // The destination as the user reads it: a domain as "*." and its name, every destination
-    // as "Any server", the others as written.
+    // as "Any server", the others as written; names in their Unicode form.
     std::string displayText() const;
+    // `text()`, with a name's ASCII-encoded labels ("xn--…") in their Unicode form.
+    std::string readableText() const;
 
     friend bool operator==(const RemoteMatcher&, const RemoteMatcher&) = default;
 

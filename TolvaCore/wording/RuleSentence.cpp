@@ -47,7 +47,7 @@ std::string remotePhrase(const RemoteMatcher& remote) {
     if (remote.kind() == RemoteMatcher::Kind::any) return localized("the internet");
     if (remote.text().empty()) return std::string(emptyDestination);
     switch (remote.kind()) {
-        case RemoteMatcher::Kind::domain: return localizedFormat("%@ and its subdomains", {remote.text()});
+        case RemoteMatcher::Kind::domain: return localizedFormat("%@ and its subdomains", {remote.readableText()});
         case RemoteMatcher::Kind::cidr:
             // The value is an address range like 10.0.0.0/8.
             return localizedFormat("the addresses %@", {remote.text()});
@@ -55,7 +55,7 @@ std::string remotePhrase(const RemoteMatcher& remote) {
         case RemoteMatcher::Kind::host:
         case RemoteMatcher::Kind::ip: break;
     }
-    return remote.text();
+    return remote.readableText();
 }
 
 std::string sentence(const Rule& rule) {

@@ -9,6 +9,7 @@
 #include "hosts/DomainName.h"
 #include "hosts/HostInput.h"
 #include "hosts/HostSuffixes.h"
+#include "hosts/IDNA.h"
 #include "hosts/PublicSuffix.h"
 
 namespace tolva {
@@ -66,6 +67,36 @@ TEST(PublicSuffix, RegistrableDomainIsTheLabelUnderThePublicSuffix) {
     for (const auto& [host, domain] : cases) EXPECT_EQ(PublicSuffix::registrableDomain(host), domain) << host;
 }
 
+TEST(PublicSuffix, ASuffixOfTheListIsOneAndANameUnderItOrAnUnlistedLabelIsNot) {
+    const std::pair<const char*, bool> cases[] = {
+        {"com", true}, {"CO.UK.", true},       {"com.cn", true},     {"github.io", true}, {"xn--p1ai", true},
+        {"рф", true},  {"example.com", false}, {"www.co.uk", false}, {"printer", false},  {"localhost", false},
+        {"", false},   {"...", false},
+    };
+    for (const auto& [host, suffix] : cases) EXPECT_EQ(PublicSuffix::isPublicSuffix(host), suffix) << host;
+}
+
+// What DNS and TLS report for a name typed in its own script, and back.
+TEST(IDNA, TypedNamesTakeTheirASCIIFormAndEncodedNamesReadBack) {
+    const std::pair<const char*, const char*> toASCII[] = {
+        {"bücher.de", "xn--bcher-kva.de"},
+        {"BÜCHER.de", "xn--bcher-kva.de"},        // folded as DNS compares
+        {"bu\u0308cher.de", "xn--bcher-kva.de"},  // decomposed input, composed first
+        {"faß.de", "xn--fa-hia.de"},              // IDNA2008 keeps the sharp s
+        {"例え.jp", "xn--r8jz45g.jp"},
+        {"Example.COM", "Example.COM"},  // plain ASCII is left as typed
+    };
+    for (auto [typed, ascii] : toASCII) EXPECT_EQ(IDNA::toASCII(typed), ascii) << typed;
+    EXPECT_FALSE(IDNA::toASCII("bad\xff.de").has_value());
+    EXPECT_FALSE(IDNA::toASCII("a\u2028b.de").has_value());  // a line separator is no letter of a name
+
+    EXPECT_EQ(IDNA::toUnicode("xn--bcher-kva.de"), "bücher.de");
+    EXPECT_EQ(IDNA::toUnicode("www.xn--bcher-kva.de"), "www.bücher.de");
+    EXPECT_EQ(IDNA::toUnicode("xn--r8jz45g.jp"), "例え.jp");
+    EXPECT_EQ(IDNA::toUnicode("example.com"), "example.com");
+    EXPECT_EQ(IDNA::toUnicode("xn--.com"), "xn--.com");  // does not decode: shown as stored
+}
+
 TEST(HostInput, NormalizedHostLowerCasesAndDropsTrailingDots) {
     const std::pair<const char*, const char*> cases[] = {
         {"Example.COM.", "example.com"},
@@ -96,7 +127,9 @@ TEST(HostInput, HostTakesTheHostOutOfURLsAndLeavesBareTextAsTyped) {
         {"example.com:8443", true, "example.com:8443"},  // no "/", "?" or "://": as typed
         {"https://news.bbc.co.uk/sport", true, "bbc.co.uk"},
         {"https://a.b.example.com/", true, "example.com"},
-        {"news.bbc.co.uk", true, "news.bbc.co.uk"},  // bare names are never reduced
+        {"https://www.Shop.com.cn/x", true, "shop.com.cn"},  // the public-suffix list, not a table
+        {"https://co.uk/", true, "co.uk"},                   // a suffix has no website: left whole
+        {"news.bbc.co.uk", true, "news.bbc.co.uk"},          // bare names are never reduced
         {"myapp://Device.local/open", false, "Device.local"},
         {"https://[2001:db8::1]:443/x", false, "2001:db8::1"},
         {" / ", false, "/"},                                  // no host

@@ -114,6 +114,16 @@ TEST(RuleRow, TextsAndSortKeys) {
     }
 }
 
+// Names are kept in the ASCII form the filter matches and read in the script they were typed in.
+TEST(RuleRow, NamesReadInTheirOwnScript) {
+    EXPECT_EQ(RuleRow(rule(RemoteMatcher::host("xn--bcher-kva.de")), 0, std::nullopt, std::nullopt).remoteText,
+              "bücher.de");
+    EXPECT_EQ(RuleRow(rule(RemoteMatcher::domain("xn--bcher-kva.de")), 0, std::nullopt, std::nullopt).remoteText,
+              "*.bücher.de");
+    EXPECT_EQ(RuleRow(rule(RemoteMatcher::ip("192.0.2.1")), 0, std::nullopt, "xn--bcher-kva.de").dnsText,
+              "xn--bcher-kva.de");  // a name the resolver saw is shown as it came
+}
+
 TEST(RuleUsageText, CountsInTheLocale) {
     EXPECT_EQ(RuleUsageText::text(0, Locale("en")), "Not used");
     EXPECT_EQ(RuleUsageText::text(1, Locale("en")), "Used once");

@@ -35,6 +35,8 @@ TEST(RuleSentence, FullSentences) {
     const std::pair<Shape, const char*> cases[] = {
         {{domain, outbound, Action::allow, Lifetime::forever(), true, {}, true},
          "Allow Mail to reach d.com and its subdomains."},
+        {{RemoteMatcher::domain("xn--bcher-kva.de"), outbound, Action::deny, Lifetime::forever(), true, {}, true},
+         "Block Mail from reaching bücher.de and its subdomains."},
         {{domain, both, Action::allow, Lifetime::forever(), true, {}, true},
          "Allow Mail to reach d.com and its subdomains, in both directions."},
         {{RemoteMatcher::any(), inbound, Action::deny, Lifetime::forever(), true, {}, true},
