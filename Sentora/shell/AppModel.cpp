@@ -70,7 +70,7 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
     connections_ = services.makeConnectionStore(*geoResolver_, context_.scheduler, context_.menuTracking);
     connections_->setReverseLookupsEnabled(rules_->appSettings().reverseLookups);
     capture_ = services.makeCaptureWatch(*connections_);
-    if (auto database = rules_->db()) habitMemory_ = services.makeHabitMemory(std::move(database));
+    if (auto database = rules_->db()) habitMemory_ = services.makeHabitMemory(std::move(database), context_.scheduler);
     autopilot_ = services.makeAutopilot(*rules_, *connections_, habitMemory_.get(), context_.scheduler);
     agentWatch_ = services.makeAgentWatch(*rules_, *ai_, context_.scheduler);
     ruleFiles_ = std::make_unique<RuleFiles>(

@@ -70,7 +70,8 @@ public:
     virtual std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
                                                                  MenuTracking& menuTracking) = 0;
     virtual std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) = 0;
-    virtual std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database) = 0;
+    virtual std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database,
+                                                         Scheduler& scheduler) = 0;
     virtual std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections,
                                                      HabitMemory* memory, Scheduler& scheduler) = 0;
     virtual std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore& rules, AIEngine& ai, Scheduler& scheduler) = 0;

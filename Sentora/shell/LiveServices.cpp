@@ -2,9 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
+#include <filesystem>
 
+#include "LoopbackListeners.h"
 #include "ProcessTable.h"
 #include "UserFolders.h"
+#include "assistant/OllamaEngine.h"
+#include "http/CurlHTTPClient.h"
 #include "link/AssumedActivator.h"
 #include "link/InstallLocation.h"
 #include "link/LinkFilterConfigurationStore.h"
@@ -12,6 +17,7 @@
 #include "link/SystemdFilterActivator.h"
 #include "logos/LogoStore.h"
 #include "logos/NetworkLogoFetcher.h"
+#include "modelserver/Ollama.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStore.h"
@@ -24,6 +30,26 @@ namespace sentora {
 std::unique_ptr<PromptQueue> LiveServices::makePromptQueue(Scheduler& scheduler) {
     return std::make_unique<PromptQueue>(scheduler, std::make_unique<NoPromptPanel>(),
                                          &tolva::platform::ProcessTable::system());
+}
+
+// The model server this user runs (on the port its host setting names), found installed where
+// its install script, a package or the user put it.
+std::unique_ptr<AIEngine> LiveServices::makeAIEngine() {
+    const std::string hostSetting = qgetenv("OLLAMA_HOST").toStdString();
+    const auto base =
+        tolva::Ollama::serverURL(hostSetting.empty() ? std::nullopt : std::optional<std::string_view>(hostSetting));
+    auto installed = [home = QDir::homePath().toStdString()] {
+        return tolva::Ollama::findExecutable(home, [](const std::string& path) {
+            std::error_code error;
+            return std::filesystem::exists(path, error);
+        });
+    };
+    return std::make_unique<OllamaEngine>(
+        OllamaEngine::Configuration{.http = std::make_shared<tolva::CurlHTTPClient>(),
+                                    .listeners = std::make_shared<tolva::platform::ProcLoopbackListeners>(),
+                                    .base = base,
+                                    .installed = std::move(installed)},
+        gui_);
 }
 
 std::unique_ptr<LogoStore> LiveServices::makeLogoStore() {

@@ -18,6 +18,7 @@ public:
 
     // AppServices
     std::unique_ptr<PromptQueue> makePromptQueue(Scheduler& scheduler) override;
+    std::unique_ptr<AIEngine> makeAIEngine() override;
     std::unique_ptr<LogoStore> makeLogoStore() override;
     std::unique_ptr<ExtensionClient> makeExtensionClient() override;
     std::unique_ptr<SystemExtensionActivator> makeActivator() override;

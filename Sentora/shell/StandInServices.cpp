@@ -1,9 +1,9 @@
 #include "shell/StandInServices.h"
 
 #include "ResourceLocator.h"
-#include "assistant/IdleAIEngine.h"
 #include "assistant/IdleCommandCenter.h"
-#include "assistant/IdleHabitMemory.h"
+#include "assistant/StillAIEngine.h"
+#include "assistant/StoredHabitMemory.h"
 #include "autopilot/AgentWatch.h"
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
@@ -42,7 +42,7 @@ std::unique_ptr<PromptQueue> StandInServices::makePromptQueue(Scheduler& schedul
     return std::make_unique<PromptQueue>(scheduler, std::make_unique<NoPromptPanel>());
 }
 
-std::unique_ptr<AIEngine> StandInServices::makeAIEngine() { return std::make_unique<IdleAIEngine>(); }
+std::unique_ptr<AIEngine> StandInServices::makeAIEngine() { return std::make_unique<StillAIEngine>(); }
 
 std::unique_ptr<AppUpdater> StandInServices::makeAppUpdater() { return std::make_unique<IdleAppUpdater>(); }
 
@@ -86,8 +86,10 @@ std::unique_ptr<CaptureWatch> StandInServices::makeCaptureWatch(ConnectionStore&
     return std::make_unique<IdleCaptureWatch>();
 }
 
-std::unique_ptr<HabitMemory> StandInServices::makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase>) {
-    return std::make_unique<IdleHabitMemory>();
+std::unique_ptr<HabitMemory> StandInServices::makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database,
+                                                              Scheduler& scheduler) {
+    return std::make_unique<StoredHabitMemory>(MemoryCollections::standard(std::move(database)), scheduler,
+                                               std::make_shared<QtGuiQueue>());
 }
 
 std::unique_ptr<Autopilot> StandInServices::makeAutopilot(RuleStore& rules, ConnectionStore& connections,

@@ -23,7 +23,8 @@ public:
     std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
                                                          MenuTracking& menuTracking) override;
     std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) override;
-    std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database) override;
+    std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database,
+                                                 Scheduler& scheduler) override;
     std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections, HabitMemory* memory,
                                              Scheduler& scheduler) override;
     std::unique_ptr<AgentWatch> makeAgentWatch(RuleStore& rules, AIEngine& ai, Scheduler& scheduler) override;

@@ -239,3 +239,6 @@ std::optional<Error> withDocument(std::span<const std::uint8_t> bytes,
 }
 
 }  // namespace tolva::JSON
+
+// Plain texts travel as settings values on their own ("knowledgeIndexStamp").
+TOLVA_JSON_INSTANTIATE(std::string);

@@ -18,6 +18,19 @@ std::int64_t componentValue(std::string_view piece) {
     return whole && value >= 0 ? value : 0;
 }
 
+// `path` with every "~" replaced by `home`.
+std::string expanded(std::string_view path, std::string_view home) {
+    std::string result;
+    for (const char c : path) {
+        if (c == '~') {
+            result += home;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
 std::string withTag(std::string_view name) {
     std::string completed(name);
     if (name.find(':') == std::string_view::npos) completed += latestTag;
@@ -36,18 +49,32 @@ const URL& downloadURL() {
     return url;
 }
 
+URL serverURL(std::optional<std::string_view> hostSetting) {
+    if (!hostSetting || hostSetting->empty()) return baseURL();
+    std::string_view setting = *hostSetting;
+    if (const auto scheme = setting.find("://"); scheme != std::string_view::npos) setting.remove_prefix(scheme + 3);
+    setting = setting.substr(0, setting.find('/'));
+    const auto colon = setting.rfind(':');
+    if (colon == std::string_view::npos) return baseURL();
+    const std::string_view digits = setting.substr(colon + 1);
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) {
+        return baseURL();
+    }
+    return URL::fixed("http://127.0.0.1:" + std::to_string(port));
+}
+
 bool findExecutable(std::string_view home, const std::function<bool(const std::string& path)>& exists) {
-    return std::ranges::any_of(executablePaths, [&](std::string_view path) {
-        std::string expanded;
-        for (const char c : path) {
-            if (c == '~') {
-                expanded += home;
-            } else {
-                expanded += c;
-            }
-        }
-        return exists(expanded);
-    });
+    return std::ranges::any_of(executablePaths, [&](std::string_view path) { return exists(expanded(path, home)); });
+}
+
+std::optional<std::string> findProgram(std::string_view home,
+                                       const std::function<bool(const std::string& path)>& runnable) {
+    for (const std::string_view path : programPaths) {
+        if (auto program = expanded(path, home); runnable(program)) return program;
+    }
+    return std::nullopt;
 }
 
 std::vector<std::int64_t> versionComponents(std::string_view version) {

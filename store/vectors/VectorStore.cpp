@@ -34,12 +34,10 @@ std::expected<bool, DatabaseError> ready(Connection& connection, const VectorSto
     return TOLVA_TRY(recordedDimension(connection, store.collection)) == store.dimension;
 }
 
-// Makes the collection's tables for the store's dimension unless they exist with it; a
-// collection of another dimension loses all its items.
-std::expected<void, DatabaseError> createTables(Connection& connection, const VectorStore& store) {
+// Makes the collection's tables anew, empty, for the store's dimension.
+std::expected<void, DatabaseError> recreateTables(Connection& connection, const VectorStore& store) {
     TOLVA_TRY(connection.execute(
         "CREATE TABLE IF NOT EXISTS vec_meta (collection TEXT PRIMARY KEY, dimension INTEGER NOT NULL)"));
-    if (TOLVA_TRY(ready(connection, store))) return {};
     const std::string items = itemTable(store.collection);
     const std::string vectors = vectorTable(store.collection);
     const std::string sql =
@@ -52,6 +50,29 @@ std::expected<void, DatabaseError> createTables(Connection& connection, const Ve
         TOLVA_TRY(connection.prepare("INSERT OR REPLACE INTO vec_meta (collection, dimension) VALUES (?, ?)"));
     record.bindText(1, rawValue(store.collection)).bindInt64(2, store.dimension);
     return record.run();
+}
+
+// Makes the collection's tables for the store's dimension unless they exist with it; a
+// collection of another dimension loses all its items.
+std::expected<void, DatabaseError> createTables(Connection& connection, const VectorStore& store) {
+    TOLVA_TRY(connection.execute(
+        "CREATE TABLE IF NOT EXISTS vec_meta (collection TEXT PRIMARY KEY, dimension INTEGER NOT NULL)"));
+    if (TOLVA_TRY(ready(connection, store))) return {};
+    return recreateTables(connection, store);
+}
+
+// Inserts an item that is not in the collection yet.
+std::expected<void, DatabaseError> insertItem(Connection& connection, const VectorStore& store, std::string_view key,
+                                              std::string_view text, std::span<const std::uint8_t> payload,
+                                              std::span<const float> vector, Date createdAt) {
+    auto insert = TOLVA_TRY(connection.prepare("INSERT INTO " + itemTable(store.collection) +
+                                               " (key, text, payload, created_at) VALUES (?, ?, ?, ?)"));
+    insert.bindText(1, key).bindText(2, text).bindBlob(3, payload).bindDouble(4, createdAt.secondsSince1970);
+    TOLVA_TRY(insert.run());
+    auto insertVector = TOLVA_TRY(
+        connection.prepare("INSERT INTO " + vectorTable(store.collection) + " (rowid, embedding) VALUES (?, ?)"));
+    insertVector.bindInt64(1, connection.lastInsertRowID()).bindBlob(2, vectorBlob(vector));
+    return insertVector.run();
 }
 
 // The row id of the item with `key`, when there is one.
@@ -88,25 +109,34 @@ std::expected<void, VectorStore::Failure> VectorStore::upsert(std::string_view k
         const std::string items = itemTable(collection);
         const std::string vectors = vectorTable(collection);
         const auto existing = TOLVA_TRY(itemID(connection, *this, key));
-        std::int64_t id = 0;
-        if (!existing) {
-            auto insert = TOLVA_TRY(
-                connection.prepare("INSERT INTO " + items + " (key, text, payload, created_at) VALUES (?, ?, ?, ?)"));
-            insert.bindText(1, key).bindText(2, text).bindBlob(3, payload).bindDouble(4, createdAt.secondsSince1970);
-            TOLVA_TRY(insert.run());
-            id = connection.lastInsertRowID();
-        } else {
-            id = *existing;
-            auto update = TOLVA_TRY(
-                connection.prepare("UPDATE " + items + " SET text = ?, payload = ?, created_at = ? WHERE id = ?"));
-            update.bindText(1, text).bindBlob(2, payload).bindDouble(3, createdAt.secondsSince1970).bindInt64(4, id);
-            TOLVA_TRY(update.run());
-            TOLVA_TRY(runWithID(connection, "DELETE FROM " + vectors + " WHERE rowid = ?", id));
-        }
+        if (!existing) return insertItem(connection, *this, key, text, payload, vector, createdAt);
+        const std::int64_t id = *existing;
+        auto update = TOLVA_TRY(
+            connection.prepare("UPDATE " + items + " SET text = ?, payload = ?, created_at = ? WHERE id = ?"));
+        update.bindText(1, text).bindBlob(2, payload).bindDouble(3, createdAt.secondsSince1970).bindInt64(4, id);
+        TOLVA_TRY(update.run());
+        TOLVA_TRY(runWithID(connection, "DELETE FROM " + vectors + " WHERE rowid = ?", id));
         auto insertVector =
             TOLVA_TRY(connection.prepare("INSERT INTO " + vectors + " (rowid, embedding) VALUES (?, ?)"));
         insertVector.bindInt64(1, id).bindBlob(2, vectorBlob(vector));
         return insertVector.run();
+    });
+    if (!written) return std::unexpected(Failure::database(std::move(written.error())));
+    return {};
+}
+
+std::expected<void, VectorStore::Failure> VectorStore::replaceAll(std::span<const Entry> entries) const {
+    for (const Entry& entry : entries) {
+        const auto length = static_cast<std::int64_t>(entry.vector.size());
+        if (length != dimension) return std::unexpected(Failure::dimension(dimension, length));
+    }
+    auto written = db->pool().write([&](Connection& connection) -> std::expected<void, DatabaseError> {
+        TOLVA_TRY(recreateTables(connection, *this));
+        for (const Entry& entry : entries) {
+            TOLVA_TRY(
+                insertItem(connection, *this, entry.key, entry.text, entry.payload, entry.vector, entry.createdAt));
+        }
+        return {};
     });
     if (!written) return std::unexpected(Failure::database(std::move(written.error())));
     return {};

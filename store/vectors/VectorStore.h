@@ -71,6 +71,15 @@ struct VectorStore {
         std::variant<Dimension, DatabaseError> case_;
     };
 
+    // An item with its vector, for `replaceAll`.
+    struct Entry {
+        std::string key;
+        std::string text;
+        std::vector<std::uint8_t> payload;
+        std::vector<float> vector;
+        Date createdAt;
+    };
+
     std::shared_ptr<TolvaDatabase> db;
     Collection collection = Collection::decisions;
     std::int64_t dimension = 0;
@@ -84,6 +93,9 @@ struct VectorStore {
     std::expected<void, Failure> upsert(std::string_view key, std::string_view text,
                                         std::span<const std::uint8_t> payload, std::span<const float> vector,
                                         Date createdAt) const;
+    // Makes the collection hold exactly `entries`, at this store's dimension, in one write: readers
+    // see the old collection until the new one is whole, and a failure leaves the old one as it was.
+    std::expected<void, Failure> replaceAll(std::span<const Entry> entries) const;
     // Removes the item with `key`; nothing happens when there is none.
     std::expected<void, DatabaseError> deleteItem(std::string_view key) const;
     // Removes every item, keeping the tables and their dimension.

@@ -92,7 +92,7 @@ std::unique_ptr<CaptureWatch> FakeServices::makeCaptureWatch(ConnectionStore&) {
     return keep("capture", remember(capture, std::make_unique<FakeCaptureWatch>(journal)));
 }
 
-std::unique_ptr<HabitMemory> FakeServices::makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase>) {
+std::unique_ptr<HabitMemory> FakeServices::makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase>, Scheduler&) {
     auto fake = std::make_unique<FakeHabitMemory>(journal);
     fake->preferences = preferences;
     memory = fake.get();

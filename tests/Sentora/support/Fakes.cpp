@@ -111,6 +111,20 @@ void FakeHabitMemory::indexHost(std::string host, std::optional<std::string> own
     journal.push_back("memory.index " + host + " " + owner.value_or("-") + " " + category);
 }
 
+void FakeHabitMemory::searchHosts(std::string query, std::size_t limit, float,
+                                  std::function<void(std::set<std::string>)> done) {
+    journal.push_back("memory.searchHosts " + query + " " + std::to_string(limit));
+    done(hosts);
+}
+
+void FakeHabitMemory::clearHosts() { journal.push_back("memory.clearHosts"); }
+
+void FakeHabitMemory::searchKnowledge(std::string query, std::size_t limit, float,
+                                      std::function<void(std::vector<std::string>)> done) {
+    journal.push_back("memory.searchKnowledge " + query + " " + std::to_string(limit));
+    done(knowledgeIDs);
+}
+
 void FakeHabitMemory::rememberPreference(tolva::Preference preference) {
     journal.push_back("memory.remember " + preference.text);
 }

@@ -108,6 +108,11 @@ struct FakeHabitMemory final : HabitMemory {
     void open(bool allowDownloads, std::function<void()> done) override;
     void allPreferences(std::function<void(std::vector<tolva::Preference>)> done) override;
     void indexHost(std::string host, std::optional<std::string> owner, std::string category) override;
+    void searchHosts(std::string query, std::size_t limit, float minimumSimilarity,
+                     std::function<void(std::set<std::string>)> done) override;
+    void clearHosts() override;
+    void searchKnowledge(std::string query, std::size_t limit, float minimumSimilarity,
+                         std::function<void(std::vector<std::string>)> done) override;
     void rememberPreference(tolva::Preference preference) override;
     void forgetPreference(tolva::UUID id) override;
     void similarDecisions(const tolva::FlowFeatures& features, std::string appName, std::size_t limit,
@@ -119,6 +124,8 @@ struct FakeHabitMemory final : HabitMemory {
     std::vector<tolva::Preference> preferences;
     std::vector<tolva::DecisionRecord> records;
     std::vector<tolva::HabitNeighbour> neighbours;
+    std::set<std::string> hosts;            // what a host search finds
+    std::vector<std::string> knowledgeIDs;  // what a knowledge search finds
     tolva::Date now{1'700'000'000.0};
     // While set, the completions of `forgetAll` and `stats` wait in `held` (their work is done at
     // the call), as a memory on its own thread answers later; `releaseHeld` delivers them in order.

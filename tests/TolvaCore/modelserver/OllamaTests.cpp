@@ -50,6 +50,39 @@ TEST(Ollama, FindsAnInstallationAtTheFirstPathThatExists) {
     EXPECT_EQ(asked.size(), 3u);
 }
 
+TEST(Ollama, StartsTheFirstProgramThatCanRun) {
+    const std::pair<std::set<std::string>, std::optional<std::string>> cases[] = {
+        {{"/usr/bin/ollama", "/home/ana/.local/bin/ollama"}, "/usr/bin/ollama"},
+        {{"/home/ana/.local/bin/ollama"}, "/home/ana/.local/bin/ollama"},
+        // An installation that is no program to start (a service file, the other platform's app).
+        {{"/etc/systemd/system/ollama.service", "/Applications/Ollama.app"}, std::nullopt},
+    };
+    for (const auto& [runnable, program] : cases) {
+        EXPECT_EQ(Ollama::findProgram("/home/ana", [&](const std::string& path) { return runnable.contains(path); }),
+                  program);
+    }
+}
+
+TEST(Ollama, TakesOnlyThePortOfTheServersHostSetting) {
+    const std::pair<std::optional<std::string_view>, std::string_view> cases[] = {
+        {std::nullopt, "http://127.0.0.1:11434"},
+        {"", "http://127.0.0.1:11434"},
+        {"127.0.0.1:11500", "http://127.0.0.1:11500"},
+        {"http://localhost:8080/", "http://127.0.0.1:8080"},
+        {":9999", "http://127.0.0.1:9999"},
+        {"0.0.0.0:11435", "http://127.0.0.1:11435"},
+        // Another machine's server is still looked for here; a broken port gives the default.
+        {"https://models.example.com:443", "http://127.0.0.1:443"},
+        {"127.0.0.1", "http://127.0.0.1:11434"},
+        {"127.0.0.1:0", "http://127.0.0.1:11434"},
+        {"127.0.0.1:70000", "http://127.0.0.1:11434"},
+        {"127.0.0.1:12ab", "http://127.0.0.1:11434"},
+    };
+    for (const auto& [setting, url] : cases) {
+        EXPECT_EQ(Ollama::serverURL(setting).string(), url) << setting.value_or("(none)");
+    }
+}
+
 TEST(Ollama, ReadsAndOrdersVersions) {
     using Components = std::vector<std::int64_t>;
     const std::pair<std::string_view, Components> components[] = {

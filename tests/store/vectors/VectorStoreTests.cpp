@@ -160,6 +160,36 @@ TEST_F(VectorStoreTest, FailedRecreationLeavesTheCollectionAsItWas) {
     EXPECT_EQ(keys(decisions.search(std::vector<float>{1, 0}, 1).value()), (std::vector<std::string>{"a"}));
 }
 
+TEST_F(VectorStoreTest, ReplacingAllSwapsInTheWholeNewCollectionOrNothing) {
+    const auto old = store(Collection::decisions, 2);
+    upsert(old, "a", {1, 0}, 1);
+    upsert(old, "b", {0, 1}, 2);
+    const auto wider = store(Collection::decisions, 3);
+    auto entry = [](std::string key, std::vector<float> vector) {
+        return VectorStore::Entry{key, "text of " + key, bytes(key), std::move(vector), Date{5}};
+    };
+
+    // The second entry's key is taken by the first: the write fails half-way and is undone.
+    const std::vector broken{entry("c", {1, 0, 0}), entry("c", {0, 1, 0})};
+    const auto failed = wider.replaceAll(broken);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind(), VectorStore::Failure::Kind::database);
+    EXPECT_EQ(testing::sqliteShell(file, "SELECT dimension FROM vec_meta; SELECT key FROM mem_decisions ORDER BY key;"),
+              "2\na\nb\n");
+    const std::vector shortVector{entry("c", {1, 0})};
+    EXPECT_EQ(wider.replaceAll(shortVector).error().kind(), VectorStore::Failure::Kind::dimension);
+
+    const std::vector whole{entry("c", {1, 0, 0}), entry("d", {0, 1, 0})};
+    ASSERT_TRUE(wider.replaceAll(whole));
+    EXPECT_EQ(testing::sqliteShell(file, "SELECT dimension FROM vec_meta; SELECT key FROM mem_decisions ORDER BY key;"),
+              "3\nc\nd\n");
+    EXPECT_EQ(keys(wider.search(std::vector<float>{0, 1, 0}, 1).value()), (std::vector<std::string>{"d"}));
+    // At the same dimension the old items go too.
+    const std::vector one{entry("e", {0, 0, 1})};
+    ASSERT_TRUE(wider.replaceAll(one));
+    EXPECT_EQ(keys(wider.search(std::vector<float>{1, 0, 0}, 5).value()), (std::vector<std::string>{"e"}));
+}
+
 TEST_F(VectorStoreTest, DeleteAndClearKeepTheTables) {
     const auto knowledge = store(Collection::knowledge, 2);
     upsert(knowledge, "a", {1, 0}, 1);

@@ -1,14 +1,18 @@
-#include "StoreTestSupport.h"
-#include "support/TestPaths.h"
+#pragma once
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <stdexcept>
+#include <string>
+
+#include "support/TestPaths.h"
 
 namespace tolva::testing {
 
-std::string sqliteShell(const std::filesystem::path& file, const std::string& sql) {
+// What the sqlite3 command-line tool prints for `sql` run on the file (list mode, "|" between
+// columns, one line per row): the independent view of what a program wrote. The test program
+// names the tool with TOLVA_SQLITE3_SHELL.
+inline std::string sqliteShell(const std::filesystem::path& file, const std::string& sql) {
     // The statements go through a file so that no quoting of SQL reaches the shell.
     const auto script = file.parent_path() / "shell-script.sql";
     std::ofstream(script) << sql << "\n";
