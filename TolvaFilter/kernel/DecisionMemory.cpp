@@ -4,10 +4,11 @@ namespace tolva {
 
 DecisionMemory::DecisionMemory(double lifetime, std::size_t capacity) : lifetime_(lifetime), capacity_(capacity) {}
 
-void DecisionMemory::remember(const PacketTuple& tuple, bool denied, double now) {
+void DecisionMemory::remember(const PacketTuple& tuple, bool denied, double now,
+                              std::optional<std::uint32_t> synSequence) {
     forgetExpired(now);
     const double expiry = now + lifetime_;
-    answers_.insert_or_assign(tuple, Answer{denied, expiry});
+    answers_.insert_or_assign(tuple, Answer{denied, expiry, synSequence});
     order_.push_back({tuple, expiry});
     while (answers_.size() > capacity_ && !order_.empty()) {
         const auto oldest = order_.front();
@@ -17,10 +18,13 @@ void DecisionMemory::remember(const PacketTuple& tuple, bool denied, double now)
     }
 }
 
-std::optional<bool> DecisionMemory::recall(const PacketTuple& tuple, double now) {
+std::optional<bool> DecisionMemory::recall(const PacketTuple& tuple, double now,
+                                           std::optional<std::uint32_t> synSequence) {
     forgetExpired(now);
     const auto found = answers_.find(tuple);
     if (found == answers_.end()) return std::nullopt;
+    const auto& remembered = found->second.synSequence;
+    if (remembered && synSequence && *remembered != *synSequence) return std::nullopt;
     return found->second.denied;
 }
 

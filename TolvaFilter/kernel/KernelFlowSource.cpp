@@ -88,6 +88,7 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
         std::weak_ptr<SourceFlow> handle;
         std::optional<std::uint32_t> synSequence;  // an outbound connection's, for reading its bytes
         std::uint64_t socketCookie;                // the sending socket's, where it is decided by socket
+        std::optional<std::uint32_t> connection;   // a TCP connection's SYN sequence, which its answer holds for
     };
 
     explicit State(Configuration given)
@@ -428,6 +429,9 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
         return;
     }
     const double now = steadySeconds();
+    const auto segment = tuple->protocol == IPPROTO_TCP ? TCPSegment::parse(packet.bytes) : std::nullopt;
+    const auto connection =
+        segment && (segment->flags & TCPSegment::syn) ? std::optional(segment->sequence) : std::nullopt;
     {
         std::lock_guard lock(mutex);
         if (const auto pending = held.find(*tuple); pending != held.end()) {
@@ -443,7 +447,8 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
         }
         // A datagram decided by socket comes here only from a socket not decided yet: an allow
         // remembered for its addresses was another socket's.
-        if (const auto denied = memory.recall(*tuple, now); denied && (*denied || !bySocket(*tuple, packet.hook))) {
+        if (const auto denied = memory.recall(*tuple, now, connection);
+            denied && (*denied || !bySocket(*tuple, packet.hook))) {
             answer(packet.id, marks.verdictMark(packet.mark, *denied), later);
             return;
         }
@@ -455,11 +460,7 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     }
     const auto owner = configuration.owners ? configuration.owners->owner(*tuple, packet.hook) : std::nullopt;
     auto flow = std::make_shared<Flow>(describe(*tuple, packet.hook, owner), weak_from_this(), *tuple);
-    std::optional<std::uint32_t> synSequence;
-    if (const auto segment = TCPSegment::parse(packet.bytes);
-        segment && (segment->flags & TCPSegment::syn) && packet.hook == QueuedPacket::Hook::output) {
-        synSequence = segment->sequence;
-    }
+    const auto synSequence = packet.hook == QueuedPacket::Hook::output ? connection : std::nullopt;
     {
         // Registered before the filter sees the flow: a resume may come before the verdict does.
         std::lock_guard lock(mutex);
@@ -469,7 +470,8 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
                             flow->identifier(),
                             flow,
                             synSequence,
-                            owner && bySocket(*tuple, packet.hook) ? owner->socketCookie : 0};
+                            owner && bySocket(*tuple, packet.hook) ? owner->socketCookie : 0,
+                            connection};
         ++heldPackets;
     }
     // Answers copied before this flow's first packet name its address: read them first.
@@ -542,8 +544,9 @@ void KernelFlowSource::State::releaseLocked(const PacketTuple& tuple, const Sour
         answer(packet.id, configuration.marks.verdictMark(packet.mark, denied, read), later);
     }
     heldPackets -= pending->second.packets.size();
+    const auto connection = pending->second.connection;
     held.erase(pending);
-    memory.remember(tuple, denied, steadySeconds());
+    memory.remember(tuple, denied, steadySeconds(), connection);
 }
 
 void KernelFlowSource::State::expireHolds(double now) {

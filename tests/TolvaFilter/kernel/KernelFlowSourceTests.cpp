@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -84,6 +85,34 @@ TEST_F(KernelFlowSourceTest, AllowedConnectsAndDeniedAreRefusedAtOnce) {
     EXPECT_EQ(first.socketProtocol, 6);
     EXPECT_EQ(first.remoteEndpoint, (FlowEndpoint{NamespacePair::serverV4, allowedPort}));
     EXPECT_EQ(flows[1]->description().remoteEndpoint, (FlowEndpoint{NamespacePair::serverV6, allowedPort}));
+}
+
+// A program that connects again from the port it just used (a busy one does within seconds,
+// once its ports come round) opens a new connection: the filter decides it and hears of it, as
+// it did of the first; only a retransmit of the first SYN would be answered from memory.
+TEST_F(KernelFlowSourceTest, AConnectionFromAPortJustUsedIsANewFlow) {
+    ASSERT_EQ(start(), "");
+    const auto address = testing::socketAddress(NamespacePair::serverV4, allowedPort);
+    constexpr std::uint16_t clientPort = 41234;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(clientPort);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << std::strerror(errno);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), testing::addressLength(address)), 0)
+            << std::strerror(errno);
+        // Closed with a reset: no time-wait keeps the port from the next round.
+        const linger reset{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd);
+    }
+    EXPECT_EQ(delegate_->flowsTo(allowedPort, 2).size(), 2u);
+    EXPECT_TRUE(testing::eventually([&] { return server_->accepted(allowedPort) == 2; }));
 }
 
 TEST_F(KernelFlowSourceTest, CurlSeesConnectionRefused) {

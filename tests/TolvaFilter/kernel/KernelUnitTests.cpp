@@ -168,6 +168,24 @@ TEST(DecisionMemoryTest, AnswersUntilTheLifetimeEndsAndKeepsTheNewestAnswer) {
     EXPECT_EQ(memory.recall(c, 271), true);
 }
 
+// A TCP answer is its connection's: a retransmitted SYN carries the sequence number it was
+// answered for; a new connection from the same port starts at another and is asked about.
+TEST(DecisionMemoryTest, ATCPAnswerHoldsForItsOwnConnectionOnly) {
+    DecisionMemory memory;
+    const auto tuple = *PacketTuple::parse(ipv4Syn);
+    memory.remember(tuple, false, 0, 1000);
+    EXPECT_EQ(memory.recall(tuple, 1, 1000), false);
+    EXPECT_EQ(memory.recall(tuple, 1, 2000), std::nullopt);
+    // The next connection's answer replaces the last one's.
+    memory.remember(tuple, true, 2, 2000);
+    EXPECT_EQ(memory.recall(tuple, 3, 2000), true);
+    EXPECT_EQ(memory.recall(tuple, 3, 1000), std::nullopt);
+    // Datagrams have no sequence: their answer holds for the addresses.
+    memory.remember(tuple, true, 4);
+    EXPECT_EQ(memory.recall(tuple, 5, 3000), true);
+    EXPECT_EQ(memory.recall(tuple, 5), true);
+}
+
 TEST(MarkBitsTest, TakesTwoBitsOfTheMaskAndKeepsTheRestOfAMark) {
     const auto marks = MarkBits::parse("0x30000");
     ASSERT_TRUE(marks) << marks.error();
