@@ -1,7 +1,6 @@
 #include "geo/Solar.h"
 
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 
 namespace tolva::Solar {
@@ -9,63 +8,35 @@ namespace {
 
 constexpr double degrees = std::numbers::pi / 180;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
+// Seconds from 1970-01-01 00:00 UTC to the epoch J2000.0 (2000-01-01 12:00).
+constexpr double j2000 = 946728000;
 
-// Leap days from year 1 up to and including `year` (proleptic Gregorian calendar).
-std::int64_t leapDaysThrough(std::int64_t year) {
-    return floorDiv(year, 4) - floorDiv(year, 100) + floorDiv(year, 400);
-}
-
-// Days from 1970-01-01 to the first day of `year`.
-std::int64_t daysBeforeYear(std::int64_t year) {
-    return 365 * (year - 1970) + leapDaysThrough(year - 1) - leapDaysThrough(1969);
-}
-
-// Beyond this many seconds from 1970 (some three million years) a date has no calendar reading.
+// Beyond this many seconds from 1970 (some three million years) a date means nothing here.
 constexpr double readableSeconds = 1e14;
 
-// The UTC calendar reading the formulas need. A date without a reading (not a number, or out of
-// the calendar's range) counts as midnight of the first day of the year.
-struct UTCReading {
-    int dayOfYear = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-
-UTCReading utcReading(Date date) {
-    const double seconds = date.secondsSince1970;
-    if (!(std::fabs(seconds) < readableSeconds)) return {};
-    const double wholeDays = std::floor(seconds / 86400);
-    const auto days = static_cast<std::int64_t>(wholeDays);
-    const auto secondOfDay = static_cast<int>(std::floor(seconds - wholeDays * 86400));
-    // A first guess of the year from the mean year length, then corrected by whole years.
-    auto year = static_cast<std::int64_t>(std::floor(1970 + static_cast<double>(days) / 365.2425));
-    while (daysBeforeYear(year) > days) --year;
-    while (daysBeforeYear(year + 1) <= days) ++year;
-    return {static_cast<int>(days - daysBeforeYear(year)) + 1, secondOfDay / 3600, secondOfDay / 60 % 60,
-            secondOfDay % 60};
+// An angle brought into -180 … 180 degrees.
+double wrapped(double angle) {
+    angle = std::fmod(angle + 180, 360);
+    if (angle < 0) angle += 360;
+    return angle - 180;
 }
 
 }  // namespace
 
 Coord subsolarPoint(Date date) {
-    const UTCReading utc = utcReading(date);
-    const double hoursFromNoon = utc.hour + utc.minute / 60.0 + utc.second / 3600.0 - 12;
-    // 2π / 365, also in leap years.
-    const double gamma = (hoursFromNoon / 24 + utc.dayOfYear - 1) * 0.01721420632103996;
-    const double equationOfTime = 229.18 * (0.000075 + 0.001868 * std::cos(gamma) - 0.032077 * std::sin(gamma) -
-                                            0.014615 * std::cos(2 * gamma) - 0.040849 * std::sin(2 * gamma));
-    const double declination = 0.006918 - 0.399912 * std::cos(gamma) + 0.070257 * std::sin(gamma) -
-                               0.006758 * std::cos(2 * gamma) + 0.000907 * std::sin(2 * gamma) -
-                               0.002697 * std::cos(3 * gamma) + 0.00148 * std::sin(3 * gamma);
-    double lon = -15 * (hoursFromNoon + equationOfTime / 60);
-    if (lon > 180) {
-        lon -= 360;
-    } else if (lon < -180) {
-        lon += 360;
-    }
-    return {declination / degrees, lon};
+    // A date that is not a number, or out of all reach, counts as 1970's first moment.
+    const double seconds = std::fabs(date.secondsSince1970) < readableSeconds ? date.secondsSince1970 : 0;
+    const double n = (seconds - j2000) / 86400;  // days from J2000.0
+    // The sun's mean longitude and mean anomaly, its ecliptic longitude and the obliquity.
+    const double meanLongitude = 280.460 + 0.9856474 * n;
+    const double anomaly = (357.528 + 0.9856003 * n) * degrees;
+    const double longitude = (meanLongitude + 1.915 * std::sin(anomaly) + 0.020 * std::sin(2 * anomaly)) * degrees;
+    const double obliquity = (23.439 - 0.0000004 * n) * degrees;
+    const double rightAscension = std::atan2(std::cos(obliquity) * std::sin(longitude), std::cos(longitude)) / degrees;
+    const double declination = std::asin(std::sin(obliquity) * std::sin(longitude)) / degrees;
+    // The sun stands over the meridian where the sidereal time equals its right ascension.
+    const double siderealTime = 280.46061837 + 360.98564736629 * n;
+    return {declination, wrapped(rightAscension - std::fmod(siderealTime, 360))};
 }
 
 Daylight isNight(Coord place, Coord subsolar) {

@@ -6,8 +6,9 @@
 // Where the sun stands overhead, and which side of the globe is night. Degrees throughout.
 namespace tolva::Solar {
 
-// The place where the sun is at the zenith at `date`, from NOAA's fractional-year formulas
-// (good to a fraction of a degree).
+// The place where the sun is at the zenith at `date`, from the sun's low-precision orbit (mean
+// longitude and anomaly since J2000.0, the obliquity and Greenwich mean sidereal time): within
+// 0.02 degrees of an ephemeris from 1950 to 2050.
 Coord subsolarPoint(Date date);
 
 struct Daylight {

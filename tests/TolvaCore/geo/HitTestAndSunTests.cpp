@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "geo/ArcStyle.h"
 #include "geo/Polyline.h"
 #include "geo/Solar.h"
+#include "support/Fixtures.h"
 
 namespace tolva {
 namespace {
@@ -49,35 +53,50 @@ TEST(ArcStyle, ColoursByLastVerdictThenBlockedFlows) {
     EXPECT_EQ(ArcStyle::kind(std::nullopt, 0), Kind::allowed);
 }
 
-// Seconds since 1970 of a UTC day of 2024 and a time of day.
-Date utc2024(int dayOfYear, int hour, int minute = 0) {
-    constexpr double jan1 = 1704067200;
-    return Date{jan1 + (dayOfYear - 1) * 86400.0 + hour * 3600.0 + minute * 60.0};
+// The angle between two places on the globe, in degrees.
+double separation(Coord a, Coord b) {
+    constexpr double degrees = std::numbers::pi / 180;
+    const double c = std::sin(a.lat * degrees) * std::sin(b.lat * degrees) +
+                     std::cos(a.lat * degrees) * std::cos(b.lat * degrees) * std::cos((a.lon - b.lon) * degrees);
+    return std::acos(std::clamp(c, -1.0, 1.0)) / degrees;
 }
 
-TEST(Solar, SubsolarPoints) {
-    struct Case {
-        Date date;
-        double lat, lon, tolerance;
-        const char* what;
-    };
-    const Case cases[] = {
-        {utc2024(1, 12), -23.06, 0.73, 0.01, "1 January, noon"},
-        {utc2024(1, 0), -23.10, -179.33, 0.02, "1 January, midnight: wrapped from above 180"},
-        {utc2024(172, 12), 23.45, 0.0, 0.5, "day 172, noon"},
-        // Almanac values: the March equinox of 2024 at 03:06 UTC (equation of time -7.6 min) and
-        // the June solstice at 20:51 UTC.
-        {utc2024(80, 3, 6), 0.0, 135.4, 0.5, "March equinox"},
-        {utc2024(172, 20, 51), 23.44, -132.6, 0.5, "June solstice"},
-    };
-    for (const auto& c : cases) {
-        const Coord sun = Solar::subsolarPoint(c.date);
-        EXPECT_NEAR(sun.lat, c.lat, c.tolerance) << c.what;
-        EXPECT_NEAR(sun.lon, c.lon, c.tolerance) << c.what;
+// 1,900 moments from 2000 to 2050, with the subsolar point an ephemeris gives for each
+// (PyEphem; the fixture's script says how).
+TEST(Solar, SubsolarPointsFollowAnEphemeris) {
+    std::istringstream file(testing::fixtureText("geo/subsolar-points.csv"));
+    std::size_t compared = 0;
+    double worst = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with("#")) continue;
+        double seconds = 0;
+        Coord expected;
+        char comma = 0;
+        std::istringstream(line) >> seconds >> comma >> expected.lat >> comma >> expected.lon;
+        const Coord sun = Solar::subsolarPoint(Date{seconds});
+        ASSERT_GE(sun.lon, -180) << line;
+        ASSERT_LE(sun.lon, 180) << line;
+        const double off = separation(sun, expected);
+        EXPECT_LT(off, 0.5) << line;
+        worst = std::max(worst, off);
+        ++compared;
     }
-    // Before 1970 too, and without a calendar reading the date counts as 1 January, midnight.
-    EXPECT_NEAR(Solar::subsolarPoint(Date{-86400.0 * 365 + 43200}).lat, -23.06, 0.01);
-    EXPECT_NEAR(Solar::subsolarPoint(Date{std::nan("")}).lon, -179.33, 0.02);
+    EXPECT_EQ(compared, 1900u);
+    // The low-precision orbit is good to about a hundredth of a degree in this century; more
+    // means the formula broke, even while it stays within the half degree the globe needs.
+    EXPECT_LT(worst, 0.05);
+}
+
+TEST(Solar, DatesOutOfReachCountAsTheFirstMomentOf1970) {
+    const Coord epoch = Solar::subsolarPoint(Date{0});
+    // 1 January 1970 at midnight: the sun over the Tropic of Capricorn, just east of the date line.
+    EXPECT_NEAR(epoch.lat, -23.0, 0.1);
+    EXPECT_NEAR(std::remainder(epoch.lon - 180.8, 360), 0, 0.3);
+    for (const double seconds : {std::nan(""), std::numeric_limits<double>::infinity(), 1e300}) {
+        const Coord sun = Solar::subsolarPoint(Date{seconds});
+        EXPECT_EQ(sun.lat, epoch.lat) << seconds;
+        EXPECT_EQ(sun.lon, epoch.lon) << seconds;
+    }
 }
 
 TEST(Solar, NightBeginsJustBeyondTheTerminator) {
