@@ -15,12 +15,6 @@ using tolva::ArcStyle::Kind;
 
 QPointF toQt(tolva::ScreenPoint point) { return {point.x, point.y}; }
 
-QPainterPath circle(QPointF centre, double radius) {
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
 // Dashes of blocked arcs, in points: 5 on, 4 off.
 constexpr double dashOn = 5;
 constexpr double dashOff = 4;
@@ -80,8 +74,8 @@ void drawFlowDots(GlobeCanvas& canvas, const GlobeRenderer& frame, const GlobeAr
             const auto last = points.size() - 1;
             const auto index = std::min(static_cast<std::size_t>(static_cast<double>(last) * t), last);
             if (!points[index]) continue;
-            canvas.fill(circle(*points[index], 5.6 * dotRadius / 2), faded(arc.categoryColor, 0.22));
-            canvas.fill(circle(*points[index], dotRadius), sending ? QColor(Qt::white) : arc.categoryColor);
+            canvas.fillCircle(*points[index], 5.6 * dotRadius / 2, faded(arc.categoryColor, 0.22));
+            canvas.fillCircle(*points[index], dotRadius, sending ? QColor(Qt::white) : arc.categoryColor);
         }
     }
 }
@@ -142,13 +136,13 @@ void GlobeRenderer::drawEndMarker(GlobeCanvas& canvas, const GlobeArc& arc) cons
         cross.lineTo(p + QPointF(-4, 4));
         canvas.stroke(cross, QPen(GlobePalette::blocked, 2, Qt::SolidLine, Qt::RoundCap));
     } else {
-        canvas.fill(circle(p, 2.5), colour);
+        canvas.fillCircle(p, 2.5, colour);
     }
     if (!selected || *selected != arc.id) return;
     const double wobble = reduceMotion ? 0 : 2 * std::sin(3 * time);
     const double wobbleOuter = reduceMotion ? 0 : 2 * std::sin(3 * time + 1);
-    canvas.stroke(circle(p, 7 + wobble), QPen(faded(colour, 0.8), 1));
-    canvas.stroke(circle(p, 12 + wobbleOuter), QPen(faded(colour, 0.5), 1));
+    canvas.strokeCircle(p, 7 + wobble, QPen(faded(colour, 0.8), 1));
+    canvas.strokeCircle(p, 12 + wobbleOuter, QPen(faded(colour, 0.5), 1));
 }
 
 bool GlobeRenderer::pinOrder(const GlobeArc& a, const GlobeArc& b) const {
@@ -186,22 +180,21 @@ void GlobeRenderer::drawPins(GlobeCanvas& canvas) const {
         QPainterPath stem(destination);
         stem.lineTo(square.center().x(), square.bottom());
         canvas.stroke(stem, QPen(faded(colour, 0.7), 1));
-        const QPainterPath face = circle(centre, half);
         if (!arc->logo.isNull()) {
-            canvas.fill(face, QColor(Qt::white));
+            canvas.fillCircle(centre, half, QColor(Qt::white));
             CanvasState state(canvas);
-            canvas.clip(face);
+            canvas.clip(GlobeCanvas::circlePath(centre, half));
             const double inset = 0.18 * half;
             canvas.drawImage(square.adjusted(inset, inset, -inset, -inset), arc->logo);
         } else if (arc->brand) {
             const std::uint32_t rgb = arc->brand->color;
-            canvas.fill(face, QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+            canvas.fillCircle(centre, half, QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
             canvas.drawText(centre, QString::fromStdString(arc->brand->initials()), font(0.78 * half, 800, "rounded"),
                             Qt::white);
         } else {
             canvas.drawImage(square, arc->appIcon);
         }
-        canvas.stroke(face, QPen(colour, isSelected ? 2 : 1.2));
+        canvas.strokeCircle(centre, half, QPen(colour, isSelected ? 2 : 1.2));
         if (arc->brand && !arc->appIcon.isNull()) {
             const QPointF corner(square.right() - 0.65 * half, square.bottom() - 0.65 * half);
             canvas.drawImage(QRectF(corner, QSizeF(half, half)), arc->appIcon);
@@ -218,8 +211,10 @@ void GlobeRenderer::drawMoon(GlobeCanvas& canvas, QPointF point) const {
     QRadialGradient glow(c, 9);
     glow.setColorAt(0, faded(GlobePalette::moon, 0.35));
     glow.setColorAt(1, faded(GlobePalette::moon, 0));
-    canvas.fill(circle(c, 9), glow);
-    canvas.fill(circle(c, 5).subtracted(circle(c + QPointF(3, -2), 5)), GlobePalette::moon);
+    canvas.fillCircle(c, 9, glow);
+    const QPainterPath crescent =
+        GlobeCanvas::circlePath(c, 5).subtracted(GlobeCanvas::circlePath(c + QPointF(3, -2), 5));
+    canvas.fill(crescent, GlobePalette::moon);
 }
 
 void GlobeRenderer::drawCaptureBadge(GlobeCanvas& canvas, const GlobeArc& arc) const {
@@ -227,9 +222,8 @@ void GlobeRenderer::drawCaptureBadge(GlobeCanvas& canvas, const GlobeArc& arc) c
     if (!end.visible || !(end.depth > 0.05)) return;
     const bool camera = arc.capture.camera;
     const QPointF b = toQt(end.point) + QPointF(13, 9);
-    const QPainterPath badge = circle(b, 8);
-    canvas.fill(badge, camera ? GlobePalette::camera : GlobePalette::microphone);
-    canvas.stroke(badge, QPen(QColor::fromRgbF(0, 0, 0, 0.35f), 1));
+    canvas.fillCircle(b, 8, camera ? GlobePalette::camera : GlobePalette::microphone);
+    canvas.strokeCircle(b, 8, QPen(QColor::fromRgbF(0, 0, 0, 0.35f), 1));
     if (!symbols) return;
     const int pixels = static_cast<int>(std::ceil(9 * devicePixelRatio));
     const QImage glyph = symbols(camera ? "video.fill" : "mic.fill", QColor::fromRgbF(0, 0, 0, 0.8f), pixels);

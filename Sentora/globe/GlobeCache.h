@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPainterPath>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "connections/HostKey.h"
 #include "geo/ArcPoint.h"
 #include "geo/Coord.h"
+#include "globe/GlobeCanvas.h"
 
 namespace sentora {
 
@@ -53,8 +53,11 @@ public:
     std::optional<ViewKey> key;
     // The sun position the buckets were built for; none when built without day and night.
     std::optional<double> sunKey;
-    std::array<QPainterPath, bucketCount> buckets;       // day side, darkest first
-    std::array<QPainterPath, bucketCount> nightBuckets;  // night side, darkest first
+    // The dots of each bucket in points, each bucket filled as one shape: day side and night
+    // side, darkest first.
+    using Bucket = std::vector<GlobeCanvas::Circle>;
+    std::array<Bucket, bucketCount> buckets;
+    std::array<Bucket, bucketCount> nightBuckets;
     // How often the buckets were built.
     std::uint64_t landBuilds = 0;
 

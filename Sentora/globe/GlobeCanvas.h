@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <array>
+#include <span>
 
 #include "foundation/RawValue.h"
 
@@ -37,6 +38,11 @@ enum class GlobeLayer {
 // canvas paints pixels; the tests' canvas records each call.
 class GlobeCanvas {
 public:
+    struct Circle {
+        QPointF centre;
+        double radius = 0;
+    };
+
     virtual ~GlobeCanvas() = default;
 
     // Opacity and clip as they are now come back at the matching `restore`.
@@ -56,7 +62,30 @@ public:
     virtual QSizeF measureText(const QString& text, const QFont& font) = 0;
     // Names the part drawn next; a canvas of pixels has no use for it.
     virtual void beginLayer(GlobeLayer) {}
+
+    // Circles, which a canvas of pixels may draw without paths. Circles given together may be
+    // blended one by one: where two overlap, the overlap shows both.
+    virtual void fillCircle(QPointF centre, double radius, const QBrush& brush) {
+        fill(circlePath(centre, radius), brush);
+    }
+    virtual void fillCircles(std::span<const Circle> circles, const QBrush& brush);
+    virtual void strokeCircle(QPointF centre, double radius, const QPen& pen) {
+        stroke(circlePath(centre, radius), pen);
+    }
+
+    static QPainterPath circlePath(QPointF centre, double radius) {
+        QPainterPath path;
+        path.addEllipse(centre, radius, radius);
+        return path;
+    }
 };
+
+inline void GlobeCanvas::fillCircles(std::span<const Circle> circles, const QBrush& brush) {
+    if (circles.empty()) return;
+    QPainterPath path;
+    for (const Circle& circle : circles) path.addEllipse(circle.centre, circle.radius, circle.radius);
+    fill(path, brush);
+}
 
 // Saves the canvas's state and gives it back at the end of the scope.
 class CanvasState {

@@ -18,7 +18,7 @@ void GlobeItem::setFrame(GlobeRenderer frame, GlobeOverlays overlays) {
 void GlobeItem::paint(QPainter* painter) {
     painter->setRenderHint(QPainter::Antialiasing);
     if (window() != nullptr) frame_.devicePixelRatio = window()->effectiveDevicePixelRatio();
-    PainterCanvas canvas(*painter);
+    PainterCanvas canvas(*painter, &scratch_, &memo_);
     overlays_.draw(canvas, frame_, cache_);
 }
 

@@ -5,6 +5,8 @@
 #include "globe/GlobeCache.h"
 #include "globe/GlobeOverlays.h"
 #include "globe/GlobeRenderer.h"
+#include "globe/PaintMemo.h"
+#include "globe/SoftRaster.h"
 
 namespace sentora {
 
@@ -27,6 +29,8 @@ private:
     GlobeRenderer frame_;
     GlobeOverlays overlays_;
     GlobeCache cache_;
+    SoftRaster::Scratch scratch_;
+    PaintMemo memo_;
 };
 
 }  // namespace sentora

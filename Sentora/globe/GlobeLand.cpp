@@ -25,8 +25,9 @@ constexpr double rimDepth = 0.02;
 double sunKeyOf(tolva::Coord sun) { return std::round(4 * sun.lat) * 1000 + std::round(4 * sun.lon) / 4; }
 
 void build(GlobeCache& cache, const GlobeRenderer& frame, const std::optional<tolva::Coord>& split) {
-    for (auto& path : cache.buckets) path = QPainterPath();
-    for (auto& path : cache.nightBuckets) path = QPainterPath();
+    // Emptied, not freed: a turning globe fills them again every frame.
+    for (auto& bucket : cache.buckets) bucket.clear();
+    for (auto& bucket : cache.nightBuckets) bucket.clear();
     const tolva::Ortho& ortho = frame.ortho;
     const double r = ortho.radius;
     const double size = std::max(r / 260, 0.7);
@@ -53,8 +54,8 @@ void build(GlobeCache& cache, const GlobeRenderer& frame, const std::optional<to
         const auto bucket = GlobeRenderer::landBucket(brightness);
         const double radius = size * (0.55 + 0.45 * z);
         const bool night = split && dot.x * sunX + dot.y * sunY + dot.z * sunZ < -0.01;
-        auto& path = night ? cache.nightBuckets[bucket] : cache.buckets[bucket];
-        path.addEllipse(QPointF(ortho.center.x + x * r, ortho.center.y - y * r), radius, radius);
+        auto& dots = night ? cache.nightBuckets[bucket] : cache.buckets[bucket];
+        dots.push_back({QPointF(ortho.center.x + x * r, ortho.center.y - y * r), radius});
     }
     ++cache.landBuilds;
 }
@@ -75,12 +76,10 @@ void GlobeRenderer::drawLand(GlobeCanvas& canvas, GlobeCache& cache) const {
         cache.sunKey = sunKey;
     }
     for (std::size_t i = 0; i < GlobeCache::bucketCount; ++i) {
-        if (!cache.buckets[i].isEmpty()) canvas.fill(cache.buckets[i], faded(theme.dot, 0.1 + i * 0.6 / 7));
+        canvas.fillCircles(cache.buckets[i], faded(theme.dot, 0.1 + i * 0.6 / 7));
     }
     for (std::size_t i = 0; i < GlobeCache::bucketCount; ++i) {
-        if (!cache.nightBuckets[i].isEmpty()) {
-            canvas.fill(cache.nightBuckets[i], faded(GlobePalette::nightDots, 0.1 + i * 0.42 / 7));
-        }
+        canvas.fillCircles(cache.nightBuckets[i], faded(GlobePalette::nightDots, 0.1 + i * 0.42 / 7));
     }
 }
 

@@ -14,12 +14,6 @@ namespace {
 
 constexpr double degrees = std::numbers::pi / 180;
 
-QPainterPath circle(QPointF centre, double radius) {
-    QPainterPath path;
-    path.addEllipse(centre, radius, radius);
-    return path;
-}
-
 QPointF toQt(tolva::ScreenPoint point) { return {point.x, point.y}; }
 
 QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity)); }
@@ -37,14 +31,14 @@ void drawAtmosphere(GlobeCanvas& canvas, const GlobeRenderer& frame, QPointF cen
     QRadialGradient gradient(centre, 1.25 * r);
     const std::span<const Stop> stops = frame.theme.eclipse ? std::span<const Stop>(eclipseStops) : atmosphereStops;
     for (const Stop& stop : stops) gradient.setColorAt(stop.at, faded(frame.theme.atmosphere, stop.opacity));
-    canvas.fill(circle(centre, 1.25 * r), gradient);
+    canvas.fillCircle(centre, 1.25 * r, gradient);
 }
 
 void drawSphere(GlobeCanvas& canvas, const GlobeRenderer& frame, QPointF centre, double r) {
     QRadialGradient gradient(centre + QPointF(-0.35 * r, -0.4 * r), 1.4 * r);
     gradient.setColorAt(0, frame.theme.sphereLit);
     gradient.setColorAt(1, frame.theme.sphereShade);
-    canvas.fill(circle(centre, r), gradient);
+    canvas.fillCircle(centre, r, gradient);
 }
 
 // The side of the disc away from the sun, darkened; the dark band moves across as the sun goes
@@ -52,17 +46,15 @@ void drawSphere(GlobeCanvas& canvas, const GlobeRenderer& frame, QPointF centre,
 void drawNight(GlobeCanvas& canvas, const GlobeRenderer& frame, QPointF centre, double r) {
     const auto sun = frame.ortho.rotate(frame.sun->lat * degrees, frame.sun->lon * degrees);
     const double h = std::hypot(sun.x, sun.y);
-    const QPainterPath disc = circle(centre, r);
-    CanvasState state(canvas);
-    canvas.clip(disc);
+    // The shade fills the disc itself, so it needs no clip to stay on it.
     if (h > 0.02) {
         const QPointF towardSun(sun.x / h, -sun.y / h);
         QLinearGradient gradient(centre + (-0.28 - sun.z) * r * towardSun, centre + (0.1 - sun.z) * r * towardSun);
         gradient.setColorAt(0, faded(GlobePalette::nightShade, 0.34));
         gradient.setColorAt(1, faded(GlobePalette::nightShade, 0));
-        canvas.fill(disc, gradient);
+        canvas.fillCircle(centre, r, gradient);
     } else if (sun.z < 0) {
-        canvas.fill(disc, faded(GlobePalette::nightShade, 0.3));
+        canvas.fillCircle(centre, r, faded(GlobePalette::nightShade, 0.3));
     }
 }
 
@@ -74,17 +66,34 @@ QPen plainPen(const QBrush& brush, double width) {
 }
 
 void drawRim(GlobeCanvas& canvas, const GlobeRenderer& frame, QPointF centre, double r) {
-    const QPainterPath disc = circle(centre, r);
     if (frame.theme.eclipse) {
-        canvas.stroke(disc, plainPen(faded(frame.theme.rimA, 0.35), 10));
-        canvas.stroke(disc, plainPen(QColor(255, 106, 92), 2.2));
+        canvas.strokeCircle(centre, r, plainPen(faded(frame.theme.rimA, 0.35), 10));
+        canvas.strokeCircle(centre, r, plainPen(QColor(255, 106, 92), 2.2));
         return;
     }
-    canvas.stroke(disc, plainPen(faded(frame.theme.rimA, 0.12), 6));
+    canvas.strokeCircle(centre, r, plainPen(faded(frame.theme.rimA, 0.12), 6));
     QLinearGradient gradient(centre - QPointF(r, r), centre + QPointF(r, r));
     gradient.setColorAt(0, faded(frame.theme.rimA, 0.9));
     gradient.setColorAt(1, faded(frame.theme.rimB, 0.35));
-    canvas.stroke(disc, plainPen(gradient, 1.4));
+    canvas.strokeCircle(centre, r, plainPen(gradient, 1.4));
+}
+
+// A slice of the ring as a line of points a degree or less apart: indistinguishable from the arc
+// at the ring's size, and drawn as a plain line. Degrees clockwise from 12 o'clock.
+QPainterPath ringArc(QPointF centre, double radius, double start, double end) {
+    constexpr double step = 1.0;
+    const int count = std::max(1, static_cast<int>(std::ceil((end - start) / step)));
+    QPainterPath path;
+    for (int i = 0; i <= count; ++i) {
+        const double angle = (start + (end - start) * i / count) * degrees;
+        const QPointF at(centre.x() + radius * std::sin(angle), centre.y() - radius * std::cos(angle));
+        if (i == 0) {
+            path.moveTo(at);
+        } else {
+            path.lineTo(at);
+        }
+    }
+    return path;
 }
 
 }  // namespace
@@ -155,13 +164,9 @@ bool GlobeRenderer::isNight(double lat, double lon, tolva::Coord sun) {
 void GlobeRenderer::drawRing(GlobeCanvas& canvas) const {
     const QPointF centre = toQt(ortho.center);
     const double radius = ortho.radius + ringGap;
-    canvas.stroke(circle(centre, radius), plainPen(white(0.04), 3));
-    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    canvas.strokeCircle(centre, radius, plainPen(white(0.04), 3));
     for (const RingSlice& slice : ring) {
-        // Qt counts angles anticlockwise from 3 o'clock; the ring counts clockwise from 12.
-        QPainterPath path;
-        path.arcMoveTo(box, 90 - slice.start);
-        path.arcTo(box, 90 - slice.start, -(slice.end - slice.start));
+        const QPainterPath path = ringArc(centre, radius, slice.start, slice.end);
         struct Look {
             double glowWidth, glowOpacity, coreWidth, coreOpacity;
         };
@@ -181,10 +186,10 @@ void GlobeRenderer::drawHome(GlobeCanvas& canvas, QPointF p) const {
     QRadialGradient halo(p, 22);
     halo.setColorAt(0, faded(theme.rimB, 0.55));
     halo.setColorAt(1, faded(theme.rimB, 0));
-    canvas.fill(circle(p, 22), halo);
+    canvas.fillCircle(p, 22, halo);
     if (!reduceMotion) {
         const double phase = 0.6 * time - std::floor(0.6 * time);
-        canvas.stroke(circle(p, 26 * phase + 10), plainPen(faded(theme.rimA, (1 - phase) * 0.7), 1.2));
+        canvas.strokeCircle(p, 26 * phase + 10, plainPen(faded(theme.rimA, (1 - phase) * 0.7), 1.2));
     }
     QPainterPath shield;
     shield.moveTo(p.x(), p.y() - 9.5);

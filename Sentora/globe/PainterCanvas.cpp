@@ -1,8 +1,169 @@
 #include "globe/PainterCanvas.h"
 
 #include <QFontMetricsF>
+#include <QLinearGradient>
+#include <algorithm>
+#include <cmath>
+
+#include "globe/PaintMemo.h"
 
 namespace sentora {
+namespace {
+
+// The painter's opacity on a straight colour.
+QRgb withOpacity(QRgb colour, double opacity) {
+    const int alpha = static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * qAlpha(colour)));
+    return qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha);
+}
+
+// A linear gradient of one colour whose opacity alone changes, padded: the night side's.
+struct OneColourRamp {
+    QRgb colour;
+    QPointF from, to;
+    double opacityFrom, opacityTo;
+};
+std::optional<OneColourRamp> oneColourRamp(const QBrush& brush) {
+    if (brush.style() != Qt::LinearGradientPattern) return std::nullopt;
+    const auto* gradient = static_cast<const QLinearGradient*>(brush.gradient());
+    const QGradientStops stops = gradient->stops();
+    if (stops.size() != 2 || stops[0].first != 0 || stops[1].first != 1) return std::nullopt;
+    if (gradient->spread() != QGradient::PadSpread || gradient->coordinateMode() != QGradient::LogicalMode) {
+        return std::nullopt;
+    }
+    const QColor a = stops[0].second, b = stops[1].second;
+    if (a.rgb() != b.rgb() || !brush.transform().isIdentity()) return std::nullopt;
+    return OneColourRamp{qRgba(a.red(), a.green(), a.blue(), 255), gradient->start(), gradient->finalStop(), a.alphaF(),
+                         b.alphaF()};
+}
+
+}  // namespace
+
+PainterCanvas::PainterCanvas(QPainter& painter, SoftRaster::Scratch* scratch, PaintMemo* memo)
+    : painter_(painter), scratch_(scratch), memo_(memo) {
+    QPaintDevice* device = painter_.device();
+    if (scratch_ == nullptr || device == nullptr || device->devType() != QInternal::Image) return;
+    auto* image = static_cast<QImage*>(device);
+    // Writing into a shared image would part it from the painter's.
+    if (!SoftRaster::canDrawOn(*image) || !image->isDetached()) return;
+    image_ = image;
+    deviceClip_ = image_->rect();
+    if (painter_.hasClipping()) {
+        deviceClip_ &= painter_.combinedTransform().mapRect(painter_.clipBoundingRect()).toAlignedRect();
+    }
+}
+
+void PainterCanvas::save() {
+    painter_.save();
+    savedClipPaths_.push_back(clipPaths_);
+}
+
+void PainterCanvas::restore() {
+    painter_.restore();
+    clipPaths_ = savedClipPaths_.back();
+    savedClipPaths_.pop_back();
+}
+
+void PainterCanvas::clip(const QPainterPath& path) {
+    painter_.setClipPath(path, Qt::IntersectClip);
+    ++clipPaths_;
+}
+
+std::optional<PainterCanvas::Pixels> PainterCanvas::pixels() {
+    if (image_ == nullptr || clipPaths_ > 0 || painter_.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return std::nullopt;
+    }
+    const QTransform transform = painter_.combinedTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() || transform.m11() <= 0) {
+        return std::nullopt;
+    }
+    return Pixels{SoftRaster(*image_, deviceClip_, *scratch_), transform, transform.m11(), painter_.opacity()};
+}
+
+std::optional<QRgb> PainterCanvas::solid(const QBrush& brush) {
+    if (brush.style() != Qt::SolidPattern) return std::nullopt;
+    return brush.color().rgba();
+}
+
+void PainterCanvas::fill(const QPainterPath& path, const QBrush& brush) {
+    if (memo_ != nullptr && brush.gradient() != nullptr && memo_->fill(painter_, path, brush)) return;
+    painter_.fillPath(path, brush);
+}
+
+void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
+    // A plain polyline with round ends in one colour: the arcs, their crosses and dashes.
+    const auto colour = solid(pen.brush());
+    const bool plain = colour && pen.capStyle() == Qt::RoundCap && !pen.isCosmetic() && pen.widthF() > 0 &&
+                       pen.dashOffset() == 0 && !path.isEmpty();
+    if (plain) {
+        if (auto target = pixels()) {
+            bool lines = true;
+            for (int i = 0; i < path.elementCount() && lines; ++i) lines = !path.elementAt(i).isCurveTo();
+            if (lines) {
+                std::vector<double> dashes;
+                if (pen.style() == Qt::CustomDashLine) {
+                    for (const double dash : pen.dashPattern()) dashes.push_back(dash * pen.widthF() * target->scale);
+                }
+                if (pen.style() == Qt::SolidLine || pen.style() == Qt::CustomDashLine) {
+                    const QRgb shown = withOpacity(*colour, target->opacity);
+                    const double width = pen.widthF() * target->scale;
+                    points_.clear();
+                    for (int i = 0; i <= path.elementCount(); ++i) {
+                        if (i == path.elementCount() || (path.elementAt(i).isMoveTo() && !points_.empty())) {
+                            target->raster.strokePolyline(points_, width, shown, dashes);
+                            points_.clear();
+                        }
+                        if (i < path.elementCount()) points_.push_back(target->map(path.elementAt(i)));
+                    }
+                    return;
+                }
+            }
+        }
+    }
+    if (memo_ != nullptr && pen.brush().gradient() != nullptr && memo_->stroke(painter_, path, pen)) return;
+    painter_.strokePath(path, pen);
+}
+
+void PainterCanvas::fillCircle(QPointF centre, double radius, const QBrush& brush) {
+    if (auto target = pixels()) {
+        const QPointF at = target->map(centre);
+        if (const auto colour = solid(brush)) {
+            target->raster.fillDisc(at, radius * target->scale, withOpacity(*colour, target->opacity));
+            return;
+        }
+        if (const auto ramp = oneColourRamp(brush)) {
+            const SoftRaster::Ramp pixelsRamp{target->map(ramp->from), target->map(ramp->to),
+                                              ramp->opacityFrom * target->opacity, ramp->opacityTo * target->opacity};
+            target->raster.fillDisc(at, radius * target->scale, ramp->colour, pixelsRamp);
+            return;
+        }
+    }
+    fill(circlePath(centre, radius), brush);
+}
+
+void PainterCanvas::fillCircles(std::span<const Circle> circles, const QBrush& brush) {
+    const auto colour = solid(brush);
+    auto target = colour ? pixels() : std::nullopt;
+    if (!target) {
+        GlobeCanvas::fillCircles(circles, brush);
+        return;
+    }
+    const QRgb shown = withOpacity(*colour, target->opacity);
+    for (const Circle& circle : circles) {
+        target->raster.fillDisc(target->map(circle.centre), circle.radius * target->scale, shown);
+    }
+}
+
+void PainterCanvas::strokeCircle(QPointF centre, double radius, const QPen& pen) {
+    const auto colour = solid(pen.brush());
+    if (colour && pen.style() == Qt::SolidLine && !pen.isCosmetic() && pen.widthF() > 0) {
+        if (auto target = pixels()) {
+            target->raster.strokeCircle(target->map(centre), radius * target->scale, pen.widthF() * target->scale,
+                                        withOpacity(*colour, target->opacity));
+            return;
+        }
+    }
+    stroke(circlePath(centre, radius), pen);
+}
 
 void PainterCanvas::drawImage(const QRectF& target, const QImage& image) {
     painter_.save();

@@ -1,30 +1,62 @@
 #pragma once
 
 #include <QPainter>
+#include <optional>
 #include <vector>
 
 #include "globe/GlobeCanvas.h"
+#include "globe/SoftRaster.h"
 
 namespace sentora {
 
-// The globe's canvas on a QPainter that draws in points.
+class PaintMemo;
+
+// The globe's canvas on a QPainter that draws in points. On an image of its own pixels it draws
+// circles and plain polylines itself (SoftRaster) and takes gradient shapes that do not change
+// from `memo`; everything else, and every shape drawn inside a clip path, goes through the
+// painter.
 class PainterCanvas final : public GlobeCanvas {
 public:
-    explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
+    // Without `scratch` everything goes through the painter. `scratch` and `memo` outlive the
+    // canvas and may serve many frames.
+    explicit PainterCanvas(QPainter& painter, SoftRaster::Scratch* scratch = nullptr, PaintMemo* memo = nullptr);
 
     // GlobeCanvas
-    void save() override { painter_.save(); }
-    void restore() override { painter_.restore(); }
+    void save() override;
+    void restore() override;
     void multiplyOpacity(double factor) override { painter_.setOpacity(painter_.opacity() * factor); }
-    void clip(const QPainterPath& path) override { painter_.setClipPath(path, Qt::IntersectClip); }
-    void fill(const QPainterPath& path, const QBrush& brush) override { painter_.fillPath(path, brush); }
-    void stroke(const QPainterPath& path, const QPen& pen) override { painter_.strokePath(path, pen); }
+    void clip(const QPainterPath& path) override;
+    void fill(const QPainterPath& path, const QBrush& brush) override;
+    void stroke(const QPainterPath& path, const QPen& pen) override;
     void drawImage(const QRectF& target, const QImage& image) override;
     void drawText(const QPointF& center, const QString& text, const QFont& font, const QColor& color) override;
     QSizeF measureText(const QString& text, const QFont& font) override;
+    void fillCircle(QPointF centre, double radius, const QBrush& brush) override;
+    void fillCircles(std::span<const Circle> circles, const QBrush& brush) override;
+    void strokeCircle(QPointF centre, double radius, const QPen& pen) override;
 
 private:
+    // The device's pixels with the scale from points to them, while nothing stands in the way of
+    // drawing them directly: an image of premultiplied pixels, a plain scale and move, no clip path.
+    struct Pixels {
+        SoftRaster raster;
+        QTransform transform;
+        double scale;
+        double opacity;
+        QPointF map(QPointF point) const { return transform.map(point); }
+    };
+    std::optional<Pixels> pixels();
+    // A solid colour with the painter's opacity, or none for any other brush.
+    static std::optional<QRgb> solid(const QBrush& brush);
+
     QPainter& painter_;
+    SoftRaster::Scratch* scratch_;
+    PaintMemo* memo_;
+    QImage* image_ = nullptr;  // the device, when it is an image the raster can draw on
+    QRect deviceClip_;         // the painter's own clip rectangle, in pixels
+    int clipPaths_ = 0;        // clip paths in force
+    std::vector<int> savedClipPaths_;
+    std::vector<QPointF> points_;  // a polyline's points in pixels, kept to spare allocations
 };
 
 }  // namespace sentora

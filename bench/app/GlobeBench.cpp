@@ -1,7 +1,8 @@
 // The globe's figures: one frame while it turns (the land's buckets built again every frame),
 // with the land, 280 arcs and 40 pins, at 1200 × 900 points and a pixel ratio of 1 and 2 (goal
-// 16 ms); and the per-layout work over 10,000 destinations: the arcs kept, the ring of live
-// traffic and the country tally (goal 2 ms each).
+// 16 ms; the CPU column counts every thread of the process, the raster engine's too); and the
+// per-layout work over 10,000 destinations: the arcs kept, the ring of live traffic and the
+// country tally (goal 2 ms each).
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,9 @@
 #include "globe/GlobeOverlays.h"
 #include "globe/GlobeSamples.h"
 #include "globe/LandDots.h"
+#include "globe/PaintMemo.h"
 #include "globe/PainterCanvas.h"
+#include "globe/SoftRaster.h"
 #include "locale/Locale.h"
 #include "support/TestPaths.h"
 
@@ -44,6 +47,8 @@ void globeFrame(benchmark::State& state) {
     frame.devicePixelRatio = ratio;
     GlobeCache cache(land());
     GlobeOverlays overlays;
+    SoftRaster::Scratch scratch;
+    PaintMemo memo;
     QImage image(static_cast<int>(1200 * ratio), static_cast<int>(900 * ratio), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         frame.ortho.lon0 += 0.002;  // turning: the land is bucketed again
@@ -52,13 +57,13 @@ void globeFrame(benchmark::State& state) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
-        PainterCanvas canvas(painter);
+        PainterCanvas canvas(painter, &scratch, &memo);
         overlays.draw(canvas, frame, cache);
     }
     state.counters["dots"] = static_cast<double>(land().dots.size());
     state.counters["builds"] = static_cast<double>(cache.landBuilds);
 }
-BENCHMARK(globeFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(globeFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // 10,000 destinations of 50 apps in 200 countries, a tenth of them blocked.
 struct Destinations {

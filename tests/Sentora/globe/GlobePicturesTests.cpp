@@ -12,7 +12,9 @@
 #include "globe/GlobeOverlays.h"
 #include "globe/GlobeSamples.h"
 #include "globe/LandDots.h"
+#include "globe/PaintMemo.h"
 #include "globe/PainterCanvas.h"
+#include "globe/SoftRaster.h"
 #include "kit/Flags.h"
 #include "kit/SymbolArtwork.h"
 #include "support/TestPaths.h"
@@ -49,7 +51,9 @@ QImage picture(const Scene& scene, const QString& name, double pixelRatio = 1) {
     image.fill(QColor(12, 10, 16));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    PainterCanvas canvas(painter);
+    SoftRaster::Scratch scratch;
+    PaintMemo memo;
+    PainterCanvas canvas(painter, &scratch, &memo);
     GlobeCache cache(land());
     scene.overlays.draw(canvas, scene.frame, cache);
     painter.end();

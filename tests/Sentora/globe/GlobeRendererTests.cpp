@@ -216,9 +216,9 @@ TEST(GlobeRenderer, LandIsBucketedAgainOnlyWhenTheViewOrTheQuarterDegreeSunMoves
     frame.theme = GlobeTheme::killSwitch;
     EXPECT_EQ(draw(), 5u);
     EXPECT_FALSE(cache.sunKey);
-    for (const auto& bucket : cache.nightBuckets) EXPECT_TRUE(bucket.isEmpty()) << "no night in the kill switch";
+    for (const auto& bucket : cache.nightBuckets) EXPECT_TRUE(bucket.empty()) << "no night in the kill switch";
     std::size_t dots = 0;
-    for (const auto& bucket : cache.buckets) dots += static_cast<std::size_t>(bucket.elementCount()) / 13;
+    for (const auto& bucket : cache.buckets) dots += bucket.size();
     EXPECT_EQ(dots, 4u) << "four dots face the viewer; the Pacific one is behind";
 
     const struct {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QBrush>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+#include <QPoint>
+#include <QTransform>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QPainter;
+
+namespace sentora {
+
+// Gradient fills and strokes that come back unchanged from frame to frame (the atmosphere, the
+// sphere and the rim while the globe turns), kept as the pixels they cover. A shape is kept the
+// second time in a row it is asked for, so that shapes that change every frame cost nothing more
+// than their drawing. Owned by whoever paints the frames; one painter's device at a time.
+class PaintMemo {
+public:
+    static constexpr std::size_t capacity = 6;
+
+    // Fills (or, with a pen, strokes) `path` on `painter`: from the kept pixels when this shape
+    // under this transform was drawn before, else by the painter. False when the painter cannot
+    // take kept pixels (a transform beyond a scale and a move); the caller then draws it itself.
+    bool fill(QPainter& painter, const QPainterPath& path, const QBrush& brush);
+    bool stroke(QPainter& painter, const QPainterPath& path, const QPen& pen);
+
+    // How many shapes were drawn from kept pixels, and how many were kept.
+    std::uint64_t hits = 0;
+    std::uint64_t kept = 0;
+
+private:
+    struct Entry {
+        QPainterPath path;
+        std::optional<QPen> pen;  // none: a fill
+        QBrush brush;
+        QTransform transform;
+        QImage pixels;  // null until asked for a second time
+        QPoint at;      // the pixels' top left on the device
+        std::uint64_t used = 0;
+    };
+    bool draw(QPainter& painter, const QPainterPath& path, const std::optional<QPen>& pen, const QBrush& brush);
+
+    std::array<Entry, capacity> entries_;
+    std::uint64_t clock_ = 0;
+};
+
+}  // namespace sentora

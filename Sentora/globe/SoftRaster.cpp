@@ -1,0 +1,468 @@
+#include "globe/SoftRaster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sentora {
+namespace {
+
+// Each channel of a premultiplied pixel times `a` / 255, rounded to the nearest (exact for 0
+// and 255).
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ff) * a + 0x800080;
+    t = ((t + ((t >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a + 0x800080;
+    x = (x + ((x >> 8) & 0xff00ff)) & 0xff00ff00;
+    return x | t;
+}
+
+// Source over: `source` premultiplied, seen through `coverage` (0 to 255).
+inline void blend(std::uint32_t& destination, std::uint32_t source, std::uint32_t coverage) {
+    const std::uint32_t s = coverage >= 255 ? source : byteMul(source, coverage);
+    destination = s + byteMul(destination, 255 - (s >> 24));
+}
+
+inline std::uint32_t toCoverage(double fraction) {
+    return static_cast<std::uint32_t>(std::clamp(fraction, 0.0, 1.0) * 255 + 0.5);
+}
+
+// The colour at `opacity` of its own alpha, premultiplied.
+inline std::uint32_t premultiplied(QRgb colour, double opacity = 1) {
+    const int alpha = static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * qAlpha(colour)));
+    return qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+}
+
+// Shapes thinner than a pixel are drawn a pixel thick at a matching fraction of their colour:
+// their coverage is what counts at that size.
+struct Thickness {
+    double half;     // at least half a pixel
+    double opacity;  // the part of the colour that shows
+};
+Thickness discThickness(double radius) {
+    if (radius >= 0.5) return {radius, 1};
+    const double scale = std::max(radius, 0.0) / 0.5;
+    return {0.5, scale * scale};
+}
+Thickness lineThickness(double halfWidth) {
+    if (halfWidth >= 0.5) return {halfWidth, 1};
+    return {0.5, std::max(halfWidth, 0.0) / 0.5};
+}
+
+// The columns whose pixel centres lie in [lo, hi], inside the clip.
+struct Columns {
+    int first;
+    int last;
+};
+inline Columns columns(double lo, double hi, const QRect& clip) {
+    return {std::max(clip.left(), static_cast<int>(std::ceil(lo - 0.5))),
+            std::min(clip.right(), static_cast<int>(std::floor(hi - 0.5)))};
+}
+
+// Draws a disc row by row: `shade(x, y)` gives the premultiplied colour of a pixel, and only the
+// pixels near the rim measure their distance from the centre.
+template <class Rows, class Shade>
+void fillDiscWith(Rows rows, const QRect& clip, QPointF centre, double radius, Shade shade) {
+    const Thickness thickness = discThickness(radius);
+    const double r = thickness.half;
+    const std::uint32_t scale = toCoverage(thickness.opacity);
+    const double outer = r + 0.5;
+    const double inner = r - 0.5;
+    const int top = std::max(clip.top(), static_cast<int>(std::floor(centre.y() - outer)));
+    const int bottom = std::min(clip.bottom(), static_cast<int>(std::ceil(centre.y() + outer)));
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y + 0.5 - centre.y();
+        if (std::fabs(dy) >= outer) continue;
+        const double reach = std::sqrt(outer * outer - dy * dy);
+        const Columns span = columns(centre.x() - reach, centre.x() + reach, clip);
+        Columns full{1, 0};
+        if (inner > std::fabs(dy)) {
+            const double solid = std::sqrt(inner * inner - dy * dy);
+            full = columns(centre.x() - solid, centre.x() + solid, clip);
+        }
+        std::uint32_t* row = rows(y);
+        for (int x = span.first; x <= span.last; ++x) {
+            std::uint32_t coverage = scale;
+            if (x < full.first || x > full.last) {
+                const double d = std::sqrt((x + 0.5 - centre.x()) * (x + 0.5 - centre.x()) + dy * dy);
+                coverage = byteMul(toCoverage(r + 0.5 - d), scale) & 0xff;
+                if (coverage == 0) continue;
+            }
+            const std::uint32_t colour = shade(x, y);
+            if (colour != 0) blend(row[x], colour, coverage);
+        }
+    }
+}
+
+// `colour` (premultiplied) over `count` pixels, each seen through its byte of `coverage`.
+void blendRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, std::uint32_t colour) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    // x · a / 255 in 16-bit lanes, as byteMul rounds it.
+    const auto times = [&](__m128i value, __m128i a) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(value, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const auto alphas = [](__m128i v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    };
+    for (; x + 4 <= count; x += 4) {
+        std::uint32_t four = 0;
+        std::memcpy(&four, coverage + x, sizeof four);
+        if (four == 0) continue;
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero),
+                                                 _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero));
+        const __m128i shown01 = times(source, _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i shown23 = times(source, _mm_unpackhi_epi32(pairs, pairs));
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i below01 = _mm_unpacklo_epi8(below, zero);
+        const __m128i below23 = _mm_unpackhi_epi8(below, zero);
+        const __m128i out01 = _mm_add_epi16(shown01, times(below01, _mm_sub_epi16(full, alphas(shown01))));
+        const __m128i out23 = _mm_add_epi16(shown23, times(below23, _mm_sub_epi16(full, alphas(shown23))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), _mm_packus_epi16(out01, out23));
+    }
+#endif
+    for (; x < count; ++x) {
+        if (coverage[x] != 0) blend(pixels[x], colour, coverage[x]);
+    }
+}
+
+// Raises each byte of `coverage` to what a line's body gives it: `across` is the signed
+// distance from the line at the first pixel's centre and changes by `step` a pixel.
+void coverBody(std::uint8_t* coverage, int count, double across, double step, double outer) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128 lanes = _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(static_cast<float>(step)));
+    const __m128 reach = _mm_set1_ps(static_cast<float>(outer));
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 one = _mm_set1_ps(1), none = _mm_setzero_ps(), scale = _mm_set1_ps(255), round = _mm_set1_ps(0.5f);
+    for (; x + 4 <= count; x += 4) {
+        const __m128 distance =
+            _mm_andnot_ps(sign, _mm_add_ps(_mm_set1_ps(static_cast<float>(across + step * x)), lanes));
+        const __m128 fraction = _mm_min_ps(_mm_max_ps(_mm_sub_ps(reach, distance), none), one);
+        const __m128i bytes32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fraction, scale), round));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bytes32, bytes32), _mm_setzero_si128());
+        std::uint32_t four = 0;
+        std::memcpy(&four, coverage + x, sizeof four);
+        const auto raised = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_max_epu8(bytes, _mm_cvtsi32_si128(static_cast<int>(four)))));
+        std::memcpy(coverage + x, &raised, sizeof raised);
+    }
+#endif
+    for (; x < count; ++x) {
+        const double fraction = outer - std::fabs(across + step * x);
+        if (fraction <= 0) continue;
+        const auto byte = static_cast<std::uint8_t>(fraction >= 1 ? 255 : fraction * 255 + 0.5);
+        if (byte > coverage[x]) coverage[x] = byte;
+    }
+}
+
+}  // namespace
+
+// One piece of a thick line: a segment with its round ends. Along a row of pixels, the distance
+// from the segment's body changes linearly, so only the ends need a square root.
+struct SoftRaster::Capsule {
+    QPointF a;
+    QPointF b;
+    double ux = 1, uy = 0;  // unit direction from a to b
+    double length = 0;
+
+    Capsule(QPointF from, QPointF to) : a(from), b(to) {
+        const double dx = to.x() - from.x(), dy = to.y() - from.y();
+        length = std::sqrt(dx * dx + dy * dy);
+        if (length > 1e-9) {
+            ux = dx / length;
+            uy = dy / length;
+        }
+    }
+};
+
+SoftRaster::SoftRaster(QImage& image, QRect clip, Scratch& scratch)
+    : image_(image),
+      bits_(image.bits()),
+      bytesPerLine_(image.bytesPerLine()),
+      clip_(clip.intersected(image.rect())),
+      scratch_(scratch) {
+    const auto pixels = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
+    if (scratch_.coverage.size() != pixels || scratch_.rowStart.size() != static_cast<std::size_t>(image.height())) {
+        scratch_.coverage.assign(pixels, 0);
+        scratch_.rowStart.assign(static_cast<std::size_t>(image.height()), INT_MAX);
+        scratch_.rowEnd.assign(static_cast<std::size_t>(image.height()), INT_MIN);
+    }
+}
+
+bool SoftRaster::canDrawOn(const QImage& image) {
+    return image.format() == QImage::Format_ARGB32_Premultiplied && !image.isNull();
+}
+
+void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour) {
+    const std::uint32_t source = premultiplied(colour);
+    if (source == 0) return;
+    fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius, [source](int, int) { return source; });
+}
+
+void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour, const Ramp& ramp) {
+    const QPointF along = ramp.to - ramp.from;
+    const double lengthSquared = along.x() * along.x() + along.y() * along.y();
+    if (lengthSquared < 1e-12) {
+        const auto alpha = static_cast<int>(std::lround(std::clamp(ramp.opacityTo, 0.0, 1.0) * qAlpha(colour)));
+        fillDisc(centre, radius, qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+        return;
+    }
+    // The ramp's opacities as a table of the colour: a pixel looks its colour up by position.
+    std::uint32_t shades[256];
+    for (int i = 0; i < 256; ++i) {
+        shades[i] = premultiplied(colour, ramp.opacityFrom + (ramp.opacityTo - ramp.opacityFrom) * i / 255.0);
+    }
+    const double kx = along.x() / lengthSquared, ky = along.y() / lengthSquared;
+    fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius,
+                 [&](int x, int y) {
+                     const double t = (x + 0.5 - ramp.from.x()) * kx + (y + 0.5 - ramp.from.y()) * ky;
+                     return shades[static_cast<int>(std::clamp(t, 0.0, 1.0) * 255 + 0.5)];
+                 });
+}
+
+void SoftRaster::strokeCircle(QPointF centre, double radius, double width, QRgb colour) {
+    const Thickness thickness = lineThickness(width / 2);
+    const std::uint32_t source = premultiplied(colour, thickness.opacity);
+    if (source == 0) return;
+    const double half = thickness.half;
+    const double outer = radius + half + 0.5;
+    const double hole = radius - half - 0.5;
+    const int top = std::max(clip_.top(), static_cast<int>(std::floor(centre.y() - outer)));
+    const int bottom = std::min(clip_.bottom(), static_cast<int>(std::ceil(centre.y() + outer)));
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y + 0.5 - centre.y();
+        if (std::fabs(dy) >= outer) continue;
+        const double reach = std::sqrt(outer * outer - dy * dy);
+        const double inside = hole > std::fabs(dy) ? std::sqrt(hole * hole - dy * dy) : -1;
+        std::uint32_t* line = row(y);
+        const auto draw = [&](Columns span) {
+            for (int x = span.first; x <= span.last; ++x) {
+                const double d = std::sqrt((x + 0.5 - centre.x()) * (x + 0.5 - centre.x()) + dy * dy);
+                const std::uint32_t coverage = toCoverage(half + 0.5 - std::fabs(d - radius));
+                if (coverage != 0) blend(line[x], source, coverage);
+            }
+        };
+        if (inside < 0) {
+            draw(columns(centre.x() - reach, centre.x() + reach, clip_));
+        } else {
+            draw(columns(centre.x() - reach, centre.x() - inside, clip_));
+            draw(columns(centre.x() + inside, centre.x() + reach, clip_));
+        }
+    }
+}
+
+std::span<const QPointF> SoftRaster::simplified(std::span<const QPointF> points) {
+    constexpr double tolerance = 0.2;
+    auto& kept = scratch_.points;
+    kept.clear();
+    if (points.size() <= 2) {
+        kept.assign(points.begin(), points.end());
+        return kept;
+    }
+    auto& keep = scratch_.keep;
+    keep.assign(points.size(), 0);
+    keep.front() = keep.back() = 1;
+    auto& pending = scratch_.pending;
+    pending.clear();
+    pending.emplace_back(0, points.size() - 1);
+    while (!pending.empty()) {
+        const auto [first, last] = pending.back();
+        pending.pop_back();
+        const QPointF a = points[first], b = points[last];
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double lengthSquared = dx * dx + dy * dy;
+        double farthest = -1;
+        std::size_t at = first;
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const double px = points[i].x() - a.x(), py = points[i].y() - a.y();
+            // Distance from the chord, or from its start when the chord has no length; a point
+            // beyond either end counts by its distance from that end.
+            double d = 0;
+            const double t = lengthSquared > 1e-12 ? (px * dx + py * dy) / lengthSquared : 0;
+            if (t <= 0 || lengthSquared <= 1e-12) {
+                d = px * px + py * py;
+            } else if (t >= 1) {
+                const double qx = points[i].x() - b.x(), qy = points[i].y() - b.y();
+                d = qx * qx + qy * qy;
+            } else {
+                const double cross = px * dy - py * dx;
+                d = cross * cross / lengthSquared;
+            }
+            if (d > farthest) {
+                farthest = d;
+                at = i;
+            }
+        }
+        if (farthest > tolerance * tolerance) {
+            keep[at] = 1;
+            pending.emplace_back(first, at);
+            pending.emplace_back(at, last);
+        }
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (keep[i]) kept.push_back(points[i]);
+    }
+    return kept;
+}
+
+void SoftRaster::strokePolyline(std::span<const QPointF> line, double width, QRgb colour,
+                                std::span<const double> dashes) {
+    const Thickness thickness = lineThickness(width / 2);
+    const std::uint32_t source = premultiplied(colour, thickness.opacity);
+    if (source == 0 || line.empty()) return;
+    const std::span<const QPointF> points = simplified(line);
+    double period = 0;
+    for (const double dash : dashes) period += std::max(dash, 0.0);
+    // Dashes finer than a pixel would read as a fainter solid line; they are drawn solid.
+    const bool dashed = !dashes.empty() && period >= 1;
+    if (points.size() == 1) {
+        // A lone point with round ends is a dot.
+        addCapsule(points[0], points[0], thickness.half);
+    }
+    // Where the dash pattern stands: which entry, and how much of it is left.
+    std::size_t dash = 0;
+    double left = dashed ? std::max(dashes[0], 0.0) : INFINITY;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const QPointF from = points[i - 1], to = points[i];
+        if (!dashed) {
+            addCapsule(from, to, thickness.half);
+            continue;
+        }
+        const double length =
+            std::sqrt((to.x() - from.x()) * (to.x() - from.x()) + (to.y() - from.y()) * (to.y() - from.y()));
+        double done = 0;
+        while (done < length) {
+            const double step = std::min(left, length - done);
+            if (dash % 2 == 0 && step > 0) {
+                addCapsule(from + (to - from) * (done / length), from + (to - from) * ((done + step) / length),
+                           thickness.half);
+            }
+            done += step;
+            left -= step;
+            if (left <= 1e-9) {
+                dash = (dash + 1) % dashes.size();
+                left = std::max(dashes[dash], 0.0);
+            }
+        }
+    }
+    blendCoverage(source);
+}
+
+void SoftRaster::addCapsule(QPointF a, QPointF b, double radius) {
+    const Capsule c(a, b);
+    const double outer = radius + 0.5;
+    const int top = std::max(clip_.top(), static_cast<int>(std::floor(std::min(a.y(), b.y()) - outer)));
+    const int bottom = std::min(clip_.bottom(), static_cast<int>(std::ceil(std::max(a.y(), b.y()) + outer)));
+    if (top > bottom) return;
+    const double left = std::min(a.x(), b.x()) - outer, right = std::max(a.x(), b.x()) + outer;
+    const auto stride = static_cast<std::size_t>(image_.width());
+    for (int y = top; y <= bottom; ++y) {
+        const double yc = y + 0.5;
+        const double dy = yc - a.y();
+        // Where the row meets the capsule's reach: within the body's band, or near an end.
+        double lo = INFINITY, hi = -INFINITY;
+        for (const QPointF end : {a, b}) {
+            const double ey = yc - end.y();
+            if (std::fabs(ey) < outer) {
+                const double h = std::sqrt(outer * outer - ey * ey);
+                lo = std::min(lo, end.x() - h);
+                hi = std::max(hi, end.x() + h);
+            }
+        }
+        if (std::fabs(c.uy) > 1e-9) {
+            // across(x) = -uy (x - ax) + ux dy lies within ±outer on a stretch of the row...
+            const double x0 = a.x() + (c.ux * dy - outer) / c.uy, x1 = a.x() + (c.ux * dy + outer) / c.uy;
+            double from = std::min(x0, x1), to = std::max(x0, x1);
+            // ...and along(x) = ux (x - ax) + uy dy within [0, length] on another.
+            if (std::fabs(c.ux) > 1e-9) {
+                const double t0 = a.x() - c.uy * dy / c.ux, t1 = a.x() + (c.length - c.uy * dy) / c.ux;
+                from = std::max(from, std::min(t0, t1));
+                to = std::min(to, std::max(t0, t1));
+            } else if (c.uy * dy < 0 || c.uy * dy > c.length) {
+                from = INFINITY;
+            }
+            if (from <= to) {
+                lo = std::min(lo, from);
+                hi = std::max(hi, to);
+            }
+        } else if (std::fabs(dy) < outer) {
+            lo = std::min(lo, left);
+            hi = std::max(hi, right);
+        }
+        if (lo > hi) continue;
+        const Columns span = columns(std::max(lo, left), std::min(hi, right), clip_);
+        if (span.first > span.last) continue;
+        std::uint8_t* row = scratch_.coverage.data() + static_cast<std::size_t>(y) * stride;
+        // The pixels beside the segment's body: their distance is the one across it.
+        Columns body = span;
+        if (std::fabs(c.ux) > 1e-9) {
+            const double t0 = a.x() - c.uy * dy / c.ux, t1 = a.x() + (c.length - c.uy * dy) / c.ux;
+            const Columns along = columns(std::min(t0, t1), std::max(t0, t1), clip_);
+            body = {std::max(span.first, along.first), std::min(span.last, along.last)};
+        } else if (c.uy * dy < 0 || c.uy * dy > c.length) {
+            body = {span.last + 1, span.last};
+        }
+        if (body.first <= body.last) {
+            const double across = -c.uy * (body.first + 0.5 - a.x()) + c.ux * dy;
+            coverBody(row + body.first, body.last - body.first + 1, across, -c.uy, outer);
+        } else {
+            body = {span.last + 1, span.last};
+        }
+        // The rest are near an end: the nearer end by the position along the segment.
+        const auto coverEnd = [&](int from, int to) {
+            for (int x = from; x <= to; ++x) {
+                const double along = c.ux * (x + 0.5 - a.x()) + c.uy * dy;
+                const QPointF end = along < c.length / 2 ? a : b;
+                const double ex = x + 0.5 - end.x(), ey = yc - end.y();
+                const double fraction = outer - std::sqrt(ex * ex + ey * ey);
+                if (fraction <= 0) continue;
+                const auto byte = static_cast<std::uint8_t>(fraction >= 1 ? 255 : fraction * 255 + 0.5);
+                if (byte > row[x]) row[x] = byte;
+            }
+        };
+        coverEnd(span.first, std::min(span.last, body.first - 1));
+        coverEnd(std::max(span.first, body.last + 1), span.last);
+        auto& start = scratch_.rowStart[static_cast<std::size_t>(y)];
+        auto& end = scratch_.rowEnd[static_cast<std::size_t>(y)];
+        start = std::min(start, span.first);
+        end = std::max(end, span.last);
+    }
+    if (touchedBottom_ < touchedTop_) {
+        touchedTop_ = top;
+        touchedBottom_ = bottom;
+    } else {
+        touchedTop_ = std::min(touchedTop_, top);
+        touchedBottom_ = std::max(touchedBottom_, bottom);
+    }
+}
+
+void SoftRaster::blendCoverage(std::uint32_t premultipliedColour) {
+    const auto stride = static_cast<std::size_t>(image_.width());
+    for (int y = touchedTop_; y <= touchedBottom_; ++y) {
+        auto& start = scratch_.rowStart[static_cast<std::size_t>(y)];
+        auto& end = scratch_.rowEnd[static_cast<std::size_t>(y)];
+        if (start > end) continue;
+        std::uint8_t* coverage = scratch_.coverage.data() + static_cast<std::size_t>(y) * stride;
+        std::uint32_t* line = row(y);
+        const int count = end - start + 1;
+        blendRow(line + start, coverage + start, count, premultipliedColour);
+        std::memset(coverage + start, 0, static_cast<std::size_t>(count));
+        start = INT_MAX;
+        end = INT_MIN;
+    }
+    touchedTop_ = 0;
+    touchedBottom_ = -1;
+}
+
+}  // namespace sentora

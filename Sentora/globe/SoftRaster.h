@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sentora {
+
+// Draws the globe's many small shapes straight into the pixels of a premultiplied 32-bit image:
+// anti-aliased discs, rings and thick polylines with round ends, composited source-over. A
+// frame holds hundreds of these; through a painter each costs a path, a stroker and a hand-off
+// to the raster engine's threads, here only the pixels it covers. Coordinates are the image's
+// pixels. A polyline covers each pixel once however its pieces overlap, as a stroke does.
+class SoftRaster {
+public:
+    // What a polyline's coverage is gathered in before it is blended; kept between shapes and
+    // frames so that drawing allocates nothing once it has grown to the image's size.
+    struct Scratch {
+        std::vector<std::uint8_t> coverage;  // a byte a pixel, zero outside a shape being drawn
+        std::vector<int> rowStart;           // per row, the span a shape touched
+        std::vector<int> rowEnd;
+        std::vector<QPointF> points;  // a polyline with its needless points left out
+        std::vector<std::uint8_t> keep;
+        std::vector<std::pair<std::size_t, std::size_t>> pending;
+    };
+    // A linear ramp of one colour's opacity, padded beyond its ends.
+    struct Ramp {
+        QPointF from;
+        QPointF to;
+        double opacityFrom = 1;
+        double opacityTo = 1;
+    };
+
+    // Draws on `image`, which must be Format_ARGB32_Premultiplied, inside `clip` (pixels).
+    SoftRaster(QImage& image, QRect clip, Scratch& scratch);
+
+    static bool canDrawOn(const QImage& image);
+
+    // `colour` is a straight (not premultiplied) colour with its alpha.
+    void fillDisc(QPointF centre, double radius, QRgb colour);
+    // A disc in `colour` whose opacity follows `ramp` (times the colour's own alpha).
+    void fillDisc(QPointF centre, double radius, QRgb colour, const Ramp& ramp);
+    // The circle of `radius` drawn `width` wide.
+    void strokeCircle(QPointF centre, double radius, double width, QRgb colour);
+    // Round ends and joins. `dashes` alternates lengths on and off, starting on; empty: solid.
+    void strokePolyline(std::span<const QPointF> points, double width, QRgb colour, std::span<const double> dashes);
+
+private:
+    struct Capsule;
+    // The points that keep the line within a fifth of a pixel of where it was: an arc's dozens
+    // of points are a handful of straight runs at the size of a screen.
+    std::span<const QPointF> simplified(std::span<const QPointF> points);
+    void addCapsule(QPointF a, QPointF b, double radius);
+    void blendCoverage(QRgb premultiplied);
+
+    // Rows of the image's pixels; QImage::scanLine would ask on every row whether to copy it.
+    std::uint32_t* row(int y) const { return reinterpret_cast<std::uint32_t*>(bits_ + y * bytesPerLine_); }
+
+    QImage& image_;
+    std::uint8_t* bits_;
+    qsizetype bytesPerLine_;
+    QRect clip_;
+    Scratch& scratch_;
+    int touchedTop_ = 0;
+    int touchedBottom_ = -1;
+};
+
+}  // namespace sentora

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "globe/PaintMemo.h"
+#include "globe/PainterCanvas.h"
+#include "globe/SoftRaster.h"
+
+namespace sentora {
+namespace {
+
+QImage blank(QColor background = QColor(20, 16, 30)) {
+    QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    return image;
+}
+
+// How far two pictures are apart: the largest and the mean difference of any channel.
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+};
+Difference difference(const QImage& a, const QImage& b) {
+    Difference d;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int channel : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                d.largest = std::max(d.largest, std::abs(channel));
+                sum += std::abs(channel);
+            }
+        }
+    }
+    d.mean = sum / (a.width() * a.height() * 3.0);
+    return d;
+}
+
+QPen roundPen(QColor colour, double width) {
+    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    return pen;
+}
+
+// Each shape drawn by the raster looks as the painter draws it: the same pixels up to the
+// anti-aliasing of an edge.
+TEST(SoftRaster, DrawsWhatThePainterDraws) {
+    const std::vector<QPointF> zigzag{{10, 100}, {50, 20}, {90, 90}, {150, 30}};
+    QPainterPath zigzagPath(zigzag[0]);
+    for (std::size_t i = 1; i < zigzag.size(); ++i) zigzagPath.lineTo(zigzag[i]);
+    const QColor cyan(103, 232, 249, 200);
+    struct Case {
+        std::string what;
+        std::function<void(SoftRaster&)> raster;
+        std::function<void(QPainter&)> painter;
+    };
+    const std::vector<Case> cases{
+        {"disc",
+         [&](SoftRaster& r) {
+             r.fillDisc({80.3, 60.6}, 25, cyan.rgba());
+         },
+         [&](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(cyan);
+             p.drawEllipse(QPointF(80.3, 60.6), 25, 25);
+         }},
+        {"ring",
+         [&](SoftRaster& r) {
+             r.strokeCircle({80, 60}, 40, 5, cyan.rgba());
+         },
+         [&](QPainter& p) {
+             p.setPen(QPen(cyan, 5));
+             p.drawEllipse(QPointF(80, 60), 40, 40);
+         }},
+        {"thick line", [&](SoftRaster& r) { r.strokePolyline(zigzag, 9, cyan.rgba(), {}); },
+         [&](QPainter& p) { p.strokePath(zigzagPath, roundPen(cyan, 9)); }},
+        {"thin line", [&](SoftRaster& r) { r.strokePolyline(zigzag, 1.2, cyan.rgba(), {}); },
+         [&](QPainter& p) { p.strokePath(zigzagPath, roundPen(cyan, 1.2)); }},
+        {"dashes",
+         [&](SoftRaster& r) {
+             const double dashes[] = {10, 8};
+             r.strokePolyline(zigzag, 3, cyan.rgba(), dashes);
+         },
+         [&](QPainter& p) {
+             QPen pen = roundPen(cyan, 3);
+             pen.setDashPattern({10 / 3.0, 8 / 3.0});
+             p.strokePath(zigzagPath, pen);
+         }},
+    };
+    SoftRaster::Scratch scratch;
+    for (const auto& c : cases) {
+        QImage ours = blank();
+        SoftRaster raster(ours, ours.rect(), scratch);
+        c.raster(raster);
+        QImage theirs = blank();
+        QPainter painter(&theirs);
+        painter.setRenderHint(QPainter::Antialiasing);
+        c.painter(painter);
+        painter.end();
+        const Difference d = difference(ours, theirs);
+        // An edge pixel anti-aliased another way differs; a line a pixel too wide or a dash out of
+        // place moves the mean past a half.
+        EXPECT_LE(d.largest, 60) << c.what;
+        EXPECT_LT(d.mean, 0.4) << c.what;
+    }
+    for (const auto& coverage : scratch.coverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
+}
+
+TEST(SoftRaster, ALineThatFoldsBackCoversItsPixelsOnce) {
+    QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    SoftRaster::Scratch scratch;
+    SoftRaster raster(image, image.rect(), scratch);
+    const std::vector<QPointF> there{{5, 20}, {55, 20}, {10, 21}};
+    raster.strokePolyline(there, 8, qRgba(255, 0, 0, 60), {});
+    EXPECT_EQ(qAlpha(image.pixel(30, 20)), 60) << "not darker where the line runs twice";
+}
+
+TEST(SoftRaster, KeepsInsideItsClipAndDrawsSubPixelShapesFaintly) {
+    QImage image = blank(Qt::transparent);
+    SoftRaster::Scratch scratch;
+    SoftRaster raster(image, QRect(0, 0, 80, 120), scratch);
+    raster.fillDisc({80, 60}, 30, qRgba(255, 255, 255, 255));
+    raster.strokePolyline(std::vector<QPointF>{{0, 10}, {160, 10}}, 4, qRgba(255, 255, 255, 255), {});
+    EXPECT_EQ(qAlpha(image.pixel(79, 60)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(80, 60)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(120, 10)), 0);
+
+    // A dot a tenth of a pixel across weighs what it covers, not a whole pixel.
+    QImage dot = blank(Qt::transparent);
+    SoftRaster(dot, dot.rect(), scratch).fillDisc({20.5, 20.5}, 0.3, qRgba(255, 255, 255, 255));
+    int ink = 0;
+    for (int y = 18; y < 23; ++y) {
+        for (int x = 18; x < 23; ++x) ink += qAlpha(dot.pixel(x, y));
+    }
+    EXPECT_NEAR(ink / 255.0, M_PI * 0.3 * 0.3, 0.15);
+}
+
+// The canvas draws on the image's pixels only where that is the painter's own picture: inside a
+// clip path, or on an image shared with another, it leaves the drawing to the painter.
+TEST(PainterCanvas, LeavesClippedAndSharedDrawingToThePainter) {
+    SoftRaster::Scratch scratch;
+    QImage image = blank(Qt::black);
+    {
+        QPainter painter(&image);
+        PainterCanvas canvas(painter, &scratch);
+        canvas.save();
+        canvas.clip(GlobeCanvas::circlePath({40, 60}, 10));
+        canvas.fillCircle({60, 60}, 30, QColor(Qt::white));
+        canvas.restore();
+        canvas.fillCircle({130, 60}, 10, QColor(Qt::white));
+    }
+    EXPECT_EQ(image.pixelColor(40, 60), QColor(Qt::white)) << "inside the clip";
+    EXPECT_EQ(image.pixelColor(70, 60), QColor(Qt::black)) << "outside the clip";
+    EXPECT_EQ(image.pixelColor(130, 60), QColor(Qt::white)) << "after the clip is gone";
+
+    QImage shared = blank(Qt::black);
+    const QImage copy = shared;
+    {
+        QPainter painter(&shared);
+        PainterCanvas canvas(painter, &scratch);
+        canvas.fillCircle({80, 60}, 20, QColor(Qt::white));
+    }
+    EXPECT_EQ(shared.pixelColor(80, 60), QColor(Qt::white));
+    EXPECT_EQ(copy.pixelColor(80, 60), QColor(Qt::black));
+}
+
+TEST(PaintMemo, KeepsAShapeAskedForTwiceAndDrawsItAsThePainterWould) {
+    QRadialGradient gradient(QPointF(70, 50), 45);
+    gradient.setColorAt(0, QColor(42, 14, 92));
+    gradient.setColorAt(1, QColor(11, 6, 32, 120));
+    const QPainterPath disc = GlobeCanvas::circlePath({70, 50}, 45);
+    const auto paint = [&](PaintMemo* memo, double scale) {
+        QImage image(static_cast<int>(160 * scale), static_cast<int>(120 * scale), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(QColor(20, 16, 30));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (memo == nullptr || !memo->fill(painter, disc, gradient)) painter.fillPath(disc, gradient);
+        return image;
+    };
+    for (const double scale : {1.0, 2.0}) {
+        PaintMemo memo;
+        const QImage direct = paint(nullptr, scale);
+        EXPECT_EQ(paint(&memo, scale), direct);
+        EXPECT_EQ(memo.kept, 0u) << "once is not kept";
+        EXPECT_EQ(paint(&memo, scale), direct);
+        EXPECT_EQ(paint(&memo, scale), direct);
+        EXPECT_EQ(memo.kept, 1u);
+        EXPECT_EQ(memo.hits, 1u);
+    }
+}
+
+}  // namespace
+}  // namespace sentora
