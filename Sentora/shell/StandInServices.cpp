@@ -129,8 +129,8 @@ std::unique_ptr<ActivityManager> StandInServices::makeActivityManager(AppModel&)
     return std::make_unique<IdleActivityManager>();
 }
 
-std::unique_ptr<GeoUpdater> StandInServices::makeGeoUpdater(tolva::MMDBGeoResolver&) {
-    return std::make_unique<IdleGeoUpdater>();
+std::unique_ptr<GeoUpdater> StandInServices::makeGeoUpdater(tolva::MMDBGeoResolver& resolver) {
+    return std::make_unique<IdleGeoUpdater>(&resolver);
 }
 
 std::unique_ptr<UserNotifications> StandInServices::makeUserNotifications() {

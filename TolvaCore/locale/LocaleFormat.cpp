@@ -1,5 +1,7 @@
 #include "locale/LocaleFormat.h"
 
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
 #include <unicode/listformatter.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
@@ -79,6 +81,25 @@ std::string relativeTime(double seconds, const Locale& locale) {
     icu::UnicodeString text;
     if (U_SUCCESS(status)) formatter.format(amount, chosen.unit, text, status);
     if (U_FAILURE(status)) return std::to_string(static_cast<long long>(amount));
+    return icutext::utf8(text);
+}
+
+std::string monthAndYear(int year, int month, const Locale& locale) {
+    const auto fallback = [&] { return std::to_string(year) + "-" + (month < 10 ? "0" : "") + std::to_string(month); };
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString("yMMMM"), icutext::locale(locale), status));
+    if (U_FAILURE(status) || !format) return fallback();
+    // The middle of the month in UTC, formatted in UTC: no zone can move it into another month.
+    const std::unique_ptr<icu::TimeZone> utc(icu::TimeZone::createTimeZone("UTC"));
+    icu::GregorianCalendar calendar(*utc, status);
+    calendar.clear();
+    calendar.set(year, month - 1, 15, 12, 0, 0);
+    const UDate instant = calendar.getTime(status);
+    if (U_FAILURE(status)) return fallback();
+    format->setTimeZone(*utc);
+    icu::UnicodeString text;
+    format->format(instant, text);
     return icutext::utf8(text);
 }
 

@@ -29,4 +29,8 @@ std::string percent(double fraction, const Locale& locale);
 // language has them ("now", "yesterday"), wide unit names otherwise.
 std::string relativeTime(double seconds, const Locale& locale);
 
+// A month of a year with the month's full name ("March 2025" in English, "März 2025" in German);
+// `month` runs from 1 to 12.
+std::string monthAndYear(int year, int month, const Locale& locale);
+
 }  // namespace tolva::LocaleFormat

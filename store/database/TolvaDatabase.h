@@ -158,6 +158,8 @@ public:
     // Folds minute rows older than 7 days into hours and hour rows older than 90 days into days,
     // then deletes rows older than 366 days; drops the quarter-hour sums older than 7 days.
     std::expected<void, DatabaseError> compactTraffic(Date now);
+    // Deletes every traffic row and quarter-hour sum, in one write.
+    std::expected<void, DatabaseError> clearTraffic();
 
     // Adds each sample's counters to the row of its hour, app and host.
     std::expected<void, DatabaseError> addHostTraffic(std::span<const HostTrafficSample> samples);

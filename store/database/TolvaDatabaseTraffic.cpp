@@ -272,6 +272,13 @@ std::expected<void, DatabaseError> TolvaDatabase::pruneHostTraffic(Date now) {
     });
 }
 
+std::expected<void, DatabaseError> TolvaDatabase::clearTraffic() {
+    return pool_->write([](Connection& connection) -> std::expected<void, DatabaseError> {
+        TOLVA_TRY(connection.execute("DELETE FROM traffic"));
+        return connection.execute("DELETE FROM traffic_quarters");
+    });
+}
+
 std::expected<void, DatabaseError> TolvaDatabase::clearHostTraffic() {
     return pool_->write([](Connection& connection) { return connection.execute("DELETE FROM host_traffic"); });
 }

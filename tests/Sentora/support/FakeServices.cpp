@@ -135,8 +135,8 @@ std::unique_ptr<ActivityManager> FakeServices::makeActivityManager(AppModel&) {
     return keep("activity", std::make_unique<FakeActivityManager>(journal));
 }
 
-std::unique_ptr<GeoUpdater> FakeServices::makeGeoUpdater(tolva::MMDBGeoResolver&) {
-    return keep("geoUpdater", remember(geoUpdater, std::make_unique<FakeGeoUpdater>(journal)));
+std::unique_ptr<GeoUpdater> FakeServices::makeGeoUpdater(tolva::MMDBGeoResolver& resolver) {
+    return keep("geoUpdater", remember(geoUpdater, std::make_unique<FakeGeoUpdater>(journal, &resolver)));
 }
 
 }  // namespace sentora

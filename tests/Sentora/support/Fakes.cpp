@@ -229,7 +229,16 @@ void FakeAppUpdater::setStatus(UpdateStatus status) {
 
 void FakeGeoUpdater::check(std::function<void()> done) {
     journal.push_back("geo.check");
+    if (current.state == Status::State::checking) return done();
+    setStatus(Status::checking());
+    if (!holdChecks) setStatus(after);
     done();
+}
+
+void FakeGeoUpdater::setStatus(Status status) {
+    if (status == current) return;
+    current = std::move(status);
+    Q_EMIT statusChanged();
 }
 
 // ---- Threats, shields, parental ----

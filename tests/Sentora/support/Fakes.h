@@ -179,12 +179,20 @@ struct FakeAppUpdater final : AppUpdater {
     std::optional<tolva::Date> last;
 };
 
+// A check is journalled and ends at once, in the status the test set (`after`), or stays
+// checking while `holdChecks` is set.
 struct FakeGeoUpdater final : GeoUpdater {
-    explicit FakeGeoUpdater(Journal& into) : journal(into) {}
+    explicit FakeGeoUpdater(Journal& into, const tolva::MMDBGeoResolver* resolver = nullptr)
+        : GeoUpdater(resolver), journal(into) {}
     std::optional<tolva::Date> lastCheck() const override { return last; }
+    Status status() const override { return current; }
     void check(std::function<void()> done) override;
+    void setStatus(Status status);
     Journal& journal;
     std::optional<tolva::Date> last;
+    Status current;
+    Status after = Status::upToDate();
+    bool holdChecks = false;
 };
 
 // Judges destinations by address: the listed ones are malicious or unusual. The threat switches

@@ -155,6 +155,23 @@ TEST(LocaleFormat, RelativeTimesInTheLargestUnitThatFits) {
     }
 }
 
+TEST(LocaleFormat, MonthsByTheirFullNameWithTheYear) {
+    struct Case {
+        int year;
+        int month;
+        const char* locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2025, 3, "en", "March 2025"}, {2025, 1, "en_US", "January 2025"}, {2024, 12, "en", "December 2024"},
+        {2025, 3, "de", "März 2025"},  {2025, 3, "fr", "mars 2025"},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(LocaleFormat::monthAndYear(test.year, test.month, Locale(test.locale)), test.text)
+            << test.year << "-" << test.month << " in " << test.locale;
+    }
+}
+
 TEST(CaseInsensitiveOrder, SortsByTheLanguageIgnoringCaseButNotAccents) {
     const CaseInsensitiveOrder english(Locale("en"));
     EXPECT_EQ(english.compare("Safari", "safari"), std::weak_ordering::equivalent);
