@@ -35,6 +35,7 @@ Item {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.title
+            textFormat: Text.PlainText
             color: Qt.rgba(1, 1, 1, 0.9)
             font: AppFont.font(12, 500)
         }

@@ -79,6 +79,13 @@ FontChoice stencil(double pointSize, ScriptGroup script) {
     return faceAt(option, *face, pointSize, heavy, script);
 }
 
+FontChoice sample(const FontOption& option, ScriptGroup script) {
+    constexpr double sampleSize = 12;
+    const auto face = option.face(semibold);
+    if (!face) return {.pointSize = sampleSize, .weight = semibold};
+    return faceAt(option, *face, sampleSize, semibold, script);
+}
+
 bool setsWindowFont(const tolva::TypographySettings& settings, ScriptGroup script) {
     return !settings.font(TextRole::body, script).isSystem();
 }

@@ -57,6 +57,9 @@ FontChoice font(double pointSize, int weight, FontDesign design, std::optional<t
 FontChoice font(TextStyle style, const tolva::TypographySettings& settings, tolva::ScriptGroup script);
 // The heavy stencil face of big titles.
 FontChoice stencil(double pointSize, tolva::ScriptGroup script);
+// An option's own face as the fonts menus draw its title: semibold at 12 points, scaled and
+// weighted as the option needs; the system font for the system option.
+FontChoice sample(const tolva::FontOption& option, tolva::ScriptGroup script);
 // Whether a window's text without a font of its own takes the body face at 13 points (it keeps
 // the system font when the body option is the system font).
 bool setsWindowFont(const tolva::TypographySettings& settings, tolva::ScriptGroup script);

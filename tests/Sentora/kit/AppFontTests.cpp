@@ -7,6 +7,7 @@
 #include "kit/FontRules.h"
 #include "support/CaseName.h"
 #include "support/TemporaryFolder.h"
+#include "typography/FontCatalog.h"
 
 namespace sentora {
 namespace {
@@ -145,6 +146,20 @@ TEST(FontForStencil, IsTheHeavyStencilAndGainsTheArabicPoint) {
     EXPECT_EQ(FontRules::stencil(40, ScriptGroup::latin), face("VigilaStencil-Regular", 40, 800));
     EXPECT_EQ(FontRules::stencil(12, ScriptGroup::arabic), face("VigilaStencil-Regular", 13, 800));
     EXPECT_EQ(FontRules::stencil(12, ScriptGroup::cyrillic), face("VigilaStencil-Regular", 12, 800));
+}
+
+// The fonts menus draw each option's title in its own semibold face at 12 points.
+TEST(FontSample, IsTheOptionsSemiboldFaceAtTwelvePoints) {
+    const auto option = [](const char* id) { return *tolva::FontCatalog::option(id); };
+    EXPECT_EQ(FontRules::sample(option("system"), ScriptGroup::latin), system(12, 600));
+    EXPECT_EQ(FontRules::sample(option("rajdhani"), ScriptGroup::latin), face("Rajdhani-SemiBold", 12 * 1.15, 600));
+    // The nearest weight, the heavier of two equally near: Almarai has 400 and 700, not 600.
+    EXPECT_EQ(FontRules::sample(option("almarai"), ScriptGroup::latin), face("Almarai-Bold", 12, 700));
+    EXPECT_EQ(FontRules::sample(option("almarai"), ScriptGroup::arabic), face("Almarai-Bold", 13, 700));
+    EXPECT_EQ(FontRules::sample(option("black-ops"), ScriptGroup::arabic), face("BlackOpsOne-Regular", 12, 400));
+    auto changa = face("Changa-Regular", 12, 600);
+    changa.appliesWeight = true;
+    EXPECT_EQ(FontRules::sample(option("changa"), ScriptGroup::latin), changa);
 }
 
 class TypographyStoreTest : public testing::Test {
