@@ -83,12 +83,16 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::ProfileManager* profiles READ profilesObject CONSTANT)
     Q_PROPERTY(sentora::ShieldService* shields READ shieldsObject CONSTANT)
     Q_PROPERTY(sentora::CommandCenter* commandCenter READ commandCenterObject CONSTANT)
+    Q_PROPERTY(sentora::Autopilot* autopilot READ autopilotObject CONSTANT)
+    Q_PROPERTY(sentora::GeoUpdater* geoUpdater READ geoUpdaterObject CONSTANT)
     // The loaded city database's type as its metadata names it, empty for none: the About window
     // reads it as it opens.
     Q_PROPERTY(QString cityDatabaseType READ cityDatabaseType CONSTANT)
     Q_MOC_INCLUDE("assistant/CommandCenter.h")
+    Q_MOC_INCLUDE("autopilot/Autopilot.h")
     Q_MOC_INCLUDE("connections/ConnectionStore.h")
     Q_MOC_INCLUDE("firewall/Firewall.h")
+    Q_MOC_INCLUDE("globe/GeoUpdater.h")
     Q_MOC_INCLUDE("logos/LogoStore.h")
     Q_MOC_INCLUDE("navigation/Navigation.h")
     Q_MOC_INCLUDE("parental/ShieldService.h")
@@ -162,11 +166,13 @@ public:
     RuleFiles* ruleFilesObject() const { return ruleFiles_.get(); }
     LogoStore* logosObject() const { return logos_.get(); }
     AppUpdater* updaterObject() const { return appUpdater_.get(); }
+    Autopilot* autopilotObject() const { return autopilot_.get(); }
     // Made on first use, as their accessors above make them.
     IntelService* intelObject() { return &intel(); }
     ProfileManager* profilesObject() { return &profiles(); }
     ShieldService* shieldsObject() { return &shields(); }
     CommandCenter* commandCenterObject() { return &commands(); }
+    GeoUpdater* geoUpdaterObject() { return &geoUpdater(); }
     QString cityDatabaseType() const;
 
     // ---- Start-up and loops ----

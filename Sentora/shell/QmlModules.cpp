@@ -20,6 +20,7 @@ void qml_register_types_Sentora_Protection();
 void qml_register_types_Sentora_Rules();
 void qml_register_types_Sentora_Scheduling();
 void qml_register_types_Sentora_Settings();
+void qml_register_types_Sentora_SettingsWindow();
 void qml_register_types_Sentora_Shell();
 void qml_register_types_Sentora_Setup();
 void qml_register_types_Sentora_Suggestions();
@@ -51,6 +52,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_ControlCenter();
     qml_register_types_Sentora_Protection();
     qml_register_types_Sentora_Home();
+    qml_register_types_Sentora_SettingsWindow();
     qml_register_types_Sentora_Shell();
 }
 

@@ -1,9 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora.Kit
+import Sentora.SettingsWindow
 import Sentora.Shell
 
-// The settings window.
+// The Settings window: the settings page with the model's services, in the user's fonts.
+//
+// A section built in another area goes into its slot of the page (SettingsPage.slots names them
+// in order) through `sectionViews`: a component of the section, made with the services it takes,
+// for instance `sectionViews: ({ places: placesSection })` beside
+// `Component { id: placesSection; PlacesSection { profiles: window.model.profiles } }`.
 ApplicationWindow {
     id: window
 
@@ -12,16 +18,29 @@ ApplicationWindow {
     property bool snapshot: false
 
     title: qsTr("Settings")
-    width: 680
-    height: 520
-    color: "#141019"
+    minimumWidth: 540
+    minimumHeight: 600
+    width: Math.min(720, Screen.desktopAvailableWidth)
+    height: Math.min(820, Math.max(600, Screen.desktopAvailableHeight))
+    color: Theme.backdropBase
 
-    // Not built yet: the window says so rather than open blank.
-    EmptyState {
-        objectName: "notBuilt"
+    // A still picture's variant: a section, scrolled to the top, in one of its states.
+    function showVariant(variant) {
+        content.item.prepareVariant(variant)
+        content.item.showVariant(variant)
+    }
+
+    AppFontRoot {
+        id: content
         anchors.fill: parent
-        symbol: "gearshape"
-        title: window.title
-        message: qsTr("This window is not part of this version of Sentora yet.")
+        content: SettingsPage {
+            objectName: "settingsPage"
+            rules: window.model.rules
+            autopilot: window.model.autopilot
+            geoUpdater: window.model.geoUpdater
+            scheduler: window.model.scheduler
+            onGeoUpdatesToggled: on => window.model.setGeoUpdates(on)
+            onReverseLookupsToggled: on => window.model.setReverseLookups(on)
+        }
     }
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
@@ -278,6 +280,13 @@ int render(const Request& request) {
     if (!shown) {
         std::fprintf(stderr, "sentora: no snapshot named %s\n", qPrintable(request.id));
         return 2;
+    }
+    // What a still picture sets (a font style, a view's choice) stays in a folder of its own, and
+    // the user's own settings never change what it shows.
+    QTemporaryDir settingsFolder;
+    if (!settingsFolder.isValid()) return 1;
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
     }
     ManualScheduler scheduler;
     FixedAppActivity activity;

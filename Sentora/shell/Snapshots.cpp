@@ -27,6 +27,15 @@ const Snapshot table[] = {
     {"about", "about"},
     {"about-update", "about", std::nullopt, "", updateOffer},
     {"settings", "settings"},
+    // Each section of the Settings window at the top; the wait beyond what the filter holds; the
+    // fonts' custom table, with the Latin headings' menu open.
+    {"settings-held-deadline", "settings", std::nullopt, "newConnections.held"},
+    {"settings-menubar", "settings", std::nullopt, "menuBar"},
+    {"settings-fonts", "settings", std::nullopt, "fonts"},
+    {"settings-fonts-custom", "settings", std::nullopt, "fonts.custom"},
+    {"settings-fonts-menu", "settings", std::nullopt, "fonts.menu"},
+    {"settings-world-map", "settings", std::nullopt, "worldMap.updates"},
+    {"settings-history", "settings", std::nullopt, "connectionHistory.details"},
     {"menubar", "menubar", std::nullopt, "", traffic},
     // The control centre with an order typed into its ask box, focused or being read.
     {"menubar-ask", "menubar", std::nullopt, "ask", traffic},

@@ -154,12 +154,12 @@ TEST(WindowPlacement, AWindowAndItsFrameStayInsideTheFreeArea) {
         << "a screen smaller than the least size";
 }
 
-// Windows the application can open before they are built ("Open Settings" on the Activity page's
-// history card) tell the user so instead of opening blank.
+// Windows the application can open before they are built tell the user so instead of opening
+// blank.
 TEST(AppCommands, AWindowNotBuiltYetSaysSo) {
     ModelFixture fixture;
     ModelWindows shown(fixture.make());
-    for (const char* id : {"settings", "help"}) {
+    for (const char* id : {"help"}) {
         shown.commands.openWindow(id);
         auto* window = shown.windows.window(id);
         ASSERT_NE(window, nullptr) << id;

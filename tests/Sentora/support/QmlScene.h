@@ -81,7 +81,8 @@ private:
                "import Sentora.Home\nimport Sentora.Kit\nimport Sentora.Logos\nimport Sentora.MainWindow\n"
                "import Sentora.Mascot\nimport Sentora.Navigation\nimport Sentora.Parental\n"
                "import Sentora.Places\nimport Sentora.Prompts\nimport Sentora.Protection\n"
-               "import Sentora.Rules\nimport Sentora.Scheduling\nimport Sentora.Settings\n"
+               "import Sentora.Rules\nimport Sentora.Scheduling\nimport Sentora.Settings\nimport "
+               "Sentora.SettingsWindow\n"
                "import Sentora.Setup\nimport Sentora.Shell\nimport Sentora.Threats\n";
     }
 
