@@ -65,6 +65,7 @@ void FilterDataProvider::applySettings(FilterSettings settings) {
     }
     rebuildEngine();
     environment_.source.setStance(kernelStance);
+    log_->info("settings updated");
 }
 
 void FilterDataProvider::applyShields(ShieldSet shields) {

@@ -37,6 +37,7 @@
 #include "shell/AppModel.h"
 #include "shell/SentoraApp.h"
 #include "shell/WindowRouter.h"
+#include "support/QmlScene.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestPaths.h"
 #include "support/WebServer.h"
@@ -383,6 +384,41 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     QSignalSpy quitting(&app_->commands(), &AppCommands::quitRequested);
     click(quit);
     EXPECT_TRUE(QTest::qWaitFor([&] { return quitting.count() == 1; }, ceilingMs));
+}
+
+// The wait chosen in the Settings window is the filter's: the prompt of a connection nobody
+// answers counts down from it, and the connection is held that long, then takes the default action.
+TEST_F(EndToEndOnDesktop, ThePromptWaitChosenInSettingsIsHowLongTheConnectionIsHeld) {
+    app_->windows().open("settings");
+    auto* settings = app_->windows().window("settings");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, ceilingMs));
+    auto* stepper = testing::findShown(settings->contentItem(), "deadlineStepper");
+    ASSERT_NE(stepper, nullptr);
+    auto* shorter = testing::findShown(stepper, "decrease");
+    ASSERT_NE(shorter, nullptr);
+    const int updatesBefore = filterLogLines("settings updated");
+    for (int click = 0; click < 5; ++click) {
+        QTest::mouseClick(settings, Qt::LeftButton, {},
+                          shorter->mapToScene(QPointF(shorter->width() / 2, shorter->height() / 2)).toPoint());
+    }
+    ASSERT_EQ(model().rules().filterSettings().promptDeadline, 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("settings updated") >= updatesBefore + 5; }, ceilingMs))
+        << filter_->errorText();
+    savePicture(settings, "settings-wait");
+
+    const auto started = std::chrono::steady_clock::now();
+    auto held = fetch(siteAddress);
+    ASSERT_NE(promptShown(), nullptr) << filter_->errorText();
+    const auto& request = model().prompts().items().front().request;
+    EXPECT_NEAR(request.deadline.secondsSince(tolva::Date::now()), 10, 2);
+    const auto fetched = finished(held);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(fetched.status, 0) << fetched.output;
+    // Nobody answered: the wait is the new one, not the minute it was.
+    EXPECT_GE(waited, 9);
+    EXPECT_LT(waited, 45);
+    EXPECT_EQ(storedRule(siteAddress), nullptr);
 }
 
 TEST_F(EndToEndOnDesktop, AFilterKilledWhileAskingLeavesTheFlowToItsStanceAndGetsTheRulesOnceBack) {
