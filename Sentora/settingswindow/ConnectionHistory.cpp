@@ -11,7 +11,7 @@ std::int64_t ConnectionHistory::count() const {
     return database_->flowLogCount().value_or(0);
 }
 
-bool ConnectionHistory::erase(std::function<void()> forgotten) {
+bool ConnectionHistory::erase() {
     bool erased = true;
     if (database_) {
         // Each table on its own: one that fails does not keep the others.
@@ -19,11 +19,7 @@ bool ConnectionHistory::erase(std::function<void()> forgotten) {
         erased = database_->clearTraffic().has_value() && erased;
         erased = database_->clearHostTraffic().has_value() && erased;
     }
-    if (memory_) {
-        memory_->clearHosts(std::move(forgotten));
-    } else {
-        forgotten();
-    }
+    if (memory_) memory_->clearHosts();
     return erased;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace tolva {
@@ -24,8 +23,8 @@ public:
     // The saved connections; 0 without a database or when counting fails.
     std::int64_t count() const;
     // Erases all of it; whether the database part succeeded (true without a database). The
-    // memory forgets its hosts in its own time and runs `forgotten` after, or at once without it.
-    bool erase(std::function<void()> forgotten = [] {});
+    // memory forgets its hosts in its own time.
+    bool erase();
 
     // Where the database file lives, or "unknown" when that cannot be found.
     static std::string databasePath();
