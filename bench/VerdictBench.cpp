@@ -41,9 +41,11 @@ public:
     WarmIdentities() {
         for (int app = 0; app < apps; ++app) known_.push_back(appNumber(app));
     }
-    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> token) override {
+    using IdentityResolving::resolve;
+    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> token,
+                             const std::optional<RecordedProgram>&) override {
         const auto read = token ? AuditToken::read(*token) : std::nullopt;
-        if (!read) return {AppIdentity::unknown, 0};
+        if (!read) return {.app = AppIdentity::unknown, .unidentified = true};
         if (read->pid == resolverPid) return {resolver_, resolverPid};
         return {known_[static_cast<std::size_t>(read->pid % apps)], read->pid};
     }

@@ -124,6 +124,10 @@ std::optional<FileIdentity> LinuxProcessCode::executableIdentity(std::int32_t pi
         folders_->forget(pid, version);
     }
     auto process = openProcess(procRoot_, pid, version);
+    if (!process && (process.error() == EMFILE || process.error() == ENFILE)) {
+        // With no descriptor to spare the file is still described by its path, which takes none.
+        return FileIdentity::ofPath(procRoot_ / std::to_string(pid) / "exe");
+    }
     if (!process) return std::nullopt;
     auto identity = FileIdentity::ofPathAt(process->directory.get(), "exe");
     if (identity) folders_->keep(pid, version, std::move(process->directory));

@@ -57,19 +57,22 @@ private:
 };
 
 // The rules of a scanned list split by the app they name, each app's side by side: a flow reads
-// the run for every app and the run for its own app.
+// the run for every app and the run for its own app (an unidentified program's flow: the run of
+// every rule that denies an app). Rules are added in ascending position.
 class RulesByApp {
 public:
     void add(const ScreenedRule& rule) {
         const std::uint32_t app = rule.screen.appNumber;
         if (byApp_.size() <= app) byApp_.resize(app + 1);
         byApp_[app].push_back(rule);
+        if (app != 0 && rule.screen.action == Action::deny) appDenials_.push_back(rule);
     }
     std::span<const ScreenedRule> forEveryApp() const {
         return byApp_.empty() ? std::span<const ScreenedRule>() : std::span<const ScreenedRule>(byApp_[0]);
     }
     // The flow's app number is only worked out when some rule here names an app.
-    std::span<const ScreenedRule> forApp(FlowApp& flowApp) const {
+    std::span<const ScreenedRule> forApp(FlowApp& flowApp, bool unidentified) const {
+        if (unidentified) return appDenials_;
         if (byApp_.size() <= 1) return {};
         const std::uint32_t app = flowApp.number();
         return app != 0 && app < byApp_.size() ? std::span<const ScreenedRule>(byApp_[app])
@@ -78,6 +81,7 @@ public:
 
 private:
     std::vector<std::vector<ScreenedRule>> byApp_;  // by app number; 0: rules for every app
+    std::vector<ScreenedRule> appDenials_;          // the deny rules of every app, in position order
 };
 
 // Range rules by the network they cover: an address finds the rules whose range holds it with

@@ -88,7 +88,7 @@ const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext
 
     ListOrder quickOrder;
     quickOrder.add(quickByApp_.forEveryApp());
-    quickOrder.add(quickByApp_.forApp(flowApp));
+    quickOrder.add(quickByApp_.forApp(flowApp, flow.unidentified));
     const Rule* quickRule = nullptr;
     quickOrder.visit([&](const ScreenedRule& candidate) {
         const Compiled& compiled = quick_[candidate.position];
@@ -117,7 +117,7 @@ const Rule* RuleEngine::bestMatch(const FlowContext& flow, const LifetimeContext
 
     ListOrder scannedOrder;
     scannedOrder.add(scannedAnywhere_.forEveryApp());
-    scannedOrder.add(scannedAnywhere_.forApp(flowApp));
+    scannedOrder.add(scannedAnywhere_.forApp(flowApp, flow.unidentified));
     if (const auto& address = flow.address())
         scannedRanges_.collect(*address, [&](auto run) { scannedOrder.add(run); });
     scannedOrder.visit([&](const ScreenedRule& candidate) {

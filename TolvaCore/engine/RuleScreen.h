@@ -28,7 +28,9 @@ struct RuleScreen {
     bool admits(const FlowContext& flow, FlowApp& flowApp) const {
         if (!enabled) return false;
         if (direction != Direction::both && direction != flow.direction) return false;
-        if (appNumber != 0 && appNumber != flowApp.number()) return false;
+        if (appNumber != 0 && (flow.unidentified ? action != Action::deny : appNumber != flowApp.number())) {
+            return false;
+        }
         if (proto != NetProto::any && flow.proto != NetProto::any && proto != flow.proto) return false;
         return ports.contains(flow.remotePort);
     }

@@ -36,6 +36,10 @@ public:
     Date date;  // when the flow began; rule schedules are judged at this moment
     bool fromExternalDrive = false;
     std::optional<std::string> agentID;  // the AI coding agent the process belongs to
+    // The program behind the flow could not be known for sure: it may be any program, so every
+    // rule that denies holds for it whatever program it names, and no rule that allows one
+    // program does.
+    bool unidentified = false;
 
     const AppIdentity& app() const { return *app_; }
     std::optional<std::string_view> remoteHost() const { return remoteHost_; }

@@ -37,6 +37,9 @@ void FilterServiceProtocol::exportObject(platform::LinkConnection& connection,
         std::string(saveFilterConfigurationMethod), [object](Bytes configuration, LinkReply reply) {
             object->saveFilterConfiguration(std::move(configuration), RemotePeer::bytesReply(std::move(reply)));
         });
+    connection.setCallHandler(std::string(statusWithReplyMethod), [object](Bytes, LinkReply reply) {
+        object->statusWithReply(RemotePeer::bytesReply(std::move(reply)));
+    });
 }
 
 FilterServiceProtocol::Proxy::Proxy(std::shared_ptr<platform::LinkConnection> connection,
@@ -71,6 +74,10 @@ void FilterServiceProtocol::Proxy::filterConfigurationWithReply(Reply<Bytes> rep
 
 void FilterServiceProtocol::Proxy::saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) {
     peer_.call(saveFilterConfigurationMethod, std::move(configuration), std::move(reply));
+}
+
+void FilterServiceProtocol::Proxy::statusWithReply(Reply<Bytes> reply) {
+    peer_.call(statusWithReplyMethod, {}, std::move(reply));
 }
 
 }  // namespace tolva

@@ -28,6 +28,7 @@ public:
     static constexpr std::string_view shieldsDidChangeMethod = "shieldsDidChange:";
     static constexpr std::string_view filterConfigurationWithReplyMethod = "filterConfigurationWithReply:";
     static constexpr std::string_view saveFilterConfigurationMethod = "saveFilterConfiguration:reply:";
+    static constexpr std::string_view statusWithReplyMethod = "statusWithReply:";
 
     virtual ~FilterServiceProtocol() = default;
 
@@ -48,6 +49,8 @@ public:
     // A JSON ContentFilterConfiguration to keep and put in force. The reply is empty once it is
     // in force, else the text of the failure (the configuration before it then stays).
     virtual void saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) = 0;
+    // The reply is a JSON FilterStatus: what the filter cannot see as it runs.
+    virtual void statusWithReply(Reply<Bytes> reply) = 0;
 
     // Serves `object` on `connection` (before it is resumed): each incoming message becomes a
     // call of it. The connection holds the object until it ends. A flag payload that is not
@@ -71,6 +74,7 @@ public:
     void shieldsDidChange(Bytes shieldFile) override;
     void filterConfigurationWithReply(Reply<Bytes> reply) override;
     void saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) override;
+    void statusWithReply(Reply<Bytes> reply) override;
 
 private:
     RemotePeer peer_;

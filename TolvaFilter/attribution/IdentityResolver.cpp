@@ -49,10 +49,12 @@ IdentityResolver::IdentityResolver(Platform platform, std::shared_ptr<spdlog::lo
 
 IdentityResolver::~IdentityResolver() = default;
 
-ResolvedIdentity IdentityResolver::resolve(std::optional<std::span<const std::uint8_t>> auditToken) {
+ResolvedIdentity IdentityResolver::resolve(std::optional<std::span<const std::uint8_t>> auditToken,
+                                           const std::optional<RecordedProgram>& program) {
     const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
-    if (!token) return {AppIdentity::unknown, 0};
+    if (!token) return {.app = AppIdentity::unknown, .unidentified = true};
     const Key key{token->pid, token->pidVersion};
+    if (program) return resolveRecorded(key, *token, *program);
     // Read before the identity is made: a program executed after this read fails the check of
     // the next flow rather than inheriting this identity.
     const auto executable = platform_.processes->executableIdentity(key.pid, key.pidVersion);
@@ -60,18 +62,19 @@ ResolvedIdentity IdentityResolver::resolve(std::optional<std::span<const std::ui
 
     // Two threads may both resolve a new process here; they store equal identities.
     AppIdentity identity = resolveUncached(key);
+    if (identity == AppIdentity::unknown) return {identity, key.pid, token->uid, std::nullopt, true};
     // A process whose program cannot be read is not cached: nothing could tell its next program.
     if (!executable) return {std::move(identity), key.pid, token->uid, std::nullopt};
-    std::lock_guard lock(lock_);
-    if (cache_.size() > identityCacheLimit) cache_.clear();
-    cache_.insert_or_assign(key, Cached{identity, *executable});
+    store(key, Cached{identity, *executable}, std::nullopt);
     return {std::move(identity), key.pid, token->uid, executable};
 }
 
-std::optional<ResolvedIdentity> IdentityResolver::known(std::optional<std::span<const std::uint8_t>> auditToken) {
+std::optional<ResolvedIdentity> IdentityResolver::known(std::optional<std::span<const std::uint8_t>> auditToken,
+                                                        const std::optional<RecordedProgram>& program) {
     const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
-    if (!token) return ResolvedIdentity{AppIdentity::unknown, 0};
+    if (!token) return ResolvedIdentity{.app = AppIdentity::unknown, .unidentified = true};
     const Key key{token->pid, token->pidVersion};
+    if (program) return cachedRecorded(key, *token, *program);
     return cached(key, *token, platform_.processes->executableIdentity(key.pid, key.pidVersion));
 }
 
@@ -82,6 +85,71 @@ std::optional<ResolvedIdentity> IdentityResolver::cached(const Key& key, const A
     const auto found = cache_.find(key);
     if (found == cache_.end() || !sameProgram(found->second.executable, *executable)) return std::nullopt;
     return ResolvedIdentity{found->second.identity, key.pid, token.uid, executable};
+}
+
+// Asks the system nothing: the record says which file made the flow.
+std::optional<ResolvedIdentity> IdentityResolver::cachedRecorded(const Key& key, const AuditToken& token,
+                                                                 const RecordedProgram& program) {
+    std::lock_guard lock(lock_);
+    if (const auto found = cache_.find(key); found != cache_.end() && program.isFile(found->second.executable)) {
+        return ResolvedIdentity{found->second.identity, key.pid, token.uid, found->second.executable};
+    }
+    if (const auto found = programs_.find(program); found != programs_.end()) {
+        return ResolvedIdentity{found->second.identity, key.pid, token.uid, found->second.executable};
+    }
+    return std::nullopt;
+}
+
+ResolvedIdentity IdentityResolver::resolveRecorded(const Key& key, const AuditToken& token,
+                                                   const RecordedProgram& program) {
+    if (auto found = cachedRecorded(key, token, program)) return std::move(*found);
+    if (auto made = madeFromRecorded(key, program); made && made->identity != AppIdentity::unknown) {
+        store(key, *made, program);
+        return {std::move(made->identity), key.pid, token.uid, made->executable};
+    }
+    log_->debug("pid {} no longer runs the program it made a flow with; the flow is an unidentified program's",
+                key.pid);
+    return {AppIdentity::unknown, key.pid, token.uid, std::nullopt, true};
+}
+
+// Only from the recorded file: what the process runs now (it may have executed another program
+// since), else what its last captured exec opened; short of descriptors, its path, read without
+// one, while the file it names is still that one (read in this order, an exec in between is
+// seen). Nothing when none of them is the file.
+std::optional<IdentityResolver::Cached> IdentityResolver::madeFromRecorded(const Key& key,
+                                                                           const RecordedProgram& program) {
+    const auto code = platform_.processes->guestCode(key.pid, key.pidVersion);
+    if (code && code->image && program.isFile(code->image->identity())) {
+        return Cached{identityFromCode(*code), code->image->identity()};
+    }
+    if (!code && (code.error() == EMFILE || code.error() == ENFILE)) {
+        sayIfShortOfDescriptors(code.error());
+        const auto path = platform_.processes->executablePath(key.pid, key.pidVersion);
+        const auto now = platform_.processes->executableIdentity(key.pid, key.pidVersion);
+        if (path && now && program.isFile(*now)) return Cached{identityFromPath(key.pid, *path), *now};
+    }
+    if (!platform_.executed) return std::nullopt;
+    const auto executed = platform_.executed->code(key.pid, key.pidVersion);
+    if (executed && executed->image && program.isFile(executed->image->identity())) {
+        return Cached{identityFromCode(*executed), executed->image->identity()};
+    }
+    return std::nullopt;
+}
+
+void IdentityResolver::store(const Key& key, const Cached& cached, const std::optional<RecordedProgram>& program) {
+    std::lock_guard lock(lock_);
+    if (cache_.size() > identityCacheLimit) cache_.clear();
+    cache_.insert_or_assign(key, cached);
+    if (!program) return;
+    if (programs_.size() > identityCacheLimit) programs_.clear();
+    programs_.insert_or_assign(*program, cached);
+}
+
+void IdentityResolver::sayIfShortOfDescriptors(int error) {
+    if (error != EMFILE && error != ENFILE) return;
+    std::call_once(shortOfDescriptors_, [this] {
+        log_->critical("out of file descriptors: programs are named by their paths alone while it lasts");
+    });
 }
 
 void IdentityResolver::prepare() { platform_.signing->prepare(); }
@@ -100,11 +168,7 @@ AppIdentity IdentityResolver::signingInfo(const Key& key) {
         if (const auto executed = platform_.executed->code(key.pid, key.pidVersion)) return identityFromCode(*executed);
     }
     if (!code) {
-        if (code.error() == EMFILE || code.error() == ENFILE) {
-            std::call_once(shortOfDescriptors_, [this] {
-                log_->critical("out of file descriptors: programs are named by their paths alone while it lasts");
-            });
-        }
+        sayIfShortOfDescriptors(code.error());
         log_->error("guest code lookup failed: {}", code.error());
         return AppIdentity::unknown;
     }
@@ -115,17 +179,21 @@ AppIdentity IdentityResolver::signingInfo(const Key& key) {
 AppIdentity IdentityResolver::identityFromPath(const Key& key) {
     const auto path = platform_.processes->executablePath(key.pid, key.pidVersion);
     if (!path) {
-        auto placeholder = "pid " + std::to_string(key.pid);
-        log_->error(noIdentityMessage, key.pid, placeholder);
-        return unsignedIdentity(std::move(placeholder));
+        // A bare process id names no program: no rule could hold for it.
+        log_->error("no program can be read for pid {}; its flow is an unidentified program's", key.pid);
+        return AppIdentity::unknown;
     }
-    if (const auto code = platform_.signing->staticCode(*path)) {
+    return identityFromPath(key.pid, *path);
+}
+
+AppIdentity IdentityResolver::identityFromPath(std::int32_t pid, const std::string& path) {
+    if (const auto code = platform_.signing->staticCode(path)) {
         auto identity = identityFromCode(*code);
         if (identity.path != AppIdentity::unknown.path) return identity;
     }
-    auto text = unicode::repairingUTF8(*path);
-    if (platform::isSystemPath(*path)) return unsignedIdentity(std::move(text), true);
-    log_->error(noIdentityMessage, key.pid, text);
+    auto text = unicode::repairingUTF8(path);
+    if (platform::isSystemPath(path)) return unsignedIdentity(std::move(text), true);
+    log_->error(noIdentityMessage, pid, text);
     return unsignedIdentity(std::move(text));
 }
 

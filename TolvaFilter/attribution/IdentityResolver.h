@@ -34,9 +34,12 @@ struct AuditToken;
 // the process runs, proven where its provenance can be (see platform::CodeSigning), else what its
 // path says, and caches it per process incarnation and the file it runs: a process that executes
 // another program keeps its id and start time, so the file is checked again before a cached
-// identity is given out. Also tells whether a program lives on an
-// external drive, cached per volume. Safe to call from many threads; neither lock is held while
-// the system is asked.
+// identity is given out. Where the source recorded the program that made the flow, the flow is
+// that program's: the identity is made from that file only (the process's own, the one its exec
+// was captured with, or one made for another process that ran the same file in the same mount
+// namespace), and the flow is unidentified when none of them is that file. Also tells whether a
+// program lives on an external drive, cached per volume. Safe to call from many threads; no lock
+// is held while the system is asked.
 class IdentityResolver final : public IdentityResolving {
 public:
     // A process incarnation: a later process that reuses the id has another version.
@@ -47,7 +50,8 @@ public:
         friend bool operator==(const Key&, const Key&) = default;
     };
 
-    // A cache that holds more than this many entries is emptied whole before the next store.
+    // A cache that holds more than this many entries is emptied whole before the next store
+    // (each of the two: by process, and by recorded program).
     static constexpr std::size_t identityCacheLimit = 4096;
     static constexpr std::size_t volumeCacheLimit = 64;
 
@@ -69,8 +73,11 @@ public:
     ~IdentityResolver() override;
 
     // IdentityResolving
-    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken) override;
-    std::optional<ResolvedIdentity> known(std::optional<std::span<const std::uint8_t>> auditToken) override;
+    using IdentityResolving::resolve;
+    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken,
+                             const std::optional<RecordedProgram>& program) override;
+    std::optional<ResolvedIdentity> known(std::optional<std::span<const std::uint8_t>> auditToken,
+                                          const std::optional<RecordedProgram>& program) override;
     void prepare() override;
     bool isOnExternalDrive(std::string_view executablePath) override;
 
@@ -87,16 +94,25 @@ private:
     // The cached identity of `key` made from `executable`, with its process's user.
     std::optional<ResolvedIdentity> cached(const Key& key, const AuditToken& token,
                                            const std::optional<platform::FileIdentity>& executable);
+    // The cached identity of the recorded program, for the process of `token`.
+    std::optional<ResolvedIdentity> cachedRecorded(const Key& key, const AuditToken& token,
+                                                   const RecordedProgram& program);
+    ResolvedIdentity resolveRecorded(const Key& key, const AuditToken& token, const RecordedProgram& program);
+    std::optional<Cached> madeFromRecorded(const Key& key, const RecordedProgram& program);
+    void store(const Key& key, const Cached& cached, const std::optional<RecordedProgram>& program);
     AppIdentity resolveUncached(const Key& key);
     AppIdentity signingInfo(const Key& key);
     AppIdentity identityFromPath(const Key& key);
+    AppIdentity identityFromPath(std::int32_t pid, const std::string& path);
     AppIdentity identityFromCode(const platform::Code& code);
+    void sayIfShortOfDescriptors(int error);
 
     const Platform platform_;
     const std::shared_ptr<spdlog::logger> log_;
 
-    std::mutex lock_;  // guards cache_
+    std::mutex lock_;  // guards cache_ and programs_
     std::unordered_map<Key, Cached, KeyHash> cache_;
+    std::unordered_map<RecordedProgram, Cached> programs_;
 
     std::once_flag shortOfDescriptors_;  // said once
 

@@ -4,9 +4,10 @@
 
 namespace tolva {
 
-ResolvedIdentity UnknownIdentityResolver::resolve(std::optional<std::span<const std::uint8_t>> auditToken) {
+ResolvedIdentity UnknownIdentityResolver::resolve(std::optional<std::span<const std::uint8_t>> auditToken,
+                                                  const std::optional<RecordedProgram>&) {
     const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
-    if (!token) return {AppIdentity::unknown, 0};
+    if (!token) return {.app = AppIdentity::unknown, .unidentified = true};
     return {AppIdentity::unknown, token->pid, token->uid};
 }
 

@@ -49,9 +49,11 @@ std::expected<ExtensionXPCServer::Configuration, std::string> serverConfiguratio
 
 // The machine's real flows; the process behind each from the BPF connect records when the kernel
 // takes them, else from the socket tables and /proc. With BPF, `executed` captures the programs
-// processes execute, so that one that sent a datagram and exited is still named.
+// processes execute, so that one that sent a datagram and exited is still named. `gaps` gets the
+// ways in which a flow's program may go unnamed.
 std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, const DescriptorBudget& budget,
-                                         spdlog::logger& log, std::shared_ptr<platform::ExecutedPrograms>& executed) {
+                                         spdlog::logger& log, std::shared_ptr<platform::ExecutedPrograms>& executed,
+                                         std::vector<AttributionGap>& gaps) {
     std::unique_ptr<ConnectRecords> records;
     std::shared_ptr<UndecidedSockets> undecided;
     std::shared_ptr<SocketEnds> socketEnds;
@@ -59,8 +61,16 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, const Des
         auto loaded = ConnectRecords::load();
         if (loaded) {
             records = std::move(*loaded);
-            log.info("process attribution: BPF connect records");
+            if (records->readsPrograms()) {
+                log.info("process attribution: BPF connect records with each process's program");
+            } else {
+                gaps.push_back(AttributionGap::noProgramRecords);
+                log.warn(
+                    "process attribution: BPF connect records without programs (reading tasks takes CAP_PERFMON): a "
+                    "program that executes another after connecting is named by the later one");
+            }
         } else {
+            gaps.push_back(AttributionGap::noConnectRecords);
             log.warn("process attribution: socket tables and /proc ({})", loaded.error());
         }
         if (auto sockets = UndecidedSockets::load()) {
@@ -77,9 +87,11 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, const Des
         if (auto started = platform::ExecutedPrograms::start(budget.executedPrograms)) {
             executed = std::move(*started);
         } else {
-            log.warn("programs that exit at once after sending are not named ({})", started.error());
+            gaps.push_back(AttributionGap::noProcessEvents);
+            log.warn("programs that exit at once after sending are named only when seen before ({})", started.error());
         }
     } else {
+        gaps.insert(gaps.end(), {AttributionGap::noConnectRecords, AttributionGap::noProcessEvents});
         log.info("process attribution: socket tables and /proc (BPF turned off)");
     }
     return std::make_unique<KernelFlowSource>(KernelFlowSource::Configuration{
@@ -150,7 +162,8 @@ int FilterDaemon::run(SignalWaiter& signals) {
     log->info("up to {} open files, {} of them for programs run lately and the processes behind flows", limit,
               budget.total());
     std::shared_ptr<platform::ExecutedPrograms> executed;
-    if (!source_) source_ = kernelSource(options_, budget, *log, executed);
+    std::vector<AttributionGap> attributionGaps;
+    if (!source_) source_ = kernelSource(options_, budget, *log, executed, attributionGaps);
     // Simulated flows name fictional processes; real ones are judged by what they run and by
     // the processes that started them.
     std::shared_ptr<IdentityResolving> identities;
@@ -177,6 +190,7 @@ int FilterDaemon::run(SignalWaiter& signals) {
         .systemResolverMonitor =
             simulated_ ? std::filesystem::path() : std::filesystem::path(ResolverMonitor::defaultSocket),
         .eventTap = scenario ? printEvents : std::function<void(std::span<const FlowEvent>)>(),
+        .attributionGaps = std::move(attributionGaps),
     });
     source_->setDelegate(provider_);
 

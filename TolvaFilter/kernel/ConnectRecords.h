@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "attribution/RecordedProgram.h"
 #include "kernel/PacketTuple.h"
 
 struct connect_owners;
@@ -18,20 +19,30 @@ namespace tolva {
 // control-group tree, so every process of the machine passes them. Keyed by the socket's cookie.
 // A TCP connect is also recorded under the socket's namespace and ends, so the owner of a queued
 // SYN is found from the packet alone. The programs leave with this object (they hang on links it
-// owns), also when the process dies.
+// owns), also when the process dies. Where the kernel lets them read tasks, the programs also
+// record the process's start and the program it runs at that moment, so a flow is judged by
+// the program that made it, whatever its process runs or whether it runs when the flow is seen.
 class ConnectRecords {
 public:
     struct Owner {
         std::int32_t tgid = 0;
         std::uint32_t uid = 0;
         std::uint32_t gid = 0;
+        // Where tasks are read: the process's version (AuditToken) and its program.
+        std::optional<std::int32_t> version;
+        std::optional<RecordedProgram> program;
     };
 
     // An error when the kernel refuses the programs (no BPF, no privileges, no cgroup v2). The
     // root is taken from a mounted cgroup v2 tree; where none is mounted, one is mounted for a
-    // moment to open its root and detached at once.
+    // moment to open its root and detached at once. Where the programs may not read tasks
+    // (without CAP_PERFMON, or a kernel whose task structures they cannot find), they load
+    // without those reads: `readsPrograms()` says which.
     static std::expected<std::unique_ptr<ConnectRecords>, std::string> load();
     ~ConnectRecords();
+
+    // Whether the records name the process's start and program.
+    bool readsPrograms() const { return readsPrograms_; }
 
     ConnectRecords(const ConnectRecords&) = delete;
     ConnectRecords& operator=(const ConnectRecords&) = delete;
@@ -48,9 +59,10 @@ public:
     std::optional<Connect> takeConnect(const PacketTuple& syn, std::uint64_t netns) const;
 
 private:
-    explicit ConnectRecords(connect_owners* programs) : programs_(programs) {}
+    ConnectRecords(connect_owners* programs, bool readsPrograms) : programs_(programs), readsPrograms_(readsPrograms) {}
 
     connect_owners* programs_;
+    const bool readsPrograms_;
 };
 
 }  // namespace tolva

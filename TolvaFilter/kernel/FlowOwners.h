@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "attribution/RecordedProgram.h"
 #include "kernel/PacketQueue.h"
 #include "kernel/PacketTuple.h"
 
@@ -15,6 +16,8 @@ struct FlowOwner {
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
     std::uint64_t socketCookie = 0;  // the kernel's id of the socket; 0 when unknown
+    // The program the process ran when it connected or sent, where the kernel recorded it.
+    std::optional<RecordedProgram> program;
 
     friend bool operator==(const FlowOwner&, const FlowOwner&) = default;
 };

@@ -68,6 +68,7 @@ FlowDescription describe(const PacketTuple& tuple, QueuedPacket::Hook hook, cons
                 .bytes();
         description.appAuditToken = token;
         description.processAuditToken = token;
+        description.program = owner->program;
     }
     return description;
 }

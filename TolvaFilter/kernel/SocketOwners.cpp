@@ -186,16 +186,21 @@ std::optional<FlowOwner> SocketOwners::recordedOwner(std::uint64_t cookie) {
     return recorded ? versioned(*recorded, cookie) : std::nullopt;
 }
 
-// The recorded process with its version: from the process that holds its id now, else from the
-// exec of a process that has exited since. Under `lookUpMutex_`.
+// The recorded process with its version: as the record names it, else from the process that
+// holds its id now, else from the exec of a process that has exited since. Under `lookUpMutex_`.
 std::optional<FlowOwner> SocketOwners::versioned(const ConnectRecords::Owner& recorded, std::uint64_t cookie) {
-    auto version = versions_.version(recorded.tgid);
+    auto version = recorded.version;
+    if (!version) version = versions_.version(recorded.tgid);
     if (!version && executed_) version = executed_->latestVersion(recorded.tgid);
     if (!version) return std::nullopt;
     std::lock_guard lock(mutex_);
     ++counters_.fromRecords;
-    return FlowOwner{
-        .pid = recorded.tgid, .pidVersion = *version, .uid = recorded.uid, .gid = recorded.gid, .socketCookie = cookie};
+    return FlowOwner{.pid = recorded.tgid,
+                     .pidVersion = *version,
+                     .uid = recorded.uid,
+                     .gid = recorded.gid,
+                     .socketCookie = cookie,
+                     .program = recorded.program};
 }
 
 SocketOwners::Counters SocketOwners::counters() const {

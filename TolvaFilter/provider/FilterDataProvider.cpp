@@ -375,6 +375,8 @@ FilterSettings FilterDataProvider::currentSettings() const {
 
 std::vector<FlowEvent> FilterDataProvider::openFlows() const { return tracker_.openEvents(); }
 
+FilterStatus FilterDataProvider::status() const { return {.attributionGaps = environment_.attributionGaps}; }
+
 bool FilterDataProvider::applicationIsRegistered() const {
     auto current = server();
     return current && current->hasClient();

@@ -92,6 +92,8 @@ public:
         // batch it has seen counts as delivered. Lets the filter be watched without an
         // application.
         std::function<void(std::span<const FlowEvent>)> eventTap;
+        // Where the source, as it was set up, may not name the program behind a flow.
+        std::vector<AttributionGap> attributionGaps;
     };
 
     static constexpr std::size_t dnsCapacity = 20'000;
@@ -148,6 +150,7 @@ public:
     bool isHealthy() const override;
     FilterSettings currentSettings() const override;
     std::vector<FlowEvent> openFlows() const override;
+    FilterStatus status() const override;
     void rulesDidChange(std::vector<Rule> rules) override;
     void settingsDidChange(FilterSettings settings) override;
     void defaultActionDidChange(bool allow) override;
@@ -222,8 +225,8 @@ private:
     // On an identity worker: works out the flow's program, then decides and resumes it.
     void resolveAndResume(const std::shared_ptr<SourceFlow>& flow);
 
-    // Shared by every path that decides a flow.
-    Decision decide(const FlowEvent& event, const DecisionInputs& inputs, Date now);
+    // Shared by every path that decides a flow; `unidentified`: its program cannot be known.
+    Decision decide(const FlowEvent& event, bool unidentified, const DecisionInputs& inputs, Date now);
     // Tracks the allowed flow, reports its event and asks for the bytes its inspection reads.
     NewFlowVerdict allowFlow(FlowEvent&& event, const InspectionSettings& switches);
     NewFlowVerdict defaultVerdict(FlowEvent&& event, const DecisionInputs& inputs);

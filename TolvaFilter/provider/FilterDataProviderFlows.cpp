@@ -44,7 +44,7 @@ std::optional<std::span<const std::uint8_t>> auditTokenOf(const FlowDescription&
 // The application is the process that registered over the link, not whatever runs its program:
 // anyone may start that program, with a library of their own loaded into it.
 bool FilterDataProvider::isApplicationProcess(const ResolvedIdentity& identity) const {
-    if (identity.pid <= 0 || !identity.executable) return false;
+    if (identity.unidentified || identity.pid <= 0 || !identity.executable) return false;
     const auto current = server();
     return current && current->isRegisteredApplication(identity.pid, *identity.executable);
 }
@@ -73,7 +73,8 @@ std::optional<FlowEvent> FilterDataProvider::eventFor(const SourceFlow& flow, co
 
 NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlow>& flow) {
     if (!flow->description().isSocketFlow) return NewFlowVerdict::allow();
-    if (const auto identity = identities_->known(auditTokenOf(flow->description()))) {
+    const auto& description = flow->description();
+    if (const auto identity = identities_->known(auditTokenOf(description), description.program)) {
         return decideNewFlow(flow, *identity);
     }
     // A program seen for the first time is read and checked on a worker: this flow waits for
@@ -85,7 +86,8 @@ NewFlowVerdict FilterDataProvider::handleNewFlow(const std::shared_ptr<SourceFlo
 }
 
 void FilterDataProvider::resolveAndResume(const std::shared_ptr<SourceFlow>& flow) {
-    const auto verdict = decideNewFlow(flow, identities_->resolve(auditTokenOf(flow->description())));
+    const auto& description = flow->description();
+    const auto verdict = decideNewFlow(flow, identities_->resolve(auditTokenOf(description), description.program));
     if (verdict.kind != NewFlowVerdict::Kind::pause) flow->resume(verdict);
 }
 
@@ -98,7 +100,7 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
     tracker_.prefetch(event.id);
 
     if (event.remoteHost) {
-        if (PassiveDNSPolicy::shouldKeep(*event.remoteHost, event.remotePort)) {
+        if (!identity.unidentified && PassiveDNSPolicy::shouldKeep(*event.remoteHost, event.remotePort)) {
             dns_.insert(event.app, identity.pid, identity.uid,
                         {{event.remoteIP, HostInput::normalizedHost(*event.remoteHost), 600}}, now);
         }
@@ -121,7 +123,7 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
         return allowFlow(std::move(event), inputs.inspection);
     }
 
-    const auto decision = decide(event, inputs, now);
+    const auto decision = decide(event, identity.unidentified, inputs, now);
     switch (decision.kind()) {
         case Decision::Kind::allow:
             event.verdict = Action::allow;
@@ -135,7 +137,8 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
             return NewFlowVerdict::drop();
         case Decision::Kind::ask: break;
     }
-    if (inputs.promptsEnabled && applicationIsRegistered()) {
+    // A prompt would name a program the flow may not be: an unidentified one takes the default.
+    if (inputs.promptsEnabled && !identity.unidentified && applicationIsRegistered()) {
         work_.async([self = shared_from_this(), paused = PausedFlow{flow, std::move(event)}]() mutable {
             self->prompt(std::move(paused));
         });
@@ -144,10 +147,11 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
     return defaultVerdict(std::move(event), inputs);
 }
 
-Decision FilterDataProvider::decide(const FlowEvent& event, const DecisionInputs& inputs, Date now) {
+Decision FilterDataProvider::decide(const FlowEvent& event, bool unidentified, const DecisionInputs& inputs, Date now) {
     FlowContext context(event);
+    context.unidentified = unidentified;
     context.fromExternalDrive = inputs.engine->judgesExternalDrives() && identities_->isOnExternalDrive(event.app.path);
-    context.agentID = agentID(event, inputs, now);
+    if (!unidentified) context.agentID = agentID(event, inputs, now);
     return inputs.engine->decide(context, lifetimes_);
 }
 
@@ -176,9 +180,11 @@ DataVerdict FilterDataProvider::handleInboundData(const SourceFlow& flow, std::u
     const bool datagram = description.isSocketFlow && description.socketProtocol == 17;
     const auto mappings = datagram ? DNSParser::parse(bytes) : DNSParser::parseStream(bytes);
     if (!mappings.empty()) {
-        // Who was told: the answers serve that program, or everyone when it is the system's resolver.
-        const auto learner = identities_->resolve(auditTokenOf(description));
-        dns_.insert(learner.app, learner.pid, learner.uid, mappings, environment_.clock.now());
+        // Who was told: the answers serve that program, or everyone when it is the system's
+        // resolver; an unidentified program's serve no one, since all such programs share a name.
+        const auto learner = identities_->resolve(auditTokenOf(description), description.program);
+        if (!learner.unidentified)
+            dns_.insert(learner.app, learner.pid, learner.uid, mappings, environment_.clock.now());
     }
     return DataVerdict::passAndPeek(bytes.size(), inboundPeekSize);
 }

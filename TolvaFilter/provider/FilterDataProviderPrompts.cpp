@@ -22,7 +22,8 @@ void FilterDataProvider::prompt(PausedFlow paused) {
         promptDeadline = std::min(promptDeadline, std::max(0.0, *hold - holdMargin));
     }
     const auto deadlines = PromptDeadlines::starting(now, promptDeadline, paused.event.proto, udpPauseLimit);
-    const auto decision = decide(paused.event, inputs, now);
+    // Only identified programs are asked about.
+    const auto decision = decide(paused.event, false, inputs, now);
     if (decision.kind() != Decision::Kind::ask) {
         const auto outcome = decision.kind() == Decision::Kind::allow ? Outcome::allow : Outcome::deny;
         return resumeFlows({std::move(paused)}, outcome, decision.ruleID());

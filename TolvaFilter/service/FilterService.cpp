@@ -6,6 +6,7 @@
 
 #include "Log.h"
 #include "json/JSON.h"
+#include "link/FilterStatus.h"
 #include "rules/Rule.h"
 #include "service/ExtensionXPCServer.h"
 #include "settings/ContentFilterConfiguration.h"
@@ -67,6 +68,11 @@ void FilterService::shieldsDidChange(Bytes shieldFile) {
 void FilterService::filterConfigurationWithReply(Reply<Bytes> reply) {
     // Without a provider nothing is known: the reply is dropped and the caller gets an error.
     if (auto provider = delegate()) reply(JSON::encode(provider->filterConfiguration()));
+}
+
+void FilterService::statusWithReply(Reply<Bytes> reply) {
+    // As above: without a provider the caller gets an error, never a status that claims nothing.
+    if (auto provider = delegate()) reply(JSON::encode(provider->status()));
 }
 
 void FilterService::saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) {

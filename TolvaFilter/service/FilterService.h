@@ -28,6 +28,7 @@ public:
     void shieldsDidChange(Bytes shieldFile) override;
     void filterConfigurationWithReply(Reply<Bytes> reply) override;
     void saveFilterConfiguration(Bytes configuration, Reply<Bytes> reply) override;
+    void statusWithReply(Reply<Bytes> reply) override;
 
 private:
     std::shared_ptr<FilterServiceDelegate> delegate() const;

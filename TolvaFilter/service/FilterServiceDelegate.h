@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flow/FlowEvent.h"
+#include "link/FilterStatus.h"
 #include "rules/Rule.h"
 #include "settings/ContentFilterConfiguration.h"
 #include "settings/FilterSettings.h"
@@ -14,7 +15,7 @@
 namespace tolva {
 
 // What the link layer asks of the filter's provider: its health, the settings in force, the
-// open flows, the application's pushes, whether it takes flows at all, and the news that the
+// open flows, its status, the application's pushes, whether it takes flows at all, and the news that the
 // application went away. The pushes only queue their work and return.
 class FilterServiceDelegate {
 public:
@@ -23,6 +24,8 @@ public:
     virtual bool isHealthy() const = 0;
     virtual FilterSettings currentSettings() const = 0;
     virtual std::vector<FlowEvent> openFlows() const = 0;
+    // What the filter cannot see as it runs here.
+    virtual FilterStatus status() const = 0;
 
     virtual void rulesDidChange(std::vector<Rule> rules) = 0;
     virtual void settingsDidChange(FilterSettings settings) = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "attribution/RecordedProgram.h"
 #include "foundation/UUID.h"
 #include "source/FlowVerdict.h"
 
@@ -30,6 +31,9 @@ struct FlowDescription {
     // made for, and the process that made it, when the source knows them.
     std::optional<std::vector<std::uint8_t>> appAuditToken;
     std::optional<std::vector<std::uint8_t>> processAuditToken;
+    // The program that process ran when it made the flow, where the source recorded it: the flow
+    // is that program's, whatever the process runs by the time the filter looks.
+    std::optional<RecordedProgram> program;
     std::optional<FlowEndpoint> remoteEndpoint;  // none when the source could not read it
     int socketProtocol = 6;                      // the IP protocol number: 6 TCP, 17 UDP
     FlowDirection direction = FlowDirection::outbound;

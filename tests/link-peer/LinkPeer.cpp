@@ -96,6 +96,7 @@ public:
         record(saveFilterConfigurationMethod, configuration);
         reply({});
     }
+    void statusWithReply(Reply<Bytes> reply) override { reply(bytes("status")); }
 
 private:
     void record(std::string_view method, const Bytes& payload) {

@@ -17,6 +17,7 @@ public:
     void shieldsDidChange(Bytes) override {}
     void filterConfigurationWithReply(Reply<Bytes> reply) override { reply({}); }
     void saveFilterConfiguration(Bytes, Reply<Bytes> reply) override { reply({}); }
+    void statusWithReply(Reply<Bytes> reply) override { reply({}); }
 };
 
 }  // namespace tolva::testing

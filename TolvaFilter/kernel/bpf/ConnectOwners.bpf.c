@@ -1,8 +1,9 @@
 // Who opens each connection: at connect() (TCP and connected UDP) and at each send of an
 // unconnected UDP socket, the calling process is written under the socket's cookie, which the
-// kernel's socket tables report for the socket a queued packet belongs to. Cookies are unique on
-// the whole machine, so sockets of different network namespaces never share a key. Every program
-// lets the call go on.
+// kernel's socket tables report for the socket a queued packet belongs to, with its start and the
+// program file it runs at that moment where the loader lets the programs read tasks
+// (ProgramFile.h). Cookies are unique on the whole machine, so sockets of different network
+// namespaces never share a key. Every program lets the call go on.
 //
 // A TCP connect is also written under the socket's addresses, the moment its local end is chosen
 // (just before its SYN leaves): the filter finds the owner of a queued SYN from the packet alone,
@@ -13,6 +14,7 @@
 // After the kernel's types, which it uses.
 #include <bpf/bpf_helpers.h>
 
+#include "ProgramFile.h"
 #include "SocketKey.h"
 
 struct connect_owner {
@@ -20,6 +22,7 @@ struct connect_owner {
     __u32 uid;
     __u32 gid;
     __u32 unused;
+    struct task_record task;
 };
 
 struct {
@@ -50,6 +53,7 @@ static __always_inline int record(struct bpf_sock_addr* context) {
         .uid = (__u32)ids,
         .gid = (__u32)(ids >> 32),
     };
+    read_task(&owner.task);
     bpf_map_update_elem(&owners, &cookie, &owner, BPF_ANY);
     return 1;
 }

@@ -65,6 +65,7 @@ public:
     std::atomic<bool> healthy = true;
     std::string configuration = "{}";
     std::string saveReply;
+    std::string status = "{\"attributionGaps\":[]}";
     std::atomic<bool> holdRegistrations = false;
     tolva::testing::Collected<std::string> pushes;
     tolva::testing::Collected<std::shared_ptr<tolva::platform::LinkConnection>> connections;
@@ -93,6 +94,7 @@ private:
             record(saveFilterConfigurationMethod, configuration);
             reply(tolva::testing::bytes(server_.saveReply));
         }
+        void statusWithReply(Reply<Bytes> reply) override { reply(tolva::testing::bytes(server_.status)); }
 
     private:
         void record(std::string_view method, const Bytes& payload) {

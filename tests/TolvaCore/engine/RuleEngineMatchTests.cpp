@@ -82,6 +82,58 @@ TEST(RuleEngineMatch, TheMostSpecificRuleGovernsAndTiesPreferDenyThenTheNewest) 
     }
 }
 
+// A flow whose program cannot be known may be any program's: every rule that denies holds for
+// it, whatever app it names, in each index; a rule that allows one app does not; rules for every
+// app hold as for any flow.
+TEST(RuleEngineMatch, AnUnidentifiedProgramIsUnderEveryDenyAndNoAppsAllow) {
+    const AppIdentity other = signedApp("com.example.Other");
+    auto flow = makeFlow("mail.example.com", "93.184.216.34", 443, AppIdentity::unknown);
+    flow.unidentified = true;
+    struct Case {
+        const char* name;
+        std::vector<Rule> rules;
+        std::optional<std::size_t> expected;
+    };
+    const Case cases[] = {
+        {"another app's deny for the host",
+         {makeRule(RemoteMatcher::host("mail.example.com"), Action::deny, other)},
+         0},
+        {"another app's deny for the domain", {makeRule(RemoteMatcher::domain("example.com"), Action::deny, other)}, 0},
+        {"another app's deny for the address", {makeRule(RemoteMatcher::ip("93.184.216.34"), Action::deny, other)}, 0},
+        {"another app's deny for the range", {makeRule(RemoteMatcher::cidr("93.184.0.0/16"), Action::deny, other)}, 0},
+        {"another app's deny anywhere", {makeRule(RemoteMatcher::any(), Action::deny, other)}, 0},
+        {"another app's quick deny", {quick(makeRule(RemoteMatcher::any(), Action::deny, other))}, 0},
+        {"an app's allow, beside its deny elsewhere",
+         {makeRule(RemoteMatcher::any(), Action::allow, other),
+          makeRule(RemoteMatcher::host("other.example"), Action::deny, other)},
+         std::nullopt},
+        {"an app's quick allow", {quick(makeRule(RemoteMatcher::any(), Action::allow, other))}, std::nullopt},
+        {"an app's deny over every app's allow",
+         {makeRule(RemoteMatcher::host("mail.example.com"), Action::allow),
+          makeRule(RemoteMatcher::any(), Action::deny, other)},
+         1},
+        {"every app's allow", {makeRule(RemoteMatcher::host("mail.example.com"), Action::allow)}, 0},
+        {"a deny for another port",
+         {[&] {
+             auto rule = makeRule(RemoteMatcher::any(), Action::deny, other);
+             rule.port = PortRange{80, 80};
+             return rule;
+         }()},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto expected = c.expected ? std::optional<Rule>(c.rules[*c.expected]) : std::nullopt;
+        EXPECT_EQ(governing(c.rules, flow), expected);
+        // The same program, known, is under none of another app's rules.
+        auto known = flow;
+        known.unidentified = false;
+        for (const auto& rule : c.rules) {
+            if (rule.app && governing(c.rules, known) == rule) ADD_FAILURE() << "another app's rule held";
+        }
+    }
+}
+
 TEST(RuleEngineMatch, EachTestOfOneRuleMustPass) {
     const AppIdentity app = signedApp("com.example.App");
     auto base = [&] { return makeRule(RemoteMatcher::host("example.com"), Action::allow, app); };

@@ -27,8 +27,10 @@ TEST(UnknownIdentityResolver, ChargesEveryFlowToTheUnknownAppWithItsTokensProces
     UnknownIdentityResolver resolver;
     const auto token = AuditToken{.pid = 99}.bytes();
     EXPECT_EQ(resolver.resolve(token), (ResolvedIdentity{AppIdentity::unknown, 99, 0u}));
-    EXPECT_EQ(resolver.resolve(std::nullopt), (ResolvedIdentity{AppIdentity::unknown, 0}));
-    EXPECT_EQ(resolver.resolve(std::vector<std::uint8_t>(31)), (ResolvedIdentity{AppIdentity::unknown, 0}));
+    // No process named: no program known.
+    const ResolvedIdentity nobody{.app = AppIdentity::unknown, .unidentified = true};
+    EXPECT_EQ(resolver.resolve(std::nullopt), nobody);
+    EXPECT_EQ(resolver.resolve(std::vector<std::uint8_t>(31)), nobody);
 }
 
 }  // namespace

@@ -189,7 +189,64 @@ TEST(IdentityResolverOnThisSystem, AProgramExecutedByAResolvedProcessIsNotItsShe
               (AppIdentity{std::nullopt, std::nullopt, copy.string(), false, false}));
 }
 
-TEST(IdentityResolverOnThisSystem, AProcessThatExitedBeforeResolutionIsItsPid) {
+// What the kernel would record of the program process `pid` runs now, as the file system gives it.
+RecordedProgram recordOf(pid_t pid) {
+    const auto file = platform::FileIdentity::ofPath("/proc/" + std::to_string(pid) + "/exe");
+    struct stat mounts {};
+    EXPECT_TRUE(file && ::stat(("/proc/" + std::to_string(pid) + "/ns/mnt").c_str(), &mounts) == 0);
+    if (!file) return {};
+    return {.inode = file->inode,
+            .size = file->size,
+            .modifiedNanoseconds = file->modifiedNanoseconds,
+            .changedNanoseconds = file->changedNanoseconds,
+            .mountNamespace = static_cast<std::uint32_t>(mounts.st_ino)};
+}
+
+// A process that made a flow and then executed another program: the flow is the first program's
+// when that is known for sure (this process read it, or another process that runs the same file
+// in the same mount namespace), and an unidentified program's otherwise, never the later one's.
+TEST(IdentityResolverOnThisSystem, AFlowIsJudgedByTheProgramRecordedAtItsStartNeverALaterOne) {
+    TemporaryFolder folder;
+    const auto go = folder / "go";
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    const std::vector<std::string> shellThenSleep = {"/usr/bin/bash", "-c",
+                                                     "read line < '" + go.string() + "'; exec /usr/bin/sleep 60"};
+    SystemResolver system;
+    SpawnedProcess connected(shellThenSleep);
+    const auto token = system.tokenOf(connected.pid());
+    const auto bash = recordOf(connected.pid());
+    { std::ofstream(go) << "go\n"; }
+    const auto exe = "/proc/" + std::to_string(connected.pid()) + "/exe";
+    std::error_code unread;
+    for (int i = 0; i < 500 && std::filesystem::read_symlink(exe, unread) != "/usr/bin/sleep"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const auto resolveFlow = [&](const std::vector<std::uint8_t>& bytes, const RecordedProgram& program) {
+        return system.resolver.resolve(std::span<const std::uint8_t>(bytes), program);
+    };
+    const auto unidentified = resolveFlow(token, bash);
+    EXPECT_EQ(unidentified, (ResolvedIdentity{AppIdentity::unknown, connected.pid(), 0u, std::nullopt, true}));
+
+    // Another shell, still running it, is that program; and so is, from then on, the first one's flow.
+    SpawnedProcess waiting(shellThenSleep);
+    const auto waitingToken = system.tokenOf(waiting.pid());
+    const auto named = resolveFlow(waitingToken, bash);
+    EXPECT_EQ(named.app.path, "/usr/bin/bash");
+    EXPECT_FALSE(named.unidentified);
+    EXPECT_EQ(resolveFlow(token, bash).app, named.app);
+    EXPECT_EQ(system.resolver.known(std::span<const std::uint8_t>(token), bash)->app, named.app);
+    // Not in another mount namespace, where the same file may be another program's.
+    auto elsewhere = bash;
+    elsewhere.mountNamespace += 1;
+    EXPECT_TRUE(resolveFlow(token, elsewhere).unidentified);
+    EXPECT_EQ(system.resolver.known(std::span<const std::uint8_t>(token), elsewhere), std::nullopt);
+    // Nor once the file has changed.
+    auto changed = bash;
+    changed.changedNanoseconds += 1;
+    EXPECT_TRUE(resolveFlow(waitingToken, changed).unidentified);
+}
+
+TEST(IdentityResolverOnThisSystem, AProcessThatExitedBeforeResolutionIsAnUnidentifiedProgram) {
     SystemResolver system;
     SpawnedProcess process({"/usr/bin/sleep", "60"});
     const pid_t pid = process.pid();
@@ -197,7 +254,8 @@ TEST(IdentityResolverOnThisSystem, AProcessThatExitedBeforeResolutionIsItsPid) {
     process.stop();
 
     const auto resolved = system.resolver.resolve(std::span<const std::uint8_t>(token));
-    EXPECT_EQ(resolved.app, (AppIdentity{std::nullopt, std::nullopt, "pid " + std::to_string(pid), false, false}));
+    EXPECT_EQ(resolved.app, AppIdentity::unknown);
+    EXPECT_TRUE(resolved.unidentified);
     EXPECT_EQ(resolved.pid, pid);
 }
 
@@ -208,8 +266,7 @@ TEST(IdentityResolverOnThisSystem, AnotherIncarnationsTokenNeverGetsThisProcesss
     auto stale = AuditToken::read(token).value();
     stale.pidVersion -= 1;
     const auto staleBytes = stale.bytes();
-    EXPECT_EQ(system.resolver.resolve(std::span<const std::uint8_t>(staleBytes)).app.path,
-              "pid " + std::to_string(process.pid()));
+    EXPECT_TRUE(system.resolver.resolve(std::span<const std::uint8_t>(staleBytes)).unidentified);
     EXPECT_EQ(system.resolver.resolve(std::span<const std::uint8_t>(token)).app.path, "/usr/bin/sleep");
 }
 

@@ -48,17 +48,16 @@ AppIdentity unsignedApp(std::string path, bool platform = false, bool invalid = 
     return {std::nullopt, std::nullopt, std::move(path), platform, invalid};
 }
 
-TEST(IdentityResolver, TokensThatAreNotThirtyTwoBytesAreTheUnknownAppWithPidZero) {
+TEST(IdentityResolver, TokensThatAreNotThirtyTwoBytesAreAnUnidentifiedProgramWithPidZero) {
     ResolverBench bench;
     bench.processes->inspectable[{77, 1}] = {"/usr/bin/curl"};
     auto token = tokenOf(77, 1);
+    const ResolvedIdentity nobody{.app = AppIdentity::unknown, .unidentified = true};
     for (const std::size_t size : {0, 31, 33}) {
         token.resize(size, 0);
-        EXPECT_EQ(bench.resolver->resolve(std::span<const std::uint8_t>(token)),
-                  (ResolvedIdentity{AppIdentity::unknown, 0}))
-            << size;
+        EXPECT_EQ(bench.resolver->resolve(std::span<const std::uint8_t>(token)), nobody) << size;
     }
-    EXPECT_EQ(bench.resolver->resolve(std::nullopt), (ResolvedIdentity{AppIdentity::unknown, 0}));
+    EXPECT_EQ(bench.resolver->resolve(std::nullopt), nobody);
     EXPECT_EQ(bench.processes->guestLookups, 0);
 }
 
@@ -170,12 +169,12 @@ TEST(IdentityResolver, FallsBackToThePathWhenTheProcessCannotBeInspected) {
     // A file that can be opened is judged by its own code.
     EXPECT_EQ(bench.resolve(12, 1).app, (AppIdentity{"curl", std::nullopt, "/usr/bin/curl", true, false}));
 
-    // Exited: nothing but its id, and that identity stays with this incarnation only.
+    // Exited: nothing but its id, which names no program, and this incarnation only.
     bench.logged.str("");
-    EXPECT_EQ(bench.resolve(13, 5).app, unsignedApp("pid 13"));
+    EXPECT_EQ(bench.resolve(13, 5), (ResolvedIdentity{AppIdentity::unknown, 13, 1000u, std::nullopt, true}));
     EXPECT_EQ(bench.logged.str(),
               "error: guest code lookup failed: 3\n"
-              "error: no signing identity for pid 13; using path pid 13\n");
+              "error: no program can be read for pid 13; its flow is an unidentified program's\n");
     bench.processes->inspectable[{13, 6}] = {"/usr/bin/wget"};
     EXPECT_EQ(bench.resolve(13, 6).app, unsignedApp("/usr/bin/wget"));
 }

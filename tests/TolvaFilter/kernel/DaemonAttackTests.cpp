@@ -300,6 +300,117 @@ except OSError as error:
     ::close(raw);
 }
 
+// A rule for the program `command` runs, to every destination.
+Rule forProgram(const std::vector<std::string>& command, Action action) {
+    Rule rule = allowing(RemoteMatcher::any());
+    rule.app = identityOf(command);
+    rule.action = action;
+    EXPECT_NE(rule.app, AppIdentity::unknown);
+    return rule;
+}
+
+// A deny rule for the Python interpreter, the attacks' program, to every destination.
+Rule refusingPython() { return forProgram({"/usr/bin/python3", "-c", "import time; time.sleep(30)"}, Action::deny); }
+
+// Settings with the default action `allow`, for the system's own programs too.
+FilterSettings stanceOf(bool allow) {
+    FilterSettings settings;
+    settings.defaultAllow = allow;
+    settings.allowPlatformBinaries = false;
+    return settings;
+}
+
+// A connect is its program's, the one that connected: a process that connects and then executes a
+// program that may connect got the SYN out when its flow was judged after the exec, as that
+// program's. Now it is judged as the program that connected, or as an unidentified program.
+TEST_F(DaemonUnderAttack, AConnectStaysItsProgramsWhenItsProcessThenExecutesAnAllowedOne) {
+    testing::CountingServer server(*pair_, {serverPort});
+    RunningDaemon running(*pair_, {.groupDir = folder.path(), .linkDir = folder.path(), .bpf = true});
+    ASSERT_TRUE(running.connectApplication());
+    const auto allowsSleep = forProgram({"/usr/bin/sleep", "30"}, Action::allow);
+    const auto refusesPython = refusingPython();
+    // Each connect from a process of its own, which keeps the socket across its exec.
+    const auto connectThenExec = fmt::format(
+        "import os, socket\n"
+        "children = []\n"
+        "for _ in range(10):\n"
+        "    child = os.fork()\n"
+        "    if child == 0:\n"
+        "        s = socket.socket()\n"
+        "        s.setblocking(False)\n"
+        "        try:\n"
+        "            s.connect(('{}', {}))\n"
+        "        except BlockingIOError:\n"
+        "            pass\n"
+        "        os.set_inheritable(s.fileno(), True)\n"
+        "        os.execv('/usr/bin/sleep', ['sleep', '3'])\n"
+        "    children.append(child)\n"
+        "for child in children:\n"
+        "    os.waitpid(child, 0)\n"
+        "print('done')\n",
+        NamespacePair::serverV4, serverPort);
+    struct Case {
+        const char* name;
+        std::vector<Rule> rules;
+        bool defaultAllow;
+    };
+    const Case cases[] = {
+        {"deny by default, the later program allowed", {allowsSleep}, false},
+        {"a deny rule for the program that connects", {allowsSleep, refusesPython}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The rules are in force once the stance that follows them is (the cases change it).
+        ASSERT_TRUE(running.push("rules", c.rules));
+        ASSERT_TRUE(running.push("settings", stanceOf(c.defaultAllow)));
+        ASSERT_TRUE(
+            testing::eventually([&] { return (testing::ruleLinesNaming("--queue-bypass") == 2) != c.defaultAllow; }));
+        EXPECT_EQ(nobodyRuns(connectThenExec), "done\n");
+        EXPECT_EQ(server.accepted(serverPort), 0);
+    }
+    EXPECT_TRUE(std::ranges::none_of(running.events(), [](const FlowEvent& event) {
+        return event.remotePort == serverPort && event.app.path == "/usr/bin/sleep";
+    }));
+}
+
+// Outside the first network namespace the kernel reports no process events, so a program that
+// sent a datagram and exited could not be named: its flow was the unknown app's, which no rule
+// for the program denied (here every other program's flows are allowed), with BPF and without.
+// Now such a flow is an unidentified program's, under every rule that denies, and the filter's
+// status says that programs may go unnamed.
+TEST_F(DaemonUnderAttack, DatagramsOfSendersThatExitAtOnceStayUnderTheirProgramsDenyRule) {
+    const int receiver = serverSocketFor(*pair_, SOCK_DGRAM, IPPROTO_UDP, 5400);
+    ASSERT_GE(receiver, 0);
+    const auto refusesPython = refusingPython();
+    // Each datagram from a process of its own that exits at once.
+    const auto sendAndExit = fmt::format(
+        "import os, socket\n"
+        "for _ in range(10):\n"
+        "    child = os.fork()\n"
+        "    if child == 0:\n"
+        "        socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(b'x', ('{}', 5400))\n"
+        "        os._exit(0)\n"
+        "    os.waitpid(child, 0)\n"
+        "print('sent')\n",
+        NamespacePair::serverV4);
+    for (const bool bpf : {true, false}) {
+        SCOPED_TRACE(bpf ? "with BPF" : "without BPF");
+        testing::TemporaryFolder files;
+        RunningDaemon running(*pair_, {.groupDir = files.path(), .linkDir = files.path(), .bpf = bpf});
+        ASSERT_TRUE(running.connectApplication());
+        ASSERT_TRUE(running.push("rules", std::vector<Rule>{refusesPython, allowing(RemoteMatcher::any())}));
+        ASSERT_TRUE(denyByDefault(running));
+        EXPECT_EQ(nobodyRuns(sendAndExit), "sent\n");
+        EXPECT_EQ(testing::receiveDatagrams(receiver, 10, 2s).size(), 0u);
+
+        const auto status = running.command("status", "status ");
+        ASSERT_TRUE(status);
+        EXPECT_NE(status->find("noProcessEvents"), std::string::npos) << *status;
+        EXPECT_EQ(status->find("noConnectRecords") != std::string::npos, !bpf) << *status;
+    }
+    ::close(receiver);
+}
+
 // What a client as nobody gets when it writes `writes` (Python expressions of bytes, written one
 // by one a moment apart, `hello(name)` a ClientHello for `name` as OpenSSL makes it) to `port`
 // of the server: "answered" when the server answered, else how the connection ended.

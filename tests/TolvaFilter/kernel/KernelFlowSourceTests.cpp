@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <future>
 #include <thread>
 
 #include <sstream>
 
+#include "ProcessCode.h"
 #include "attribution/AuditToken.h"
 #include "kernel/ConnectRecords.h"
 #include "kernel/KernelFlowSource.h"
@@ -388,7 +391,9 @@ bool ssNames(const char* protocolOption, pid_t pid, std::uint16_t port) {
 
 // For a TCP and a UDP client process of its own, that the flow's token names the process, as `ss`
 // does.
-void expectFlowsNameTheirProcesses(testing::PortDelegate& delegate) {
+// With `programs`, also that the flow carries the process's version as /proc gives it and the
+// program it ran, as the file system describes that file.
+void expectFlowsNameTheirProcesses(testing::PortDelegate& delegate, bool programs = false) {
     struct Case {
         const char* name;
         std::vector<std::string> command;
@@ -434,6 +439,17 @@ void expectFlowsNameTheirProcesses(testing::PortDelegate& delegate) {
         EXPECT_TRUE(ssNames(ssOption, client.pid(), port));
         EXPECT_EQ(std::filesystem::read_symlink(fmt::format("/proc/{}/exe", tokenPid(*flows.front()))),
                   std::filesystem::canonical(program));
+        const auto& description = flows.front()->description();
+        if (programs) {
+            const auto token = AuditToken::read(*description.processAuditToken);
+            EXPECT_EQ(token->pidVersion, platform::LinuxProcessCode().version(client.pid()));
+            const auto file = platform::FileIdentity::ofPath(program);
+            ASSERT_TRUE(description.program && file);
+            EXPECT_TRUE(description.program->isFile(*file));
+            struct stat mounts {};
+            ASSERT_EQ(::stat(fmt::format("/proc/{}/ns/mnt", client.pid()).c_str(), &mounts), 0);
+            EXPECT_EQ(description.program->mountNamespace, mounts.st_ino);
+        }
         flows.front()->resume(NewFlowVerdict::allow());
     }
 }
@@ -448,9 +464,10 @@ TEST_F(KernelFlowSourceTest, FlowsNameTheProcessThatOwnsTheSocket) {
 TEST_F(KernelFlowSourceTest, FlowsNameTheProcessThatConnectedAsTheConnectRecordsSawIt) {
     auto records = ConnectRecords::load();
     if (!records) GTEST_SKIP() << "BPF connect records unavailable: " << records.error();
+    const bool programs = (*records)->readsPrograms();
     auto owners = std::make_shared<SocketOwners>(std::move(*records));
     ASSERT_EQ(start({}, {.owners = owners}), "");
-    expectFlowsNameTheirProcesses(*delegate_);
+    expectFlowsNameTheirProcesses(*delegate_, programs);
     EXPECT_EQ(owners->counters().fromRecords, 3u);
     // The connects' SYNs are found by their addresses, without the socket tables.
     EXPECT_EQ(owners->counters().fromConnects, 2u);

@@ -210,6 +210,36 @@ TEST_F(PromptFixture, OnlyTheRegisteredProcessIsTheApplication) {
     EXPECT_EQ(source.open(flow("192.0.2.1", 443, application)), NewFlowVerdict::drop());
 }
 
+// A flow whose program cannot be known is asked about as no program: it takes the default
+// action, every deny rule holds for it, an allow rule for a program does not, and it is never the
+// application, whatever its process id.
+TEST_F(PromptFixture, AnUnidentifiedProgramIsNeverAskedAboutNorExemptAndEveryDenyHoldsForIt) {
+    constexpr std::int32_t unknown = 6161;
+    identities->unidentified = {unknown, app->pid()};
+    const auto curlsDenial = [] {
+        auto rule = testing::ruleFor("denied.example", Action::deny);
+        rule.app = testing::program("/usr/bin/curl");
+        return rule;
+    }();
+    const auto wgetsAllowance = [] {
+        auto rule = testing::everything(Action::allow);
+        rule.app = testing::program("/usr/bin/wget");
+        return rule;
+    }();
+    for (const bool defaultAllow : {true, false}) {
+        SCOPED_TRACE(defaultAllow);
+        apply({curlsDenial, wgetsAllowance},
+              testing::settingsWith([&](FilterSettings& s) { s.defaultAllow = defaultAllow; }));
+        const auto plain = flow("192.0.2.1", 443, unknown, "plain.example");
+        EXPECT_EQ(source.open(plain).kind == NewFlowVerdict::Kind::drop, !defaultAllow);
+        EXPECT_EQ(eventsOf(plain.identifier).at(0).app, AppIdentity::unknown);
+        EXPECT_EQ(source.open(flow("192.0.2.1", 443, unknown, "denied.example")), NewFlowVerdict::drop());
+        EXPECT_EQ(source.open(flow("192.0.2.1", 443, app->pid(), "denied.example")), NewFlowVerdict::drop());
+    }
+    queue.runDue();
+    EXPECT_EQ(asksSent(), 0u);
+}
+
 TEST_F(PromptFixture, AnAnswerAfterItsPromptExpiredOnlyAddsItsRule) {
     hold();
     apply({}, testing::settingsWith([](FilterSettings& s) {

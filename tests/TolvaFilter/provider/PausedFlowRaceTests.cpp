@@ -52,6 +52,7 @@ TEST(PausedFlowRaces, EveryPausedFlowIsResumedExactlyOnce) {
                 while (!done) {
                     FlowDescription flow;
                     flow.identifier = UUID::random();
+                    flow.processAuditToken = AuditToken{.pid = 4242, .pidVersion = 1}.bytes();
                     flow.remoteEndpoint = FlowEndpoint{"192.0.2.1", 443};
                     flow.remoteHostname = "host" + std::to_string(own() % 4) + ".example";
                     flow.socketProtocol = own() % 2 ? 6 : 17;

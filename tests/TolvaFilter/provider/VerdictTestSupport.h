@@ -20,17 +20,24 @@ public:
     std::set<std::string> externalPaths;
     // Programs not known yet, whose resolution waits until `resolved` opens.
     std::set<std::int32_t> unknownYet;
+    // Processes whose program cannot be known for sure.
+    std::set<std::int32_t> unidentified;
     Gate resolved;
 
-    std::optional<ResolvedIdentity> known(std::optional<std::span<const std::uint8_t>> auditToken) override {
+    using IdentityResolving::resolve;
+    std::optional<ResolvedIdentity> known(std::optional<std::span<const std::uint8_t>> auditToken,
+                                          const std::optional<RecordedProgram>& program) override {
         const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
         if (token && unknownYet.contains(token->pid)) return std::nullopt;
-        return resolve(auditToken);
+        return resolve(auditToken, program);
     }
-    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken) override {
+    ResolvedIdentity resolve(std::optional<std::span<const std::uint8_t>> auditToken,
+                             const std::optional<RecordedProgram>&) override {
         const auto token = auditToken ? AuditToken::read(*auditToken) : std::nullopt;
-        if (!token) return {AppIdentity::unknown, 0};
+        if (!token) return {.app = AppIdentity::unknown, .unidentified = true};
         if (unknownYet.contains(token->pid)) resolved.wait();
+        if (unidentified.contains(token->pid))
+            return {AppIdentity::unknown, token->pid, token->uid, std::nullopt, true};
         const auto app = apps.find(token->pid);
         const auto executable = executables.find(token->pid);
         return {app == apps.end() ? AppIdentity::unknown : app->second, token->pid, token->uid,

@@ -73,6 +73,18 @@ TEST_F(ServiceFixture, SnapshotsTheOpenFlowsAsAJSONArray) {
     EXPECT_EQ(flows->front().id, open.id);
 }
 
+// What the filter cannot see, as its provider says, and no status at all once it is gone: a
+// status of no gaps would claim that every flow's program is named.
+TEST_F(ServiceFixture, TellsTheStatusWhileTheProviderRuns) {
+    std::optional<std::string> reply;
+    service.statusWithReply([&](std::vector<std::uint8_t> bytes) { reply = JSON::textOf(bytes); });
+    EXPECT_EQ(reply, R"({"attributionGaps":["noProcessEvents"]})");
+    reply.reset();
+    server.reset();
+    service.statusWithReply([&](std::vector<std::uint8_t> bytes) { reply = JSON::textOf(bytes); });
+    EXPECT_EQ(reply, std::nullopt);
+}
+
 TEST_F(ServiceFixture, WithTheServerGoneRefusesRegistrationRepliesEmptyAndDropsPushes) {
     server.reset();
     std::optional<bool> registered;

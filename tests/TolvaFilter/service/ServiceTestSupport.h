@@ -31,6 +31,7 @@ public:
     bool isHealthy() const override { return healthy; }
     FilterSettings currentSettings() const override { return {}; }
     std::vector<FlowEvent> openFlows() const override { return flows; }
+    FilterStatus status() const override { return {.attributionGaps = {AttributionGap::noProcessEvents}}; }
     void rulesDidChange(std::vector<Rule> rules) override { note("rules " + std::to_string(rules.size())); }
     void settingsDidChange(FilterSettings settings) override {
         note(std::string("settings killSwitch ") + (settings.killSwitch ? "on" : "off"));

@@ -7,6 +7,7 @@
 //   rules|settings|shields <file>   pushes the file's bytes with that call, prints "sent <call>"
 //   default allow|deny       setDefaultAction:, prints "sent default"
 //   snapshot                 snapshotWithReply:, prints "snapshot <reply>"
+//   status                   statusWithReply:, prints "status <reply>"
 //   answer <file>            the bytes to answer every later ask:reply: with, prints "answer set"
 //   hold                     leaves every later ask:reply: unanswered, prints "holding"
 //   release <file>           answers the asks held so far with the file's bytes, prints
@@ -165,6 +166,8 @@ int main(int argc, char** argv) {
             say("sent default");
         } else if (command == "snapshot") {
             filter.snapshotWithReply([](Bytes snapshot) { say("snapshot " + text(snapshot)); });
+        } else if (command == "status") {
+            filter.statusWithReply([](Bytes status) { say("status " + text(status)); });
         } else if (command == "answer") {
             app->setAnswer(fileBytes(argument));
             say("answer set");
