@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "assistant/AIEngine.h"
 #include "connections/ConnectionStore.h"
+#include "firewall/AttributionNotice.h"
 #include "firewall/ProtectionSummary.h"
 #include "foundation/AssignIfChanged.h"
 #include "foundation/Localization.h"
@@ -77,7 +78,22 @@ bool Firewall::prerequisitesOk() const {
 
 void Firewall::setExtensionState(LinkState state) {
     linkWasUp_ = linkWasUp_ || state.connected;
+    if (!state.connected) setFilterStatus({});
     if (assignIfChanged(extensionState_, state)) Q_EMIT extensionStateChanged();
+}
+
+void Firewall::setFilterStatus(tolva::FilterStatus status) {
+    if (assignIfChanged(filterStatus_, std::move(status))) Q_EMIT filterStatusChanged();
+}
+
+QString Firewall::attributionTitle() const {
+    const auto texts = AttributionNotice::texts(filterStatus_.attributionGaps);
+    return texts ? QString::fromStdString(texts->title) : QString();
+}
+
+QString Firewall::attributionDetail() const {
+    const auto texts = AttributionNotice::texts(filterStatus_.attributionGaps);
+    return texts ? QString::fromStdString(texts->detail) : QString();
 }
 
 void Firewall::setBusy(bool busy) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "firewall/Check.h"
+#include "link/FilterStatus.h"
 #include "link/LinkState.h"
 #include "link/SystemExtensionActivator.h"
 
@@ -50,6 +51,9 @@ class Firewall : public QObject {
     Q_PROPERTY(QString statusMascot READ statusMascotName NOTIFY protectionChanged)
     Q_PROPERTY(QString protectionStatus READ protectionStatusName NOTIFY protectionChanged)
     Q_PROPERTY(int securityScore READ securityScoreValue NOTIFY protectionChanged)
+    // Empty while the filter names every connection's program, or says nothing.
+    Q_PROPERTY(QString attributionTitle READ attributionTitle NOTIFY filterStatusChanged)
+    Q_PROPERTY(QString attributionDetail READ attributionDetail NOTIFY filterStatusChanged)
 
 public:
     // What the firewall works with; each outlives it.
@@ -89,6 +93,11 @@ public:
     bool filterStopped() const { return linkWasUp_ && !extensionState_.connected; }
     bool busy() const { return busy_; }
     void setBusy(bool busy);
+    // What the filter said it cannot see, since it last registered; forgotten with the link.
+    const tolva::FilterStatus& filterStatus() const { return filterStatus_; }
+    void setFilterStatus(tolva::FilterStatus status);
+    QString attributionTitle() const;
+    QString attributionDetail() const;
 
     // ---- Status (derived: `protectionChanged` follows every input) ----
     bool firewallEnabled() const;
@@ -138,6 +147,7 @@ Q_SIGNALS:
     void filterCheckChanged();
     void extensionStateChanged();
     void busyChanged();
+    void filterStatusChanged();
     // The filter's or the application's settings record changed.
     void settingsChanged();
     // Something the mascot, the score or the protection status is made from changed.
@@ -154,6 +164,7 @@ private:
     bool linkWasUp_ = false;
     bool busy_ = false;
     bool filterRestarted_ = false;
+    tolva::FilterStatus filterStatus_;
 };
 
 }  // namespace sentora

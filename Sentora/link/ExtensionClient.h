@@ -9,6 +9,7 @@
 
 namespace tolva {
 struct FilterSettings;
+struct FilterStatus;
 struct FlowEvent;
 struct PromptRequest;
 struct Rule;
@@ -39,6 +40,8 @@ public:
     std::function<void(const tolva::PromptRequest&, AnswerReply)> onAsk;
     std::function<void(LinkState)> onState;
     std::function<void()> onRegistered;
+    // What the filter says it cannot see, after each registration.
+    std::function<void(const tolva::FilterStatus&)> onStatus;
 };
 
 }  // namespace sentora

@@ -12,6 +12,7 @@
 #include "link/EventInbox.h"
 #include "link/FilterClientProtocol.h"
 #include "link/FilterServiceProtocol.h"
+#include "link/FilterStatus.h"
 #include "link/TolvaIDs.h"
 #include "prompts/PromptAnswer.h"
 #include "prompts/PromptRequest.h"
@@ -68,6 +69,7 @@ struct LinkExtensionClient::Core : std::enable_shared_from_this<Core> {
     void connect();
     void dropped(std::uint64_t number);
     void registered(std::uint64_t number, bool healthy);
+    void askStatus(std::uint64_t number);
     void deliverEvents();
     void setState(LinkState next);
     void send(std::string_view method, tolva::JSON::Bytes payload);
@@ -177,6 +179,21 @@ void LinkExtensionClient::Core::registered(std::uint64_t number, bool healthy) {
     log()->info("registered with filter (healthy: {})", healthy);
     setState(LinkState::connectedWith(healthy));
     if (owner.onRegistered) owner.onRegistered();
+    askStatus(number);
+}
+
+// A status that does not come, or does not decode, changes nothing shown.
+void LinkExtensionClient::Core::askStatus(std::uint64_t number) {
+    const std::weak_ptr<Core> weak = weak_from_this();
+    FilterServiceProtocol::Proxy(connection, [](const LinkError& error) {
+        log()->debug("no status from the filter: {}", error.message);
+    }).statusWithReply([weak, gui = gui, number](FilterServiceProtocol::Bytes payload) {
+        auto status = tolva::JSON::decode<tolva::FilterStatus>(payload);
+        if (!status) return log()->error("a filter status that does not decode ({} bytes)", payload.size());
+        post(weak, *gui, [number, status = std::move(*status)](Core& core) {
+            if (number == core.generation && core.owner.onStatus) core.owner.onStatus(status);
+        });
+    });
 }
 
 void LinkExtensionClient::Core::dropped(std::uint64_t number) {

@@ -90,6 +90,22 @@ Item {
                         rules: page.rules
                     }
                 }
+                // When the filter cannot always tell which program makes a connection.
+                Rectangle {
+                    visible: attributionRow.visible
+                    width: parent.width
+                    height: 1
+                    color: Theme.hairline
+                }
+                ProtectionSettingRow {
+                    id: attributionRow
+                    objectName: "attributionNotice"
+                    visible: page.firewall.attributionTitle !== ""
+                    width: parent.width
+                    symbol: "exclamationmark.triangle"
+                    title: page.firewall.attributionTitle
+                    sentence: page.firewall.attributionDetail
+                }
                 Rectangle { visible: view.hasProfiles; width: parent.width; height: 1; color: Theme.hairline }
                 ProtectionSettingRow {
                     visible: view.hasProfiles

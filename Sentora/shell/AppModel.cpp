@@ -102,6 +102,7 @@ AppModel::~AppModel() {
     extensionClient_->onAsk = nullptr;
     extensionClient_->onState = nullptr;
     extensionClient_->onRegistered = nullptr;
+    extensionClient_->onStatus = nullptr;
 }
 
 void AppModel::wireServices() {
@@ -130,6 +131,9 @@ void AppModel::wireServices() {
     };
     extensionClient_->onRegistered = [weak] {
         if (weak) weak->filterRegistered();
+    };
+    extensionClient_->onStatus = [weak](const tolva::FilterStatus& status) {
+        if (weak) weak->firewall().setFilterStatus(status);
     };
 }
 

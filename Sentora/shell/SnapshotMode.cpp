@@ -179,8 +179,12 @@ void feedTraffic(ConnectionStore& connections, ManualScheduler& clock) {
 }
 
 // The Protection page's sample: a few blocked addresses, threat data on, and the variant's
-// security mode, or protection paused ("off"), or the internet cut ("killSwitch").
-void fillProtectionSample(RuleStore& rules, std::string_view variant) {
+// security mode, or protection paused ("off"), or the internet cut ("killSwitch"), or a filter
+// that cannot always name the program behind a connection ("unnamedPrograms").
+void fillProtectionSample(RuleStore& rules, Firewall& firewall, std::string_view variant) {
+    if (variant == "unnamedPrograms") {
+        firewall.setFilterStatus({.attributionGaps = {tolva::AttributionGap::noProcessEvents}});
+    }
     auto app = rules.appSettings();
     app.firewallEnabled = variant != "off";
     app.threatIntelEnabled = true;
@@ -202,7 +206,8 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     model.firewall().setFilterCheck(Check::ok());
     if (shown.samples & SnapshotSample::traffic) feedTraffic(model.connections(), clock);
     if (shown.samples & SnapshotSample::activity) fillActivitySample(model.connections(), tolva::Date::now());
-    if (shown.samples & SnapshotSample::protection) fillProtectionSample(model.rules(), shown.variant);
+    if (shown.samples & SnapshotSample::protection)
+        fillProtectionSample(model.rules(), model.firewall(), shown.variant);
     if (shown.samples & SnapshotSample::rulesFile) model.ruleFiles().openText("Team rules.snra", sampleRulesFile);
 }
 

@@ -66,8 +66,8 @@ const Snapshot table[] = {
     {"activity-table", "main", Page::connections, "table", activity},
     {"activity-replay", "main", Page::connections, "replay", activity},
     {"activity-investigate", "main", Page::connections, "investigate", activity},
-    // The Protection page in each security mode, paused, with the internet cut, and with the
-    // blocklist's editor showing its report.
+    // The Protection page in each security mode, paused, with the internet cut, with the
+    // blocklist's editor showing its report, and with a filter that cannot always name programs.
     {"protection-home", "main", Page::firewall, "home", protection},
     {"protection-agent", "main", Page::firewall, "agent", protection},
     {"protection-coffeeShop", "main", Page::firewall, "coffeeShop", protection},
@@ -76,6 +76,7 @@ const Snapshot table[] = {
     {"protection-off", "main", Page::firewall, "off", protection},
     {"protection-killSwitch", "main", Page::firewall, "killSwitch", protection},
     {"protection-editor", "main", Page::firewall, "editor", protection},
+    {"protection-unnamedPrograms", "main", Page::firewall, "unnamedPrograms", protection},
     {"activity-history", "main", Page::connections, "history", activity},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},

@@ -9,6 +9,7 @@
 
 #include "flow/FlowEvent.h"
 #include "json/JSON.h"
+#include "link/FilterStatus.h"
 #include "link/LinkExtensionClient.h"
 #include "prompts/PromptAnswer.h"
 #include "prompts/PromptRequest.h"
@@ -133,6 +134,29 @@ TEST(LinkExtensionClient, ReportsTheFiltersHealthAndRegistersAgainAfterAnInterru
     EXPECT_EQ(fixture.states, (std::vector{LinkState::connectedWith(false), LinkState::disconnected(),
                                            LinkState::connectedWith(true)}));
     EXPECT_EQ(filter.connections.values().size(), 2u);
+}
+
+// After each registration the filter is asked what it cannot see; gaps this application does not
+// know are passed over.
+TEST(LinkExtensionClient, AsksTheFiltersStatusAfterRegistering) {
+    ClientFixture fixture;
+    std::vector<tolva::FilterStatus> statuses;
+    fixture.client->onStatus = [&](const tolva::FilterStatus& status) { statuses.push_back(status); };
+    FakeFilterServer filter(fixture.folder.socket());
+    filter.status = R"({"attributionGaps":["noConnectRecords","aGapOfALaterFilter"]})";
+    fixture.client->connect();
+    ASSERT_TRUE(fixture.registered(1));
+    ASSERT_TRUE(fixture.settle([&] { return !statuses.empty(); }));
+    EXPECT_EQ(statuses,
+              std::vector<tolva::FilterStatus>{{.attributionGaps = {tolva::AttributionGap::noConnectRecords}}});
+
+    filter.status = R"({"attributionGaps":[]})";
+    filter.latest()->invalidate();
+    ASSERT_TRUE(fixture.settle([&] { return fixture.states.size() == 2; }));
+    fixture.clock.advance(3);
+    ASSERT_TRUE(fixture.registered(2));
+    ASSERT_TRUE(fixture.settle([&] { return statuses.size() == 2; }));
+    EXPECT_EQ(statuses.back(), tolva::FilterStatus{});
 }
 
 TEST(LinkExtensionClient, ConnectOpensOneConnectionAndCutsAPendingWaitShort) {

@@ -70,6 +70,25 @@ TEST(AppModelLink, AnUnhealthyFilterRaisesTheAlertEvenAfterItWasDismissedWithThe
     EXPECT_EQ(state.count(), 4);
 }
 
+// What the filter says it cannot see is shown beside its state, and forgotten with the link.
+TEST(AppModelLink, TheFiltersStatusShowsWhenProgramsMayGoUnnamedUntilTheLinkIsLost) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    auto& firewall = model.firewall();
+    QSignalSpy status(&firewall, &Firewall::filterStatusChanged);
+    fixture.services.link->onState(LinkState::connectedWith(true));
+    fixture.services.link->onStatus({});
+    EXPECT_TRUE(firewall.attributionTitle().isEmpty());
+    EXPECT_EQ(status.count(), 0);
+
+    fixture.services.link->onStatus({.attributionGaps = {tolva::AttributionGap::noProcessEvents}});
+    EXPECT_FALSE(firewall.attributionTitle().isEmpty());
+    EXPECT_TRUE(firewall.attributionDetail().contains("quit at once"));
+    fixture.services.link->onState(LinkState::disconnected());
+    EXPECT_TRUE(firewall.attributionTitle().isEmpty());
+    EXPECT_EQ(status.count(), 2);
+}
+
 TEST(AppModelLink, EveryRegistrationPushesRulesSettingsAndShields) {
     ModelFixture fixture;
     fixture.services.database = tolva::testing::inMemoryDatabase();
