@@ -16,7 +16,7 @@ Flags flags(const HostSummary& summary, IntelService& intel) {
     const auto address = tolva::IPAddress::parse(summary.ip);
     return {
         .malicious = intel.assess(summary.name(), summary.ip).verdict == tolva::ThreatAssessment::Verdict::malicious,
-        .unusual = intel.hostStats(summary).level != tolva::RiskReport::Level::low,
+        .unusual = intel.riskReport(summary).level != tolva::RiskReport::Level::low,
         .unsignedApp = (!app.signingID || app.signatureInvalid) && !app.isPlatformBinary,
         .local = address && address->isPrivate(),
         .knownCompany = summary.brand.has_value(),

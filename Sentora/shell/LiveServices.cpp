@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QSettings>
 #include <filesystem>
 
 #include "LoopbackListeners.h"
@@ -21,8 +22,13 @@
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStore.h"
+#include "shell/AppModel.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
+#include "system/SecretServiceBackend.h"
+#include "threats/InstalledApps.h"
+#include "threats/IntelCache.h"
+#include "threats/ThreatIntelService.h"
 
 namespace sentora {
 
@@ -91,6 +97,17 @@ std::unique_ptr<FilterConfigurationStore> LiveServices::makeFilterConfigurationS
 
 std::unique_ptr<RuleStore> LiveServices::makeRuleStore(const Scheduler& clock) {
     return std::make_unique<RuleStore>(RuleStore::Opened::atDefaultLocation(), RuleStore::Machine::current(), clock);
+}
+
+std::unique_ptr<IntelService> LiveServices::makeIntelService(AppModel& model) {
+    return std::make_unique<ThreatIntelService>(
+        ThreatIntelService::Peers{model.rules(), model.connections(), model.clipboard(), model.scheduler()},
+        ThreatIntelService::Setup{.cacheFolder = IntelCache::standardFolder(),
+                                  .http = std::make_shared<tolva::CurlHTTPClient>(),
+                                  .installedApps = std::make_shared<SystemInstalledApps>(),
+                                  .secrets = std::make_unique<SecretServiceBackend>(),
+                                  .defaults = std::make_unique<QSettings>(),
+                                  .gui = gui_});
 }
 
 GeoDatabaseFolders LiveServices::geoDatabaseFolders() {

@@ -25,6 +25,7 @@ public:
     std::unique_ptr<FilterConfigurationStore> makeFilterConfigurationStore() override;
     std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override;
     GeoDatabaseFolders geoDatabaseFolders() override;
+    std::unique_ptr<IntelService> makeIntelService(AppModel& model) override;
     bool runsInstalled() const override;
 
 private:

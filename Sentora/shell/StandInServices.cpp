@@ -32,7 +32,7 @@
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/DesktopNotifications.h"
-#include "threats/IdleIntelService.h"
+#include "threats/ThreatIntelService.h"
 
 namespace sentora {
 
@@ -105,8 +105,11 @@ std::unique_ptr<CommandCenter> StandInServices::makeCommandCenter(AppModel&) {
     return std::make_unique<IdleCommandCenter>();
 }
 
+// No cache, no downloads and no keyring: the switches are kept, and nothing else happens.
 std::unique_ptr<IntelService> StandInServices::makeIntelService(AppModel& model) {
-    return std::make_unique<IdleIntelService>(model.rules());
+    return std::make_unique<ThreatIntelService>(
+        ThreatIntelService::Peers{model.rules(), model.connections(), model.clipboard(), model.scheduler()},
+        ThreatIntelService::Setup{.gui = std::make_shared<QtGuiQueue>()});
 }
 
 std::unique_ptr<ShieldService> StandInServices::makeShieldService(AppModel&) {

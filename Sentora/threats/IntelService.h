@@ -3,9 +3,11 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <cstddef>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/Date.h"
 #include "risk/RiskReport.h"
@@ -13,9 +15,12 @@
 
 namespace sentora {
 
+struct AppVulns;
+struct Finding;
 struct HostSummary;
 
-// Threat feeds, vulnerability look-ups and the threat lists sent to the filter.
+// Threat feeds, vulnerability look-ups, Safe Browsing and the threat lists sent to the filter;
+// what they make of each destination. Lives on the GUI thread.
 class IntelService : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -29,9 +34,16 @@ public:
         std::size_t domainCount = 0;
         // Single addresses plus ranges.
         std::size_t addressCount = 0;
+        std::size_t torExitCount = 0;
+        std::size_t proxyRangeCount = 0;
+        // Flaws in the known-exploited catalogue.
+        std::size_t exploitedCount = 0;
         std::optional<tolva::Date> lastUpdate;
         std::optional<std::string> lastError;
         bool updating = false;
+        bool scanningApps = false;
+        // A Safe Browsing key is in the keyring.
+        bool safeBrowsingKeyStored = false;
 
         friend bool operator==(const Status&, const Status&) = default;
     };
@@ -47,9 +59,22 @@ public:
         return {.verdict = tolva::ThreatAssessment::Verdict::unknown};
     }
     // How risky one app's traffic to one destination looks; low while nothing is known.
-    virtual tolva::RiskReport hostStats(const HostSummary& summary) {
+    virtual tolva::RiskReport riskReport(const HostSummary& summary) {
         (void)summary;
         return {};
+    }
+    // The destinations whose risk is above low, riskiest first; at most `limit` (and 200).
+    virtual std::vector<Finding> findings(std::size_t limit);
+    // The apps with known flaws, those that most need an update first.
+    virtual std::vector<AppVulns> vulnerableApps() const;
+    // Whether the address is listed as a Tor exit, or lies in an open-proxy range.
+    virtual bool isTorExit(const std::string& ip) const {
+        (void)ip;
+        return false;
+    }
+    virtual bool isOpenProxy(const std::string& ip) const {
+        (void)ip;
+        return false;
     }
 
     // The user's switch for downloading threat data, kept in the application settings. Turning
@@ -66,8 +91,22 @@ public:
     // Checks the installed apps for known vulnerabilities.
     virtual void scanApps(Done done) = 0;
 
+    // The user's own Safe Browsing key, from the keyring; none when none is stored.
+    virtual std::optional<std::string> safeBrowsingKey() { return std::nullopt; }
+    // Stores the key exactly as typed; the empty text removes it. A sentence for the user when
+    // the keyring cannot keep it.
+    virtual std::expected<void, std::string> setSafeBrowsingKey(const std::string& key);
+    // Asks Safe Browsing about the names seen so far that it was not asked about yet.
+    virtual void checkSafeBrowsing(Done done) {
+        if (done) done();
+    }
+
 Q_SIGNALS:
     void statusChanged();
+    // What assessments and risk reports are made from changed: feeds, Safe Browsing answers,
+    // known flaws of apps.
+    void judgementsChanged();
+    void vulnerabilitiesChanged();
 };
 
 }  // namespace sentora

@@ -1,10 +1,23 @@
 #pragma once
 
-#include "threats/ThreatIndex.h"
+#include <string>
+#include <vector>
+
+namespace tolva {
+struct ThreatIndex;
+}
 
 namespace sentora {
 
 class RuleStore;
+
+// The filter's two threat lists, each sorted, as the filter settings hold them.
+struct ThreatLists {
+    std::vector<std::string> domains;
+    std::vector<std::string> addresses;
+
+    static ThreatLists of(const tolva::ThreatIndex& index);
+};
 
 // The user's two threat switches and what they do to the filter's threat lists, whichever
 // service holds the threat data. Both switches live in the application settings.
@@ -13,13 +26,14 @@ public:
     explicit ThreatSwitches(RuleStore& rules) : rules_(rules) {}
 
     bool threatDataEnabled() const;
+    bool autoBlockThreats() const;
     // Stores the switch; off also empties the filter's threat lists. The caller refreshes on on.
-    void setThreatDataEnabled(bool on, const tolva::ThreatIndex& index);
-    // Stores the switch, then empties the lists (off) or fills them from `index` (on).
-    void setAutoBlockThreats(bool on, const tolva::ThreatIndex& index);
-    // Puts the index's lists in the filter settings while both switches are on, empty lists
-    // otherwise or when `clearing`; stores and sends them only when they changed.
-    void pushThreatLists(const tolva::ThreatIndex& index, bool clearing);
+    void setThreatDataEnabled(bool on, const ThreatLists& lists);
+    // Stores the switch, then empties the lists (off) or fills them from `lists` (on).
+    void setAutoBlockThreats(bool on, const ThreatLists& lists);
+    // Puts `lists` in the filter settings while both switches are on, empty lists otherwise or
+    // when `clearing`; stores and sends them only when they changed.
+    void pushThreatLists(const ThreatLists& lists, bool clearing);
 
 private:
     RuleStore& rules_;

@@ -95,6 +95,32 @@ const std::vector<std::pair<std::string, Product>>& knownApps() {
         {"com.openai.chat", {"openai", "chatgpt"}},
         {"com.github.GitHubClient", {"github", "desktop"}},
         {"com.postmanlabs.mac", {"postman", "postman"}},
+        // The same programs as Debian packages (the distribution's or their makers' own) and as
+        // Flatpak apps, by the names they carry there.
+        {"google-chrome-stable", {"google", "chrome"}},
+        {"firefox", {"mozilla", "firefox"}},
+        {"firefox-esr", {"mozilla", "firefox_esr"}},
+        {"thunderbird", {"mozilla", "thunderbird"}},
+        {"zoom", {"zoom", "zoom"}},
+        {"us.zoom.Zoom", {"zoom", "zoom"}},
+        {"slack-desktop", {"slack", "slack"}},
+        {"com.slack.Slack", {"slack", "slack"}},
+        {"vlc", {"videolan", "vlc_media_player"}},
+        {"org.videolan.VLC", {"videolan", "vlc_media_player"}},
+        {"microsoft-edge-stable", {"microsoft", "edge_chromium"}},
+        {"com.microsoft.Edge", {"microsoft", "edge_chromium"}},
+        {"brave-browser", {"brave", "brave"}},
+        {"code", {"microsoft", "visual_studio_code"}},
+        {"com.visualstudio.code", {"microsoft", "visual_studio_code"}},
+        {"docker-desktop", {"docker", "desktop"}},
+        {"discord", {"discord", "discord"}},
+        {"com.discordapp.Discord", {"discord", "discord"}},
+        {"spotify-client", {"spotify", "spotify"}},
+        {"com.spotify.Client", {"spotify", "spotify"}},
+        {"anydesk", {"anydesk", "anydesk"}},
+        {"teamviewer", {"teamviewer", "teamviewer"}},
+        {"signal-desktop", {"signal", "signal-desktop"}},
+        {"org.signal.Signal", {"signal", "signal-desktop"}},
     };
     return apps;
 }
@@ -111,8 +137,10 @@ std::optional<std::string> cpeProduct(std::string_view bundleIdentifier, std::st
     return "cpe:2.3:a:" + product.vendor + ":" + product.product + ":" + *value + ":*:*:*:*:*:*:*";
 }
 
-std::optional<URL> queryURL(std::string_view cpeMatchString) {
-    return URL::parse(std::string(apiAddress) + "?virtualMatchString=" + url::percentEncodedQueryValue(cpeMatchString) +
+std::string_view publicAPI() { return apiAddress; }
+
+std::optional<URL> queryURL(std::string_view cpeMatchString, std::string_view api) {
+    return URL::parse(std::string(api) + "?virtualMatchString=" + url::percentEncodedQueryValue(cpeMatchString) +
                       "&resultsPerPage=" + resultsPerPage);
 }
 

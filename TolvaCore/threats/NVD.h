@@ -20,7 +20,8 @@ struct Product {
     std::string product;
 };
 
-// The known apps, by bundle identifier.
+// The known apps, by the identifier of what installs them: a bundle or Flatpak identifier, or a
+// Debian package name.
 const std::vector<std::pair<std::string, Product>>& knownApps();
 
 // The CPE 2.3 match string of a known app at `version` (its text up to the first blank), such as
@@ -29,8 +30,11 @@ const std::vector<std::pair<std::string, Product>>& knownApps();
 // empty version, or a version with characters a CPE name cannot hold.
 std::optional<std::string> cpeProduct(std::string_view bundleIdentifier, std::string_view version);
 
-// The CVE API query for a CPE match string, 200 results a page.
-std::optional<URL> queryURL(std::string_view cpeMatchString);
+// The public CVE API 2.0 address.
+std::string_view publicAPI();
+
+// The CVE API query for a CPE match string at `api`, 200 results a page.
+std::optional<URL> queryURL(std::string_view cpeMatchString, std::string_view api = publicAPI());
 
 // The records of a CVE API answer, in answer order; malformed answers and items are skipped.
 std::vector<CVERecord> parseResponse(std::span<const std::uint8_t> bytes);

@@ -7,7 +7,7 @@
 namespace tolva::SafeBrowsing {
 namespace {
 
-constexpr const char* endpoint = "https://safebrowsing.googleapis.com/v4/threatMatches:find";
+constexpr const char* publicAddress = "https://safebrowsing.googleapis.com/v4/threatMatches:find";
 constexpr std::chrono::milliseconds requestTimeout{60'000};
 
 JSON::Value requestBody(const std::vector<std::string>& hosts) {
@@ -28,7 +28,10 @@ JSON::Value requestBody(const std::vector<std::string>& hosts) {
 
 }  // namespace
 
-std::optional<HTTPClientRequest> lookup(std::string_view apiKey, const std::vector<std::string>& hosts) {
+std::string_view publicEndpoint() { return publicAddress; }
+
+std::optional<HTTPClientRequest> lookup(std::string_view apiKey, const std::vector<std::string>& hosts,
+                                        std::string_view endpoint) {
     // Encoded, the key can neither add query items nor cut the address short.
     auto url = URL::parse(std::string(endpoint) + "?key=" + url::percentEncodedQueryValue(apiKey));
     if (!url) return std::nullopt;
@@ -41,13 +44,16 @@ std::optional<HTTPClientRequest> lookup(std::string_view apiKey, const std::vect
     };
 }
 
-std::unordered_map<std::string, std::vector<std::string>> parse(std::span<const std::uint8_t> answer) {
-    const auto document = JSON::parse(answer);
-    if (!document) return {};
-    const JSON::Value* matches = JSON::member(*document, "matches");
-    if (!matches || !JSON::isArrayOfObjects(*matches)) return {};
+Matches parse(std::span<const std::uint8_t> answer) { return parseAnswer(answer).value_or(Matches{}); }
 
-    std::unordered_map<std::string, std::vector<std::string>> typesByHost;
+std::optional<Matches> parseAnswer(std::span<const std::uint8_t> answer) {
+    const auto document = JSON::parse(answer);
+    if (!document || !document->is_object()) return std::nullopt;
+    const JSON::Value* matches = JSON::member(*document, "matches");
+    if (!matches) return Matches{};
+    if (!JSON::isArrayOfObjects(*matches)) return std::nullopt;
+
+    Matches typesByHost;
     for (const auto& match : *matches) {
         const JSON::Value* threat = JSON::member(match, "threat");
         const auto address = threat ? JSON::stringMember(*threat, "url") : std::nullopt;

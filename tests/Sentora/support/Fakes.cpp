@@ -250,16 +250,16 @@ tolva::ThreatAssessment FakeIntelService::assess(const std::optional<std::string
                                               : tolva::ThreatAssessment::Verdict::unknown};
 }
 
-tolva::RiskReport FakeIntelService::hostStats(const HostSummary& summary) {
+tolva::RiskReport FakeIntelService::riskReport(const HostSummary& summary) {
     return {.level = unusual.contains(summary.ip) ? tolva::RiskReport::Level::high : tolva::RiskReport::Level::low};
 }
 
 void FakeIntelService::setThreatDataEnabled(bool on) {
-    switches.setThreatDataEnabled(on, index);
+    switches.setThreatDataEnabled(on, ThreatLists::of(index));
     if (on) refresh([this] { scanApps({}); });
 }
 
-void FakeIntelService::setAutoBlockThreats(bool on) { switches.setAutoBlockThreats(on, index); }
+void FakeIntelService::setAutoBlockThreats(bool on) { switches.setAutoBlockThreats(on, ThreatLists::of(index)); }
 
 void FakeIntelService::refresh(Done done) {
     journal.push_back("intel.refresh");

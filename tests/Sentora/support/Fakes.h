@@ -202,7 +202,7 @@ struct FakeIntelService final : IntelService {
     FakeIntelService(Journal& into, RuleStore& rules) : journal(into), switches(rules) {}
     void start() override;
     tolva::ThreatAssessment assess(const std::optional<std::string>&, const std::string& ip) override;
-    tolva::RiskReport hostStats(const HostSummary& summary) override;
+    tolva::RiskReport riskReport(const HostSummary& summary) override;
     bool threatDataEnabled() const override { return switches.threatDataEnabled(); }
     void setThreatDataEnabled(bool on) override;
     void setAutoBlockThreats(bool on) override;

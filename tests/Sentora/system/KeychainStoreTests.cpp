@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "support/FakeSecrets.h"
 #include "support/LogCapture.h"
 #include "support/TemporaryFolder.h"
 #include "system/KeychainStore.h"
@@ -14,38 +15,6 @@ namespace {
 using Bytes = SecretBackend::Bytes;
 
 Bytes bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-// Items by service, account ("" for none) and store; each store can be told to refuse writes
-// or to fail reads.
-struct FakeSecrets final : SecretBackend {
-    using Key = std::tuple<std::string, std::string, SecretStore>;
-    static Key keyOf(const SecretQuery& query) { return {query.service, query.account.value_or(""), query.store}; }
-
-    std::expected<std::optional<Bytes>, SecretFailure> find(const SecretQuery& query) override {
-        if (failingReads.contains(query.store)) return std::unexpected(SecretFailure{"locked"});
-        auto found = items.find(keyOf(query));
-        return found == items.end() ? std::nullopt : std::optional(found->second);
-    }
-    std::expected<void, SecretFailure> store(const SecretQuery& query, std::span<const std::uint8_t> data) override {
-        if (refusingWrites.contains(query.store)) return std::unexpected(SecretFailure{"refused"});
-        items[keyOf(query)] = Bytes(data.begin(), data.end());
-        return {};
-    }
-    std::expected<void, SecretFailure> remove(const SecretQuery& query) override {
-        items.erase(keyOf(query));
-        return {};
-    }
-
-    std::optional<std::string> text(SecretStore store, const std::string& account = "key") const {
-        auto found = items.find({"svc", account, store});
-        if (found == items.end()) return std::nullopt;
-        return std::string(found->second.begin(), found->second.end());
-    }
-
-    std::map<Key, Bytes> items;
-    std::set<SecretStore> refusingWrites;
-    std::set<SecretStore> failingReads;
-};
 
 constexpr auto preferred = SecretStore::dataProtection;
 constexpr auto login = SecretStore::login;
