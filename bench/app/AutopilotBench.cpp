@@ -64,6 +64,13 @@ struct SearchingMemory final : HabitMemory {
     void open(bool, std::function<void()> done) override { done(); }
     void allPreferences(std::function<void(std::vector<tolva::Preference>)> done) override { done({}); }
     void indexHost(std::string, std::optional<std::string>, std::string) override {}
+    void searchHosts(std::string, std::size_t, float, std::function<void(std::set<std::string>)> done) override {
+        done({});
+    }
+    void clearHosts() override {}
+    void searchKnowledge(std::string, std::size_t, float, std::function<void(std::vector<std::string>)> done) override {
+        done({});
+    }
     void rememberPreference(tolva::Preference) override {}
     void forgetPreference(tolva::UUID) override {}
     void similarDecisions(const tolva::FlowFeatures& features, std::string appName, std::size_t limit,
