@@ -7,39 +7,47 @@
 namespace sentora {
 namespace {
 
-// Shapes larger than this many pixels are not kept.
+// Shapes smaller than this many pixels cost less to draw than to compare; larger ones are not kept.
+constexpr qint64 smallestKept = 64 * 64;
 constexpr qint64 largestKept = 4096LL * 4096;
 
 }  // namespace
 
-bool PaintMemo::fill(QPainter& painter, const QPainterPath& path, const QBrush& brush) {
-    return draw(painter, path, std::nullopt, brush);
+bool PaintMemo::fill(QPainter& painter, const QPainterPath& path, const QBrush& brush, SoftRaster* raster) {
+    return draw(painter, path, std::nullopt, brush, raster);
 }
 
-bool PaintMemo::stroke(QPainter& painter, const QPainterPath& path, const QPen& pen) {
-    return draw(painter, path, pen, pen.brush());
+bool PaintMemo::stroke(QPainter& painter, const QPainterPath& path, const QPen& pen, SoftRaster* raster) {
+    return draw(painter, path, pen, pen.brush(), raster);
 }
 
-bool PaintMemo::draw(QPainter& painter, const QPainterPath& path, const std::optional<QPen>& pen, const QBrush& brush) {
+bool PaintMemo::draw(QPainter& painter, const QPainterPath& path, const std::optional<QPen>& pen, const QBrush& brush,
+                     SoftRaster* raster) {
     const QTransform transform = painter.combinedTransform();
     if (transform.type() > QTransform::TxScale || painter.viewTransformEnabled()) return false;
+    // A stroke reaches at most a pen's width beyond its path here: the shapes kept are round.
+    const double reach = pen ? pen->widthF() : 0;
+    const QRect area = transform.mapRect(path.boundingRect().adjusted(-reach, -reach, reach, reach))
+                           .toAlignedRect()
+                           .adjusted(-1, -1, 1, 1);
+    const qint64 pixelCount = static_cast<qint64>(area.width()) * area.height();
+    if (area.isEmpty() || pixelCount < smallestKept || pixelCount > largestKept) return false;
     ++clock_;
-    const auto same = [&](const Entry& entry) {
-        return entry.used != 0 && entry.transform == transform && entry.pen == pen && entry.brush == brush &&
-               entry.path == path;
+    const auto same = [&](const Shape& shape) {
+        return shape.used != 0 && shape.transform == transform && shape.pen == pen && shape.brush == brush &&
+               shape.path == path;
     };
-    const auto found = std::find_if(entries_.begin(), entries_.end(), same);
-    if (found == entries_.end()) {
-        auto& slot = *std::min_element(entries_.begin(), entries_.end(),
-                                       [](const Entry& a, const Entry& b) { return a.used < b.used; });
-        slot = Entry{path, pen, brush, transform, {}, {}, clock_};
-        return false;
-    }
-    found->used = clock_;
-    if (found->pixels.isNull()) {
-        const QRectF bounds = pen ? QPainterPathStroker(*pen).createStroke(path).boundingRect() : path.boundingRect();
-        const QRect area = transform.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
-        if (area.isEmpty() || static_cast<qint64>(area.width()) * area.height() > largestKept) return false;
+    const auto oldest = [](const Shape& a, const Shape& b) { return a.used < b.used; };
+    auto found = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& entry) { return same(entry.shape); });
+    if (found == kept_.end()) {
+        const auto seen = std::find_if(seen_.begin(), seen_.end(), same);
+        if (seen == seen_.end()) {
+            *std::min_element(seen_.begin(), seen_.end(), oldest) = Shape{path, pen, brush, transform, clock_};
+            return false;
+        }
+        *seen = Shape{};
+        found = std::min_element(kept_.begin(), kept_.end(),
+                                 [&](const Kept& a, const Kept& b) { return oldest(a.shape, b.shape); });
         QImage pixels(area.size(), QImage::Format_ARGB32_Premultiplied);
         pixels.fill(Qt::transparent);
         QPainter offscreen(&pixels);
@@ -51,17 +59,22 @@ bool PaintMemo::draw(QPainter& painter, const QPainterPath& path, const std::opt
             offscreen.fillPath(path, brush);
         }
         offscreen.end();
-        found->pixels = std::move(pixels);
-        found->at = area.topLeft();
+        *found =
+            Kept{Shape{path, pen, brush, transform, clock_}, SoftRaster::Sprite(std::move(pixels), area.topLeft())};
         ++kept;
     } else {
+        found->shape.used = clock_;
         ++hits;
+    }
+    if (raster != nullptr) {
+        raster->drawSprite(found->pixels, painter.opacity());
+        return true;
     }
     painter.save();
     // One kept pixel to one pixel of the device, whatever its own pixel ratio.
     const double ratio = painter.device()->devicePixelRatio();
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.drawImage(found->at, found->pixels);
+    painter.drawImage(found->pixels.at(), found->pixels.pixels());
     painter.restore();
     return true;
 }

@@ -10,41 +10,50 @@
 #include <cstdint>
 #include <optional>
 
+#include "globe/SoftRaster.h"
+
 class QPainter;
 
 namespace sentora {
 
 // Gradient fills and strokes that come back unchanged from frame to frame (the atmosphere, the
 // sphere and the rim while the globe turns), kept as the pixels they cover. A shape is kept the
-// second time in a row it is asked for, so that shapes that change every frame cost nothing more
-// than their drawing. Owned by whoever paints the frames; one painter's device at a time.
+// second time it is asked for, so that shapes that change every frame cost nothing more than
+// their drawing; shapes of a few pixels are never kept. Owned by whoever paints the frames; one painter's device at a
+// time.
 class PaintMemo {
 public:
     static constexpr std::size_t capacity = 6;
+    static constexpr std::size_t candidates = 8;
 
     // Fills (or, with a pen, strokes) `path` on `painter`: from the kept pixels when this shape
     // under this transform was drawn before, else by the painter. False when the painter cannot
     // take kept pixels (a transform beyond a scale and a move); the caller then draws it itself.
-    bool fill(QPainter& painter, const QPainterPath& path, const QBrush& brush);
-    bool stroke(QPainter& painter, const QPainterPath& path, const QPen& pen);
+    // Kept pixels go through `raster` when it draws on the painter's device, else the painter.
+    bool fill(QPainter& painter, const QPainterPath& path, const QBrush& brush, SoftRaster* raster = nullptr);
+    bool stroke(QPainter& painter, const QPainterPath& path, const QPen& pen, SoftRaster* raster = nullptr);
 
     // How many shapes were drawn from kept pixels, and how many were kept.
     std::uint64_t hits = 0;
     std::uint64_t kept = 0;
 
 private:
-    struct Entry {
+    struct Shape {
         QPainterPath path;
         std::optional<QPen> pen;  // none: a fill
         QBrush brush;
         QTransform transform;
-        QImage pixels;  // null until asked for a second time
-        QPoint at;      // the pixels' top left on the device
-        std::uint64_t used = 0;
+        std::uint64_t used = 0;  // 0: an empty slot
     };
-    bool draw(QPainter& painter, const QPainterPath& path, const std::optional<QPen>& pen, const QBrush& brush);
+    struct Kept {
+        Shape shape;
+        SoftRaster::Sprite pixels;
+    };
+    bool draw(QPainter& painter, const QPainterPath& path, const std::optional<QPen>& pen, const QBrush& brush,
+              SoftRaster* raster);
 
-    std::array<Entry, capacity> entries_;
+    std::array<Kept, capacity> kept_;
+    std::array<Shape, candidates> seen_;  // asked for once, not kept yet
     std::uint64_t clock_ = 0;
 };
 

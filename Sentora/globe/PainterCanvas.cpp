@@ -85,7 +85,10 @@ std::optional<QRgb> PainterCanvas::solid(const QBrush& brush) {
 }
 
 void PainterCanvas::fill(const QPainterPath& path, const QBrush& brush) {
-    if (memo_ != nullptr && brush.gradient() != nullptr && memo_->fill(painter_, path, brush)) return;
+    if (memo_ != nullptr && brush.gradient() != nullptr) {
+        auto target = pixels();
+        if (memo_->fill(painter_, path, brush, target ? &target->raster : nullptr)) return;
+    }
     painter_.fillPath(path, brush);
 }
 
@@ -119,7 +122,10 @@ void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
             }
         }
     }
-    if (memo_ != nullptr && pen.brush().gradient() != nullptr && memo_->stroke(painter_, path, pen)) return;
+    if (memo_ != nullptr && pen.brush().gradient() != nullptr) {
+        auto target = pixels();
+        if (memo_->stroke(painter_, path, pen, target ? &target->raster : nullptr)) return;
+    }
     painter_.strokePath(path, pen);
 }
 

@@ -59,9 +59,20 @@ struct Columns {
     int first;
     int last;
 };
+// Whole parts without the library's rounding, for positions well inside an int.
+inline int floorOf(double v) {
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+inline int ceilOf(double v) {
+    const int i = static_cast<int>(v);
+    return i + (v > i);
+}
 inline Columns columns(double lo, double hi, const QRect& clip) {
-    return {std::max(clip.left(), static_cast<int>(std::ceil(lo - 0.5))),
-            std::min(clip.right(), static_cast<int>(std::floor(hi - 0.5)))};
+    // Far off the image the clip decides, and the conversions stay in range.
+    lo = std::max(lo, clip.left() - 1.0);
+    hi = std::min(hi, clip.right() + 2.0);
+    return {std::max(clip.left(), ceilOf(lo - 0.5)), std::min(clip.right(), floorOf(hi - 0.5))};
 }
 
 // Draws a disc row by row: `shade(x, y)` gives the premultiplied colour of a pixel, and only the
@@ -136,33 +147,80 @@ void blendRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, st
     }
 }
 
-// Raises each byte of `coverage` to what a line's body gives it: `across` is the signed
-// distance from the line at the first pixel's centre and changes by `step` a pixel.
-void coverBody(std::uint8_t* coverage, int count, double across, double step, double outer) {
+// `source` (premultiplied pixels, each seen through `opacity` of 255) over `count` pixels.
+void blendPixels(std::uint32_t* pixels, const std::uint32_t* source, int count, std::uint32_t opacity) {
     int x = 0;
 #if defined(__SSE2__)
-    const __m128 lanes = _mm_mul_ps(_mm_set_ps(3, 2, 1, 0), _mm_set1_ps(static_cast<float>(step)));
-    const __m128 reach = _mm_set1_ps(static_cast<float>(outer));
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128 one = _mm_set1_ps(1), none = _mm_setzero_ps(), scale = _mm_set1_ps(255), round = _mm_set1_ps(0.5f);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i seen = _mm_set1_epi16(static_cast<short>(opacity));
+    const auto times = [&](__m128i value, __m128i a) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(value, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const auto alphas = [](__m128i v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    };
     for (; x + 4 <= count; x += 4) {
-        const __m128 distance =
-            _mm_andnot_ps(sign, _mm_add_ps(_mm_set1_ps(static_cast<float>(across + step * x)), lanes));
-        const __m128 fraction = _mm_min_ps(_mm_max_ps(_mm_sub_ps(reach, distance), none), one);
-        const __m128i bytes32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fraction, scale), round));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bytes32, bytes32), _mm_setzero_si128());
-        std::uint32_t four = 0;
-        std::memcpy(&four, coverage + x, sizeof four);
-        const auto raised = static_cast<std::uint32_t>(
-            _mm_cvtsi128_si32(_mm_max_epu8(bytes, _mm_cvtsi32_si128(static_cast<int>(four)))));
-        std::memcpy(coverage + x, &raised, sizeof raised);
+        const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+        __m128i above01 = _mm_unpacklo_epi8(above, zero);
+        __m128i above23 = _mm_unpackhi_epi8(above, zero);
+        if (opacity < 255) {
+            above01 = times(above01, seen);
+            above23 = times(above23, seen);
+        }
+        const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i out01 =
+            _mm_add_epi16(above01, times(_mm_unpacklo_epi8(below, zero), _mm_sub_epi16(full, alphas(above01))));
+        const __m128i out23 =
+            _mm_add_epi16(above23, times(_mm_unpackhi_epi8(below, zero), _mm_sub_epi16(full, alphas(above23))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), _mm_packus_epi16(out01, out23));
     }
 #endif
     for (; x < count; ++x) {
-        const double fraction = outer - std::fabs(across + step * x);
+        if (source[x] != 0) blend(pixels[x], source[x], opacity);
+    }
+}
+
+// Raises each byte of `coverage` to what a segment with round ends gives its pixel. The first
+// pixel's centre lies at (`x`, `y`) from the segment's start; (`ux`, `uy`) is the segment's
+// direction and `length` its length; `outer` is its half width and half a pixel.
+void coverCapsuleRow(std::uint8_t* coverage, int count, double x, double y, double ux, double uy, double length,
+                     double outer) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128 steps = _mm_set_ps(3, 2, 1, 0);
+    const __m128 dirX = _mm_set1_ps(static_cast<float>(ux)), dirY = _mm_set1_ps(static_cast<float>(uy));
+    const __m128 rowY = _mm_set1_ps(static_cast<float>(y));
+    const __m128 end = _mm_set1_ps(static_cast<float>(length));
+    const __m128 reach = _mm_set1_ps(static_cast<float>(outer));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(255), round = _mm_set1_ps(0.5f);
+    for (; k + 4 <= count; k += 4) {
+        const __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x + k)), steps);
+        const __m128 along = _mm_add_ps(_mm_mul_ps(px, dirX), _mm_mul_ps(rowY, dirY));
+        const __m128 t = _mm_min_ps(_mm_max_ps(along, zero), end);
+        const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(dirX, t));
+        const __m128 ey = _mm_sub_ps(rowY, _mm_mul_ps(dirY, t));
+        const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+        const __m128 fraction = _mm_min_ps(_mm_max_ps(_mm_sub_ps(reach, distance), zero), one);
+        const __m128i bytes32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fraction, scale), round));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bytes32, bytes32), _mm_setzero_si128());
+        std::uint32_t four = 0;
+        std::memcpy(&four, coverage + k, sizeof four);
+        const auto raised = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_max_epu8(bytes, _mm_cvtsi32_si128(static_cast<int>(four)))));
+        std::memcpy(coverage + k, &raised, sizeof raised);
+    }
+#endif
+    for (; k < count; ++k) {
+        const double px = x + k;
+        const double t = std::clamp(px * ux + y * uy, 0.0, length);
+        const double ex = px - ux * t, ey = y - uy * t;
+        const double fraction = outer - std::sqrt(ex * ex + ey * ey);
         if (fraction <= 0) continue;
         const auto byte = static_cast<std::uint8_t>(fraction >= 1 ? 255 : fraction * 255 + 0.5);
-        if (byte > coverage[x]) coverage[x] = byte;
+        if (byte > coverage[k]) coverage[k] = byte;
     }
 }
 
@@ -197,6 +255,46 @@ SoftRaster::SoftRaster(QImage& image, QRect clip, Scratch& scratch)
         scratch_.coverage.assign(pixels, 0);
         scratch_.rowStart.assign(static_cast<std::size_t>(image.height()), INT_MAX);
         scratch_.rowEnd.assign(static_cast<std::size_t>(image.height()), INT_MIN);
+    }
+}
+
+SoftRaster::Sprite::Sprite(QImage pixels, QPoint at) : pixels_(std::move(pixels)), at_(at) {
+    for (int y = 0; y < pixels_.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels_.constScanLine(y));
+        int x = 0;
+        while (x < pixels_.width()) {
+            if ((row[x] >> 24) == 0) {
+                ++x;
+                continue;
+            }
+            Run run{y, x, x, true};
+            while (x < pixels_.width() && (row[x] >> 24) != 0) {
+                run.opaque = run.opaque && (row[x] >> 24) == 255;
+                run.last = x++;
+            }
+            runs_.push_back(run);
+        }
+    }
+}
+
+void SoftRaster::drawSprite(const Sprite& sprite, double opacity) {
+    const std::uint32_t seen = toCoverage(opacity);
+    if (seen == 0) return;
+    for (const Sprite::Run& run : sprite.runs_) {
+        const int y = sprite.at_.y() + run.y;
+        if (y < clip_.top() || y > clip_.bottom()) continue;
+        const int first = std::max(sprite.at_.x() + run.first, clip_.left());
+        const int last = std::min(sprite.at_.x() + run.last, clip_.right());
+        if (first > last) continue;
+        const auto* source =
+            reinterpret_cast<const std::uint32_t*>(sprite.pixels_.constScanLine(run.y)) + (first - sprite.at_.x());
+        std::uint32_t* target = row(y) + first;
+        const auto count = last - first + 1;
+        if (run.opaque && seen == 255) {
+            std::memcpy(target, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+        } else {
+            blendPixels(target, source, count, seen);
+        }
     }
 }
 
@@ -366,73 +464,37 @@ void SoftRaster::addCapsule(QPointF a, QPointF b, double radius) {
     const int bottom = std::min(clip_.bottom(), static_cast<int>(std::ceil(std::max(a.y(), b.y()) + outer)));
     if (top > bottom) return;
     const double left = std::min(a.x(), b.x()) - outer, right = std::max(a.x(), b.x()) + outer;
+    const bool steep = std::fabs(c.uy) > 1e-6, wide = std::fabs(c.ux) > 1e-6;
+    const double perUy = steep ? 1 / c.uy : 0, perUx = wide ? 1 / c.ux : 0;
     const auto stride = static_cast<std::size_t>(image_.width());
     for (int y = top; y <= bottom; ++y) {
-        const double yc = y + 0.5;
-        const double dy = yc - a.y();
-        // Where the row meets the capsule's reach: within the body's band, or near an end.
-        double lo = INFINITY, hi = -INFINITY;
-        for (const QPointF end : {a, b}) {
-            const double ey = yc - end.y();
-            if (std::fabs(ey) < outer) {
-                const double h = std::sqrt(outer * outer - ey * ey);
-                lo = std::min(lo, end.x() - h);
-                hi = std::max(hi, end.x() + h);
-            }
+        const double dy = y + 0.5 - a.y();
+        // A stretch of the row that holds every pixel the capsule reaches: within its box, its
+        // band |across| ≤ outer, and along its length give or take `outer`. The kernel then
+        // measures each pixel.
+        double lo = left, hi = right;
+        if (steep) {
+            const double x0 = a.x() + (c.ux * dy - outer) * perUy, x1 = a.x() + (c.ux * dy + outer) * perUy;
+            lo = std::max(lo, std::min(x0, x1));
+            hi = std::min(hi, std::max(x0, x1));
+        } else if (std::fabs(dy) >= outer) {
+            continue;
         }
-        if (std::fabs(c.uy) > 1e-9) {
-            // across(x) = -uy (x - ax) + ux dy lies within ±outer on a stretch of the row...
-            const double x0 = a.x() + (c.ux * dy - outer) / c.uy, x1 = a.x() + (c.ux * dy + outer) / c.uy;
-            double from = std::min(x0, x1), to = std::max(x0, x1);
-            // ...and along(x) = ux (x - ax) + uy dy within [0, length] on another.
-            if (std::fabs(c.ux) > 1e-9) {
-                const double t0 = a.x() - c.uy * dy / c.ux, t1 = a.x() + (c.length - c.uy * dy) / c.ux;
-                from = std::max(from, std::min(t0, t1));
-                to = std::min(to, std::max(t0, t1));
-            } else if (c.uy * dy < 0 || c.uy * dy > c.length) {
-                from = INFINITY;
-            }
-            if (from <= to) {
-                lo = std::min(lo, from);
-                hi = std::max(hi, to);
-            }
-        } else if (std::fabs(dy) < outer) {
-            lo = std::min(lo, left);
-            hi = std::max(hi, right);
+        if (wide) {
+            const double t0 = a.x() + (-outer - c.uy * dy) * perUx, t1 = a.x() + (c.length + outer - c.uy * dy) * perUx;
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
         }
-        if (lo > hi) continue;
-        const Columns span = columns(std::max(lo, left), std::min(hi, right), clip_);
+        Columns span = columns(lo, hi, clip_);
         if (span.first > span.last) continue;
+        // Whole groups of four for the kernel: a thin line crosses a row in a few pixels, and the
+        // pixels added are measured like the rest.
+        const int padded = (span.last - span.first + 4) & ~3;
+        span.last = std::min(span.first + padded - 1, clip_.right());
+        span.first = std::max(clip_.left(), span.last - padded + 1);
         std::uint8_t* row = scratch_.coverage.data() + static_cast<std::size_t>(y) * stride;
-        // The pixels beside the segment's body: their distance is the one across it.
-        Columns body = span;
-        if (std::fabs(c.ux) > 1e-9) {
-            const double t0 = a.x() - c.uy * dy / c.ux, t1 = a.x() + (c.length - c.uy * dy) / c.ux;
-            const Columns along = columns(std::min(t0, t1), std::max(t0, t1), clip_);
-            body = {std::max(span.first, along.first), std::min(span.last, along.last)};
-        } else if (c.uy * dy < 0 || c.uy * dy > c.length) {
-            body = {span.last + 1, span.last};
-        }
-        if (body.first <= body.last) {
-            const double across = -c.uy * (body.first + 0.5 - a.x()) + c.ux * dy;
-            coverBody(row + body.first, body.last - body.first + 1, across, -c.uy, outer);
-        } else {
-            body = {span.last + 1, span.last};
-        }
-        // The rest are near an end: the nearer end by the position along the segment.
-        const auto coverEnd = [&](int from, int to) {
-            for (int x = from; x <= to; ++x) {
-                const double along = c.ux * (x + 0.5 - a.x()) + c.uy * dy;
-                const QPointF end = along < c.length / 2 ? a : b;
-                const double ex = x + 0.5 - end.x(), ey = yc - end.y();
-                const double fraction = outer - std::sqrt(ex * ex + ey * ey);
-                if (fraction <= 0) continue;
-                const auto byte = static_cast<std::uint8_t>(fraction >= 1 ? 255 : fraction * 255 + 0.5);
-                if (byte > row[x]) row[x] = byte;
-            }
-        };
-        coverEnd(span.first, std::min(span.last, body.first - 1));
-        coverEnd(std::max(span.first, body.last + 1), span.last);
+        coverCapsuleRow(row + span.first, span.last - span.first + 1, span.first + 0.5 - a.x(), dy, c.ux, c.uy,
+                        c.length, outer);
         auto& start = scratch_.rowStart[static_cast<std::size_t>(y)];
         auto& end = scratch_.rowEnd[static_cast<std::size_t>(y)];
         start = std::min(start, span.first);

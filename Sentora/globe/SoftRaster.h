@@ -34,6 +34,31 @@ public:
         double opacityTo = 1;
     };
 
+    // A picture of premultiplied pixels placed with its top left at `at` (the image's pixels),
+    // with the stretches of each of its rows that hold ink, so that drawing it skips the rest
+    // and copies what is opaque.
+    class Sprite {
+    public:
+        Sprite() = default;
+        Sprite(QImage pixels, QPoint at);
+
+        bool isNull() const { return pixels_.isNull(); }
+        const QImage& pixels() const { return pixels_; }
+        QPoint at() const { return at_; }
+
+    private:
+        friend class SoftRaster;
+        struct Run {
+            int y;
+            int first;
+            int last;
+            bool opaque;
+        };
+        QImage pixels_;
+        QPoint at_;
+        std::vector<Run> runs_;
+    };
+
     // Draws on `image`, which must be Format_ARGB32_Premultiplied, inside `clip` (pixels).
     SoftRaster(QImage& image, QRect clip, Scratch& scratch);
 
@@ -45,6 +70,8 @@ public:
     void fillDisc(QPointF centre, double radius, QRgb colour, const Ramp& ramp);
     // The circle of `radius` drawn `width` wide.
     void strokeCircle(QPointF centre, double radius, double width, QRgb colour);
+    // The sprite at `opacity`, source over.
+    void drawSprite(const Sprite& sprite, double opacity);
     // Round ends and joins. `dashes` alternates lengths on and off, starting on; empty: solid.
     void strokePolyline(std::span<const QPointF> points, double width, QRgb colour, std::span<const double> dashes);
 
