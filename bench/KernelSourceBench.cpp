@@ -4,7 +4,9 @@
 // old process among many and a burst of parallel connects (also on a loaded machine), each
 // decided by a rule among 10,000; and a DNS answer read from its copy. Each runs in namespaces of
 // its own (root only; skipped otherwise) and reports the added median, p90 and p99 in
-// microseconds as counters.
+// microseconds as counters. Samples through the filter alternate with samples in a second
+// namespace pair without one, so that both sides see the same load, however it changes; the
+// second pair's connects still pass the connect programs the filter attaches to every process.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,8 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 
 #include "LoadedFilter.h"
@@ -109,11 +113,12 @@ public:
             return nullptr;
         }
         auto pair = NamespacePair::make();
-        if (!pair || !(*pair)->enterClient()) {
+        auto plain = NamespacePair::make();
+        if (!pair || !plain || !(*pair)->enterClient()) {
             state.SkipWithError("cannot make network namespaces");
             return nullptr;
         }
-        return std::unique_ptr<Bench>(new Bench(std::move(*pair), std::move(filter)));
+        return std::unique_ptr<Bench>(new Bench(std::move(*pair), std::move(*plain), std::move(filter)));
     }
     ~Bench() {
         if (provider_) provider_->stopFilter(0, [] {});
@@ -121,6 +126,7 @@ public:
         provider_.reset();
         source_.reset();
         server_.reset();
+        plainServer_.reset();
     }
 
     // How flows are charged to processes: BPF records (else the socket tables and /proc), the
@@ -175,16 +181,23 @@ public:
     }
     bool recordsLoaded() const { return recordsLoaded_; }
     bool started() const { return source_ != nullptr; }
+    // The pair whose client side the filter filters, and the pair without a filter.
     NamespacePair& pair() { return *pair_; }
+    NamespacePair& plainPair() { return *plain_; }
 
 private:
-    Bench(std::unique_ptr<NamespacePair> pair, std::shared_ptr<FlowSource::Delegate> filter)
+    Bench(std::unique_ptr<NamespacePair> pair, std::unique_ptr<NamespacePair> plain,
+          std::shared_ptr<FlowSource::Delegate> filter)
         : pair_(std::move(pair)),
+          plain_(std::move(plain)),
           server_(std::make_unique<testing::CountingServer>(*pair_, std::vector<std::uint16_t>{tcpPort})),
+          plainServer_(std::make_unique<testing::CountingServer>(*plain_, std::vector<std::uint16_t>{tcpPort})),
           delegate_(std::move(filter)) {}
 
     std::unique_ptr<NamespacePair> pair_;
+    std::unique_ptr<NamespacePair> plain_;
     std::unique_ptr<testing::CountingServer> server_;
+    std::unique_ptr<testing::CountingServer> plainServer_;
     testing::TemporaryFolder folder_;
     SystemClock clock_;
     ThreadSerialQueue work_, listener_, batcher_;
@@ -206,20 +219,45 @@ void report(benchmark::State& state, const Bench& bench, const std::vector<doubl
     state.counters["failed"] = static_cast<double>(std::ranges::count(with, failedSample));
 }
 
-// Times `sample` `count` times without the filter and then through it, and reports both medians
-// and what the filter adds at the median, p90 and p99.
+// Times `sample` (given the pair whose client side the calling thread is in) `count` times
+// without the filter and as often through it, taking turns, and reports both medians and what
+// the filter adds at the median, p90 and p99.
 template <typename Sample>
 void compare(benchmark::State& state, Bench& bench, int count, Sample sample,
              Bench::Owners owners = Bench::Owners::records) {
-    std::vector<double> without, with;
-    for (int i = 0; i < count; ++i) without.push_back(sample());
     if (!bench.startFilter(owners)) {
         state.SkipWithError("cannot start the kernel source");
         return;
     }
-    for (int i = 0; i < count; ++i) with.push_back(sample());
+    std::vector<double> without, with;
+    for (int i = 0; i < count; ++i) {
+        for (auto* pair : {&bench.plainPair(), &bench.pair()}) {
+            if (!pair->enterClient()) return state.SkipWithError("cannot enter the namespaces");
+            (pair == &bench.pair() ? with : without).push_back(sample(*pair));
+        }
+    }
     report(state, bench, without, with);
 }
+
+// A bound server socket of each pair's server side, closed with it.
+class PairSockets {
+public:
+    PairSockets(Bench& bench, int type, std::uint16_t port)
+        : filtered_(&bench.pair()),
+          sockets_{testing::boundServerSocket(bench.pair(), type, port),
+                   testing::boundServerSocket(bench.plainPair(), type, port)} {}
+    ~PairSockets() {
+        for (const int fd : sockets_) ::close(fd);
+    }
+    PairSockets(const PairSockets&) = delete;
+    PairSockets& operator=(const PairSockets&) = delete;
+
+    int of(const NamespacePair& pair) const { return &pair == filtered_ ? sockets_[0] : sockets_[1]; }
+
+private:
+    const NamespacePair* filtered_;
+    int sockets_[2];
+};
 
 double timedConnect(const char* server) {
     const auto begin = Clock::now();
@@ -233,7 +271,7 @@ void kernelConnect(benchmark::State& state) {
     for (auto _ : state) {
         auto bench = Bench::make(state);
         if (!bench) return;
-        compare(state, *bench, 2000, [&] { return timedConnect(server); });
+        compare(state, *bench, 2000, [&](NamespacePair&) { return timedConnect(server); });
     }
 }
 BENCHMARK(kernelConnect)->Arg(4)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -246,7 +284,7 @@ void kernelSparseConnect(benchmark::State& state) {
     for (auto _ : state) {
         auto bench = Bench::make(state);
         if (!bench) return;
-        compare(state, *bench, 150, [&] {
+        compare(state, *bench, 150, [&](NamespacePair&) {
             std::this_thread::sleep_for(100ms);
             return timedConnect(server);
         });
@@ -264,7 +302,7 @@ void kernelSparseConnectFloor(benchmark::State& state) {
         if (!bench) return;
         compare(
             state, *bench, 150,
-            [&] {
+            [&](NamespacePair&) {
                 std::this_thread::sleep_for(100ms);
                 return timedConnect(server);
             },
@@ -338,17 +376,16 @@ void kernelUdpFlow(benchmark::State& state) {
     for (auto _ : state) {
         auto bench = Bench::make(state);
         if (!bench) return;
-        const int serverSocket = testing::boundServerSocket(bench->pair(), SOCK_DGRAM, udpPort);
-        compare(state, *bench, 2000, [&] {
+        const PairSockets servers(*bench, SOCK_DGRAM, udpPort);
+        compare(state, *bench, 2000, [&](NamespacePair& pair) {
             const int client = testing::udpClient(NamespacePair::serverV4, udpPort);
             const auto begin = Clock::now();
             ::send(client, "q", 1, 0);
-            const auto received = testing::receiveDatagrams(serverSocket, 1, 5s);
+            const auto received = testing::receiveDatagrams(servers.of(pair), 1, 5s);
             const auto spent = microseconds(Clock::now() - begin);
             ::close(client);
             return received.empty() ? failedSample : spent;
         });
-        ::close(serverSocket);
     }
 }
 BENCHMARK(kernelUdpFlow)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -362,8 +399,9 @@ void kernelDnsQuery(benchmark::State& state) {
     for (auto _ : state) {
         auto bench = Bench::make(state);
         if (!bench) return;
-        const int resolver = testing::boundServerSocket(bench->pair(), SOCK_DGRAM, dnsPort);
-        compare(state, *bench, 2000, [&] {
+        const PairSockets resolvers(*bench, SOCK_DGRAM, dnsPort);
+        compare(state, *bench, 2000, [&](NamespacePair& pair) {
+            const int resolver = resolvers.of(pair);
             const int client = testing::udpClient(NamespacePair::serverV4, dnsPort);
             const auto begin = Clock::now();
             ::send(client, query.data(), query.size(), 0);
@@ -380,7 +418,6 @@ void kernelDnsQuery(benchmark::State& state) {
             ::close(client);
             return answered.empty() ? failedSample : spent;
         });
-        ::close(resolver);
     }
 }
 BENCHMARK(kernelDnsQuery)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -449,49 +486,50 @@ void kernelDNSAnswerCopy(benchmark::State& state) {
         auto bench = Bench::make(state, filter);
         if (!bench) return;
         const auto answer = testing::readBytes(std::filesystem::path(TOLVA_TEST_FIXTURES) / "dns/a-record.bin");
-        const int server = testing::boundServerSocket(bench->pair(), SOCK_DGRAM, dnsPort);
+        const PairSockets servers(*bench, SOCK_DGRAM, dnsPort);
         std::atomic<bool> serving = true;
         std::thread answering([&] {
             std::vector<std::uint8_t> query(512);
+            std::array<pollfd, 2> ready{
+                {{servers.of(bench->pair()), POLLIN, 0}, {servers.of(bench->plainPair()), POLLIN, 0}}};
             while (serving) {
-                sockaddr_storage from{};
-                socklen_t length = sizeof from;
-                pollfd ready{server, POLLIN, 0};
-                if (::poll(&ready, 1, 100) != 1) continue;
-                const auto got =
-                    ::recvfrom(server, query.data(), query.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
-                if (got < 2) continue;
-                auto reply = answer;
-                reply[0] = query[0];
-                reply[1] = query[1];
-                ::sendto(server, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+                if (::poll(ready.data(), ready.size(), 100) < 1) continue;
+                for (const auto& server : ready) {
+                    if (!(server.revents & POLLIN)) continue;
+                    sockaddr_storage from{};
+                    socklen_t length = sizeof from;
+                    const auto got = ::recvfrom(server.fd, query.data(), query.size(), 0,
+                                                reinterpret_cast<sockaddr*>(&from), &length);
+                    if (got < 2) continue;
+                    auto reply = answer;
+                    reply[0] = query[0];
+                    reply[1] = query[1];
+                    ::sendto(server.fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+                }
             }
         });
         const auto query = testing::readBytes(std::filesystem::path(TOLVA_TEST_FIXTURES) / "dns/a-record.query.bin");
-        int client = -1;
-        const auto exchange = [&] {
+        const auto exchange = [&](int client) {
             const auto begin = Clock::now();
             ::send(client, query.data(), query.size(), 0);
             const auto received = testing::receiveDatagrams(client, 1, 5s);
             return received.empty() ? 1e6 : microseconds(Clock::now() - begin);
         };
-        // Each side opens its socket with its first exchange; the filter reads the answers of the one
-        // it was shown.
-        client = testing::udpClient(NamespacePair::serverV4, dnsPort);
-        compare(state, *bench, 2000, [&, first = true]() mutable {
-            if (first && bench->started()) {
-                ::close(client);
+        // Each side opens its socket with its first exchange, which the filter decides and whose
+        // answers it reads from then on.
+        std::map<const NamespacePair*, int> clients;
+        compare(state, *bench, 2000, [&](NamespacePair& pair) {
+            auto& client = clients[&pair];
+            if (client <= 0) {
                 client = testing::udpClient(NamespacePair::serverV4, dnsPort);
-                exchange();
-                first = false;
+                exchange(client);
             }
-            return exchange();
+            return exchange(client);
         });
         state.counters["answers_read"] = filter->answers.load();
         serving = false;
         answering.join();
-        ::close(client);
-        ::close(server);
+        for (const auto& [pair, client] : clients) ::close(client);
     }
 }
 BENCHMARK(kernelDNSAnswerCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
