@@ -15,14 +15,17 @@ GlassSurface {
     readonly property color valueText: Qt.rgba(1, 1, 1, 0.65)
     readonly property color secondaryText: Qt.rgba(1, 1, 1, 0.55)
 
+    // The why-block panel keeps its own margins.
+    readonly property real margin: kind === "why" ? 0 : 16
+
     radius: 14
-    height: body.implicitHeight + 32
+    height: body.implicitHeight + 2 * margin
 
     Column {
         id: body
-        x: 16
-        y: 16
-        width: popover.width - 32
+        x: popover.margin
+        y: popover.margin
+        width: popover.width - 2 * popover.margin
         spacing: popover.kind === "options" ? 12 : 6
 
         // Options.
@@ -110,23 +113,9 @@ GlassSurface {
         }
 
         // Why block this?
-        Text {
+        WhyBlockPanel {
             visible: popover.kind === "why"
-            width: body.width
-            text: popover.prompt.whyTitle
-            textFormat: Text.PlainText
-            color: "white"
-            font: AppFont.font(14, 500)
-            wrapMode: Text.WordWrap
-        }
-        Text {
-            visible: popover.kind === "why"
-            width: body.width
-            text: popover.prompt.whyText
-            textFormat: Text.PlainText
-            color: popover.valueText
-            font: AppFont.font(12)
-            wrapMode: Text.WordWrap
+            why: popover.prompt.why
         }
     }
 }

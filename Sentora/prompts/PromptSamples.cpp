@@ -1,8 +1,12 @@
 #include "prompts/PromptSamples.h"
 
 #include "autopilot/Autopilot.h"
+#include "connections/ConnectionStore.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStore.h"
+
+#include <tuple>
+#include <vector>
 
 namespace sentora::PromptSamples {
 
@@ -80,10 +84,30 @@ Sample sample(const QString& id) {
     return signed_;
 }
 
+// What two apps already exchanged with the prompted destination's vendor, for the why-block
+// panel's "seen" part.
+void feedVendorTraffic(ConnectionStore& connections, tolva::Date now) {
+    std::vector<tolva::FlowEvent> events;
+    for (const auto& [app, host, sent] : {std::tuple{"firefox", "stats.g.doubleclick.net", 18'400},
+                                          std::tuple{"chromium", "ad.doubleclick.net", 2'100}}) {
+        auto event = flow({.signingID = app, .path = std::string("/usr/bin/") + app, .isPlatformBinary = true}, host,
+                          "142.250.74.66", 443);
+        event.timestamp = now;
+        event.verdict = tolva::Action::allow;
+        events.push_back(event);
+        event.kind = tolva::FlowEvent::Kind::closed;
+        event.bytesOut = static_cast<std::uint64_t>(sent);
+        event.bytesIn = 3 * static_cast<std::uint64_t>(sent);
+        events.push_back(std::move(event));
+    }
+    connections.ingest(events);
+}
+
 }  // namespace
 
 void fill(const QString& id, PromptQueue& queue, Scheduler& scheduler, tolva::Date deadline) {
     const Sample shown = sample(id);
+    if (id == "prompt-why" && queue.connections()) feedVendorTraffic(*queue.connections(), scheduler.now());
     SampleAutopilot autopilot(shown.suggestion, scheduler);
     queue.setServices(nullptr, queue.connections(), &autopilot);
     for (int i = 0; i <= shown.waitingBehind; ++i) {

@@ -11,6 +11,7 @@
 #include "knowledge/KnowledgeBase.h"
 #include "logos/LogoStore.h"
 #include "prompts/PromptQueue.h"
+#include "prompts/WhyBlockTexts.h"
 #include "shields/BrandCatalog.h"
 
 namespace sentora {
@@ -65,9 +66,14 @@ void PromptWindow::headChanged() {
     if (auto brand = tolva::BrandCatalog::brand(flow.host(), geo ? geo->asnOrg : std::nullopt))
         card.company = brand->name;
     why_.reset();
+    observed_.reset();
     if (const auto& host = flow.host()) {
         auto entries = tolva::KnowledgeBase::entriesForHost(tolva::HostInput::normalizedHost(*host));
         if (!entries.empty()) why_ = std::move(entries.front());
+        const auto* connections = queue_.connections();
+        if (why_ && connections) {
+            observed_ = tolva::ObservedTraffic::collect(WhyBlockTexts::observedItems(connections->hosts()), *host);
+        }
     }
     scopes_ = offeredScopes(flow);
     card_ = std::move(card);
@@ -173,14 +179,25 @@ QVariantList PromptWindow::detailRows() const {
     return rows;
 }
 
-QString PromptWindow::whyTitle() const { return why_ ? qt(why_->title) : QString(); }
-
-QString PromptWindow::whyText() const {
+QVariantMap PromptWindow::why() const {
     if (!why_) return {};
-    std::string text = why_->summary;
-    if (why_->whyBlock) text += "\n\n" + *why_->whyBlock;
-    if (why_->ifBlocked) text += "\n\n" + *why_->ifBlocked;
-    return qt(text);
+    const auto texts = [](const std::vector<std::string>& lines) {
+        QStringList list;
+        for (const auto& line : lines) list.append(qt(line));
+        return list;
+    };
+    QVariantMap shown{{"title", qt(why_->title)}, {"summary", qt(why_->summary)}, {"sends", texts(why_->sends)}};
+    if (why_->whyBlock) shown.insert("whyBlock", qt(*why_->whyBlock));
+    if (why_->ifBlocked) shown.insert("ifBlocked", qt(*why_->ifBlocked));
+    if (observed_) {
+        shown.insert("seen", qt(WhyBlockTexts::trafficSentence(*observed_)));
+        shown.insert("findings", texts(observed_->findings));
+    }
+    if (why_->source) {
+        shown.insert("source", qt(WhyBlockTexts::sourceLabel(*why_->source)));
+        shown.insert("sourceURL", qt(why_->source->string()));
+    }
+    return shown;
 }
 
 QStringList PromptWindow::scopeLabels() const {

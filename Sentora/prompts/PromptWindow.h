@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <optional>
 
 #include "foundation/UUID.h"
 #include "knowledge/KnowledgeEntry.h"
+#include "knowledge/ObservedTraffic.h"
 #include "prompts/PromptCard.h"
 #include "prompts/PromptChoices.h"
 #include "scheduling/Scheduler.h"
@@ -40,8 +42,10 @@ class PromptWindow : public QObject {
     Q_PROPERTY(QString waitingText READ waitingText NOTIFY cardChanged)
     Q_PROPERTY(QVariantList detailRows READ detailRows NOTIFY cardChanged)
     Q_PROPERTY(bool hasWhy READ hasWhy NOTIFY cardChanged)
-    Q_PROPERTY(QString whyTitle READ whyTitle NOTIFY cardChanged)
-    Q_PROPERTY(QString whyText READ whyText NOTIFY cardChanged)
+    // Why people block the destination and what this machine saw of it: title, summary, sends,
+    // whyBlock and ifBlocked (absent when the entry has none), seen (the traffic sentence, absent
+    // when nothing was seen), findings, source and sourceURL (absent without a source).
+    Q_PROPERTY(QVariantMap why READ why NOTIFY cardChanged)
     Q_PROPERTY(QStringList scopeLabels READ scopeLabels NOTIFY cardChanged)
     Q_PROPERTY(int scopeIndex READ scopeIndex NOTIFY choicesChanged)
     Q_PROPERTY(QStringList lifetimeLabels READ lifetimeLabels CONSTANT)
@@ -95,8 +99,7 @@ public:
     QString waitingText() const;
     QVariantList detailRows() const;
     bool hasWhy() const { return why_.has_value(); }
-    QString whyTitle() const;
-    QString whyText() const;
+    QVariantMap why() const;
     QStringList scopeLabels() const;
     int scopeIndex() const;
     QStringList lifetimeLabels() const;
@@ -126,6 +129,7 @@ private:
     int waiting_ = 0;
     std::vector<ScopeChoice> scopes_;
     std::optional<tolva::KnowledgeEntry> why_;
+    std::optional<tolva::ObservedTraffic> observed_;
     ScopeChoice scope_ = defaultScope;
     LifetimeChoice lifetime_ = defaultLifetime;
     bool lifetimeChosen_ = false;  // by the user, for this head
