@@ -20,6 +20,7 @@ const NamedLook looks[] = {
     {"Mascot", IconPalette::violet, Mood::protected_},
     {"MascotAllGood", IconPalette::violet, Mood::protected_},
     {"MascotPilot", IconPalette::indigo, Mood::protected_},
+    {"MascotSuggestions", IconPalette::purple, Mood::observing},
     {"MascotCoffee", IconPalette::amber, Mood::protected_},
     {"MascotParanoid", IconPalette::grape, Mood::lockdown},
     {"MascotUnderAttack", IconPalette::rose, Mood::lockdown},

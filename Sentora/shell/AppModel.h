@@ -85,10 +85,12 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::CommandCenter* commandCenter READ commandCenterObject CONSTANT)
     Q_PROPERTY(sentora::Autopilot* autopilot READ autopilotObject CONSTANT)
     Q_PROPERTY(sentora::GeoUpdater* geoUpdater READ geoUpdaterObject CONSTANT)
+    Q_PROPERTY(sentora::AgentWatch* agentWatch READ agentWatchObject CONSTANT)
     // The loaded city database's type as its metadata names it, empty for none: the About window
     // reads it as it opens.
     Q_PROPERTY(QString cityDatabaseType READ cityDatabaseType CONSTANT)
     Q_MOC_INCLUDE("assistant/CommandCenter.h")
+    Q_MOC_INCLUDE("autopilot/AgentWatch.h")
     Q_MOC_INCLUDE("autopilot/Autopilot.h")
     Q_MOC_INCLUDE("connections/ConnectionStore.h")
     Q_MOC_INCLUDE("firewall/Firewall.h")
@@ -165,8 +167,9 @@ public:
     RuleStore* rulesObject() const { return rules_.get(); }
     RuleFiles* ruleFilesObject() const { return ruleFiles_.get(); }
     LogoStore* logosObject() const { return logos_.get(); }
-    AppUpdater* updaterObject() const { return appUpdater_.get(); }
     Autopilot* autopilotObject() const { return autopilot_.get(); }
+    AgentWatch* agentWatchObject() const { return agentWatch_.get(); }
+    AppUpdater* updaterObject() const { return appUpdater_.get(); }
     // Made on first use, as their accessors above make them.
     IntelService* intelObject() { return &intel(); }
     ProfileManager* profilesObject() { return &profiles(); }

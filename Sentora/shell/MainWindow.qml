@@ -5,6 +5,7 @@ import Sentora.Home
 import Sentora.Kit
 import Sentora.Protection
 import Sentora.Shell
+import Sentora.Suggestions
 
 // The main window: the application's pages. It starts the model when it first comes on screen.
 ApplicationWindow {
@@ -96,7 +97,7 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
-        pageViews: ({0: homePage, 2: activityPage, 6: protectionPage})
+        pageViews: ({0: homePage, 2: activityPage, 4: suggestionsPage, 6: protectionPage})
     }
 
     Component {
@@ -128,6 +129,21 @@ ApplicationWindow {
             snapshot: window.snapshot
             onWelcomeRequested: window.commands.openWindow("welcome")
             onSettingsRequested: window.commands.openWindow("settings")
+        }
+    }
+
+    Component {
+        id: suggestionsPage
+        SuggestionsPage {
+            connections: window.model.connections
+            rules: window.model.rules
+            intel: window.model.intel
+            autopilot: window.model.autopilot
+            agentWatch: window.model.agentWatch
+            scheduler: window.model.scheduler
+            logos: window.model.logos
+            navigation: window.model.navigation
+            snapshot: window.snapshot
         }
     }
 

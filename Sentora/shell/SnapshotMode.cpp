@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "assistant/CommandCenter.h"
@@ -37,6 +38,7 @@
 #include "shell/StandInServices.h"
 #include "shell/WindowRouter.h"
 #include "shields/ShieldSet.h"
+#include "suggestions/SuggestionsSample.h"
 
 namespace sentora::SnapshotMode {
 namespace {
@@ -128,9 +130,22 @@ public:
         if (samples_ & SnapshotSample::wifiWarning) return std::make_unique<WarningProfileManager>();
         return StandInServices::makeProfileManager(model);
     }
+    // The autopilot's rules and learned model need a database: a throwaway one.
+    std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override {
+        if (!(samples_ & SnapshotSample::suggestions) || !folder_.isValid())
+            return StandInServices::makeRuleStore(clock);
+        const auto file = std::filesystem::path(folder_.path().toStdString()) / "snapshot.sqlite";
+        return std::make_unique<RuleStore>(RuleStore::Opened::at(file), RuleStore::Machine{}, clock);
+    }
+    std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database,
+                                                 Scheduler& scheduler) override {
+        if (samples_ & SnapshotSample::suggestions) return std::make_unique<SampleHabitMemory>();
+        return StandInServices::makeHabitMemory(std::move(database), scheduler);
+    }
 
 private:
     SnapshotSamples samples_;
+    QTemporaryDir folder_;
 };
 
 // A rules file as a colleague might send one: a few rules, a section, and a line with a typo.
@@ -209,6 +224,9 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     if (shown.samples & SnapshotSample::protection)
         fillProtectionSample(model.rules(), model.firewall(), shown.variant);
     if (shown.samples & SnapshotSample::rulesFile) model.ruleFiles().openText("Team rules.snra", sampleRulesFile);
+    if (shown.samples & SnapshotSample::suggestions) {
+        fillSuggestionsSample(model.connections(), model.rules(), model.autopilot(), model.agentWatch(), clock);
+    }
 }
 
 // Views drawn for a still picture hold their motion and lighten their shadows.

@@ -13,7 +13,7 @@ const Snapshot table[] = {
     {"main-world-map", "main", Page::globe},
     {"main-activity", "main", Page::connections},
     {"main-threats", "main", Page::threats},
-    {"main-suggestions", "main", Page::suggested},
+    {"main-suggestions", "main", Page::suggested, "", SnapshotSample::suggestions},
     {"main-rules", "main", Page::rules},
     {"main-protection", "main", Page::firewall},
     {"main-parental-controls", "main", Page::parental},
@@ -78,6 +78,12 @@ const Snapshot table[] = {
     {"protection-editor", "main", Page::firewall, "editor", protection},
     {"protection-unnamedPrograms", "main", Page::firewall, "unnamedPrograms", protection},
     {"activity-history", "main", Page::connections, "history", activity},
+    // The Suggestions page with nothing to review, with a card's details open, and its quick
+    // review with a card dragged towards allow and once every card is answered.
+    {"suggestions-empty", "main", Page::suggested},
+    {"suggestions-details", "main", Page::suggested, "details", SnapshotSample::suggestions},
+    {"suggestions-review", "main", Page::suggested, "review", SnapshotSample::suggestions},
+    {"suggestions-review-summary", "main", Page::suggested, "reviewSummary", SnapshotSample::suggestions},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
 };

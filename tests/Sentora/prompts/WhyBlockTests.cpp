@@ -40,9 +40,9 @@ TEST(WhyBlockTexts, ThePromptTellsWhatWasSeenOfTheVendor) {
     RuleStoreFixture rules;
     rules.make();
     StoreFixture connections;
-    for (const auto& [app, host, sent] : {std::tuple{"firefox", "stats.g.doubleclick.net", 1'000},
-                                          std::tuple{"chromium", "ad.doubleclick.net", 500},
-                                          std::tuple{"chromium", "example.org", 9'999}}) {
+    for (const auto& [app, host, sent] :
+         {std::tuple{"firefox", "stats.g.doubleclick.net", 1'000}, std::tuple{"chromium", "ad.doubleclick.net", 500},
+          std::tuple{"chromium", "example.org", 9'999}}) {
         const auto flow = tolva::UUID::random();
         connections.ingest({{.flow = flow, .app = app, .host = host, .verdict = tolva::Action::allow},
                             {.kind = tolva::FlowEvent::Kind::closed,

@@ -20,6 +20,8 @@ void giveServices(State& state, AppModel& model) {
     if constexpr (requires { state.setUpdater(&model.appUpdater()); }) state.setUpdater(&model.appUpdater());
     if constexpr (requires { state.setCommandCenter(&model.commands()); }) state.setCommandCenter(&model.commands());
     if constexpr (requires { state.setScheduler(&model.scheduler()); }) state.setScheduler(&model.scheduler());
+    if constexpr (requires { state.setAutopilot(&model.autopilot()); }) state.setAutopilot(&model.autopilot());
+    if constexpr (requires { state.setAgentWatch(&model.agentWatch()); }) state.setAgentWatch(&model.agentWatch());
 }
 
 }  // namespace sentora

@@ -78,12 +78,13 @@ private:
     static QByteArray modules() {
         return "import Sentora.Activity\nimport Sentora.Assistant\n"
                "import Sentora.Connections\nimport Sentora.ControlCenter\nimport Sentora.Firewall\n"
-               "import Sentora.Home\nimport Sentora.Kit\nimport Sentora.Logos\nimport Sentora.MainWindow\n"
+               "import Sentora.Autopilot\nimport Sentora.Home\nimport Sentora.Kit\nimport Sentora.Logos\nimport "
+               "Sentora.MainWindow\n"
                "import Sentora.Mascot\nimport Sentora.Navigation\nimport Sentora.Parental\n"
                "import Sentora.Places\nimport Sentora.Prompts\nimport Sentora.Protection\n"
-               "import Sentora.Rules\nimport Sentora.Scheduling\nimport Sentora.Settings\nimport "
-               "Sentora.SettingsWindow\n"
-               "import Sentora.Setup\nimport Sentora.Shell\nimport Sentora.Threats\n";
+               "import Sentora.Rules\nimport Sentora.Scheduling\nimport Sentora.Settings\n"
+               "import Sentora.SettingsWindow\nimport Sentora.Setup\nimport Sentora.Shell\nimport Sentora.Suggestions\n"
+               "import Sentora.Threats\n";
     }
 
     QQmlEngine engine_;
