@@ -34,6 +34,8 @@ public:
     // Each send does nothing while the link is down.
     virtual void sendRules(std::span<const tolva::Rule> rules) = 0;
     virtual void sendSettings(const tolva::FilterSettings& settings) = 0;
+    // The settings already encoded as their JSON, as `sendSettings` would encode them.
+    virtual void sendEncodedSettings(std::vector<std::uint8_t> payload) = 0;
     virtual void sendShields(std::vector<std::uint8_t> shieldFile) = 0;
 
     std::function<void(Events)> onEvents;

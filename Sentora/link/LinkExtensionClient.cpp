@@ -241,6 +241,10 @@ void LinkExtensionClient::sendSettings(const tolva::FilterSettings& settings) {
     core_->send(FilterServiceProtocol::settingsDidChangeMethod, tolva::JSON::encode(settings));
 }
 
+void LinkExtensionClient::sendEncodedSettings(std::vector<std::uint8_t> payload) {
+    core_->send(FilterServiceProtocol::settingsDidChangeMethod, std::move(payload));
+}
+
 void LinkExtensionClient::sendShields(std::vector<std::uint8_t> shieldFile) {
     core_->send(FilterServiceProtocol::shieldsDidChangeMethod, std::move(shieldFile));
 }

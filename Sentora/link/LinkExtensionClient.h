@@ -44,6 +44,7 @@ public:
     void connect() override;
     void sendRules(std::span<const tolva::Rule> rules) override;
     void sendSettings(const tolva::FilterSettings& settings) override;
+    void sendEncodedSettings(std::vector<std::uint8_t> payload) override;
     void sendShields(std::vector<std::uint8_t> shieldFile) override;
 
     // Whether a connection exists (opening, or open); sends go out only then.

@@ -15,6 +15,7 @@ public:
     void connect() override {}
     void sendRules(std::span<const tolva::Rule>) override {}
     void sendSettings(const tolva::FilterSettings&) override {}
+    void sendEncodedSettings(std::vector<std::uint8_t>) override {}
     void sendShields(std::vector<std::uint8_t>) override {}
 
 private:

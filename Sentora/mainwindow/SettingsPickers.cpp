@@ -78,8 +78,12 @@ void SettingsPickers::switchProfile(const std::optional<std::string>& name) {
 }
 
 void SettingsPickers::commit(tolva::FilterSettings settings) {
+    // With a database the store saves and sends, in the order of every other change.
+    if (rules_.db()) {
+        rules_.applyFilterSettings(std::move(settings));
+        return;
+    }
     rules_.setFilterSettings(settings);
-    if (const auto database = rules_.db()) (void)database->saveFilterSettings(settings);
     if (auto* client = rules_.extensionClient()) client->sendSettings(settings);
 }
 

@@ -3,14 +3,18 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Log.h"
 #include "database/TolvaDatabase.h"
 #include "flow/FlowEvent.h"
 #include "foundation/AssignIfChanged.h"
+#include "foundation/SerialQueue.h"
+#include "json/JSON.h"
 #include "link/ExtensionClient.h"
 #include "net/IPList.h"
 #include "rulelist/RuleDedupe.h"
+#include "scheduling/GuiQueue.h"
 
 namespace sentora {
 namespace {
@@ -27,7 +31,9 @@ void count(RuleStore::Usage& table, const tolva::UUID& id, tolva::Date at) {
 
 }  // namespace
 
-RuleStore::~RuleStore() = default;
+RuleStore::~RuleStore() {
+    if (alive_) *alive_ = nullptr;
+}
 
 std::vector<std::string> RuleStore::sortedOnce(std::vector<std::string> entries) {
     std::ranges::sort(entries);
@@ -42,7 +48,9 @@ void RuleStore::setRules(std::vector<tolva::Rule> rules) {
 }
 
 void RuleStore::setFilterSettings(tolva::FilterSettings settings) {
-    if (assignIfChanged(filterSettings_, std::move(settings))) Q_EMIT filterSettingsChanged();
+    if (!assignIfChanged(filterSettings_, std::move(settings))) return;
+    ++settingsGeneration_;
+    Q_EMIT filterSettingsChanged();
 }
 
 void RuleStore::setAppSettings(AppSettings settings) {
@@ -55,8 +63,7 @@ void RuleStore::setUsage(Usage usage) {
 
 void RuleStore::applyFilterSettings(tolva::FilterSettings settings) {
     setFilterSettings(std::move(settings));
-    storeFilterSettings();
-    sendFilterSettings();
+    persistFilterSettings(true);
 }
 
 void RuleStore::applyAppSettings(AppSettings settings) {
@@ -76,17 +83,76 @@ void RuleStore::editAppSettings(const std::function<void(AppSettings&)>& change)
     applyAppSettings(std::move(settings));
 }
 
+void RuleStore::applyThreatLists(ThreatLists lists, std::optional<ThreatLists> copy) {
+    if (lists.domains == filterSettings_.threatDomains && lists.addresses == filterSettings_.threatIPs) return;
+    filterSettings_.threatDomains.swap(lists.domains);
+    filterSettings_.threatIPs.swap(lists.addresses);
+    ++settingsGeneration_;
+    Q_EMIT filterSettingsChanged();
+    if (!writer_ || !copy) {
+        persistFilterSettings(true);
+    } else {
+        // The record without its lists is small: copied with them set aside, then given the copy
+        // made elsewhere.
+        auto domains = std::exchange(filterSettings_.threatDomains, {});
+        auto addresses = std::exchange(filterSettings_.threatIPs, {});
+        auto record = filterSettings_;
+        filterSettings_.threatDomains = std::move(domains);
+        filterSettings_.threatIPs = std::move(addresses);
+        record.threatDomains = std::move(copy->domains);
+        record.threatIPs = std::move(copy->addresses);
+        persistFilterSettings(true, std::move(record));
+    }
+    // The old lists are large too: they go with a job of the writer rather than here.
+    if (writer_) writer_->async([old = std::move(lists)] {});
+}
+
+void RuleStore::pushFilterSettings() { persistFilterSettings(false); }
+
+void RuleStore::setSettingsWriter(std::shared_ptr<tolva::SerialQueue> writer, std::shared_ptr<GuiQueue> gui) {
+    writer_ = std::move(writer);
+    gui_ = std::move(gui);
+    alive_ = std::make_shared<RuleStore*>(this);
+}
+
 void RuleStore::storeFilterSettings() {
-    if (db_) (void)db_->saveFilterSettings(filterSettings_);
+    if (!db_) return;
+    if (!writer_) {
+        (void)db_->saveFilterSettings(filterSettings_);
+        return;
+    }
+    writer_->async([db = db_, settings = filterSettings_] { (void)db->saveFilterSettings(settings); });
 }
 
 void RuleStore::storeAppSettings() {
     if (db_) (void)db_->setValue(appSettings_, AppSettings::storageKey);
 }
 
-void RuleStore::sendFilterSettings() {
+void RuleStore::persistFilterSettings(bool store, std::optional<tolva::FilterSettings> copy) {
     // Without the database these are defaults, not the user's: the filter keeps its own.
-    if (client_ && db_) client_->sendSettings(filterSettings_);
+    if (!db_) return;
+    if (!writer_) {
+        if (store) (void)db_->saveFilterSettings(filterSettings_);
+        if (client_) client_->sendSettings(filterSettings_);
+        return;
+    }
+    writer_->async([record = copy ? std::move(*copy) : filterSettings_, store, db = db_,
+                    generation = settingsGeneration_, gui = gui_, alive = std::weak_ptr<RuleStore*>(alive_)] {
+        if (store) (void)db->saveFilterSettings(record);
+        auto payload = std::make_shared<tolva::JSON::Bytes>(tolva::JSON::encode(record));
+        gui->post([payload, generation, alive] {
+            const auto held = alive.lock();
+            if (!held || !*held) return;
+            RuleStore& self = **held;
+            if (!self.client_) return;
+            // Settings changed meanwhile: what goes to the filter is what holds now.
+            if (self.settingsGeneration_ != generation) {
+                self.pushFilterSettings();
+                return;
+            }
+            self.client_->sendEncodedSettings(std::move(*payload));
+        });
+    });
 }
 
 // ---- Rules ----

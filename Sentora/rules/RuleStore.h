@@ -29,9 +29,14 @@ struct FlowEvent;
 struct LifetimeContext;
 }  // namespace tolva
 
+namespace tolva {
+class SerialQueue;
+}
+
 namespace sentora {
 
 class ExtensionClient;
+class GuiQueue;
 class Scheduler;
 
 // The user's rules, the filter's and the application's settings and the rules' usage: loaded
@@ -91,6 +96,20 @@ public:
 
     // Assigns, stores (with a database) and sends (with a database) the filter settings.
     void applyFilterSettings(tolva::FilterSettings settings);
+    // The filter's two threat lists.
+    struct ThreatLists {
+        std::vector<std::string> domains;
+        std::vector<std::string> addresses;
+    };
+    // The same for new threat lists, which take the old ones' place without a copy; `copy`, the
+    // same lists again, made off the GUI thread, spares the writer's copy too.
+    void applyThreatLists(ThreatLists lists, std::optional<ThreatLists> copy = std::nullopt);
+    // Sends the filter settings (with a database).
+    void pushFilterSettings();
+    // From now on the settings are encoded, stored and made ready to send on `writer`, and sent
+    // back on the GUI thread: large threat lists cost the GUI thread a copy, not their JSON. The
+    // sends keep the order of the changes; one overtaken by a newer change is not sent.
+    void setSettingsWriter(std::shared_ptr<tolva::SerialQueue> writer, std::shared_ptr<GuiQueue> gui);
     // Assigns and stores (with a database) the application settings.
     void applyAppSettings(AppSettings settings);
     // Applies a copy of the current record, changed by `change`: the one way an operation changes
@@ -160,7 +179,9 @@ private:
     void reload();
     void storeFilterSettings();
     void storeAppSettings();
-    void sendFilterSettings();
+    // Sends the settings in memory (`copy`: an equal record made elsewhere), first storing them
+    // when `store`.
+    void persistFilterSettings(bool store, std::optional<tolva::FilterSettings> copy = std::nullopt);
 
     std::shared_ptr<tolva::TolvaDatabase> db_;
     std::optional<std::string> loadError_;
@@ -171,6 +192,12 @@ private:
     Usage usage_;
     Usage pendingUsage_;
     ExtensionClient* client_ = nullptr;
+    std::shared_ptr<tolva::SerialQueue> writer_;
+    std::shared_ptr<GuiQueue> gui_;
+    // Moves with every change of the filter settings in memory.
+    std::uint64_t settingsGeneration_ = 0;
+    // Owned by the jobs on the writer, which may outlive the store.
+    std::shared_ptr<RuleStore*> alive_;
 };
 
 }  // namespace sentora

@@ -217,7 +217,7 @@ void AppModel::filterRegistered() {
     rules_->pushRules();
     // Without its database the store holds defaults: sending them would replace the settings
     // the filter keeps, turning off the user's mode and kill switch.
-    if (rules_->db()) extensionClient_->sendSettings(rules_->filterSettings());
+    rules_->pushFilterSettings();
     extensionClient_->sendShields(shields().currentShieldFile());
 }
 

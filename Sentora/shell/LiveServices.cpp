@@ -10,6 +10,7 @@
 #include "ProcessTable.h"
 #include "UserFolders.h"
 #include "assistant/OllamaEngine.h"
+#include "foundation/ThreadSerialQueue.h"
 #include "http/CurlHTTPClient.h"
 #include "link/AssumedActivator.h"
 #include "link/InstallLocation.h"
@@ -96,7 +97,11 @@ std::unique_ptr<FilterConfigurationStore> LiveServices::makeFilterConfigurationS
 }
 
 std::unique_ptr<RuleStore> LiveServices::makeRuleStore(const Scheduler& clock) {
-    return std::make_unique<RuleStore>(RuleStore::Opened::atDefaultLocation(), RuleStore::Machine::current(), clock);
+    auto rules =
+        std::make_unique<RuleStore>(RuleStore::Opened::atDefaultLocation(), RuleStore::Machine::current(), clock);
+    // Settings that hold large threat lists are encoded and stored off the GUI thread.
+    rules->setSettingsWriter(std::make_shared<tolva::ThreadSerialQueue>(), gui_);
+    return rules;
 }
 
 std::unique_ptr<IntelService> LiveServices::makeIntelService(AppModel& model) {

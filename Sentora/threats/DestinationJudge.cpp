@@ -10,9 +10,6 @@
 namespace sentora {
 namespace {
 
-// Reports of destinations that left the table are dropped once there are this many more than
-// rows.
-constexpr std::size_t staleReportsAllowance = 1'000;
 constexpr double clipboardWindow = 3;
 
 std::optional<std::string> countryOf(const HostSummary& host) { return host.geo ? host.geo->country : std::nullopt; }
@@ -98,30 +95,44 @@ const DestinationJudge::StatsEntry* DestinationJudge::statsOf(const std::string&
     return found == stats_.end() ? nullptr : &found->second;
 }
 
-const tolva::RiskReport& DestinationJudge::cachedReport(const HostSummary& host, const Table& table) {
+tolva::ConnectionContext DestinationJudge::contextOf(const HostSummary& host, const Table& table) {
+    const auto* stats = statsOf(host.key.appKey);
+    return context(host, assess(host.name(), host.ip), stats ? &stats->stats : nullptr, table.clipboardChange);
+}
+
+const tolva::RiskReport& DestinationJudge::cachedReport(std::size_t row, const Table& table) {
+    const auto& host = table.hosts[row];
+    if (reports_.size() != table.hosts.size()) reports_.resize(table.hosts.size());
     const auto* stats = statsOf(host.key.appKey);
     const std::uint64_t statsVersion = stats ? stats->version : 0;
-    auto& entry = reports_[host.key];
+    auto& entry = reports_[row];
     // A summary the store never stamped cannot tell whether it changed: judged afresh.
     const bool current = host.revision != 0 && entry.summaryRevision == host.revision &&
                          entry.statsVersion == statsVersion && entry.generation == generation_ &&
-                         entry.clipboardChange == table.clipboardChange;
-    if (!current) {
-        const auto assessment = assess(host.name(), host.ip);
-        entry = {.summaryRevision = host.revision,
-                 .statsVersion = statsVersion,
-                 .generation = generation_,
-                 .clipboardChange = table.clipboardChange,
-                 .report = tolva::RiskCorrelator::assess(
-                     context(host, assessment, stats ? &stats->stats : nullptr, table.clipboardChange))};
+                         entry.clipboardChange == table.clipboardChange && entry.key == host.key;
+    if (current) return entry.report;
+    // Most changes (bytes, times, another destination of the app) leave what the report is made
+    // from as it was: the context tells, at a fraction of the scoring's cost.
+    auto made = contextOf(host, table);
+    if (entry.key != host.key || entry.generation != generation_ || !(made == entry.context)) {
+        entry.report = tolva::RiskCorrelator::assess(made);
+        entry.context = std::move(made);
     }
+    entry.key = host.key;
+    entry.summaryRevision = host.revision;
+    entry.statsVersion = statsVersion;
+    entry.generation = generation_;
+    entry.clipboardChange = table.clipboardChange;
     return entry.report;
 }
 
 tolva::RiskReport DestinationJudge::riskReport(const HostSummary& host, const Table& table) {
     refreshStats(table);
-    if (reports_.size() > table.hosts.size() + staleReportsAllowance) reports_.clear();
-    return cachedReport(host, table);
+    const auto* first = table.hosts.data();
+    if (!table.hosts.empty() && &host >= first && &host < first + table.hosts.size()) {
+        return cachedReport(static_cast<std::size_t>(&host - first), table);
+    }
+    return tolva::RiskCorrelator::assess(contextOf(host, table));
 }
 
 std::vector<Finding> DestinationJudge::findings(std::size_t limit, const Table& table, double uptime) {
@@ -130,11 +141,10 @@ std::vector<Finding> DestinationJudge::findings(std::size_t limit, const Table& 
                       (findings_->revision == table.revision && findings_->generation == generation_));
     if (!reusable) {
         refreshStats(table);
-        if (reports_.size() > table.hosts.size() + staleReportsAllowance) reports_.clear();
         std::vector<std::pair<const HostSummary*, const tolva::RiskReport*>> flagged;
-        for (const auto& host : table.hosts) {
-            const auto& report = cachedReport(host, table);
-            if (report.level != tolva::RiskReport::Level::low) flagged.emplace_back(&host, &report);
+        for (std::size_t row = 0; row < table.hosts.size(); ++row) {
+            const auto& report = cachedReport(row, table);
+            if (report.level != tolva::RiskReport::Level::low) flagged.emplace_back(&table.hosts[row], &report);
         }
         const auto riskier = [](const auto& left, const auto& right) {
             if (left.second->score != right.second->score) return left.second->score > right.second->score;

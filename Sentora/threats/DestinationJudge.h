@@ -56,6 +56,8 @@ public:
     void forget();
 
     tolva::ThreatAssessment assess(const std::optional<std::string>& name, const std::string& address);
+    // Kept while nothing it is made from changed when `host` is a row of the table; made afresh
+    // for a copy.
     tolva::RiskReport riskReport(const HostSummary& host, const Table& table);
     // The flagged destinations, riskiest first (equal scores by key), at most `limit` of the
     // first `findingsLimit`. `uptime` dates the list.
@@ -73,10 +75,13 @@ private:
         std::uint64_t version = 0;  // moves when the app's statistics change
     };
     struct CachedReport {
+        HostKey key;
         std::uint64_t summaryRevision = 0;
         std::uint64_t statsVersion = 0;
         std::uint64_t generation = 0;
         std::optional<tolva::Date> clipboardChange;
+        // What the report was made from: an equal context keeps it.
+        tolva::ConnectionContext context;
         tolva::RiskReport report;
     };
     struct CachedFindings {
@@ -89,7 +94,9 @@ private:
 
     void refreshStats(const Table& table);
     const StatsEntry* statsOf(const std::string& appKey) const;
-    const tolva::RiskReport& cachedReport(const HostSummary& host, const Table& table);
+    // The report of a row of the table, kept by its position (rows keep theirs while they live).
+    const tolva::RiskReport& cachedReport(std::size_t row, const Table& table);
+    tolva::ConnectionContext contextOf(const HostSummary& host, const Table& table);
 
     const JudgeInputs& inputs_;
     tolva::Calendar calendar_;
@@ -98,7 +105,7 @@ private:
     std::unordered_map<std::string, StatsEntry> stats_;
     std::optional<std::uint64_t> statsRevision_;
     std::uint64_t statsVersions_ = 0;
-    std::unordered_map<HostKey, CachedReport, HostKeyHash, HostKeyEqual> reports_;
+    std::vector<CachedReport> reports_;
     std::optional<CachedFindings> findings_;
 };
 

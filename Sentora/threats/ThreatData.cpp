@@ -54,7 +54,7 @@ ThreatData ThreatData::load(const IntelCache& cache, const ThreatData* previous)
         if (!data.kev) data.kev = previous->kev;
         if (!data.openProxies) data.openProxies = previous->openProxies;
     }
-    data.lists = ThreatLists::of(data.index);
+    data.lists = threatListsOf(data.index);
     return data;
 }
 

@@ -56,9 +56,14 @@ struct ThreatIntelService::Worker {
     // The data last read, touched by the worker only: what a file that cannot be read keeps.
     std::shared_ptr<const ThreatData> latest;
 
-    std::shared_ptr<const ThreatData> load() {
+    // The data, and copies of its lists for the filter settings to take over.
+    struct Loaded {
+        std::shared_ptr<const ThreatData> data;
+        std::shared_ptr<ThreatListCopies> copies;
+    };
+    Loaded load() {
         latest = std::make_shared<const ThreatData>(ThreatData::load(*cache, latest.get()));
-        return latest;
+        return {latest, std::make_shared<ThreatListCopies>(latest->lists, latest->lists)};
     }
 };
 
@@ -152,19 +157,19 @@ void ThreatIntelService::loadFromDisk(Done loaded) {
         return;
     }
     offload([](Worker& worker) { return worker.load(); },
-            [loaded](ThreatIntelService& self, std::shared_ptr<const ThreatData> data) {
-                self.applyData(std::move(data));
+            [loaded](ThreatIntelService& self, Worker::Loaded data) {
+                self.applyData(std::move(data.data), std::move(*data.copies));
                 if (loaded) loaded();
             });
 }
 
-void ThreatIntelService::applyData(std::shared_ptr<const ThreatData> fresh) {
+void ThreatIntelService::applyData(std::shared_ptr<const ThreatData> fresh, ThreatListCopies copies) {
     std::swap(inputs_.data, fresh);
     // The old index is large: it is let go on the worker thread, not here.
     queue_->async([old = std::move(fresh)] {});
     judgementsMoved();
     Q_EMIT statusChanged();
-    if (threatDataEnabled()) pushThreatLists(false);
+    if (threatDataEnabled()) switches_.pushThreatLists(inputs_.data->lists, false, std::move(copies));
 }
 
 void ThreatIntelService::pushThreatLists(bool clear) { switches_.pushThreatLists(inputs_.data->lists, clear); }
@@ -177,14 +182,14 @@ void ThreatIntelService::refresh(Done done) {
     updating_ = true;
     lastError_.reset();
     Q_EMIT statusChanged();
-    using Result = std::pair<FeedRefresh::Failures, std::shared_ptr<const ThreatData>>;
+    using Result = std::pair<FeedRefresh::Failures, Worker::Loaded>;
     offload(
         [](Worker& worker) {
             auto failures = FeedRefresh(*worker.http, *worker.cache, worker.endpoints).run(worker.stop);
             return Result{std::move(failures), worker.load()};
         },
         [done](ThreatIntelService& self, Result result) {
-            self.applyData(std::move(result.second));
+            self.applyData(std::move(result.second.data), std::move(*result.second.copies));
             self.finishRefresh(result.first);
             if (done) done();
         });
@@ -239,7 +244,9 @@ tolva::ThreatAssessment ThreatIntelService::assess(const std::optional<std::stri
 }
 
 tolva::RiskReport ThreatIntelService::riskReport(const HostSummary& summary) {
-    return judge_.riskReport(summary, table());
+    // The store's own row, as it is now: its report is kept while nothing behind it changes.
+    const auto* live = peers_.connections.host(summary.key);
+    return judge_.riskReport(live ? *live : summary, table());
 }
 
 std::vector<Finding> ThreatIntelService::findings(std::size_t limit) {

@@ -110,7 +110,7 @@ private:
 
     bool canDownload() const;
     DestinationJudge::Table table() const;
-    void applyData(std::shared_ptr<const ThreatData> fresh);
+    void applyData(std::shared_ptr<const ThreatData> fresh, ThreatListCopies copies);
     void finishRefresh(const std::vector<std::string>& failures);
     void checkAge(Done done);
     void setScanning(bool scanning);

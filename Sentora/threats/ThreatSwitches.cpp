@@ -5,7 +5,7 @@
 
 namespace sentora {
 
-ThreatLists ThreatLists::of(const tolva::ThreatIndex& index) { return {index.domainList(), index.addressList()}; }
+ThreatLists threatListsOf(const tolva::ThreatIndex& index) { return {index.domainList(), index.addressList()}; }
 
 bool ThreatSwitches::threatDataEnabled() const { return rules_.appSettings().threatIntelEnabled; }
 
@@ -25,18 +25,20 @@ void ThreatSwitches::setAutoBlockThreats(bool on, const ThreatLists& lists) {
     pushThreatLists(lists, !on);
 }
 
-void ThreatSwitches::pushThreatLists(const ThreatLists& lists, bool clearing) {
+void ThreatSwitches::pushThreatLists(const ThreatLists& lists, bool clearing, std::optional<ThreatListCopies> copies) {
     const auto& app = rules_.appSettings();
     const bool filled = !clearing && app.threatIntelEnabled && app.autoBlockThreats;
-    static const std::vector<std::string> none;
-    const auto& domains = filled ? lists.domains : none;
-    const auto& addresses = filled ? lists.addresses : none;
     const auto& current = rules_.filterSettings();
-    if (domains == current.threatDomains && addresses == current.threatIPs) return;
-    auto settings = current;
-    settings.threatDomains = domains;
-    settings.threatIPs = addresses;
-    rules_.applyFilterSettings(std::move(settings));
+    if (!filled) {
+        if (!current.threatDomains.empty() || !current.threatIPs.empty()) rules_.applyThreatLists({});
+        return;
+    }
+    if (lists.domains == current.threatDomains && lists.addresses == current.threatIPs) return;
+    if (copies) {
+        rules_.applyThreatLists(std::move(copies->first), std::move(copies->second));
+    } else {
+        rules_.applyThreatLists(lists);
+    }
 }
 
 }  // namespace sentora

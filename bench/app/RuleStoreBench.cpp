@@ -23,6 +23,7 @@ struct EncodingLink final : ExtensionClient {
         bytes = tolva::JSON::encode(std::vector<tolva::Rule>(rules.begin(), rules.end())).size();
     }
     void sendSettings(const tolva::FilterSettings&) override {}
+    void sendEncodedSettings(std::vector<std::uint8_t>) override {}
     void sendShields(std::vector<std::uint8_t>) override {}
     std::size_t bytes = 0;
 };

@@ -34,13 +34,7 @@ bool blockedTo(const ConnectionStore& connections, const std::string& address) {
 // the next connection to it is blocked, and the filter keeps the list it was sent.
 TEST(ProtectionToFilter, ABlockedAddressIsBlockedByTheFilter) {
     const std::string address = "203.0.113.7";
-    std::string flows = "[";
-    for (int second = 1; second <= 60; ++second) {
-        flows += (second > 1 ? "," : "") + std::string(R"({"at": )") + std::to_string(second) +
-                 R"(, "open": {"id": ")" + tolva::UUID::random().uuidString() + R"(", "pid": 1, "host": ")" + address +
-                 R"(", "port": 443}})";
-    }
-    testing::SimulatedFilter filter(flows + "]");
+    testing::SimulatedFilter filter(testing::SimulatedFilter::opensEverySecond(address, 60));
 
     BootClockScheduler scheduler;
     FixedAppActivity activity;

@@ -112,6 +112,7 @@ std::unique_ptr<AgentWatch> FakeServices::makeAgentWatch(RuleStore& ruleStore, A
 }
 
 std::unique_ptr<IntelService> FakeServices::makeIntelService(AppModel& model) {
+    if (makeIntel) return keep("intel", makeIntel(model));
     return keep("intel", remember(intel, std::make_unique<FakeIntelService>(journal, model.rules())));
 }
 

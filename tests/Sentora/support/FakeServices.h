@@ -54,6 +54,8 @@ public:
     bool installed = true;
     // Makes the filter link instead of the fake one (a real link in the end-to-end tests).
     std::function<std::unique_ptr<ExtensionClient>()> makeLink;
+    // Makes the threat service instead of the fake one (the real one in the end-to-end tests).
+    std::function<std::unique_ptr<IntelService>(AppModel&)> makeIntel;
 
     // The fakes, once made.
     FakeExtensionClient* link = nullptr;

@@ -1,6 +1,7 @@
 #include "support/Fakes.h"
 
 #include "hosts/Categorizer.h"
+#include "json/JSON.h"
 
 namespace sentora {
 
@@ -12,7 +13,15 @@ void FakeExtensionClient::sendRules(std::span<const tolva::Rule> rules) {
     journal.push_back("link.rules " + std::to_string(rules.size()));
 }
 
-void FakeExtensionClient::sendSettings(const tolva::FilterSettings&) { journal.push_back("link.settings"); }
+void FakeExtensionClient::sendSettings(const tolva::FilterSettings& settings) {
+    journal.push_back("link.settings");
+    sentSettings = settings;
+}
+
+void FakeExtensionClient::sendEncodedSettings(std::vector<std::uint8_t> payload) {
+    journal.push_back("link.settings");
+    sentSettings = tolva::JSON::decode<tolva::FilterSettings>(payload);
+}
 
 void FakeExtensionClient::sendShields(std::vector<std::uint8_t>) { journal.push_back("link.shields"); }
 
@@ -255,11 +264,11 @@ tolva::RiskReport FakeIntelService::riskReport(const HostSummary& summary) {
 }
 
 void FakeIntelService::setThreatDataEnabled(bool on) {
-    switches.setThreatDataEnabled(on, ThreatLists::of(index));
+    switches.setThreatDataEnabled(on, threatListsOf(index));
     if (on) refresh([this] { scanApps({}); });
 }
 
-void FakeIntelService::setAutoBlockThreats(bool on) { switches.setAutoBlockThreats(on, ThreatLists::of(index)); }
+void FakeIntelService::setAutoBlockThreats(bool on) { switches.setAutoBlockThreats(on, threatListsOf(index)); }
 
 void FakeIntelService::refresh(Done done) {
     journal.push_back("intel.refresh");

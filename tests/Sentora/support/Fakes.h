@@ -24,6 +24,7 @@
 #include "places/LANScanWatch.h"
 #include "places/ProfileManager.h"
 #include "settings/AppUpdater.h"
+#include "settings/FilterSettings.h"
 #include "shields/ShieldSet.h"
 #include "support/FakeReverseResolver.h"
 #include "support/FakeServices.h"
@@ -40,10 +41,13 @@ struct FakeExtensionClient final : ExtensionClient {
     void connect() override;
     void sendRules(std::span<const tolva::Rule> rules) override;
     void sendSettings(const tolva::FilterSettings&) override;
+    void sendEncodedSettings(std::vector<std::uint8_t>) override;
     void sendShields(std::vector<std::uint8_t>) override;
 
     Journal& journal;
     LinkState current;
+    // The settings last sent, however they were handed over.
+    std::optional<tolva::FilterSettings> sentSettings;
 };
 
 // The content filter's configuration in memory. A failure set here answers every later load or

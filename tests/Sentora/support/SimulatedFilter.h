@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "LinkAddress.h"
 #include "TolvaFilter/support/FilterTestSupport.h"
+#include "foundation/UUID.h"
 #include "link/LinkExtensionClient.h"
 #include "link/TolvaIDs.h"
 #include "scheduling/GuiQueue.h"
@@ -25,6 +27,19 @@ public:
                              const std::function<void(const std::filesystem::path&)>& prepare = {})
         : process_(start(folder_, flows, prepare)),
           socket_(*tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), folder_.path())) {}
+
+    // A scenario of one connection a second for `seconds`, to `address` (named `hostname`).
+    static std::string opensEverySecond(const std::string& address, int seconds,
+                                        const std::optional<std::string>& hostname = std::nullopt) {
+        const std::string named = hostname ? R"(, "hostname": ")" + *hostname + R"(")" : "";
+        std::string flows = "[";
+        for (int second = 1; second <= seconds; ++second) {
+            flows += (second > 1 ? "," : "") + std::string(R"({"at": )") + std::to_string(second) +
+                     R"(, "open": {"id": ")" + tolva::UUID::random().uuidString() + R"(", "pid": 1, "host": ")" +
+                     address + R"(", "port": 443)" + named + "}}";
+        }
+        return flows + "]";
+    }
 
     const tolva::testing::TemporaryFolder& folder() const { return folder_; }
     tolva::testing::ChildProcess& process() { return process_; }
