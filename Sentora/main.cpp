@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSettings>
 #include <cstdio>
+#include <cstring>
 
 #include "Log.h"
 #include "NonDumpable.h"
+#include "assistant/AppLanguageSetting.h"
 #include "foundation/Localization.h"
 #include "link/TolvaIDs.h"
 #include "shell/CatalogueTranslator.h"
@@ -30,13 +33,26 @@ std::filesystem::path defaultFilterProgram() {
     return "/usr/sbin/tolva-filter";
 }
 
+// Still pictures are drawn in the system's language, whatever the user chose for the program.
+bool drawsSnapshots(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--snapshot", 10) == 0 || std::strcmp(argv[i], "--list-snapshots") == 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     sentora::applySceneGraphSettings();
-    QApplication application(argc, argv);
     QApplication::setApplicationName("Sentora");
     QApplication::setOrganizationName("Sentora");
+    // The chosen language reaches the environment before anything reads it.
+    if (!drawsSnapshots(argc, argv)) {
+        QSettings settings;
+        sentora::AppLanguageSetting::applyStored(settings);
+    }
+    QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     sentora::registerQmlModules();
     // QML's texts and Qt's own come from the catalogues the C++ texts use.

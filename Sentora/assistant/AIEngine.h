@@ -83,6 +83,8 @@ public:
     virtual bool isReady() const { return state_.kind() == StateKind::ready; }
     // Has the model server download the assistant's model; nothing while a download runs.
     virtual void pullModel() = 0;
+    // Starts the installed server program on its own; nothing when none can be started.
+    virtual void startServer() {}
     // Asks the model; `done` runs once on the GUI thread with its answer, or with nothing when the
     // engine is not ready or the request fails or times out.
     virtual void ask(std::string system, std::string prompt, std::function<void(std::optional<std::string>)> done) = 0;

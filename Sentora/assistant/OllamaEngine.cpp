@@ -28,6 +28,7 @@ struct OllamaEngine::Backend {
 
 OllamaEngine::OllamaEngine(Configuration configuration, std::shared_ptr<GuiQueue> gui, QObject* parent)
     : AIEngine(parent),
+      startServer_(std::move(configuration.startServer)),
       backend_(std::make_shared<Backend>(Backend{
           .http = configuration.http,
           .listeners = configuration.listeners,
@@ -41,6 +42,10 @@ OllamaEngine::OllamaEngine(Configuration configuration, std::shared_ptr<GuiQueue
 OllamaEngine::~OllamaEngine() {
     // A question may keep the server busy for a minute and a half; quitting does not wait for it.
     std::thread([workers = std::move(workers_)] {}).detach();
+}
+
+void OllamaEngine::startServer() {
+    if (startServer_) startServer_();
 }
 
 void OllamaEngine::refreshStatus() { refreshThen({}); }

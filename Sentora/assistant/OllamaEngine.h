@@ -33,6 +33,8 @@ public:
         tolva::URL base;
         // Whether the server is installed; asked on a worker thread.
         std::function<bool()> installed;
+        // Starts the installed server program, on the GUI thread.
+        std::function<void()> startServer;
         std::chrono::milliseconds chatTimeout = OllamaEngine::chatTimeout;
     };
 
@@ -43,6 +45,7 @@ public:
     // AIEngine
     void refreshStatus() override;
     void pullModel() override;
+    void startServer() override;
     void ask(std::string system, std::string prompt, std::function<void(std::optional<std::string>)> done) override;
 
 private:
@@ -51,6 +54,7 @@ private:
     // Checks the server, sets `ollama` and the state, then runs `then` (on the GUI thread).
     void refreshThen(std::function<void()> then);
 
+    std::function<void()> startServer_;
     std::shared_ptr<Backend> backend_;  // shared with the requests on their way
     std::shared_ptr<GuiQueue> gui_;
     std::unique_ptr<tolva::WorkerPool> workers_;

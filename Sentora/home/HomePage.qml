@@ -28,6 +28,7 @@ Item {
     required property Scheduler scheduler
     required property Navigation navigation
     required property CommandCenter commandCenter
+    required property AIEngine ai
     required property LogoStore logos
     property bool snapshot: false
     // Home asks the main window for a page, by its position in sidebar order.
@@ -53,6 +54,12 @@ Item {
         commandCenter: page.snapshot ? null : page.commandCenter
     }
     Component.onCompleted: state.appear()
+
+    // A still picture's variant: the model server's set-up guide in one of its states, which the
+    // samples set, scrolled into view.
+    function showVariant(variant) {
+        Qt.callLater(() => scroll.contentY = Math.max(0, guide.y + sections.y - 40))
+    }
 
     // Some of the live traffic card lies in the scrolled view, with a little room for the cards'
     // entrance, which moves them by a few points.
@@ -105,6 +112,18 @@ Item {
                 ask: ask
                 HelpAnchor.name: "home.ask"
                 Staggered { index: 1 }
+            }
+            // The model server's set-up, while the assistant cannot use its model.
+            Loader {
+                id: guide
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width, 780)
+                active: !page.ai.translated && !page.ai.ready
+                visible: active
+                sourceComponent: OllamaGuide {
+                    engine: page.ai
+                    scheduler: page.scheduler
+                }
             }
             HomeSuggestionRow {
                 anchors.horizontalCenter: parent.horizontalCenter

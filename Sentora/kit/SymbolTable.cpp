@@ -11,6 +11,9 @@ using enum IconSet;
 // The symbol names the pages use, each with the open icon that stands for it: Material Symbols
 // (rounded, "-fill" for the filled forms), Lucide where Material has nothing close.
 constexpr Entry table[] = {
+    {"1.circle", {material, "counter_1"}},
+    {"2.circle", {material, "counter_2"}},
+    {"3.circle", {material, "counter_3"}},
     {"antenna.radiowaves.left.and.right", {material, "cell_tower"}},
     {"app.badge", {material, "app_badging"}},
     {"app.badge.checkmark", {material, "app_badging"}},

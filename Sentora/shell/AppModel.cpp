@@ -115,6 +115,8 @@ void AppModel::wireServices() {
             {*error}));
     }
     prompts_->setServices(rules_.get(), connections_.get(), autopilot_.get());
+    // The guide's "Download the model" first lets the server fetch it.
+    connect(ai_.get(), &AIEngine::modelDownloadRequested, this, &AppModel::installOllamaRule);
     QPointer<AppModel> weak(this);
     autopilot_->setCurrentNetwork(
         [weak] { return weak ? weak->profiles().currentNetworkAssessment() : tolva::NetworkContext::unknown; });

@@ -86,9 +86,11 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::Autopilot* autopilot READ autopilotObject CONSTANT)
     Q_PROPERTY(sentora::GeoUpdater* geoUpdater READ geoUpdaterObject CONSTANT)
     Q_PROPERTY(sentora::AgentWatch* agentWatch READ agentWatchObject CONSTANT)
+    Q_PROPERTY(sentora::AIEngine* ai READ aiObject CONSTANT)
     // The loaded city database's type as its metadata names it, empty for none: the About window
     // reads it as it opens.
     Q_PROPERTY(QString cityDatabaseType READ cityDatabaseType CONSTANT)
+    Q_MOC_INCLUDE("assistant/AIEngine.h")
     Q_MOC_INCLUDE("assistant/CommandCenter.h")
     Q_MOC_INCLUDE("autopilot/AgentWatch.h")
     Q_MOC_INCLUDE("autopilot/Autopilot.h")
@@ -163,6 +165,7 @@ public:
     Firewall* firewallObject() const { return firewall_.get(); }
     Navigation* navigationObject() const { return navigation_.get(); }
     Scheduler* schedulerObject() const { return &context_.scheduler; }
+    AIEngine* aiObject() const { return ai_.get(); }
     ConnectionStore* connectionsObject() const { return connections_.get(); }
     RuleStore* rulesObject() const { return rules_.get(); }
     RuleFiles* ruleFilesObject() const { return ruleFiles_.get(); }

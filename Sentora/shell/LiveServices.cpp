@@ -1,11 +1,15 @@
 #include "shell/LiveServices.h"
 
+#include <spdlog/spdlog.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <filesystem>
 
+#include "Log.h"
 #include "LoopbackListeners.h"
 #include "ProcessTable.h"
 #include "UserFolders.h"
@@ -45,17 +49,32 @@ std::unique_ptr<AIEngine> LiveServices::makeAIEngine() {
     const std::string hostSetting = qgetenv("OLLAMA_HOST").toStdString();
     const auto base =
         tolva::Ollama::serverURL(hostSetting.empty() ? std::nullopt : std::optional<std::string_view>(hostSetting));
-    auto installed = [home = QDir::homePath().toStdString()] {
+    const std::string home = QDir::homePath().toStdString();
+    auto installed = [home] {
         return tolva::Ollama::findExecutable(home, [](const std::string& path) {
             std::error_code error;
             return std::filesystem::exists(path, error);
         });
     };
+    // The server runs on after the application: on its own, reading nothing and writing nowhere.
+    auto startServer = [home] {
+        const auto program =
+            tolva::Ollama::findProgram(home, [](const std::string& path) { return ::access(path.c_str(), X_OK) == 0; });
+        if (!program) return;
+        QProcess server;
+        server.setProgram(QString::fromStdString(*program));
+        server.setArguments({QStringLiteral("serve")});
+        server.setStandardInputFile(QProcess::nullDevice());
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setStandardErrorFile(QProcess::nullDevice());
+        if (!server.startDetached()) tolva::platform::logger("ai")->error("cannot start {}", *program);
+    };
     return std::make_unique<OllamaEngine>(
         OllamaEngine::Configuration{.http = std::make_shared<tolva::CurlHTTPClient>(),
                                     .listeners = std::make_shared<tolva::platform::ProcLoopbackListeners>(),
                                     .base = base,
-                                    .installed = std::move(installed)},
+                                    .installed = std::move(installed),
+                                    .startServer = std::move(startServer)},
         gui_);
 }
 

@@ -112,6 +112,7 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             navigation: window.model.navigation
             commandCenter: window.model.commandCenter
+            ai: window.model.ai
             logos: window.model.logos
             snapshot: window.snapshot
             onOpenRequested: page => content.mainState.openFromHome(page)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora.Kit
+import Sentora.MainWindow
 import Sentora.SettingsWindow
 import Sentora.Shell
 
@@ -41,6 +42,14 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             onGeoUpdatesToggled: on => window.model.setGeoUpdates(on)
             onReverseLookupsToggled: on => window.model.setReverseLookups(on)
+            sectionViews: ({ language: languageSection })
+        }
+    }
+    Component {
+        id: languageSection
+        LanguageSection {
+            still: window.snapshot
+            onQuitRequested: window.commands.quit()
         }
     }
 }

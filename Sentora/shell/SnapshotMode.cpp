@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "assistant/CommandCenter.h"
+#include "assistant/StillAIEngine.h"
 #include "connections/ConnectionSample.h"
 #include "connections/ConnectionStore.h"
 #include "firewall/Firewall.h"
@@ -214,6 +215,19 @@ void fillProtectionSample(RuleStore& rules, Firewall& firewall, std::string_view
     rules.setFilterSettings(std::move(filter));
 }
 
+// The local model server as the variant names it: "install" (not checked yet), "update", "start",
+// "model", "downloading" (42 % in) and "failed" (the last download refused).
+void fillModelServerSample(AIEngine& engine, std::string_view variant) {
+    auto* still = dynamic_cast<StillAIEngine*>(&engine);
+    if (!still) return;
+    using tolva::Ollama::Setup;
+    if (variant == "update") still->show(Setup::needsUpdate("0.19.2"));
+    if (variant == "start") still->show(Setup::notRunning());
+    if (variant == "model") still->show(Setup::needsModel());
+    if (variant == "downloading") still->show(Setup::needsModel(), true, 0.42);
+    if (variant == "failed") still->show(Setup::needsModel(), false, 0.3, "HTTP 500");
+}
+
 // The sample state: a protected machine with the filter connected, and the snapshot's samples.
 void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown) {
     model.firewall().setExtensionState(LinkState::connectedWith(true));
@@ -223,6 +237,7 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     if (shown.samples & SnapshotSample::activity) fillActivitySample(model.connections(), tolva::Date::now());
     if (shown.samples & SnapshotSample::protection)
         fillProtectionSample(model.rules(), model.firewall(), shown.variant);
+    if (shown.samples & SnapshotSample::modelServer) fillModelServerSample(model.ai(), shown.variant);
     if (shown.samples & SnapshotSample::rulesFile) model.ruleFiles().openText("Team rules.snra", sampleRulesFile);
     if (shown.samples & SnapshotSample::suggestions) {
         fillSuggestionsSample(model.connections(), model.rules(), model.autopilot(), model.agentWatch(), clock);

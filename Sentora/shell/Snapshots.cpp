@@ -31,6 +31,9 @@ const Snapshot table[] = {
     // fonts' custom table, with the Latin headings' menu open.
     {"settings-held-deadline", "settings", std::nullopt, "newConnections.held"},
     {"settings-menubar", "settings", std::nullopt, "menuBar"},
+    // The language section, just opened and after a choice.
+    {"settings-language", "settings", std::nullopt, "language"},
+    {"settings-language-changed", "settings", std::nullopt, "language.changed"},
     {"settings-fonts", "settings", std::nullopt, "fonts"},
     {"settings-fonts-custom", "settings", std::nullopt, "fonts.custom"},
     {"settings-fonts-menu", "settings", std::nullopt, "fonts.menu"},
@@ -84,6 +87,13 @@ const Snapshot table[] = {
     {"suggestions-details", "main", Page::suggested, "details", SnapshotSample::suggestions},
     {"suggestions-review", "main", Page::suggested, "review", SnapshotSample::suggestions},
     {"suggestions-review-summary", "main", Page::suggested, "reviewSummary", SnapshotSample::suggestions},
+    // Home's set-up guide of the local model server, with the server in each of its states.
+    {"home-guide-install", "main", Page::home, "install", modelServer},
+    {"home-guide-update", "main", Page::home, "update", modelServer},
+    {"home-guide-start", "main", Page::home, "start", modelServer},
+    {"home-guide-model", "main", Page::home, "model", modelServer},
+    {"home-guide-downloading", "main", Page::home, "downloading", modelServer},
+    {"home-guide-failed", "main", Page::home, "failed", modelServer},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
 };

@@ -20,6 +20,7 @@ enum class SnapshotSample {
     wifiWarning = 0x40,   // a joined network that offers weaker security than remembered
     thinking = 0x80,      // a command centre still reading its order
     suggestions = 0x100,  // destinations without a rule, the autopilot's answers and habits, AI agents
+    modelServer = 0x200,  // the local model server in the state the variant names
 };
 Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SnapshotSamples)

@@ -206,6 +206,12 @@ TEST(ModelServerRule, InstallingTwiceLeavesOneRulePerIdentityAndAsksForTheModelE
                                               [](const std::string& entry) { return entry.starts_with("link.rules"); });
     EXPECT_EQ(pushes, 2);
     EXPECT_EQ(std::ranges::count(fixture.services.journal, std::string("ai.pull")), 2);
+
+    // The set-up guide's request goes the same way.
+    fixture.model->ai().requestModelDownload();
+    EXPECT_EQ(idsOf(fixture.onDisk()), idsOf(first));
+    fixture.scheduler.runDue();
+    EXPECT_EQ(std::ranges::count(fixture.services.journal, std::string("ai.pull")), 3);
 }
 
 TEST(Preferences, DeletingOneDeletesItsRulesSendsTheListAndForgetsIt) {
