@@ -6,16 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QElapsedTimer>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "BenchShell.h"
+#include "ScrolledList.h"
 #include "ThreadTimes.h"
 #include "activity/ActivityPageState.h"
 #include "connections/ConnectionStore.h"
@@ -28,9 +25,6 @@ namespace {
 
 constexpr int connections = 10'000;
 constexpr int manyDestinations = 20'000;
-constexpr int watchMs = 4000;
-constexpr int settleCeilingMs = 30'000;
-constexpr double pixelsPerFrame = 40;
 
 // `count` destinations of 50 apps, one every 0.36 s back from `now`, some blocked.
 std::vector<tolva::FlowEvent> traffic(tolva::Date now, int count = connections) {
@@ -54,84 +48,11 @@ std::vector<tolva::FlowEvent> traffic(tolva::Date now, int count = connections) 
     return batch;
 }
 
-// The main window on the Activity page over 10,000 connections, in the given layout.
-struct ActivityWindow {
-    ShellWindows app;
-    QQuickWindow* window = nullptr;
-    std::vector<double> frameTimes;
-    QElapsedTimer sinceLast;
-
-    explicit ActivityWindow(const QString& variant)
-        : app({{"snapshot", false}, {"startPage", static_cast<int>(Page::connections)}, {"pageVariant", variant}}) {
-        app.shell.model.connections().ingest(traffic(tolva::Date::now()));
-        window = app.open("main");
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-            if (sinceLast.isValid()) frameTimes.push_back(static_cast<double>(sinceLast.nsecsElapsed()) / 1e6);
-            sinceLast.restart();
-        });
-        for (int waited = 0; frameTimes.empty() && waited < settleCeilingMs; waited += 100) runFor(100);
-    }
-    ~ActivityWindow() { window->close(); }
-
-    // The shown list: the one named `name` that is visible.
-    QQuickItem* list(const char* name) const {
-        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
-            if (item->isVisible()) return item;
-        }
-        return nullptr;
-    }
-};
-
-// Scrolls `list` down by a step before every frame, wrapping at the end, for `watchMs`; returns
-// the CPU time the threads used meanwhile.
-ThreadTimes scroll(ActivityWindow& page, QQuickItem* list) {
-    const auto step = [list] {
-        const double end = list->property("contentHeight").toDouble() - list->height();
-        double next = list->property("contentY").toDouble() + pixelsPerFrame;
-        if (next > end) next = 0;
-        list->setProperty("contentY", next);
-    };
-    const auto connection = QObject::connect(page.window, &QQuickWindow::afterAnimating, list, step);
-    page.window->update();
-    const auto keepDrawing =
-        QObject::connect(page.window, &QQuickWindow::frameSwapped, page.window, [&page] { page.window->update(); });
-    page.frameTimes.clear();
-    page.sinceLast.invalidate();
-    const auto start = ThreadTimes::now();
-    runFor(watchMs);
-    const auto used = ThreadTimes::now() - start;
-    QObject::disconnect(connection);
-    QObject::disconnect(keepDrawing);
-    return used;
-}
-
 void BM_ActivityScroll(benchmark::State& state, const char* variant, const char* listName) {
-    ActivityWindow page{QString::fromLatin1(variant)};
-    QQuickItem* list = page.list(listName);
-    if (!list) {
-        state.SkipWithError("the Activity page shows no list");
-        return;
-    }
-    for (auto _ : state) {
-        const auto cpu = scroll(page, list);
-        auto times = page.frameTimes;
-        if (times.empty()) {
-            state.SkipWithError("no frame was drawn");
-            return;
-        }
-        std::ranges::sort(times);
-        const auto at = [&times](double share) {
-            return times[std::min(times.size() - 1, static_cast<std::size_t>(share * times.size()))];
-        };
-        state.SetIterationTime(at(0.5) / 1000);
-        state.counters["frames"] = static_cast<double>(times.size());
-        state.counters["medianMs"] = at(0.5);
-        state.counters["p95Ms"] = at(0.95);
-        state.counters["worstMs"] = times.back();
-        const auto perFrame = [&times](double seconds) { return seconds / static_cast<double>(times.size()) * 1000; };
-        state.counters["guiMsPerFrame"] = perFrame(cpu.gui);
-        state.counters["drawingMsPerFrame"] = perFrame(cpu.drawing);
-    }
+    ScrolledList page(
+        {{"snapshot", false}, {"startPage", static_cast<int>(Page::connections)}, {"pageVariant", variant}},
+        [](AppModel& model) { model.connections().ingest(traffic(tolva::Date::now())); });
+    page.measure(state, listName);
 }
 BENCHMARK_CAPTURE(BM_ActivityScroll, cards, "cards", "activityCardList")
     ->UseManualTime()

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <algorithm>
+#include <vector>
+
+#include "BenchShell.h"
+#include "ThreadTimes.h"
+
+namespace sentora {
+
+// The main window on one page, scrolled without a stop: the frame times it puts on screen and the
+// CPU time its threads use meanwhile (goal of a page's list: ≤ 33 ms a frame on 2 cores with the
+// software renderer; run with `taskset -c 0,1` under Xvfb).
+struct ScrolledList {
+    static constexpr int watchMs = 4000;
+    static constexpr int settleCeilingMs = 30'000;
+    static constexpr double pixelsPerFrame = 40;
+
+    ShellWindows app;
+    QQuickWindow* window = nullptr;
+    std::vector<double> frameTimes;
+    QElapsedTimer sinceLast;
+
+    // Opens the main window once `fill` has given the model its data.
+    template <class Fill>
+    ScrolledList(QVariantMap properties, Fill fill) : app(std::move(properties)) {
+        fill(app.shell.model);
+        window = app.open("main");
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+            if (sinceLast.isValid()) frameTimes.push_back(static_cast<double>(sinceLast.nsecsElapsed()) / 1e6);
+            sinceLast.restart();
+        });
+        for (int waited = 0; frameTimes.empty() && waited < settleCeilingMs; waited += 100) runFor(100);
+    }
+    ~ScrolledList() { window->close(); }
+
+    // The shown list: the one named `name` that is visible.
+    QQuickItem* list(const char* name) const {
+        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
+            if (item->isVisible()) return item;
+        }
+        return nullptr;
+    }
+
+    // Scrolls `list` down by a step before every frame, wrapping at the end, for `watchMs`;
+    // returns the CPU time the threads used meanwhile.
+    ThreadTimes scroll(QQuickItem* list) {
+        const auto step = [list] {
+            const double top = list->property("originY").toDouble();
+            const double end = top + list->property("contentHeight").toDouble() - list->height();
+            double next = list->property("contentY").toDouble() + pixelsPerFrame;
+            if (next > end) next = top;
+            list->setProperty("contentY", next);
+        };
+        const auto connection = QObject::connect(window, &QQuickWindow::afterAnimating, list, step);
+        window->update();
+        const auto keepDrawing =
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { window->update(); });
+        frameTimes.clear();
+        sinceLast.invalidate();
+        const auto start = ThreadTimes::now();
+        runFor(watchMs);
+        const auto used = ThreadTimes::now() - start;
+        QObject::disconnect(connection);
+        QObject::disconnect(keepDrawing);
+        return used;
+    }
+
+    // Scrolls the list named `name` once per iteration and reports its frames: the median as the
+    // iteration's time, the 95th percentile, the worst, and each frame's CPU time.
+    void measure(benchmark::State& state, const char* name) {
+        QQuickItem* shown = list(name);
+        if (!shown) {
+            state.SkipWithError("the page shows no list");
+            return;
+        }
+        for (auto _ : state) {
+            const auto cpu = scroll(shown);
+            auto times = frameTimes;
+            if (times.empty()) {
+                state.SkipWithError("no frame was drawn");
+                return;
+            }
+            std::ranges::sort(times);
+            const auto at = [&times](double share) {
+                return times[std::min(times.size() - 1, static_cast<std::size_t>(share * times.size()))];
+            };
+            state.SetIterationTime(at(0.5) / 1000);
+            state.counters["frames"] = static_cast<double>(times.size());
+            state.counters["medianMs"] = at(0.5);
+            state.counters["p95Ms"] = at(0.95);
+            state.counters["worstMs"] = times.back();
+            const auto perFrame = [&times](double seconds) {
+                return seconds / static_cast<double>(times.size()) * 1000;
+            };
+            state.counters["guiMsPerFrame"] = perFrame(cpu.gui);
+            state.counters["drawingMsPerFrame"] = perFrame(cpu.drawing);
+        }
+    }
+};
+
+}  // namespace sentora
