@@ -73,13 +73,6 @@ struct SearchingMemory final : HabitMemory {
     }
     void rememberPreference(tolva::Preference) override {}
     void forgetPreference(tolva::UUID) override {}
-    void searchHosts(std::string, std::size_t, float, std::function<void(std::set<std::string>)> done) override {
-        done({});
-    }
-    void clearHosts() override {}
-    void searchKnowledge(std::string, std::size_t, float, std::function<void(std::vector<std::string>)> done) override {
-        done({});
-    }
     void similarDecisions(const tolva::FlowFeatures& features, std::string appName, std::size_t limit,
                           std::function<void(std::vector<tolva::HabitNeighbour>)> done) override {
         const auto probe = tolva::DecisionRecord::make(features, std::move(appName), false,
