@@ -187,6 +187,11 @@ ActivityManager& AppModel::activity() {
     return *activity_;
 }
 
+HelpIndex& AppModel::help() {
+    if (!helpIndex_) helpIndex_ = services_.makeHelpIndex();
+    return *helpIndex_;
+}
+
 GeoUpdater& AppModel::geoUpdater() {
     if (!geoUpdater_) {
         geoUpdater_ = services_.makeGeoUpdater(*geoResolver_);

@@ -87,6 +87,7 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::GeoUpdater* geoUpdater READ geoUpdaterObject CONSTANT)
     Q_PROPERTY(sentora::AgentWatch* agentWatch READ agentWatchObject CONSTANT)
     Q_PROPERTY(sentora::AIEngine* ai READ aiObject CONSTANT)
+    Q_PROPERTY(sentora::HelpIndex* help READ helpObject CONSTANT)
     // The loaded city database's type as its metadata names it, empty for none: the About window
     // reads it as it opens.
     Q_PROPERTY(QString cityDatabaseType READ cityDatabaseType CONSTANT)
@@ -105,6 +106,7 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_MOC_INCLUDE("scheduling/Scheduler.h")
     Q_MOC_INCLUDE("settings/AppUpdater.h")
+    Q_MOC_INCLUDE("settings/HelpIndex.h")
     Q_MOC_INCLUDE("threats/IntelService.h")
 
 public:
@@ -160,6 +162,7 @@ public:
     LANScanWatch& lanScan();
     ActivityManager& activity();
     GeoUpdater& geoUpdater();
+    HelpIndex& help();
 
     // ---- The services as the views' properties ----
     Firewall* firewallObject() const { return firewall_.get(); }
@@ -179,6 +182,7 @@ public:
     ShieldService* shieldsObject() { return &shields(); }
     CommandCenter* commandCenterObject() { return &commands(); }
     GeoUpdater* geoUpdaterObject() { return &geoUpdater(); }
+    HelpIndex* helpObject() { return &help(); }
     QString cityDatabaseType() const;
 
     // ---- Start-up and loops ----

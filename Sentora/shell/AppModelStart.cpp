@@ -84,8 +84,7 @@ void AppModel::start() {
     scheduler.after(0, [weak] {
         if (weak) weak->blockedPages().refreshBrowserState([] {});
     });
-    helpIndex_ = services_.makeHelpIndex();
-    helpIndex_->warmUp();
+    help().warmUp();
     if (!capture_->isStarted()) capture_->start();
     clipboard_->start();
 

@@ -27,7 +27,7 @@
 #include "rules/RuleStore.h"
 #include "scheduling/GuiQueue.h"
 #include "settings/IdleAppUpdater.h"
-#include "settings/IdleHelpIndex.h"
+#include "settings/QueuedHelpIndex.h"
 #include "shell/AppModel.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
@@ -140,6 +140,8 @@ std::unique_ptr<UserNotifications> StandInServices::makeUserNotifications() {
     return std::make_unique<DesktopNotifications>();
 }
 
-std::unique_ptr<HelpIndex> StandInServices::makeHelpIndex() { return std::make_unique<IdleHelpIndex>(); }
+std::unique_ptr<HelpIndex> StandInServices::makeHelpIndex() {
+    return std::make_unique<QueuedHelpIndex>(std::make_shared<QtGuiQueue>());
+}
 
 }  // namespace sentora

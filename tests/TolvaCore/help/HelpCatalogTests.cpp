@@ -26,18 +26,19 @@ std::vector<Row> expectedRows() {
     const auto none = std::nullopt;
     const std::string parental = "parental-controls";
     return {
-        {"page.home", "Home", "house", page("Home"), "home-dashboard", "⌘1"},
-        {"page.globe", "World map", "globe.europe.africa", page("World map"), "world-map", "⌘2"},
-        {"page.activity", "Activity", "waveform.path.ecg", page("Activity"), "activity-and-connection-history", "⌘3"},
-        {"page.threats", "Threats", "exclamationmark.shield", page("Threats"), "the-threats-page", "⌘4"},
-        {"page.suggestions", "Suggestions", "lightbulb", page("Suggestions"), "use-autopilot-safely", "⌘5"},
+        {"page.home", "Home", "house", page("Home"), "home-dashboard", "Ctrl+1"},
+        {"page.globe", "World map", "globe.europe.africa", page("World map"), "world-map", "Ctrl+2"},
+        {"page.activity", "Activity", "waveform.path.ecg", page("Activity"), "activity-and-connection-history",
+         "Ctrl+3"},
+        {"page.threats", "Threats", "exclamationmark.shield", page("Threats"), "the-threats-page", "Ctrl+4"},
+        {"page.suggestions", "Suggestions", "lightbulb", page("Suggestions"), "use-autopilot-safely", "Ctrl+5"},
         {"agent.profile", "Agent profile", "shield.lefthalf.filled.badge.checkmark",
          page("Suggestions", "agent.profile"), "agent-profile", none},
-        {"page.rules", "Rules", "checklist", page("Rules"), "per-app-rules", "⌘6"},
-        {"page.protection", "Protection", "lock.shield", page("Protection"), none, "⌘7"},
+        {"page.rules", "Rules", "checklist", page("Rules"), "per-app-rules", "Ctrl+6"},
+        {"page.protection", "Protection", "lock.shield", page("Protection"), none, "Ctrl+7"},
         {"page.parental", "Parental Controls", "figure.and.child.holdinghands", page("Parental Controls"), parental,
-         "⌘8"},
-        {"page.setup", "Setup", "wrench.and.screwdriver", page("Setup"), "install-and-finish-setup", "⌘9"},
+         "Ctrl+8"},
+        {"page.setup", "Setup", "wrench.and.screwdriver", page("Setup"), "install-and-finish-setup", "Ctrl+9"},
         {"parental.childSafety", "Child Safety First", "heart.circle",
          page("Parental Controls", "parental.childSafety"), parental, none},
         {"parental.nsfw", "NSFW Shield", "eye.slash", page("Parental Controls", "parental.shields"), parental, none},
@@ -194,18 +195,19 @@ TEST(HelpCatalog, OnlyTheNinePagesCarryShortcuts) {
     for (const HelpTopic& topic : HelpCatalog::topics()) {
         if (topic.shortcut) shortcuts.push_back(topic.id + " " + *topic.shortcut);
     }
-    EXPECT_EQ(shortcuts, (std::vector<std::string>{"page.home ⌘1", "page.globe ⌘2", "page.activity ⌘3",
-                                                   "page.threats ⌘4", "page.suggestions ⌘5", "page.rules ⌘6",
-                                                   "page.protection ⌘7", "page.parental ⌘8", "page.setup ⌘9"}));
-    EXPECT_EQ(HelpCatalog::pageShortcuts(), (std::map<std::string, std::string>{{"Home", "⌘1"},
-                                                                                {"World map", "⌘2"},
-                                                                                {"Activity", "⌘3"},
-                                                                                {"Threats", "⌘4"},
-                                                                                {"Suggestions", "⌘5"},
-                                                                                {"Rules", "⌘6"},
-                                                                                {"Protection", "⌘7"},
-                                                                                {"Parental Controls", "⌘8"},
-                                                                                {"Setup", "⌘9"}}));
+    EXPECT_EQ(shortcuts,
+              (std::vector<std::string>{"page.home Ctrl+1", "page.globe Ctrl+2", "page.activity Ctrl+3",
+                                        "page.threats Ctrl+4", "page.suggestions Ctrl+5", "page.rules Ctrl+6",
+                                        "page.protection Ctrl+7", "page.parental Ctrl+8", "page.setup Ctrl+9"}));
+    EXPECT_EQ(HelpCatalog::pageShortcuts(), (std::map<std::string, std::string>{{"Home", "Ctrl+1"},
+                                                                                {"World map", "Ctrl+2"},
+                                                                                {"Activity", "Ctrl+3"},
+                                                                                {"Threats", "Ctrl+4"},
+                                                                                {"Suggestions", "Ctrl+5"},
+                                                                                {"Rules", "Ctrl+6"},
+                                                                                {"Protection", "Ctrl+7"},
+                                                                                {"Parental Controls", "Ctrl+8"},
+                                                                                {"Setup", "Ctrl+9"}}));
 }
 
 TEST(HelpCatalog, DestinationsDifferByCaseTitleAndAnchor) {
