@@ -76,7 +76,7 @@ Item {
         id: scroll
         objectName: "homeScroll"
         anchors.fill: parent
-        anchor: page.navigation.helpHighlight
+        anchor: page.navigation.helpAnchor
 
         Column {
             id: sections

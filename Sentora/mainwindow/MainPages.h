@@ -5,25 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/RawValue.h"
 #include "kit/IconPalette.h"
 #include "navigation/Page.h"
-
-namespace tolva {
-// A page's raw value is its English title: page and help requests name pages by it.
-template <>
-inline constexpr auto enumCases<sentora::Page> = std::to_array<EnumCase<sentora::Page>>({
-    {sentora::Page::home, "Home"},
-    {sentora::Page::globe, "World map"},
-    {sentora::Page::connections, "Activity"},
-    {sentora::Page::threats, "Threats"},
-    {sentora::Page::suggested, "Suggestions"},
-    {sentora::Page::rules, "Rules"},
-    {sentora::Page::firewall, "Protection"},
-    {sentora::Page::parental, "Parental Controls"},
-    {sentora::Page::setup, "Setup"},
-});
-}  // namespace tolva
 
 namespace sentora {
 

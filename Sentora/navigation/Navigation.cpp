@@ -21,6 +21,10 @@ void Navigation::setHelpRequest(std::optional<HelpRequest> request) {
     if (assignIfChanged(helpRequest_, std::move(request))) Q_EMIT helpRequestChanged();
 }
 
+QString Navigation::helpAnchorText() const {
+    return helpRequest_ ? QString::fromStdString(helpRequest_->anchor) : QString();
+}
+
 void Navigation::setPageRequest(std::optional<PageRequest> request) {
     if (assignIfChanged(pageRequest_, std::move(request))) Q_EMIT pageRequestChanged();
 }

@@ -20,6 +20,8 @@ class Navigation : public QObject {
     QML_UNCREATABLE("The model makes the navigation: model.navigation")
     Q_PROPERTY(QString alert READ alertText NOTIFY alertChanged)
     Q_PROPERTY(QString helpHighlight READ helpHighlightText NOTIFY helpHighlightChanged)
+    // The control the pending help request points at, "" for none: the page scrolls to it.
+    Q_PROPERTY(QString helpAnchor READ helpAnchorText NOTIFY helpRequestChanged)
 
 public:
     using QObject::QObject;
@@ -29,6 +31,7 @@ public:
     void setAlert(std::optional<std::string> alert);
     const std::optional<HelpRequest>& helpRequest() const { return helpRequest_; }
     void setHelpRequest(std::optional<HelpRequest> request);
+    QString helpAnchorText() const;
     const std::optional<PageRequest>& pageRequest() const { return pageRequest_; }
     void setPageRequest(std::optional<PageRequest> request);
     const std::optional<std::string>& helpHighlight() const { return helpHighlight_; }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 
+#include "foundation/RawValue.h"
 #include "foundation/UUID.h"
 
 namespace sentora {
@@ -24,3 +26,19 @@ struct PageRequest {
 };
 
 }  // namespace sentora
+
+namespace tolva {
+// A page's raw value is its English title: page and help requests name pages by it.
+template <>
+inline constexpr auto enumCases<sentora::Page> = std::to_array<EnumCase<sentora::Page>>({
+    {sentora::Page::home, "Home"},
+    {sentora::Page::globe, "World map"},
+    {sentora::Page::connections, "Activity"},
+    {sentora::Page::threats, "Threats"},
+    {sentora::Page::suggested, "Suggestions"},
+    {sentora::Page::rules, "Rules"},
+    {sentora::Page::firewall, "Protection"},
+    {sentora::Page::parental, "Parental Controls"},
+    {sentora::Page::setup, "Setup"},
+});
+}  // namespace tolva

@@ -30,7 +30,7 @@ Item {
         scheduler: page.scheduler
     }
     // The pending help request's anchor; the scroll brings it into view.
-    readonly property string helpAnchor: navigation ? navigation.helpHighlight : ""
+    readonly property string helpAnchor: navigation ? navigation.helpAnchor : ""
 
     PageScroll {
         id: scroll
