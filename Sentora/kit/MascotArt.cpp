@@ -29,6 +29,7 @@ const NamedLook looks[] = {
     {"MascotThreats", IconPalette::rose, Mood::lockdown},
     {"MascotParental", IconPalette::emerald, Mood::protected_},
     {"MascotUSB", IconPalette::amber, Mood::observing},
+    {"MascotHelp", IconPalette::violet, Mood::observing},
     {"AgentOpenClaw", IconPalette::rose, Mood::protected_},
     {"AgentHermes", IconPalette::amber, Mood::protected_},
     {"AgentGeminiCLI", IconPalette::periwinkle, Mood::protected_},

@@ -128,6 +128,13 @@ QString MainWindowState::title(int page) const {
     return chosen ? QString::fromStdString(localizedTitle(*chosen)) : QString();
 }
 
+QString MainWindowState::helpTopic(int page) const {
+    const auto chosen = pageAt(page);
+    if (!chosen || snapshot_) return {};
+    const auto id = pageLook(*chosen).helpTopic;
+    return QString::fromUtf8(id.data(), static_cast<qsizetype>(id.size()));
+}
+
 QString MainWindowState::symbol(int page) const {
     const auto chosen = pageAt(page);
     if (!chosen) return {};

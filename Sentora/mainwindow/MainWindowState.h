@@ -84,6 +84,8 @@ public:
     Q_INVOKABLE void openFromHome(int page);
     Q_INVOKABLE QString title(int page) const;
     Q_INVOKABLE QString symbol(int page) const;
+    // The help topic of a page's row, for its hover help; none in a still picture.
+    Q_INVOKABLE QString helpTopic(int page) const;
     Q_INVOKABLE sentora::IconPalette palette(int page) const;
     Q_INVOKABLE QString badge(int page) const;
     // The pages of a section (0 "Overview", 1 "Control"), in order.

@@ -8,6 +8,20 @@ Column {
 
     required property MainWindowState mainState
 
+    // A still picture's: the hover card of a page's row, open.
+    function openHelpCard(page, topic) {
+        const row = rowNamed(nav, "sidebarRow" + page)
+        if (row) row.openHelpCard(topic)
+    }
+    function rowNamed(item, name) {
+        if (item.objectName === name) return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = rowNamed(item.children[i], name)
+            if (found) return found
+        }
+        return null
+    }
+
     spacing: 4
     leftPadding: 12
     rightPadding: 12
@@ -38,7 +52,9 @@ Column {
 
                 SidebarRow {
                     required property int modelData
-
+                    objectName: "sidebarRow" + modelData
+                    helpTopic: nav.mainState.helpTopic(modelData)
+                    scheduler: nav.mainState.scheduler
                     width: section.width
                     title: nav.mainState.title(modelData)
                     symbol: nav.mainState.symbol(modelData)

@@ -1,6 +1,8 @@
 import QtQuick
+import Sentora.HelpCenter
 import Sentora.Kit
 import Sentora.MainWindow
+import Sentora.Scheduling
 
 // One page of the sidebar: the kit's sidebar row, made reachable from the keyboard. Tab enters
 // the list, the arrow keys move through the rows of both sections, Return or Space opens the
@@ -14,7 +16,16 @@ FocusScope {
     // Empty for none.
     property string badge
     property bool selected: false
+    // The page's help topic, shown when the pointer rests on the row; "" for none.
+    property alias helpTopic: hover.topicID
+    property alias scheduler: hover.scheduler
     signal clicked()
+
+    // Opens the row's hover card at once (a still picture's).
+    function openHelpCard(topic) {
+        hover.topicID = topic
+        hover.open()
+    }
 
     implicitWidth: item.implicitWidth
     implicitHeight: item.implicitHeight
@@ -40,6 +51,9 @@ FocusScope {
         selected: row.selected
         action: () => row.clicked()
         Accessible.ignored: true
+    }
+    HelpHover {
+        id: hover
     }
     Rectangle {
         anchors.fill: parent

@@ -1,6 +1,13 @@
 #include "shell/AppCommands.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "foundation/RawValue.h"
+#include "help/HelpCatalog.h"
+#include "helpcenter/HelpTopicView.h"
 #include "menubar/MenuTracking.h"
+#include "navigation/ShowMeWhere.h"
 #include "settings/AppUpdater.h"
 #include "shell/AppModel.h"
 #include "shell/ControlCenterWindow.h"
@@ -24,6 +31,25 @@ void AppCommands::checkForUpdates() {
 }
 
 void AppCommands::openWindow(const QString& id) { windows_.open(id); }
+
+void AppCommands::showMeWhere(const QString& topicID) {
+    const auto* topic = tolva::HelpCatalog::topic(topicID.toStdString());
+    if (!topic || !topic->destination.pageValue()) return;
+    windows_.open("main");
+    ShowMeWhere::post(*topic, model_.navigation(), model_.scheduler());
+}
+
+void AppCommands::goTo(int page) {
+    const auto pages = tolva::allCases<Page>();
+    if (page < 0 || page >= static_cast<int>(pages.size())) return;
+    windows_.open("main");
+    ShowMeWhere::goTo(pages[static_cast<std::size_t>(page)], model_.navigation());
+}
+
+void AppCommands::openDocs() {
+    const auto home = HelpTopicView::docsHome(tolva::HelpTopic::defaultDocumentationSite);
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(home)));
+}
 
 void AppCommands::openControlCenter() { ControlCenterWindow::show(windows_); }
 

@@ -29,6 +29,12 @@ public:
     // Opens the about window, where the outcome shows, and checks for an update.
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void openWindow(const QString& id);
+    // The Help and Go menus: each opens the main window first (or brings it forward), then asks it
+    // for the topic's control, or the page alone. Unknown ids and pages do nothing.
+    Q_INVOKABLE void showMeWhere(const QString& topicID);
+    Q_INVOKABLE void goTo(int page);
+    // The documentation site's home page, in the browser.
+    Q_INVOKABLE void openDocs();
     // Opens the control centre at the pointer.
     Q_INVOKABLE void openControlCenter();
     // A menu of the main window's menu bar opened or closed: updates wait while it is open.

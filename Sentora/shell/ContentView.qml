@@ -31,6 +31,7 @@ Item {
     onWindowVisibleChanged: pages.show(false)
 
     function openModePicker() { card.openModePicker() }
+    function openHelpCard(page, topic) { nav.openHelpCard(page, topic) }
 
     MainWindowState {
         id: windowState

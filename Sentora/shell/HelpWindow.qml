@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import Sentora.HelpCenter
 import Sentora.Kit
 import Sentora.Shell
 
-// The help window: the help centre.
+// The help window: the help centre, in the user's fonts.
 ApplicationWindow {
     id: window
 
@@ -12,16 +13,26 @@ ApplicationWindow {
     property bool snapshot: false
 
     title: qsTr("Vigila Help")
-    width: 720
-    height: 680
-    color: "#141019"
+    minimumWidth: 620
+    minimumHeight: 520
+    width: Math.min(720, Screen.desktopAvailableWidth)
+    height: Math.min(680, Math.max(520, Screen.desktopAvailableHeight))
+    color: Theme.backdropBase
 
-    // Not built yet: the window says so rather than open blank.
-    EmptyState {
-        objectName: "notBuilt"
+    // A still picture's variant: "search" shows answers to a question, "nothing" a question
+    // without any.
+    function showVariant(variant) { content.item.showVariant(variant) }
+
+    AppFontRoot {
+        id: content
         anchors.fill: parent
-        symbol: "questionmark.circle"
-        title: window.title
-        message: qsTr("This window is not part of this version of Sentora yet.")
+        content: HelpCenterView {
+            objectName: "helpCenter"
+            help: window.model.help
+            navigation: window.model.navigation
+            scheduler: window.model.scheduler
+            onMainWindowRequested: window.commands.openWindow("main")
+            onSettingsRequested: window.commands.openWindow("settings")
+        }
     }
 }

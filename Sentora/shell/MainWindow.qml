@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Sentora.Activity
+import Sentora.HelpCenter
 import Sentora.Home
 import Sentora.Kit
 import Sentora.Protection
@@ -29,6 +30,8 @@ ApplicationWindow {
     // picker open.
     function showVariant(variant) {
         if (variant === "modePicker") content.openModePicker()
+        // The hover card of Activity's row.
+        if (variant === "hoverCard") content.openHelpCard(2, "page.activity")
     }
 
     // The controls' own light colours would stand as a pale strip above the dark window.
@@ -67,6 +70,85 @@ ApplicationWindow {
                 onTriggered: window.commands.quit()
             }
         }
+        // Every page in sidebar order, Ctrl and its position.
+        Menu {
+            id: goMenu
+            objectName: "goMenu"
+            title: qsTr("Go")
+            palette: menuColours
+            onOpened: window.commands.windowMenuOpened(goMenu)
+            onClosed: window.commands.windowMenuClosed(goMenu)
+            Instantiator {
+                model: helpMenus.pages
+                delegate: MenuItem {
+                    required property var modelData
+                    text: content.mainState.title(modelData.page) + "\t" + modelData.shortcut
+                    onTriggered: window.commands.goTo(modelData.page)
+                }
+                onObjectAdded: (index, object) => goMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => goMenu.removeItem(object)
+            }
+        }
+        Menu {
+            id: helpMenu
+            objectName: "helpMenu"
+            title: qsTr("Help")
+            palette: menuColours
+            onOpened: window.commands.windowMenuOpened(helpMenu)
+            onClosed: window.commands.windowMenuClosed(helpMenu)
+            MenuItem {
+                objectName: "helpItem"
+                text: qsTr("Vigila Help") + "\tF1"
+                onTriggered: window.commands.openWindow("help")
+            }
+            MenuSeparator {}
+            Menu {
+                id: showMeWhereMenu
+                objectName: "showMeWhereMenu"
+                title: qsTr("Show Me Where")
+                palette: menuColours
+                Instantiator {
+                    model: helpMenus.showMeWhere
+                    delegate: MenuItem {
+                        required property var modelData
+                        text: modelData.title
+                        onTriggered: window.commands.showMeWhere(modelData.id)
+                    }
+                    onObjectAdded: (index, object) => showMeWhereMenu.insertItem(index, object)
+                    onObjectRemoved: (index, object) => showMeWhereMenu.removeItem(object)
+                }
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "docsItem"
+                text: qsTr("Vigila Docs Online")
+                onTriggered: window.commands.openDocs()
+            }
+        }
+    }
+
+    HelpMenuItems {
+        id: helpMenus
+    }
+    Shortcut {
+        sequences: ["F1", "Ctrl+?"]
+        onActivated: window.commands.openWindow("help")
+    }
+    Repeater {
+        model: helpMenus.pages
+        Item {
+            required property var modelData
+            Shortcut {
+                sequence: modelData.shortcut
+                onActivated: window.commands.goTo(modelData.page)
+            }
+        }
+    }
+    // The control the help points at glows in every view of this engine.
+    Binding {
+        target: HelpAnchors
+        property: "highlight"
+        value: window.model ? window.model.navigation.helpHighlight : ""
     }
 
     Palette {

@@ -7,6 +7,7 @@ void qml_register_types_Sentora_Autopilot();
 void qml_register_types_Sentora_Connections();
 void qml_register_types_Sentora_ControlCenter();
 void qml_register_types_Sentora_Firewall();
+void qml_register_types_Sentora_HelpCenter();
 void qml_register_types_Sentora_Home();
 void qml_register_types_Sentora_Kit();
 void qml_register_types_Sentora_Logos();
@@ -46,6 +47,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_Prompts();
     qml_register_types_Sentora_Firewall();
     qml_register_types_Sentora_Mascot();
+    qml_register_types_Sentora_HelpCenter();
     qml_register_types_Sentora_MainWindow();
     qml_register_types_Sentora_Setup();
     qml_register_types_Sentora_Activity();

@@ -20,6 +20,7 @@
 #include "flow/FlowEvent.h"
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
+#include "navigation/Navigation.h"
 #include "navigation/Page.h"
 #include "parental/ShieldService.h"
 #include "places/ProfileManager.h"
@@ -32,6 +33,7 @@
 #include "rules/RuleStore.h"
 #include "scheduling/ManualScheduler.h"
 #include "settings/AppUpdater.h"
+#include "settings/InlineHelpIndex.h"
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
@@ -143,6 +145,8 @@ public:
         if (samples_ & SnapshotSample::suggestions) return std::make_unique<SampleHabitMemory>();
         return StandInServices::makeHabitMemory(std::move(database), scheduler);
     }
+    // A still picture shows a search's answer in its first frame.
+    std::unique_ptr<HelpIndex> makeHelpIndex() override { return std::make_unique<InlineHelpIndex>(); }
 
 private:
     SnapshotSamples samples_;
@@ -238,6 +242,11 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     if (shown.samples & SnapshotSample::protection)
         fillProtectionSample(model.rules(), model.firewall(), shown.variant);
     if (shown.samples & SnapshotSample::modelServer) fillModelServerSample(model.ai(), shown.variant);
+    if (shown.samples & SnapshotSample::helpHighlight) {
+        model.navigation().setHelpRequest(
+            HelpRequest{.id = "snapshot", .page = "Protection", .anchor = "protection.modes"});
+        model.navigation().setHelpHighlight("protection.modes");
+    }
     if (shown.samples & SnapshotSample::rulesFile) model.ruleFiles().openText("Team rules.snra", sampleRulesFile);
     if (shown.samples & SnapshotSample::suggestions) {
         fillSuggestionsSample(model.connections(), model.rules(), model.autopilot(), model.agentWatch(), clock);

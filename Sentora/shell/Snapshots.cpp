@@ -24,6 +24,12 @@ const Snapshot table[] = {
     {"setup", "setup"},
     {"setup-cards", "setup-cards"},
     {"help", "help"},
+    // The help window answering a question, and finding nothing for another.
+    {"help-search", "help", std::nullopt, "search"},
+    {"help-nothing", "help", std::nullopt, "nothing"},
+    // "Show Me Where" glowing round a control, and the hover card of a sidebar row.
+    {"main-help-highlight", "main", Page::firewall, "", protection | helpHighlight},
+    {"main-help-hover", "main", std::nullopt, "hoverCard", traffic},
     {"about", "about"},
     {"about-update", "about", std::nullopt, "", updateOffer},
     {"settings", "settings"},

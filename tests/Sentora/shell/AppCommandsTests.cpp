@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "link/BuildVersion.h"
+#include "navigation/Navigation.h"
 #include "shell/AppCommands.h"
 #include "shell/VersionText.h"
 #include "shell/WindowPlacement.h"
@@ -154,20 +155,23 @@ TEST(WindowPlacement, AWindowAndItsFrameStayInsideTheFreeArea) {
         << "a screen smaller than the least size";
 }
 
-// Windows the application can open before they are built tell the user so instead of opening
-// blank.
-TEST(AppCommands, AWindowNotBuiltYetSaysSo) {
+// The Go menu opens the main window, then asks it for the page alone; a position past the last
+// page does nothing.
+TEST(AppCommands, GoOpensTheMainWindowAtThePage) {
     ModelFixture fixture;
-    ModelWindows shown(fixture.make());
-    for (const char* id : {"help"}) {
-        shown.commands.openWindow(id);
-        auto* window = shown.windows.window(id);
-        ASSERT_NE(window, nullptr) << id;
-        auto* notBuilt = testing::findShown(window->contentItem(), "notBuilt");
-        ASSERT_NE(notBuilt, nullptr) << id << " opens blank";
-        EXPECT_EQ(notBuilt->property("message").toString(), "This window is not part of this version of Sentora yet.");
-        EXPECT_EQ(notBuilt->property("title").toString(), window->title());
-    }
+    auto& model = fixture.make();
+    ModelWindows shown(model);
+    shown.commands.goTo(9);
+    EXPECT_EQ(shown.windows.window("main"), nullptr);
+    EXPECT_FALSE(model.navigation().helpRequest());
+    shown.commands.goTo(5);
+    ASSERT_NE(shown.windows.window("main"), nullptr);
+    ASSERT_TRUE(model.navigation().helpRequest());
+    EXPECT_EQ(model.navigation().helpRequest()->page, "Rules");
+    EXPECT_EQ(model.navigation().helpRequest()->anchor, "");
+    const auto first = model.navigation().helpRequest()->id;
+    shown.commands.goTo(5);
+    EXPECT_NE(model.navigation().helpRequest()->id, first);
 }
 
 }  // namespace

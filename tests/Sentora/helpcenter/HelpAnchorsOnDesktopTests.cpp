@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "help/HelpCatalog.h"
+#include "helpcenter/HelpMenuItems.h"
+#include "kit/PageAnchors.h"
+#include "navigation/Navigation.h"
+#include "support/ModelFixture.h"
+#include "support/ModelWindows.h"
+#include "support/QmlScene.h"
+
+namespace sentora {
+namespace {
+
+// Whether the page shown is a real page rather than the "not part of this version" stand-in.
+bool pageBuilt(QQuickItem* page) {
+    return page && !std::string_view(page->metaObject()->className()).starts_with("PagePlaceholder");
+}
+
+// Every anchor of the Show Me Where list leads, on a page that is built, to a control of that
+// page that the page scrolls into view and that wears the glow while the help points at it.
+TEST(HelpAnchorsOnDesktop, EveryAnchorOfABuiltPageIsAVisibleControlThatGlows) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    ModelWindows shown(model);
+    QStringList waiting;
+    int walked = 0;
+    for (const auto* topic : HelpMenuItems::pageTopics()) {
+        const auto& destination = *topic->destination.pageValue();
+        if (!destination.anchor) continue;
+        const QString anchor = QString::fromStdString(*destination.anchor);
+        shown.commands.showMeWhere(QString::fromStdString(topic->id));
+        auto* window = shown.windows.window("main");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, testing::ceilingMs));
+        auto* pages = testing::findShown(window->contentItem(), "pages");
+        ASSERT_NE(pages, nullptr);
+        const auto current = [&] { return pages->property("currentItem").value<QQuickItem*>(); };
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return current() && !pages->property("busy").toBool(); }, testing::ceilingMs));
+        if (!pageBuilt(current())) {
+            if (!waiting.contains(anchor)) waiting.append(anchor);
+            continue;
+        }
+        // The page scrolls the control to the middle of its view.
+        QQuickItem* control = nullptr;
+        const auto inView = [&] {
+            control = PageAnchors::find(current(), anchor);
+            if (!control || !control->isVisible()) return false;
+            const QRectF area = control->mapRectToScene(control->boundingRect());
+            return area.center().y() > 0 && area.center().y() < window->height();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(inView, testing::ceilingMs)) << topic->id << ": " << anchor.toStdString();
+        fixture.scheduler.advance(0.35);
+        auto* registry = HelpAnchors::of(current());
+        ASSERT_NE(registry, nullptr);
+        EXPECT_EQ(registry->highlight(), anchor);
+        EXPECT_FALSE(registry->items(anchor).empty()) << anchor.toStdString();
+        auto* glow = control ? testing::findShown(control, "hereBadge") : nullptr;
+        EXPECT_NE(glow, nullptr) << anchor.toStdString() << " wears no badge";
+        fixture.scheduler.advance(4);
+        EXPECT_EQ(registry->highlight(), "");
+        ++walked;
+    }
+    EXPECT_GT(walked, 0);
+    // The pages still to come hold the rest.
+    for (const auto& anchor : waiting) {
+        EXPECT_TRUE(anchor.startsWith("globe.") || anchor.startsWith("parental.") || anchor == "agent.profile")
+            << anchor.toStdString() << " has no control on a built page";
+    }
+}
+
+}  // namespace
+}  // namespace sentora
