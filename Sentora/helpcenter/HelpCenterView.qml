@@ -41,7 +41,7 @@ Item {
     // A still picture's variants: "search" a question with answers, "nothing" one without.
     function showVariant(variant) {
         if (variant === "search") center.query = qsTr("stop my kids seeing adult sites")
-        if (variant === "nothing") center.query = qsTr("make coffee")
+        if (variant === "nothing") center.query = qsTr("xylophone lessons")
         center.searchNow()
     }
 
