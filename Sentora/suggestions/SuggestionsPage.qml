@@ -31,7 +31,7 @@ Item {
 
     readonly property real columnWidth: Math.max(0, Math.min(980, width - 56))
     readonly property real columnX: Math.max(28, (width - columnWidth) / 2)
-    readonly property string helpAnchor: navigation ? navigation.helpHighlight : ""
+    readonly property string helpAnchor: navigation ? navigation.helpAnchor : ""
 
     // A still picture's variants: "details" opens the first card's details, "review" shows the
     // quick review with its second card dragged towards allow, "reviewSummary" the review once

@@ -4,10 +4,13 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "autopilot/AgentWatch.h"
+#include "connections/StoreFixture.h"
 #include "help/HelpCatalog.h"
 #include "helpcenter/HelpMenuItems.h"
 #include "kit/PageAnchors.h"
 #include "navigation/Navigation.h"
+#include "support/Fakes.h"
 #include "support/ModelFixture.h"
 #include "support/ModelWindows.h"
 #include "support/QmlScene.h"
@@ -25,6 +28,9 @@ bool pageBuilt(QQuickItem* page) {
 TEST(HelpAnchorsOnDesktop, EveryAnchorOfABuiltPageIsAVisibleControlThatGlows) {
     ModelFixture fixture;
     auto& model = fixture.make();
+    // An AI agent seen at work, so that the Suggestions page shows its agents' card.
+    fixture.services.agentWatch->live = true;
+    model.agentWatch().observe(std::vector{flowEvent({.app = "crush", .host = "api.one.example", .out = 10})});
     ModelWindows shown(model);
     QStringList waiting;
     int walked = 0;
