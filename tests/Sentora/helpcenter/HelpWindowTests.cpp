@@ -4,6 +4,10 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+
+#include "help/HelpCatalog.h"
 #include "navigation/Navigation.h"
 #include "support/ModelFixture.h"
 #include "support/ModelWindows.h"
@@ -45,13 +49,30 @@ TEST(HelpWindow, AQuestionIsAnsweredAndShowMeTakesTheUserThere) {
     ASSERT_NE(results, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return results->isVisible(); }, testing::ceilingMs));
 
-    auto* showMe = findShown(results, "showMe");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (showMe = findShown(results, "showMe")) && showMe->isVisible(); },
-                                testing::ceilingMs));
-    click(help, showMe);
+    // The cards once laid out, the first one's "Show me" topmost.
+    std::vector<QQuickItem*> buttons;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == "showMe" && item->isVisible()) buttons.push_back(item);
+        for (auto* child : item->childItems()) collect(child);
+    };
+    const auto laidOut = [&] {
+        buttons.clear();
+        collect(results);
+        std::ranges::sort(buttons, {}, [](QQuickItem* b) { return b->mapToScene(QPointF(0, 0)).y(); });
+        return buttons.size() >= 2 && buttons[0]->mapToScene(QPointF(0, 0)).y() + buttons[0]->height() <
+                                          buttons[1]->mapToScene(QPointF(0, 0)).y();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(laidOut, testing::ceilingMs));
+    QQuickItem* card = buttons[0];
+    while (card && !card->property("topic").isValid()) card = card->parentItem();
+    ASSERT_NE(card, nullptr);
+    const auto* topic = tolva::HelpCatalog::topic(card->property("topic").toMap().value("id").toString().toStdString());
+    ASSERT_TRUE(topic && topic->destination.pageValue());
+    click(help, buttons[0]);
     ASSERT_NE(shown.windows.window("main"), nullptr);
     ASSERT_TRUE(model.navigation().helpRequest());
-    EXPECT_EQ(model.navigation().helpRequest()->anchor, "protection.killSwitch");
+    EXPECT_EQ(model.navigation().helpRequest()->page, topic->destination.pageValue()->title);
+    EXPECT_EQ(model.navigation().helpRequest()->anchor, topic->destination.pageValue()->anchor.value_or(""));
     EXPECT_TRUE(help->isVisible());
 }
 
