@@ -5,16 +5,10 @@
 #include <string>
 
 #include "database/TolvaDatabase.h"
-#include "firewall/Firewall.h"
-#include "menubar/MenuTracking.h"
 #include "protection/FirewallViewState.h"
-#include "scheduling/BootClockScheduler.h"
 #include "shell/AppModel.h"
-#include "shell/FixedAppActivity.h"
-#include "support/FakeServices.h"
-#include "support/Fakes.h"
+#include "support/LinkedModel.h"
 #include "support/PageServices.h"
-#include "support/SimulatedFilter.h"
 #include "support/TestDatabase.h"
 
 namespace sentora {
@@ -35,23 +29,13 @@ bool blockedTo(const ConnectionStore& connections, const std::string& address) {
 TEST(ProtectionToFilter, ABlockedAddressIsBlockedByTheFilter) {
     const std::string address = "203.0.113.7";
     testing::SimulatedFilter filter(testing::SimulatedFilter::opensEverySecond(address, 60));
-
-    BootClockScheduler scheduler;
-    FixedAppActivity activity;
-    MenuTracking menuTracking;
-    FakeServices services;
-    services.database = tolva::testing::inMemoryDatabase();
-    services.makeLink = filter.linkMaker(scheduler);
-    AppModel model(services, {scheduler, activity, menuTracking});
     // Until the address is blocked every flow asks, and the autopilot lets it through.
-    services.autopilot->verdict = FakeAutopilot::allowOnce();
-    services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
+    testing::LinkedModel linked(filter);
+    AppModel& model = *linked.model;
     FirewallViewState page;
     giveServices(page, model);
 
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return model.firewall().extensionState() == LinkState::connectedWith(true); }, ceilingMs))
-        << filter.process().errorText();
+    ASSERT_TRUE(linked.connected(ceilingMs)) << filter.process().errorText();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.eventsReceived() >= 1; }, ceilingMs))
         << filter.process().errorText();
     EXPECT_FALSE(blockedTo(model.connections(), address));
