@@ -62,28 +62,57 @@ bool precedes(RuleListSort sort, const RuleRow& a, const RuleRow& b, const Local
         .precedes(a, byApp ? appName(a) : std::string(), b, byApp ? appName(b) : std::string());
 }
 
-std::vector<RuleRow> sorted(RuleListSort sort, std::vector<RuleRow> rows, const Locale& locale) {
+std::vector<std::size_t> order(RuleListSort sort, std::span<const RuleRow* const> rows, const Locale& locale) {
     const RowOrder order(sort, locale);
     std::vector<std::string> names(rows.size());
-    if (sort == RuleListSort::app) std::ranges::transform(rows, names.begin(), appName);
+    if (sort == RuleListSort::app) {
+        std::ranges::transform(rows, names.begin(), [](const RuleRow* row) { return appName(*row); });
+    }
     std::vector<std::size_t> positions(rows.size());
     for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
-    std::ranges::stable_sort(
-        positions, [&](std::size_t a, std::size_t b) { return order.precedes(rows[a], names[a], rows[b], names[b]); });
+    std::ranges::stable_sort(positions, [&](std::size_t a, std::size_t b) {
+        return order.precedes(*rows[a], names[a], *rows[b], names[b]);
+    });
+    return positions;
+}
+
+namespace {
+
+std::vector<const RuleRow*> pointers(const std::vector<RuleRow>& rows) {
+    std::vector<const RuleRow*> all;
+    all.reserve(rows.size());
+    for (const RuleRow& row : rows) all.push_back(&row);
+    return all;
+}
+
+}  // namespace
+
+std::vector<RuleRow> sorted(RuleListSort sort, std::vector<RuleRow> rows, const Locale& locale) {
     std::vector<RuleRow> result;
     result.reserve(rows.size());
-    for (const std::size_t position : positions) result.push_back(std::move(rows[position]));
+    for (const std::size_t position : order(sort, pointers(rows), locale)) result.push_back(std::move(rows[position]));
     return result;
 }
 
-std::vector<RuleSection> grouped(RuleListSort sort, std::vector<RuleRow> rows, const Locale& locale) {
-    std::vector<RuleSection> sections;
-    for (const RuleOrigin origin : allRuleOrigins) sections.push_back({origin, {}});
-    for (auto& row : sorted(sort, std::move(rows), locale)) {
-        sections[static_cast<std::size_t>(ruleOrigin(row.rule))].rows.push_back(std::move(row));
+std::vector<RuleSectionPositions> sections(RuleListSort sort, std::span<const RuleRow* const> rows,
+                                           const Locale& locale) {
+    std::vector<RuleSectionPositions> found;
+    for (const RuleOrigin origin : allRuleOrigins) found.push_back({origin, {}});
+    for (const std::size_t position : order(sort, rows, locale)) {
+        found[static_cast<std::size_t>(ruleOrigin(rows[position]->rule))].positions.push_back(position);
     }
-    std::erase_if(sections, [](const RuleSection& section) { return section.rows.empty(); });
-    return sections;
+    std::erase_if(found, [](const RuleSectionPositions& section) { return section.positions.empty(); });
+    return found;
+}
+
+std::vector<RuleSection> grouped(RuleListSort sort, std::vector<RuleRow> rows, const Locale& locale) {
+    std::vector<RuleSection> result;
+    for (auto& section : sections(sort, pointers(rows), locale)) {
+        RuleSection made{section.origin, {}};
+        for (const std::size_t position : section.positions) made.rows.push_back(std::move(rows[position]));
+        result.push_back(std::move(made));
+    }
+    return result;
 }
 
 }  // namespace tolva

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,15 +34,24 @@ bool precedes(RuleListSort sort, const RuleRow& a, const RuleRow& b, const Local
 
 // The rows in that order; rows that still tie keep their order.
 std::vector<RuleRow> sorted(RuleListSort sort, std::vector<RuleRow> rows, const Locale& locale = Locale::current());
+// The same as positions in `rows`, for callers that keep their rows where they are.
+std::vector<std::size_t> order(RuleListSort sort, std::span<const RuleRow* const> rows,
+                               const Locale& locale = Locale::current());
 
 struct RuleSection {
     RuleOrigin origin;
     std::vector<RuleRow> rows;
+};
+struct RuleSectionPositions {
+    RuleOrigin origin;
+    std::vector<std::size_t> positions;  // in `rows`, in sorted order
 };
 
 // The sorted rows in one section per origin that has rows: the user's, the autopilot's, the
 // assistant's, the built-in ones.
 std::vector<RuleSection> grouped(RuleListSort sort, std::vector<RuleRow> rows,
                                  const Locale& locale = Locale::current());
+std::vector<RuleSectionPositions> sections(RuleListSort sort, std::span<const RuleRow* const> rows,
+                                           const Locale& locale = Locale::current());
 
 }  // namespace tolva
