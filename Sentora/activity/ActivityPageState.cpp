@@ -184,24 +184,15 @@ void ActivityPageState::sortBy(const QString& column) {
 }
 
 void ActivityPageState::setColumnShown(const QString& column, bool shown) {
-    const auto named = ActivityColumns::columnNamed(column.toStdString());
-    if (!named) return;
-    columns_.setShown(*named, shown);
-    storeColumns();
+    if (columns_.showNamed(column.toStdString(), shown)) storeColumns();
 }
 
 void ActivityPageState::moveColumn(const QString& column, int position) {
-    const auto named = ActivityColumns::columnNamed(column.toStdString());
-    if (!named || position < 0) return;
-    columns_.move(*named, static_cast<std::size_t>(position));
-    storeColumns();
+    if (columns_.moveNamed(column.toStdString(), position)) storeColumns();
 }
 
 void ActivityPageState::resizeColumn(const QString& column, double width) {
-    const auto named = ActivityColumns::columnNamed(column.toStdString());
-    if (!named) return;
-    columns_.resize(*named, width);
-    storeColumns();
+    if (columns_.resizeNamed(column.toStdString(), width)) storeColumns();
 }
 
 void ActivityPageState::storeColumns() {

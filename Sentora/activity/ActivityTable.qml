@@ -6,7 +6,7 @@ import Sentora.Kit
 
 // The Activity table: the shown columns in the user's order and widths, sorted by header
 // clicks; the header's menu shows and hides columns, dragging a header's edge resizes it and
-// dragging a header moves it.
+// dragging a header moves it (the kit's TableHeader).
 Item {
     id: table
 
@@ -24,87 +24,18 @@ Item {
         radius: 16
     }
 
-    Row {
+    TableHeader {
         id: headerRow
         x: 8 - rows.contentX
         y: 6
-        height: 30
-        Repeater {
-            model: table.columns
-            delegate: Item {
-                id: headerCell
-                required property var modelData
-                required property int index
-                width: modelData.width
-                height: headerRow.height
-
-                Text {
-                    anchors.left: parent.left
-                    anchors.leftMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 24
-                    text: headerCell.modelData.title
-                    elide: Text.ElideRight
-                    color: Qt.rgba(1, 1, 1, 0.65)
-                    font: AppFont.font(12, 600)
-                }
-                Symbol {
-                    visible: table.pageState.sortColumn === headerCell.modelData.id
-                    anchors.right: parent.right
-                    anchors.rightMargin: 8
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: table.pageState.sortAscending ? "chevron.up" : "chevron.down"
-                    pointSize: 9
-                    color: Qt.rgba(1, 1, 1, 0.55)
-                }
-                TapHandler {
-                    acceptedButtons: Qt.LeftButton
-                    onTapped: table.pageState.sortBy(headerCell.modelData.id)
-                }
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: columnMenu.popup()
-                }
-                DragHandler {
-                    target: null
-                    xAxis.enabled: true
-                    yAxis.enabled: false
-                    onActiveChanged: if (!active) {
-                        const steps = Math.round(centroid.scenePosition.x - centroid.scenePressPosition.x) / headerCell.width
-                        if (Math.abs(steps) >= 1)
-                            table.pageState.moveColumn(headerCell.modelData.id, Math.max(0, headerCell.index + Math.round(steps)))
-                    }
-                }
-                Rectangle {
-                    anchors.right: parent.right
-                    width: 4
-                    height: parent.height
-                    color: resize.active ? Theme.accent : "transparent"
-                    DragHandler {
-                        id: resize
-                        target: null
-                        yAxis.enabled: false
-                        property real startWidth: 0
-                        onActiveChanged: if (active) startWidth = headerCell.modelData.width
-                        onTranslationChanged: if (active) table.pageState.resizeColumn(headerCell.modelData.id, startWidth + translation.x)
-                    }
-                    HoverHandler { cursorShape: Qt.SplitHCursor }
-                }
-            }
-        }
-    }
-    Menu {
-        id: columnMenu
-        Repeater {
-            model: table.pageState ? table.pageState.allColumns : []
-            delegate: MenuItem {
-                required property var modelData
-                text: modelData.title
-                checkable: true
-                checked: modelData.shown
-                onTriggered: table.pageState.setColumnShown(modelData.id, !modelData.shown)
-            }
-        }
+        columns: table.columns
+        allColumns: table.pageState ? table.pageState.allColumns : []
+        sortColumn: table.pageState ? table.pageState.sortColumn : ""
+        sortAscending: table.pageState ? table.pageState.sortAscending : true
+        onSortRequested: column => table.pageState.sortBy(column)
+        onShownRequested: (column, shown) => table.pageState.setColumnShown(column, shown)
+        onMoveRequested: (column, position) => table.pageState.moveColumn(column, position)
+        onResizeRequested: (column, width) => table.pageState.resizeColumn(column, width)
     }
 
     ListView {

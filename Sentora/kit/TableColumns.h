@@ -84,6 +84,24 @@ struct Layout {
         widths[column] = std::clamp(width, s.minWidth, s.maxWidth.value_or(std::max(width, s.minWidth)));
     }
 
+    // The same for a column named by its identifier, as the header names it; false for an
+    // identifier no column has (or a negative position).
+    bool showNamed(std::string_view identifier, bool show) {
+        const auto column = columnNamed(identifier);
+        if (column) setShown(*column, show);
+        return column.has_value();
+    }
+    bool moveNamed(std::string_view identifier, int position) {
+        const auto column = columnNamed(identifier);
+        if (column && position >= 0) move(*column, static_cast<std::size_t>(position));
+        return column && position >= 0;
+    }
+    bool resizeNamed(std::string_view identifier, double width) {
+        const auto column = columnNamed(identifier);
+        if (column) resize(*column, width);
+        return column.has_value();
+    }
+
     // The shown columns' widths in `available` room: as set when they fit, else each open-ended
     // column narrowed in proportion to what it has above its least width, so the columns of a
     // bounded width stay whole; beyond that the table scrolls.
