@@ -21,6 +21,7 @@ const NamedLook looks[] = {
     {"MascotAllGood", IconPalette::violet, Mood::protected_},
     {"MascotPilot", IconPalette::indigo, Mood::protected_},
     {"MascotSuggestions", IconPalette::purple, Mood::observing},
+    {"MascotRules", IconPalette::indigo, Mood::protected_},
     {"MascotCoffee", IconPalette::amber, Mood::protected_},
     {"MascotParanoid", IconPalette::grape, Mood::lockdown},
     {"MascotUnderAttack", IconPalette::rose, Mood::lockdown},

@@ -9,6 +9,8 @@ Item {
 
     required property var files
     property var logos: null
+    // Writes the rules to the chosen file; every stored rule when none is given.
+    property var exportRules: null
 
     function chooseImport() { openDialog.open() }
     function chooseExport() { saveDialog.open() }
@@ -24,7 +26,7 @@ Item {
         fileMode: FileDialog.SaveFile
         nameFilters: dialogs.files.nameFilters
         currentFile: dialogs.files.exportFileName
-        onAccepted: dialogs.files.exportAll(selectedFile)
+        onAccepted: dialogs.exportRules ? dialogs.exportRules(selectedFile) : dialogs.files.exportAll(selectedFile)
     }
     Window {
         id: previewWindow

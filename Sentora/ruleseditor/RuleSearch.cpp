@@ -1,5 +1,7 @@
 #include "ruleseditor/RuleSearch.h"
 
+#include <cassert>
+
 #include "foundation/Unicode.h"
 #include "locale/LocaleCase.h"
 #include "naming/FriendlyAppName.h"
@@ -29,11 +31,15 @@ std::string Index::fold(std::string_view text) const {
 }
 
 void Index::update(std::span<const tolva::Rule> rules) {
-    std::unordered_map<tolva::UUID, Entry> entries;
+    std::unordered_map<tolva::UUID, std::size_t> known;
+    known.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) known.emplace(entries_[i].rule.id, i);
+    std::vector<Entry> entries;
     entries.reserve(rules.size());
     for (const tolva::Rule& rule : rules) {
-        if (auto known = entries_.extract(rule.id); !known.empty() && known.mapped().rule == rule) {
-            entries.insert(std::move(known));
+        if (const auto found = known.find(rule.id); found != known.end() && entries_[found->second].rule == rule) {
+            entries.push_back(std::move(entries_[found->second]));
+            known.erase(found);
             continue;
         }
         std::string haystack;
@@ -43,7 +49,7 @@ void Index::update(std::span<const tolva::Rule> rules) {
             haystack += fold(text);
             haystack += '\0';
         }
-        entries.insert_or_assign(rule.id, Entry{rule, std::move(haystack)});
+        entries.push_back({rule, std::move(haystack)});
     }
     entries_ = std::move(entries);
 }
@@ -53,15 +59,16 @@ Index::Query Index::prepare(const std::string& search) const {
     return {fold(search), anyAppWords.find(tolva::unicode::lowercased(search)) != std::string_view::npos};
 }
 
-bool Index::passes(const tolva::Rule& rule, const Query& query, const Filters& filters, const Usage& usage,
-                   tolva::Date unusedBefore, const std::optional<std::string>& dnsName) const {
+bool Index::passes(const Entry& entry, const Query& query, const Filters& filters, const Usage& usage,
+                   tolva::Date unusedBefore, const DNSNames& names) const {
+    const tolva::Rule& rule = entry.rule;
     if (!query.folded.empty()) {
-        const auto entry = entries_.find(rule.id);
-        if (entry == entries_.end()) return false;
         // The query holds no NUL, so a match never runs from one text into the next.
-        const bool found = entry->second.haystack.find(query.folded) != std::string::npos ||
-                           (!rule.app && query.anyAppMatches) ||
-                           (dnsName && fold(*dnsName).find(query.folded) != std::string::npos);
+        bool found = entry.haystack.find(query.folded) != std::string::npos || (!rule.app && query.anyAppMatches);
+        if (!found) {
+            const auto name = dnsName(rule, names);
+            found = name && fold(*name).find(query.folded) != std::string::npos;
+        }
         if (!found) return false;
     }
     if (filters.group && rule.group != filters.group) return false;
@@ -73,25 +80,16 @@ bool Index::passes(const tolva::Rule& rule, const Query& query, const Filters& f
     return true;
 }
 
-bool Index::isVisible(const tolva::Rule& rule, const Filters& filters, const Usage& usage, tolva::Date unusedBefore,
-                      const std::optional<std::string>& dnsName) const {
-    return passes(rule, prepare(filters.search), filters, usage, unusedBefore, dnsName);
-}
-
-std::vector<tolva::RuleRow> Index::visibleRows(std::span<const tolva::Rule> rules, const Filters& filters,
-                                               const Usage& usage, const DNSNames& names, tolva::Date now) const {
+std::vector<std::size_t> Index::visible(std::span<const tolva::Rule> rules, const Filters& filters, const Usage& usage,
+                                        const DNSNames& names, tolva::Date now) const {
     const tolva::Date unusedBefore = now.addingSeconds(-unusedAfterSeconds);
     const Query query = prepare(filters.search);
-    std::vector<tolva::RuleRow> rows;
-    for (const tolva::Rule& rule : rules) {
-        auto name = dnsName(rule, names);
-        if (!passes(rule, query, filters, usage, unusedBefore, name)) continue;
-        const auto used = usage.find(rule.id);
-        const bool hasUsage = used != usage.end();
-        rows.emplace_back(rule, hasUsage ? used->second.hits : 0,
-                          hasUsage ? std::optional(used->second.lastUsed) : std::nullopt, std::move(name));
+    std::vector<std::size_t> positions;
+    assert(rules.size() == entries_.size());
+    for (std::size_t i = 0; i < rules.size() && i < entries_.size(); ++i) {
+        if (passes(entries_[i], query, filters, usage, unusedBefore, names)) positions.push_back(i);
     }
-    return rows;
+    return positions;
 }
 
 }  // namespace sentora::RuleSearch

@@ -12,7 +12,6 @@
 #include "foundation/UUID.h"
 #include "locale/Locale.h"
 #include "rules/Rule.h"
-#include "wording/RuleRow.h"
 
 // Which rules the Rules page lists: those its search, its one group and its unused filter let
 // through, each with the host name shown for an address rule.
@@ -47,14 +46,10 @@ public:
     // Folds the texts of rules it has not seen in this form; forgets the rest.
     void update(std::span<const tolva::Rule> rules);
 
-    // Whether `rule` (one of the last `update`'s) passes the filters. `unusedBefore`: a rule
-    // last used (or, never used, created) strictly before it is unused.
-    bool isVisible(const tolva::Rule& rule, const Filters& filters, const Usage& usage, tolva::Date unusedBefore,
-                   const std::optional<std::string>& dnsName) const;
-
-    // The rows of the rules that pass, in the store's order. The cut-off is taken once, from `now`.
-    std::vector<tolva::RuleRow> visibleRows(std::span<const tolva::Rule> rules, const Filters& filters,
-                                            const Usage& usage, const DNSNames& names, tolva::Date now) const;
+    // The positions of the rules that pass the filters, in order; `rules` are the last update's.
+    // Unused: last used (or, never used, created) strictly before 30 days before `now`.
+    std::vector<std::size_t> visible(std::span<const tolva::Rule> rules, const Filters& filters, const Usage& usage,
+                                     const DNSNames& names, tolva::Date now) const;
 
 private:
     struct Entry {
@@ -68,11 +63,11 @@ private:
     };
     Query prepare(const std::string& search) const;
     std::string fold(std::string_view text) const;
-    bool passes(const tolva::Rule& rule, const Query& query, const Filters& filters, const Usage& usage,
-                tolva::Date unusedBefore, const std::optional<std::string>& dnsName) const;
+    bool passes(const Entry& entry, const Query& query, const Filters& filters, const Usage& usage,
+                tolva::Date unusedBefore, const DNSNames& names) const;
 
     tolva::Locale locale_;
-    std::unordered_map<tolva::UUID, Entry> entries_;
+    std::vector<Entry> entries_;  // in the order of the last update
 };
 
 }  // namespace sentora::RuleSearch

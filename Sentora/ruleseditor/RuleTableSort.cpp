@@ -87,36 +87,48 @@ void RuleTableSort::click(Column column) {
     keys_.insert(keys_.begin(), Key{*field, true});
 }
 
-std::vector<std::size_t> RuleTableSort::order(std::span<const tolva::RuleRow> rows, const tolva::Locale& locale) const {
-    QCollator collator{QLocale(QString::fromStdString(locale.identifier()))};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    // Text keys are worked out once per row and key, not once per comparison.
-    std::vector<std::vector<QCollatorSortKey>> textKeys(keys_.size());
-    for (std::size_t k = 0; k < keys_.size(); ++k) {
-        if (!isText(keys_[k].field)) continue;
-        textKeys[k].reserve(rows.size());
-        for (const tolva::RuleRow& row : rows) {
-            textKeys[k].push_back(collator.sortKey(QString::fromStdString(*textOf(keys_[k].field, row))));
-        }
+std::vector<std::size_t> RuleTableSort::order(std::span<const tolva::RuleRow* const> rows,
+                                              const tolva::Locale& locale) {
+    if (!collator_ || collatorLocale_ != locale.identifier()) {
+        collator_.emplace(QLocale(QString::fromStdString(locale.identifier())));
+        collator_->setCaseSensitivity(Qt::CaseInsensitive);
+        collator_->setNumericMode(true);
+        collatorLocale_ = locale.identifier();
+        collationKeys_.clear();
     }
-    const auto compare = [&](std::size_t k, const tolva::RuleRow& x, const tolva::RuleRow& y, std::size_t a,
-                             std::size_t b) {
-        switch (keys_[k].field) {
+    // Text keys are worked out once per row and field, and kept for the sorts after this one.
+    std::vector<RowKeys*> keysOf(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        RowKeys& keys = collationKeys_[rows[i]];
+        for (const Key& key : keys_) {
+            auto& kept = keys[static_cast<std::size_t>(key.field)];
+            if (!kept && isText(key.field)) {
+                kept = collator_->sortKey(QString::fromStdString(*textOf(key.field, *rows[i])));
+            }
+        }
+        keysOf[i] = &keys;
+    }
+    const auto compare = [&](const Key& key, std::size_t a, std::size_t b) {
+        const tolva::RuleRow& x = *rows[a];
+        const tolva::RuleRow& y = *rows[b];
+        switch (key.field) {
             case Field::quick: return compareValues(x.quickSort, y.quickSort);
             case Field::port: return compareValues(x.portSort, y.portSort);
             case Field::hits: return compareValues(x.hits, y.hits);
             case Field::lastUsed: return compareValues(x.lastUsedSort, y.lastUsedSort);
             case Field::created: return compareValues(x.created, y.created);
-            default: return textKeys[k][a].compare(textKeys[k][b]);
+            default: {
+                const auto field = static_cast<std::size_t>(key.field);
+                return (*keysOf[a])[field]->compare(*(*keysOf[b])[field]);
+            }
         }
     };
     std::vector<std::size_t> positions(rows.size());
     for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
     std::ranges::stable_sort(positions, [&](std::size_t a, std::size_t b) {
-        for (std::size_t k = 0; k < keys_.size(); ++k) {
-            const int result = compare(k, rows[a], rows[b], a, b);
-            if (result != 0) return keys_[k].ascending ? result < 0 : result > 0;
+        for (const Key& key : keys_) {
+            const int result = compare(key, a, b);
+            if (result != 0) return key.ascending ? result < 0 : result > 0;
         }
         return false;
     });

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QCollator>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "locale/Locale.h"
@@ -53,11 +57,20 @@ public:
     void click(RuleColumns::Column column);
 
     // The positions of `rows` in this order. Texts compare as the locale sorts them, ignoring case,
-    // digit runs by their value; numbers and dates by value.
-    std::vector<std::size_t> order(std::span<const tolva::RuleRow> rows, const tolva::Locale& locale) const;
+    // digit runs by their value; numbers and dates by value. A row's collation keys are kept for
+    // the next sort until the row is forgotten.
+    std::vector<std::size_t> order(std::span<const tolva::RuleRow* const> rows, const tolva::Locale& locale);
+    // A row that is about to go: its kept keys go with it.
+    void forget(const tolva::RuleRow* row) { collationKeys_.erase(row); }
 
 private:
+    static constexpr std::size_t fieldCount = static_cast<std::size_t>(Field::created) + 1;
+    using RowKeys = std::array<std::optional<QCollatorSortKey>, fieldCount>;
+
     std::vector<Key> keys_;
+    std::string collatorLocale_;
+    std::optional<QCollator> collator_;
+    std::unordered_map<const tolva::RuleRow*, RowKeys> collationKeys_;
 };
 
 }  // namespace sentora

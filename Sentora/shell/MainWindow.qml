@@ -5,6 +5,7 @@ import Sentora.HelpCenter
 import Sentora.Home
 import Sentora.Kit
 import Sentora.Protection
+import Sentora.RulesEditor
 import Sentora.Shell
 import Sentora.Suggestions
 
@@ -179,7 +180,7 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
-        pageViews: ({0: homePage, 2: activityPage, 4: suggestionsPage, 6: protectionPage})
+        pageViews: ({0: homePage, 2: activityPage, 4: suggestionsPage, 5: rulesPage, 6: protectionPage})
     }
 
     Component {
@@ -226,6 +227,18 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             logos: window.model.logos
             navigation: window.model.navigation
+            snapshot: window.snapshot
+        }
+    }
+
+    Component {
+        id: rulesPage
+        RulesPage {
+            rules: window.model.rules
+            connections: window.model.connections
+            scheduler: window.model.scheduler
+            ruleFiles: window.model.ruleFiles
+            logos: window.model.logos
             snapshot: window.snapshot
         }
     }

@@ -19,6 +19,7 @@ void qml_register_types_Sentora_Places();
 void qml_register_types_Sentora_Prompts();
 void qml_register_types_Sentora_Protection();
 void qml_register_types_Sentora_Rules();
+void qml_register_types_Sentora_RulesEditor();
 void qml_register_types_Sentora_Scheduling();
 void qml_register_types_Sentora_Settings();
 void qml_register_types_Sentora_SettingsWindow();
@@ -38,6 +39,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_Assistant();
     qml_register_types_Sentora_Connections();
     qml_register_types_Sentora_Rules();
+    qml_register_types_Sentora_RulesEditor();
     qml_register_types_Sentora_Autopilot();
     qml_register_types_Sentora_Threats();
     qml_register_types_Sentora_Suggestions();

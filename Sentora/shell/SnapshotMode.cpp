@@ -232,6 +232,73 @@ void fillModelServerSample(AIEngine& engine, std::string_view variant) {
     if (variant == "failed") still->show(Setup::needsModel(), false, 0.3, "HTTP 500");
 }
 
+// The Rules page's sample: rules of every origin and kind of destination, most of them used.
+void fillRulesSample(RuleStore& store, tolva::Date now) {
+    const auto app = [](const char* path) { return tolva::AppIdentity{.signingID = {}, .teamID = {}, .path = path}; };
+    const auto rule = [&](tolva::RemoteMatcher remote, tolva::Action action, double daysOld) {
+        tolva::Rule made;
+        made.id = tolva::UUID::random();
+        made.remote = std::move(remote);
+        made.action = action;
+        made.createdAt = now.addingSeconds(-daysOld * 86'400);
+        return made;
+    };
+    using tolva::Action;
+    using tolva::RemoteMatcher;
+    std::vector<tolva::Rule> rules;
+    auto firefox = rule(RemoteMatcher::domain("mozilla.org"), Action::allow, 40);
+    firefox.app = app("/usr/lib/firefox/firefox");
+    rules.push_back(firefox);
+    auto tracker = rule(RemoteMatcher::host("ads.tracker.example"), Action::deny, 12);
+    tracker.app = app("/usr/lib/firefox/firefox");
+    tracker.setQuick(true);
+    rules.push_back(tracker);
+    auto books = rule(RemoteMatcher::domain("xn--bcher-kva.example"), Action::deny, 3);
+    books.note = "Typed as bücher.example";
+    rules.push_back(books);
+    auto office = rule(RemoteMatcher::cidr("10.20.0.0/16"), Action::allow, 60);
+    office.app = app("/usr/lib/slack/slack");
+    office.group = "Work";
+    office.profile = "Office";
+    office.port = tolva::PortRange{443, 443};
+    office.proto = tolva::NetProto::tcp;
+    rules.push_back(office);
+    auto address = rule(RemoteMatcher::ip("35.186.224.25"), Action::deny, 8);
+    address.app = app("/usr/bin/spotify");
+    address.note = "DNS: audio-ak.spotify.example";
+    address.enabled = false;
+    rules.push_back(address);
+    auto internet = rule(RemoteMatcher::any(), Action::deny, 20);
+    internet.app = app("/usr/bin/curl");
+    internet.direction = tolva::Direction::both;
+    rules.push_back(internet);
+    auto pilot = rule(RemoteMatcher::domain("telemetry.vendor.example"), Action::deny, 2);
+    pilot.app = app("/usr/bin/thunderbird");
+    pilot.group = "Autopilot";
+    pilot.note = "Vigila Pilot 94% · telemetry";
+    rules.push_back(pilot);
+    auto assistant = rule(RemoteMatcher::host("api.github.com"), Action::allow, 5);
+    assistant.app = app("/usr/bin/git");
+    assistant.group = "Assistant";
+    rules.push_back(assistant);
+    for (const auto& remote : BuiltInRules::remotes()) {
+        auto builtIn = rule(remote, Action::allow, 90);
+        builtIn.group = "Built-in";
+        rules.push_back(builtIn);
+    }
+    RuleStore::Usage usage;
+    const double hours[] = {0.2, 3, 30, 50, 0, 400, 1, 8};
+    const std::int64_t hits[] = {1'284, 57, 3, 212, 0, 9, 31, 4};
+    for (std::size_t i = 0; i < std::size(hits); ++i) {
+        if (hits[i] > 0) usage[rules[i].id] = {hits[i], now.addingSeconds(-hours[i] * 3'600)};
+    }
+    store.setRules(std::move(rules));
+    store.setUsage(std::move(usage));
+    auto settings = store.appSettings();
+    settings.profiles = {ProfileConfig{.name = "Office", .ssids = {}, .securityLevel = {}}};
+    store.setAppSettings(std::move(settings));
+}
+
 // The sample state: a protected machine with the filter connected, and the snapshot's samples.
 void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown) {
     model.firewall().setExtensionState(LinkState::connectedWith(true));
@@ -251,6 +318,7 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     if (shown.samples & SnapshotSample::suggestions) {
         fillSuggestionsSample(model.connections(), model.rules(), model.autopilot(), model.agentWatch(), clock);
     }
+    if (shown.samples & SnapshotSample::rules) fillRulesSample(model.rules(), clock.now());
 }
 
 // Views drawn for a still picture hold their motion and lighten their shadows.

@@ -100,6 +100,17 @@ const Snapshot table[] = {
     {"home-guide-model", "main", Page::home, "model", modelServer},
     {"home-guide-downloading", "main", Page::home, "downloading", modelServer},
     {"home-guide-failed", "main", Page::home, "failed", modelServer},
+    // The Rules page: the simple list in its sections, a row's details, the expert table, the delete
+    // confirmation and the editor for each kind of destination (the plain "main-rules" is empty).
+    {"rules-list", "main", Page::rules, "", SnapshotSample::rules},
+    {"rules-details", "main", Page::rules, "details", SnapshotSample::rules},
+    {"rules-expert", "main", Page::rules, "expert", SnapshotSample::rules},
+    {"rules-delete", "main", Page::rules, "delete", SnapshotSample::rules},
+    {"rules-editor-any", "main", Page::rules, "editor-any", SnapshotSample::rules},
+    {"rules-editor-host", "main", Page::rules, "editor-host", SnapshotSample::rules},
+    {"rules-editor-domain", "main", Page::rules, "editor-domain", SnapshotSample::rules},
+    {"rules-editor-ip", "main", Page::rules, "editor-ip", SnapshotSample::rules},
+    {"rules-editor-cidr", "main", Page::rules, "editor-cidr", SnapshotSample::rules},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
 };

@@ -22,6 +22,7 @@ enum class SnapshotSample {
     suggestions = 0x100,    // destinations without a rule, the autopilot's answers and habits, AI agents
     modelServer = 0x200,    // the local model server in the state the variant names
     helpHighlight = 0x400,  // "Show Me Where" pointing at the Protection page's security modes
+    rules = 0x800,          // rules of every origin and kind of destination, some used, one off
 };
 Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SnapshotSamples)

@@ -34,7 +34,7 @@ std::vector<std::string> found(const std::vector<Rule>& rules, const RuleSearch:
     RuleSearch::Index index(tolva::Locale("en_US"));
     index.update(rules);
     std::vector<std::string> notes;
-    for (const auto& row : index.visibleRows(rules, filters, usage, names, now)) notes.push_back(row.noteText);
+    for (std::size_t i : index.visible(rules, filters, usage, names, now)) notes.push_back(rules[i].note.value_or(""));
     return notes;
 }
 
@@ -113,20 +113,16 @@ TEST(RuleSearch, UnusedForThirtyDaysToTheSecond) {
               (std::vector<std::string>{"created 40 days ago", "used 31 days ago", "used a second more"}));
 }
 
-TEST(RuleSearch, RowsCarryTheirUsageAndANewFormOfARuleIsFoldedAgain) {
+TEST(RuleSearch, ANewFormOfARuleIsFoldedAgain) {
     auto rule = ruleFor(RemoteMatcher::host("old.example"));
     RuleSearch::Index index(tolva::Locale("en_US"));
     index.update(std::vector{rule});
-    const RuleSearch::Usage usage = {{rule.id, {7, now}}};
-    const auto rows = index.visibleRows(std::vector{rule}, {}, usage, {}, now);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].hits, 7);
-    EXPECT_EQ(rows[0].lastUsed, now);
+    EXPECT_EQ(index.visible(std::vector{rule}, {.search = "old"}, {}, {}, now).size(), 1u);
 
     rule.remote = RemoteMatcher::host("new.example");
     index.update(std::vector{rule});
-    EXPECT_EQ(index.visibleRows(std::vector{rule}, {.search = "new"}, {}, {}, now).size(), 1u);
-    EXPECT_TRUE(index.visibleRows(std::vector{rule}, {.search = "old"}, {}, {}, now).empty());
+    EXPECT_EQ(index.visible(std::vector{rule}, {.search = "new"}, {}, {}, now).size(), 1u);
+    EXPECT_TRUE(index.visible(std::vector{rule}, {.search = "old"}, {}, {}, now).empty());
 }
 
 }  // namespace

@@ -22,9 +22,11 @@ tolva::RuleRow row(const std::string& name, double created, std::optional<tolva:
     return tolva::RuleRow(rule, hits, lastUse, std::nullopt);
 }
 
-std::vector<std::string> names(const RuleTableSort& sort, const std::vector<tolva::RuleRow>& rows) {
+std::vector<std::string> names(RuleTableSort& sort, const std::vector<tolva::RuleRow>& rows) {
+    std::vector<const tolva::RuleRow*> shown;
+    for (const auto& row : rows) shown.push_back(&row);
     std::vector<std::string> result;
-    for (std::size_t i : sort.order(rows, tolva::Locale("en_US"))) result.push_back(rows[i].noteText);
+    for (std::size_t i : sort.order(shown, tolva::Locale("en_US"))) result.push_back(rows[i].noteText);
     return result;
 }
 
