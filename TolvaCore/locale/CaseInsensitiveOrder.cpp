@@ -52,4 +52,20 @@ std::weak_ordering CaseInsensitiveOrder::compare(std::string_view a, std::string
     return std::weak_ordering::equivalent;
 }
 
+std::string CaseInsensitiveOrder::sortKey(std::string_view text) const {
+    if (!collator_) return unicode::lowercased(text);
+    const icu::UnicodeString unicodeText =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    std::string key(64, '\0');
+    int32_t length = collator_->icu->getSortKey(unicodeText, reinterpret_cast<uint8_t*>(key.data()),
+                                                static_cast<int32_t>(key.size()));
+    if (length > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(length));
+        length = collator_->icu->getSortKey(unicodeText, reinterpret_cast<uint8_t*>(key.data()), length);
+    }
+    // The key ends in a NUL that plain comparison does not need.
+    key.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
+    return key;
+}
+
 }  // namespace tolva

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "locale/Locale.h"
@@ -22,6 +23,9 @@ public:
     ~CaseInsensitiveOrder();
 
     std::weak_ordering compare(std::string_view a, std::string_view b) const;
+    // Bytes that order as `compare` orders the texts, by plain comparison: for a sort that
+    // compares each text many times, worked out once per text.
+    std::string sortKey(std::string_view text) const;
     // For sorting: whether `a` comes before `b`.
     bool operator()(std::string_view a, std::string_view b) const { return compare(a, b) < 0; }
 

@@ -10,13 +10,18 @@
 namespace tolva {
 namespace {
 
-// One comparison of a sort, with the collation built once for a whole sort.
+// One comparison of a sort. The app order compares collation keys of the friendly app name and
+// of the destination, which the caller works out once per row.
 class RowOrder {
 public:
-    RowOrder(RuleListSort sort, const Locale& locale) : sort_(sort), names_(locale) {}
+    explicit RowOrder(RuleListSort sort) : sort_(sort) {}
 
-    // `appA` and `appB` are the rows' friendly app names, worked out once per row by the caller.
-    bool precedes(const RuleRow& a, const std::string& appA, const RuleRow& b, const std::string& appB) const {
+    struct AppKeys {
+        std::string app;
+        std::string remote;
+    };
+
+    bool precedes(const RuleRow& a, const AppKeys& keysA, const RuleRow& b, const AppKeys& keysB) const {
         switch (sort_) {
             case RuleListSort::recentlyUsed:
                 if (a.lastUsedSort != b.lastUsedSort) return a.lastUsedSort > b.lastUsedSort;
@@ -25,10 +30,8 @@ public:
                 if (a.hits != b.hits) return a.hits > b.hits;
                 break;
             case RuleListSort::app:
-                if (const auto byApp = names_.compare(appA, appB); byApp != 0) return byApp < 0;
-                if (const auto byRemote = names_.compare(a.remoteText, b.remoteText); byRemote != 0) {
-                    return byRemote < 0;
-                }
+                if (keysA.app != keysB.app) return keysA.app < keysB.app;
+                if (keysA.remote != keysB.remote) return keysA.remote < keysB.remote;
                 break;
             case RuleListSort::newest: break;
         }
@@ -37,10 +40,14 @@ public:
 
 private:
     RuleListSort sort_;
-    CaseInsensitiveOrder names_;
 };
 
 std::string appName(const RuleRow& row) { return FriendlyAppName::name(row.rule.app); }
+
+RowOrder::AppKeys appKeys(RuleListSort sort, const RuleRow& row, const CaseInsensitiveOrder& names) {
+    if (sort != RuleListSort::app) return {};
+    return {names.sortKey(appName(row)), names.sortKey(row.remoteText)};
+}
 
 }  // namespace
 
@@ -57,22 +64,21 @@ std::string title(RuleListSort sort) {
 }
 
 bool precedes(RuleListSort sort, const RuleRow& a, const RuleRow& b, const Locale& locale) {
-    const bool byApp = sort == RuleListSort::app;
-    return RowOrder(sort, locale)
-        .precedes(a, byApp ? appName(a) : std::string(), b, byApp ? appName(b) : std::string());
+    const CaseInsensitiveOrder names(locale);
+    return RowOrder(sort).precedes(a, appKeys(sort, a, names), b, appKeys(sort, b, names));
 }
 
 std::vector<std::size_t> order(RuleListSort sort, std::span<const RuleRow* const> rows, const Locale& locale) {
-    const RowOrder order(sort, locale);
-    std::vector<std::string> names(rows.size());
+    const RowOrder order(sort);
+    std::vector<RowOrder::AppKeys> keys(rows.size());
     if (sort == RuleListSort::app) {
-        std::ranges::transform(rows, names.begin(), [](const RuleRow* row) { return appName(*row); });
+        const CaseInsensitiveOrder names(locale);
+        std::ranges::transform(rows, keys.begin(), [&](const RuleRow* row) { return appKeys(sort, *row, names); });
     }
     std::vector<std::size_t> positions(rows.size());
     for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
-    std::ranges::stable_sort(positions, [&](std::size_t a, std::size_t b) {
-        return order.precedes(*rows[a], names[a], *rows[b], names[b]);
-    });
+    std::ranges::stable_sort(
+        positions, [&](std::size_t a, std::size_t b) { return order.precedes(*rows[a], keys[a], *rows[b], keys[b]); });
     return positions;
 }
 

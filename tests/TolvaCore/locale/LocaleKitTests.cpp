@@ -187,6 +187,17 @@ TEST(CaseInsensitiveOrder, SortsByTheLanguageIgnoringCaseButNotAccents) {
 
     const CaseInsensitiveOrder copy = english;
     EXPECT_EQ(copy.compare("b", "A"), std::weak_ordering::greater);
+
+    // Sort keys order as the comparison does, by their bytes.
+    for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
+             {"Safari", "safari"}, {"resume", "résumé"}, {"zoom", "Álbum"}, {"Ärzte", "Banana"}, {"", "a"}}) {
+        const auto byKeys = english.sortKey(a) <=> english.sortKey(b);
+        EXPECT_EQ(byKeys == 0  ? std::weak_ordering::equivalent
+                  : byKeys < 0 ? std::weak_ordering::less
+                               : std::weak_ordering::greater,
+                  english.compare(a, b))
+            << a << " / " << b;
+    }
 }
 
 TEST(LocaleCase, FirstCharacterUpperCasedByTheLanguagesRules) {
