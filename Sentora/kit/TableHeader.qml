@@ -35,7 +35,7 @@ Row {
                 anchors.leftMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 // The sort chevron's room only where it shows: narrow columns keep their titles.
-                width: parent.width - 12 - (header.sortColumn === headerCell.modelData.id ? 14 : 0)
+                width: parent.width - 10 - (header.sortColumn === headerCell.modelData.id ? 14 : 0)
                 text: headerCell.modelData.title
                 elide: Text.ElideRight
                 color: Qt.rgba(1, 1, 1, 0.65)

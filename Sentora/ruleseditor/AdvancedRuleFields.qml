@@ -52,6 +52,7 @@ Column {
                 placeholder: qsTr("any")
                 text: fields.editor.portLow
                 onEdited: value => fields.editor.portLow = value
+                onSubmitted: fields.editor.commit()
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -66,6 +67,7 @@ Column {
                 verticalPadding: 5
                 text: fields.editor.portHigh
                 onEdited: value => fields.editor.portHigh = value
+                onSubmitted: fields.editor.commit()
             }
         }
 
@@ -87,6 +89,7 @@ Column {
             placeholder: qsTr("e.g. Work, Blocklists")
             text: fields.editor.group
             onEdited: value => fields.editor.group = value
+            onSubmitted: fields.editor.commit()
         }
 
         Label { text: qsTr("Note") }
@@ -98,6 +101,7 @@ Column {
             placeholder: qsTr("Optional")
             text: fields.editor.note
             onEdited: value => fields.editor.note = value
+            onSubmitted: fields.editor.commit()
         }
 
         Label { text: qsTr("Quick") }

@@ -14,6 +14,8 @@ GlowOutline {
     property real horizontalPadding: 10
     property real verticalPadding: 7
     signal edited(string value)
+    // Return in the field: the form's Add rule / Save.
+    signal submitted()
 
     radius: 10
     implicitWidth: 200
@@ -38,6 +40,7 @@ GlowOutline {
             field.edited(text)
             if (text !== field.text) text = field.text
         }
+        onAccepted: field.submitted()
     }
     onTextChanged: if (input.text !== text) input.text = text
 }

@@ -5,11 +5,12 @@
 namespace sentora::RuleColumns {
 
 std::span<const Spec> all() {
-    // A single width is fixed: least, ideal and most alike.
+    // A single width is fixed: least, ideal and most alike. "Quick" and "Action" are a little
+    // wider than their switch and word need, so that their titles read whole in this typeface.
     static const std::array<Spec, 14> columns = {{
         {"On", "on", false, 40, 40, 40, true},
-        {"Quick", "quick", true, 44, 44, 44, true},
-        {"Action", "action", true, 52, 52, 52, true},
+        {"Quick", "quick", true, 52, 52, 52, true},
+        {"Action", "action", true, 60, 60, 60, true},
         {"App", "app", true, 140, 190, std::nullopt, true},
         {"Remote", "remote", true, 140, 200, std::nullopt, true},
         {"DNS name", "dns", true, 90, 140, std::nullopt, true},

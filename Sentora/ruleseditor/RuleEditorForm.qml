@@ -149,6 +149,7 @@ Item {
                         text: form.editor.value
                         placeholder: form.editor.placeholder
                         onEdited: value => form.editor.setDestinationText(value)
+                        onSubmitted: form.editor.commit()
                     }
                 }
             }

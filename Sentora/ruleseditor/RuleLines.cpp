@@ -1,6 +1,7 @@
 #include "ruleseditor/RuleLines.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sentora {
 
@@ -24,22 +25,35 @@ bool sameContent(const RuleLine& a, const RuleLine& b) {
 }  // namespace
 
 void RuleLines::setLines(std::vector<RuleLine> lines) {
-    const bool sameRows = std::ranges::equal(lines_, lines, sameRow);
-    if (!sameRows) {
-        beginResetModel();
-        lines_ = std::move(lines);
-        endResetModel();
-        return;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        QList<int> roles;
-        if (!sameContent(lines_[i], lines[i])) roles.append(LineRole);
-        if (lines_[i].selected != lines[i].selected) roles.append(SelectedRole);
-        if (lines_[i].expanded != lines[i].expanded) roles.append(ExpandedRole);
+    // Line by line, the views keep their delegates: a line that now shows another row (a search, a
+    // new order) only has its texts bound again, which costs far less than making it anew; lines
+    // beyond the shorter list come or go at the end.
+    const std::size_t common = std::min(lines_.size(), lines.size());
+    std::optional<std::size_t> runStart;
+    const auto flush = [&](std::size_t end) {
+        if (!runStart) return;
+        Q_EMIT dataChanged(index(static_cast<int>(*runStart)), index(static_cast<int>(end - 1)));
+        runStart.reset();
+    };
+    for (std::size_t i = 0; i < common; ++i) {
+        const bool unchanged = sameRow(lines_[i], lines[i]) && sameContent(lines_[i], lines[i]) &&
+                               lines_[i].selected == lines[i].selected && lines_[i].expanded == lines[i].expanded;
         lines_[i] = std::move(lines[i]);
-        if (roles.isEmpty()) continue;
-        const QModelIndex changed = index(static_cast<int>(i));
-        Q_EMIT dataChanged(changed, changed, roles);
+        if (unchanged) {
+            flush(i);
+        } else if (!runStart) {
+            runStart = i;
+        }
+    }
+    flush(common);
+    if (lines.size() > lines_.size()) {
+        beginInsertRows({}, static_cast<int>(lines_.size()), static_cast<int>(lines.size()) - 1);
+        for (std::size_t i = common; i < lines.size(); ++i) lines_.push_back(std::move(lines[i]));
+        endInsertRows();
+    } else if (lines.size() < lines_.size()) {
+        beginRemoveRows({}, static_cast<int>(lines.size()), static_cast<int>(lines_.size()) - 1);
+        lines_.resize(lines.size());
+        endRemoveRows();
     }
 }
 

@@ -36,8 +36,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
     void setMakeTexts(MakeTexts make) { makeTexts_ = std::move(make); }
 
-    // When the new lines stand for the same rows in the same order, the views hear only of the
-    // lines that changed and keep their place; otherwise the list starts again.
+    // The views hear only of the lines that changed, and keep their delegates and place.
     void setLines(std::vector<RuleLine> lines);
     const std::vector<RuleLine>& lines() const { return lines_; }
     // The ids of the rows, top to bottom.

@@ -28,11 +28,13 @@ Item {
     Accessible.selected: selected
 
     // The selection's outline; else a faint fill under the pointer.
-    GlowOutline {
+    Loader {
         anchors.fill: parent
-        visible: row.selected
-        radius: 12
-        active: true
+        active: row.selected
+        sourceComponent: GlowOutline {
+            radius: 12
+            active: true
+        }
     }
     Rectangle {
         anchors.fill: parent
