@@ -33,6 +33,12 @@ ApplicationWindow {
         if (variant === "modePicker") content.openModePicker()
         // The hover card of Activity's row.
         if (variant === "hoverCard") content.openHelpCard(2, "page.activity")
+        if (variant === "goMenu") window.menuBar.menuAt(1).popup(window.menuBar.itemAt(1), 0, window.menuBar.height)
+        if (variant === "helpMenu") {
+            helpMenu.popup(window.menuBar.itemAt(2), 0, window.menuBar.height)
+            helpMenu.currentIndex = 2
+            helpMenu.itemAt(2).triggered()
+        }
     }
 
     // The controls' own light colours would stand as a pale strip above the dark window.
@@ -76,6 +82,7 @@ ApplicationWindow {
             id: goMenu
             objectName: "goMenu"
             title: qsTr("Go")
+            width: 240
             palette: menuColours
             onOpened: window.commands.windowMenuOpened(goMenu)
             onClosed: window.commands.windowMenuClosed(goMenu)
@@ -94,6 +101,7 @@ ApplicationWindow {
             id: helpMenu
             objectName: "helpMenu"
             title: qsTr("Help")
+            width: 240
             palette: menuColours
             onOpened: window.commands.windowMenuOpened(helpMenu)
             onClosed: window.commands.windowMenuClosed(helpMenu)
@@ -107,12 +115,14 @@ ApplicationWindow {
                 id: showMeWhereMenu
                 objectName: "showMeWhereMenu"
                 title: qsTr("Show Me Where")
+                width: 300
                 palette: menuColours
                 Instantiator {
                     model: helpMenus.showMeWhere
                     delegate: MenuItem {
                         required property var modelData
-                        text: modelData.title
+                        // A menu reads "&" as the mark of its key: "&&" shows one.
+                        text: modelData.title.replace(/&/g, "&&")
                         onTriggered: window.commands.showMeWhere(modelData.id)
                     }
                     onObjectAdded: (index, object) => showMeWhereMenu.insertItem(index, object)

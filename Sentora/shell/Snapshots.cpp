@@ -30,6 +30,8 @@ const Snapshot table[] = {
     // "Show Me Where" glowing round a control, and the hover card of a sidebar row.
     {"main-help-highlight", "main", Page::firewall, "", protection | helpHighlight},
     {"main-help-hover", "main", std::nullopt, "hoverCard", traffic},
+    {"main-go-menu", "main", std::nullopt, "goMenu", traffic},
+    {"main-help-menu", "main", std::nullopt, "helpMenu", traffic},
     {"about", "about"},
     {"about-update", "about", std::nullopt, "", updateOffer},
     {"settings", "settings"},
