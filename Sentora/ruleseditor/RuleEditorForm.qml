@@ -17,6 +17,13 @@ Item {
     // Open only while the user keeps it open; closed whenever the form is made.
     property bool advanced: false
 
+    // Opens the advanced fields and brings them into view, once they are laid out.
+    function showAdvanced() {
+        advanced = true
+        scroll.followEnd = true
+        scroll.toEnd()
+    }
+
     width: 520
     height: 640
     focus: true
@@ -37,6 +44,9 @@ Item {
         contentHeight: content.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         interactive: !KitEnvironment.snapshotMode
+        property bool followEnd: false
+        function toEnd() { contentY = Math.max(0, contentHeight - height) }
+        onContentHeightChanged: if (followEnd) toEnd()
         ScrollBar.vertical: ScrollBar { policy: KitEnvironment.snapshotMode ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
 
         Column {

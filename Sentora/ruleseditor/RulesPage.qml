@@ -31,8 +31,9 @@ Item {
     }
 
     // A still picture's variant: "details" (the first row's details open), "expert" (the table),
-    // "delete" (the confirmation for the first row), "editor-<kind>" (the editor of the first rule
-    // of that kind, or a new one), "menu" (the first row's menu).
+    // "delete" (the confirmation for the first two rows), "editor-<kind>" (the editor of the first
+    // rule of that kind, or a new one), "editor-advanced" (a range's rule with its advanced fields
+    // open).
     function showVariant(variant) {
         if (variant === "details")
             pageState.expandFirstRow()
@@ -42,8 +43,12 @@ Item {
             pageState.selectFirstRows(2)
             pageState.requestDeleteSelection()
         }
-        if (variant.startsWith("editor-"))
-            pageState.editFirstOfKind(variant.substring(7))
+        if (variant.startsWith("editor-")) {
+            const kind = variant.substring(7)
+            pageState.editFirstOfKind(kind === "advanced" ? "cidr" : kind)
+            if (kind === "advanced" && editorForm.item)
+                editorForm.item.showAdvanced()
+        }
     }
 
     Column {

@@ -113,6 +113,7 @@ const Snapshot table[] = {
     {"rules-editor-domain", "main", Page::rules, "editor-domain", SnapshotSample::rules},
     {"rules-editor-ip", "main", Page::rules, "editor-ip", SnapshotSample::rules},
     {"rules-editor-cidr", "main", Page::rules, "editor-cidr", SnapshotSample::rules},
+    {"rules-editor-advanced", "main", Page::rules, "editor-advanced", SnapshotSample::rules},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
 };
