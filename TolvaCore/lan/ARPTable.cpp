@@ -40,6 +40,9 @@ std::string_view group(const icu::RegexMatcher& matcher, int group, std::string_
     return line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
+// The kernel lists a neighbour it has not resolved yet with a hardware address of zeros.
+bool isUnresolved(std::string_view mac) { return mac == "00:00:00:00:00:00"; }
+
 bool isGroupAddress(std::string_view mac) {
     unsigned firstOctet = 0;
     std::from_chars(mac.data(), mac.data() + 2, firstOctet, 16);
@@ -66,7 +69,7 @@ std::vector<ARPEntry> parse(std::string_view output) {
         if (!matcher->find()) continue;
         const std::string_view ip = group(*matcher, 1, text);
         const auto mac = normalizeMAC(group(*matcher, 2, text));
-        if (ip.empty() || !mac || isGroupAddress(*mac)) continue;
+        if (ip.empty() || !mac || isUnresolved(*mac) || isGroupAddress(*mac)) continue;
         entries.push_back({std::string(ip), *mac});
     }
     utext_close(&line);

@@ -20,7 +20,8 @@ struct ARPEntry {
 namespace ARPTable {
 
 // The usable neighbours, in line order: lines without an address and a hardware address
-// (headers, incomplete entries) are skipped, and so are group addresses (broadcast, multicast).
+// (headers, incomplete entries) are skipped, and so are unresolved ones (all zeros) and group
+// addresses (broadcast, multicast).
 // Nothing is merged: a neighbour listed twice comes twice.
 std::vector<ARPEntry> parse(std::string_view output);
 

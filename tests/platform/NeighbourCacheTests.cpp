@@ -1,84 +1,25 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "NeighbourCache.h"
+#include "RouteTable.h"
 #include "lan/ARPTable.h"
+#include "support/NeighbourNamespace.h"
 
 namespace tolva::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-
-// A network namespace of its own with a veth pair and a few neighbours; removed at the end.
-class NeighbourNamespace {
-public:
-    NeighbourNamespace() : name_("t22neigh" + std::to_string(::getpid())) {
-        ready_ = run("ip netns add " + name_);
-        const std::string in = "ip -n " + name_ + " ";
-        for (const std::string step :
-             {"link add v0 type veth peer name v1", "link set v0 up", "link set v1 up", "addr add 10.77.0.1/24 dev v0",
-              "neigh add 10.77.0.2 lladdr 0:1b:2c:d:e:f dev v0 nud permanent",
-              "neigh add 10.77.0.3 dev v0 nud incomplete",
-              "neigh add 10.77.0.4 lladdr ff:ff:ff:ff:ff:ff dev v0 nud permanent",
-              "neigh add 10.77.0.5 lladdr da:a1:19:0:0:1 dev v0 nud stale",
-              "neigh add 10.77.0.7 lladdr b8:27:eb:12:34:56 dev v1 nud reachable"}) {
-            ready_ = ready_ && run(in + step);
-        }
-    }
-    ~NeighbourNamespace() { run("ip netns del " + name_); }
-    bool ready() const { return ready_; }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-    bool ready_ = false;
-};
-
-// A process parked in the namespace, so its /proc/<pid>/net/arp is the namespace's table. It is
-// there once it is made: the child enters the namespace before it tells the parent it is ready.
-class ParkedProcess {
-public:
-    explicit ParkedProcess(const std::string& netns) {
-        int ready[2];
-        if (::pipe2(ready, O_CLOEXEC) != 0) return;
-        const int space = ::open(("/run/netns/" + netns).c_str(), O_RDONLY | O_CLOEXEC);
-        pid_ = space < 0 ? -1 : ::fork();
-        if (pid_ == 0) {
-            if (::setns(space, CLONE_NEWNET) != 0) ::_exit(127);
-            const char entered = 1;
-            if (::write(ready[1], &entered, 1) != 1) ::_exit(127);
-            while (true) ::pause();
-        }
-        ::close(ready[1]);
-        char entered = 0;
-        if (pid_ > 0 && ::read(ready[0], &entered, 1) != 1) entered = 0;
-        ::close(ready[0]);
-        if (space >= 0) ::close(space);
-        entered_ = entered == 1;
-    }
-    ~ParkedProcess() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    pid_t pid() const { return pid_; }
-    bool entered() const { return entered_; }
-
-private:
-    pid_t pid_ = -1;
-    bool entered_ = false;
-};
+using testing::NeighbourNamespace;
+using testing::ParkedProcess;
 
 TEST(NeighbourCache, KernelTableAndArpToolAgreeOnARealCache) {
     if (::geteuid() != 0) GTEST_SKIP() << "network namespaces need root";
@@ -89,7 +30,7 @@ TEST(NeighbourCache, KernelTableAndArpToolAgreeOnARealCache) {
     ASSERT_TRUE(netns.ready());
     const ParkedProcess parked(netns.name());
     ASSERT_TRUE(parked.entered());
-    const auto kernel = NeighbourCache::readKernelTable("/proc/" + std::to_string(parked.pid()) + "/net/arp");
+    const auto kernel = NeighbourCache::readKernelTable(parked.table("arp"));
     ASSERT_TRUE(kernel);
     const auto tool =
         NeighbourCache::runArpTool({"/usr/sbin/ip", "netns", "exec", netns.name(), "/usr/sbin/arp", "-an"});
@@ -104,6 +45,7 @@ TEST(NeighbourCache, KernelTableAndArpToolAgreeOnARealCache) {
     const std::vector<ARPEntry> expected = {
         {"10.77.0.2", "00:1B:2C:0D:0E:0F"}, {"10.77.0.5", "DA:A1:19:00:00:01"}, {"10.77.0.7", "B8:27:EB:12:34:56"}};
     EXPECT_EQ(fromKernel, expected);
+    EXPECT_EQ(RouteTable::readDefaultGateway(parked.table("route")), NeighbourNamespace::gateway);
 }
 
 TEST(NeighbourCache, ToolFailuresAreErrors) {
@@ -116,6 +58,30 @@ TEST(NeighbourCache, ToolFailuresAreErrors) {
     EXPECT_EQ(NeighbourCache::runArpTool({"/bin/echo", "? (10.0.0.1) at 0:1:2:3:4:5 on eth0"}).value_or(""),
               "? (10.0.0.1) at 0:1:2:3:4:5 on eth0\n");
     EXPECT_FALSE(NeighbourCache::readKernelTable("/nonexistent/arp"));
+}
+
+// Captured from /proc/net/route of machines with one, two and no default routes.
+TEST(RouteTable, TheDefaultRouteOfLowestMetricGivesTheGateway) {
+    constexpr const char* header =
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n",
+         "192.168.0.1"},
+        // Wi-Fi and a wired link: the lower metric wins, whichever comes first.
+        {"wlan0\t00000000\tFE01A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+         "eth0\t00000000\t01004D0A\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+         "10.77.0.1"},
+        // A default route that is down, and one straight onto a link, name no gateway.
+        {"eth0\t00000000\t0100A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n"
+         "tun0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n",
+         std::nullopt},
+        {"", std::nullopt},
+        {"eth0\t00000000\tnot-hex\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", std::nullopt},
+    };
+    for (const auto& [routes, gateway] : cases)
+        EXPECT_EQ(RouteTable::defaultGateway(header + routes), gateway) << routes;
+    EXPECT_FALSE(RouteTable::readDefaultGateway("/nonexistent/route"));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ TEST(ARPTable, ParsesUsableNeighbourLines) {
         {"? (192.168.1.7) at <incomplete> on eth0", {}},
         {"? (192.168.1.255) at ff:ff:ff:ff:ff:ff on en0 ifscope [ethernet]", {}},      // broadcast
         {"? (224.0.0.251) at 1:0:5e:0:0:fb on en0 ifscope permanent [ethernet]", {}},  // multicast
+        {"? (10.0.0.4) at 00:00:00:00:00:00 [ether] on eth0", {}},                     // no address yet
         {"? (10.0.0.2) at 0:1b:2c:d:e on en0", {}},                                    // five octets
         {"? (10.0.0.2) at 001:1b:2c:3d:4e:5f on en0", {}},                             // a three-digit octet
         {"Address HWtype HWaddress Flags Mask Iface", {}},
