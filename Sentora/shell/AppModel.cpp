@@ -14,6 +14,7 @@
 #include "foundation/Localization.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
+#include "lan/LANScanWatch.h"
 #include "link/ExtensionClient.h"
 #include "link/FilterPreferences.h"
 #include "logos/LogoStore.h"
@@ -24,7 +25,6 @@
 #include "parental/ShieldService.h"
 #include "places/CaptureWatch.h"
 #include "places/ClipboardWatch.h"
-#include "places/LANScanWatch.h"
 #include "places/ProfileManager.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleFiles.h"
@@ -177,8 +177,13 @@ ProfileManager& AppModel::profiles() {
     return *profiles_;
 }
 
+UserNotifications& AppModel::notifications() {
+    if (!notifications_) notifications_ = services_.makeUserNotifications();
+    return *notifications_;
+}
+
 LANScanWatch& AppModel::lanScan() {
-    if (!lanScan_) lanScan_ = services_.makeLANScanWatch(*this);
+    if (!lanScan_) lanScan_ = services_.makeLANScanWatch(rules(), notifications(), scheduler());
     return *lanScan_;
 }
 

@@ -81,6 +81,7 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::AppUpdater* updater READ updaterObject CONSTANT)
     Q_PROPERTY(sentora::IntelService* intel READ intelObject CONSTANT)
     Q_PROPERTY(sentora::ProfileManager* profiles READ profilesObject CONSTANT)
+    Q_PROPERTY(sentora::LANScanWatch* lanScan READ lanScanObject CONSTANT)
     Q_PROPERTY(sentora::ShieldService* shields READ shieldsObject CONSTANT)
     Q_PROPERTY(sentora::CommandCenter* commandCenter READ commandCenterObject CONSTANT)
     Q_PROPERTY(sentora::Autopilot* autopilot READ autopilotObject CONSTANT)
@@ -101,6 +102,7 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("logos/LogoStore.h")
     Q_MOC_INCLUDE("navigation/Navigation.h")
     Q_MOC_INCLUDE("parental/ShieldService.h")
+    Q_MOC_INCLUDE("lan/LANScanWatch.h")
     Q_MOC_INCLUDE("places/ProfileManager.h")
     Q_MOC_INCLUDE("rules/RuleFiles.h")
     Q_MOC_INCLUDE("rules/RuleStore.h")
@@ -160,6 +162,7 @@ public:
     BlockedPagesService& blockedPages();
     ProfileManager& profiles();
     LANScanWatch& lanScan();
+    UserNotifications& notifications();
     ActivityManager& activity();
     GeoUpdater& geoUpdater();
     HelpIndex& help();
@@ -179,6 +182,7 @@ public:
     // Made on first use, as their accessors above make them.
     IntelService* intelObject() { return &intel(); }
     ProfileManager* profilesObject() { return &profiles(); }
+    LANScanWatch* lanScanObject() { return &lanScan(); }
     ShieldService* shieldsObject() { return &shields(); }
     CommandCenter* commandCenterObject() { return &commands(); }
     GeoUpdater* geoUpdaterObject() { return &geoUpdater(); }

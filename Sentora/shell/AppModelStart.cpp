@@ -10,6 +10,7 @@
 #include "database/TolvaDatabase.h"
 #include "firewall/Firewall.h"
 #include "globe/GeoUpdater.h"
+#include "lan/LANScanWatch.h"
 #include "link/SystemExtensionActivator.h"
 #include "menubar/MenuTracking.h"
 #include "parental/ActivityManager.h"
@@ -17,7 +18,6 @@
 #include "parental/ShieldService.h"
 #include "places/CaptureWatch.h"
 #include "places/ClipboardWatch.h"
-#include "places/LANScanWatch.h"
 #include "places/ProfileManager.h"
 #include "rules/RuleStore.h"
 #include "scheduling/PeriodicLoop.h"
@@ -104,12 +104,10 @@ void AppModel::start() {
 void AppModel::startLANScan() {
     auto& scan = lanScan();
     if (scan.isRunning()) return;
-    scan.loadDevices();
-    if (!notifications_) notifications_ = services_.makeUserNotifications();
-    notifications_->requestAuthorization([](std::optional<std::string> error) {
-        if (error) tolva::platform::logger("lan")->error("notification authorization: {}", *error);
+    notifications().requestAuthorization([](std::optional<std::string> error) {
+        if (error) tolva::platform::logger("lan-scan")->error("notification authorization: {}", *error);
     });
-    scan.startLoop();
+    scan.start();
 }
 
 void AppModel::loadAssistantMemory() {

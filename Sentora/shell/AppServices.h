@@ -82,7 +82,8 @@ public:
     virtual std::unique_ptr<ShieldService> makeShieldService(AppModel& model) = 0;
     virtual std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel& model) = 0;
     virtual std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) = 0;
-    virtual std::unique_ptr<LANScanWatch> makeLANScanWatch(AppModel& model) = 0;
+    virtual std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
+                                                           Scheduler& scheduler) = 0;
     virtual std::unique_ptr<ActivityManager> makeActivityManager(AppModel& model) = 0;
     virtual std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver& resolver) = 0;
 

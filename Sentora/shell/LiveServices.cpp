@@ -16,6 +16,7 @@
 #include "assistant/OllamaEngine.h"
 #include "foundation/ThreadSerialQueue.h"
 #include "http/CurlHTTPClient.h"
+#include "lan/LANScanWatch.h"
 #include "link/AssumedActivator.h"
 #include "link/InstallLocation.h"
 #include "link/LinkFilterConfigurationStore.h"
@@ -34,6 +35,7 @@
 #include "threats/InstalledApps.h"
 #include "threats/IntelCache.h"
 #include "threats/ThreatIntelService.h"
+#include "system/DesktopNotifications.h"
 
 namespace sentora {
 
@@ -132,6 +134,16 @@ std::unique_ptr<IntelService> LiveServices::makeIntelService(AppModel& model) {
                                   .secrets = std::make_unique<SecretServiceBackend>(),
                                   .defaults = std::make_unique<QSettings>(),
                                   .gui = gui_});
+}
+
+std::unique_ptr<LANScanWatch> LiveServices::makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
+                                                             Scheduler& scheduler) {
+    return std::make_unique<LANScanWatch>(LANScanWatch::System::live(),
+                                          LANScanWatch::Services{&rules, &notifications, &background_}, scheduler);
+}
+
+std::unique_ptr<UserNotifications> LiveServices::makeUserNotifications() {
+    return std::make_unique<DesktopNotifications>();
 }
 
 GeoDatabaseFolders LiveServices::geoDatabaseFolders() {

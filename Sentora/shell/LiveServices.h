@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "link/FilterSetup.h"
+#include "scheduling/BackgroundWork.h"
 #include "scheduling/GuiQueue.h"
 #include "shell/StandInServices.h"
 
@@ -26,12 +27,16 @@ public:
     std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override;
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<IntelService> makeIntelService(AppModel& model) override;
+    std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
+                                                   Scheduler& scheduler) override;
+    std::unique_ptr<UserNotifications> makeUserNotifications() override;
     bool runsInstalled() const override;
 
 private:
     FilterSetup filter_;
     Scheduler& scheduler_;
     std::shared_ptr<GuiQueue> gui_ = std::make_shared<QtGuiQueue>();
+    PooledWork background_{gui_};
 };
 
 }  // namespace sentora

@@ -10,6 +10,7 @@ void qml_register_types_Sentora_Firewall();
 void qml_register_types_Sentora_HelpCenter();
 void qml_register_types_Sentora_Home();
 void qml_register_types_Sentora_Kit();
+void qml_register_types_Sentora_Lan();
 void qml_register_types_Sentora_Logos();
 void qml_register_types_Sentora_MainWindow();
 void qml_register_types_Sentora_Mascot();
@@ -45,6 +46,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_Suggestions();
     qml_register_types_Sentora_Settings();
     qml_register_types_Sentora_Places();
+    qml_register_types_Sentora_Lan();
     qml_register_types_Sentora_Parental();
     qml_register_types_Sentora_Prompts();
     qml_register_types_Sentora_Firewall();

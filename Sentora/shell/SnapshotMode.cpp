@@ -37,6 +37,7 @@
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
+#include "shell/LANSample.h"
 #include "shell/Snapshots.h"
 #include "shell/StandInServices.h"
 #include "shell/WindowRouter.h"
@@ -147,6 +148,13 @@ public:
     }
     // A still picture shows a search's answer in its first frame.
     std::unique_ptr<HelpIndex> makeHelpIndex() override { return std::make_unique<InlineHelpIndex>(); }
+    std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
+                                                   Scheduler& scheduler) override {
+        if (!(samples_ & SnapshotSample::lan))
+            return StandInServices::makeLANScanWatch(rules, notifications, scheduler);
+        return std::make_unique<LANScanWatch>(
+            LANSample::neighbourhood(), LANScanWatch::Services{&rules, &notifications, &immediateWork()}, scheduler);
+    }
 
 private:
     SnapshotSamples samples_;
@@ -319,6 +327,7 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
         fillSuggestionsSample(model.connections(), model.rules(), model.autopilot(), model.agentWatch(), clock);
     }
     if (shown.samples & SnapshotSample::rules) fillRulesSample(model.rules(), clock.now());
+    if (shown.samples & SnapshotSample::lan) LANSample::fill(model, clock);
 }
 
 // Views drawn for a still picture hold their motion and lighten their shadows.

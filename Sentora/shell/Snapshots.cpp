@@ -114,6 +114,12 @@ const Snapshot table[] = {
     {"rules-editor-ip", "main", Page::rules, "editor-ip", SnapshotSample::rules},
     {"rules-editor-cidr", "main", Page::rules, "editor-cidr", SnapshotSample::rules},
     {"rules-editor-advanced", "main", Page::rules, "editor-advanced", SnapshotSample::rules},
+    // Who's online and USB network protection, as the world map's chips open them.
+    {"lan-devices", "lan", std::nullopt, "devices", lan},
+    {"lan-kinds", "lan", std::nullopt, "kinds", lan},
+    {"lan-scanning", "lan", std::nullopt, "devices"},
+    {"lan-usb-on", "lan", std::nullopt, "usb", lan},
+    {"lan-usb-off", "lan", std::nullopt, "usb"},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
 };

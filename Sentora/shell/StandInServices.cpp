@@ -11,6 +11,7 @@
 #include "geo/MMDBGeoResolver.h"
 #include "globe/IdleGeoUpdater.h"
 #include "hosts/Categorizer.h"
+#include "lan/LANScanWatch.h"
 #include "link/AssumedActivator.h"
 #include "link/StillExtensionClient.h"
 #include "link/StillFilterConfigurationStore.h"
@@ -20,7 +21,6 @@
 #include "parental/IdleShieldService.h"
 #include "places/IdleCaptureWatch.h"
 #include "places/IdleClipboardWatch.h"
-#include "places/IdleLANScanWatch.h"
 #include "places/IdleProfileManager.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
@@ -31,7 +31,7 @@
 #include "shell/AppModel.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
-#include "system/DesktopNotifications.h"
+#include "system/UserNotifications.h"
 #include "threats/ThreatIntelService.h"
 
 namespace sentora {
@@ -124,8 +124,13 @@ std::unique_ptr<ProfileManager> StandInServices::makeProfileManager(AppModel&) {
     return std::make_unique<IdleProfileManager>();
 }
 
-std::unique_ptr<LANScanWatch> StandInServices::makeLANScanWatch(AppModel&) {
-    return std::make_unique<IdleLANScanWatch>();
+// A watch that sees no network: its tables are never read.
+std::unique_ptr<LANScanWatch> StandInServices::makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
+                                                                Scheduler& scheduler) {
+    LANScanWatch::System none{.readTables = [] { return LANScanWatch::Tables{}; },
+                              .reverseName = [](const std::string&) { return std::optional<std::string>(); }};
+    return std::make_unique<LANScanWatch>(std::move(none),
+                                          LANScanWatch::Services{&rules, &notifications, &immediateWork()}, scheduler);
 }
 
 std::unique_ptr<ActivityManager> StandInServices::makeActivityManager(AppModel&) {
@@ -137,7 +142,7 @@ std::unique_ptr<GeoUpdater> StandInServices::makeGeoUpdater(tolva::MMDBGeoResolv
 }
 
 std::unique_ptr<UserNotifications> StandInServices::makeUserNotifications() {
-    return std::make_unique<DesktopNotifications>();
+    return std::make_unique<SilentNotifications>();
 }
 
 std::unique_ptr<HelpIndex> StandInServices::makeHelpIndex() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scheduling/BackgroundWork.h"
 #include "shell/AppServices.h"
 
 namespace sentora {
@@ -33,12 +34,19 @@ public:
     std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override;
     std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel& model) override;
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override;
-    std::unique_ptr<LANScanWatch> makeLANScanWatch(AppModel& model) override;
+    std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
+                                                   Scheduler& scheduler) override;
     std::unique_ptr<ActivityManager> makeActivityManager(AppModel& model) override;
     std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver& resolver) override;
     std::unique_ptr<UserNotifications> makeUserNotifications() override;
     std::unique_ptr<HelpIndex> makeHelpIndex() override;
     bool runsInstalled() const override { return false; }
+
+protected:
+    BackgroundWork& immediateWork() { return immediate_; }
+
+private:
+    ImmediateWork immediate_;
 };
 
 }  // namespace sentora

@@ -51,6 +51,7 @@ QString WindowRouter::windowType(const QString& id) {
         {"mascots", "Gallery/GalleryMascotsSnapshot"},
         {"mascot-pictures", "Gallery/GalleryMascotPicturesSnapshot"},
         {"rule-import", "Shell/RuleImportSnapshot"},
+        {"lan", "Shell/LANSnapshot"},
     };
     auto found = types.find(id);
     return found == types.end() ? QString() : found->second;

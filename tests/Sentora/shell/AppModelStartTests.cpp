@@ -22,10 +22,11 @@ TEST(AppModelStart, StartsEverythingOnceInOrder) {
     auto& model = fixture.make();
     model.start();
     fixture.scheduler.runDue();
-    // What start does at once, then the tasks it queued, in the order queued.
+    // What start does at once, then the tasks it queued, in the order queued (the local network's
+    // first scan among them).
     EXPECT_EQ(fixture.services.journal,
-              (Journal{"activator.activate", "profiles.start", "lan.load", "lan.loop", "activity.resume", "intel.start",
-                       "shields.start", "blockedPages.start", "capture.start", "clipboard.start", "filter.load",
+              (Journal{"activator.activate", "profiles.start", "activity.resume", "intel.start", "shields.start",
+                       "blockedPages.start", "capture.start", "clipboard.start", "filter.load", "lan.scan",
                        "ai.refresh", "memory.open", "autopilot.stats", "blockedPages.refreshBrowser"}));
     const auto mark = fixture.services.journal.size();
     model.start();

@@ -1,6 +1,7 @@
 #include "support/FakeServices.h"
 
 #include "database/TolvaDatabase.h"
+#include "lan/LANScanWatch.h"
 #include "logos/LogoStore.h"
 #include "places/ClipboardWatch.h"
 #include "prompts/PromptQueue.h"
@@ -128,8 +129,18 @@ std::unique_ptr<ProfileManager> FakeServices::makeProfileManager(AppModel&) {
     return keep("profiles", remember(profiles, std::make_unique<FakeProfileManager>(journal)));
 }
 
-std::unique_ptr<LANScanWatch> FakeServices::makeLANScanWatch(AppModel&) {
-    return keep("lanScan", remember(lanScan, std::make_unique<FakeLANScan>(journal)));
+// The real watch over a network it never sees: each look at the tables is journalled.
+std::unique_ptr<LANScanWatch> FakeServices::makeLANScanWatch(RuleStore& store, UserNotifications& notifications,
+                                                             Scheduler& scheduler) {
+    LANScanWatch::System journalled{.readTables =
+                                        [this] {
+                                            journal.push_back("lan.scan");
+                                            return LANScanWatch::Tables{};
+                                        },
+                                    .reverseName = [](const std::string&) { return std::optional<std::string>(); }};
+    return keep("lanScan", std::make_unique<LANScanWatch>(
+                               std::move(journalled), LANScanWatch::Services{&store, &notifications, &immediateWork()},
+                               scheduler));
 }
 
 std::unique_ptr<ActivityManager> FakeServices::makeActivityManager(AppModel&) {

@@ -31,7 +31,6 @@ struct FakeFilterConfigurationStore;
 struct FakeGeoUpdater;
 struct FakeHabitMemory;
 struct FakeIntelService;
-struct FakeLANScan;
 struct FakeProfileManager;
 struct FakeShieldService;
 
@@ -73,7 +72,6 @@ public:
     FakeAgentWatch* agentWatch = nullptr;
     FakeAppUpdater* updater = nullptr;
     FakeGeoUpdater* geoUpdater = nullptr;
-    FakeLANScan* lanScan = nullptr;
     FakeCaptureWatch* capture = nullptr;
 
     // AppServices
@@ -98,7 +96,8 @@ public:
     std::unique_ptr<ShieldService> makeShieldService(AppModel&) override;
     std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel&) override;
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel&) override;
-    std::unique_ptr<LANScanWatch> makeLANScanWatch(AppModel&) override;
+    std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
+                                                   Scheduler& scheduler) override;
     std::unique_ptr<ActivityManager> makeActivityManager(AppModel&) override;
     std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver&) override;
     bool runsInstalled() const override { return installed; }

@@ -325,13 +325,6 @@ void FakeProfileManager::warn(std::optional<tolva::WiFiWarning> next) {
     Q_EMIT wifiWarningChanged();
 }
 
-void FakeLANScan::loadDevices() { journal.push_back("lan.load"); }
-
-void FakeLANScan::startLoop() {
-    journal.push_back("lan.loop");
-    running = true;
-}
-
 void FakeCaptureWatch::start() {
     journal.push_back("capture.start");
     started = true;

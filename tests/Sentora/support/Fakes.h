@@ -21,7 +21,6 @@
 #include "parental/BlockedPagesService.h"
 #include "parental/ShieldService.h"
 #include "places/CaptureWatch.h"
-#include "places/LANScanWatch.h"
 #include "places/ProfileManager.h"
 #include "settings/AppUpdater.h"
 #include "settings/FilterSettings.h"
@@ -259,15 +258,6 @@ struct FakeProfileManager final : ProfileManager {
     void warn(std::optional<tolva::WiFiWarning> next);
     Journal& journal;
     std::optional<tolva::WiFiWarning> warning;
-};
-
-struct FakeLANScan final : LANScanWatch {
-    explicit FakeLANScan(Journal& into) : journal(into) {}
-    bool isRunning() const override { return running; }
-    void loadDevices() override;
-    void startLoop() override;
-    Journal& journal;
-    bool running = false;
 };
 
 struct FakeCaptureWatch final : CaptureWatch {
