@@ -10,7 +10,7 @@ bool within(std::span<const std::uint8_t> part, std::span<const std::uint8_t> wh
 }  // namespace
 
 // One packet copy as the kernel's queue hands it over, starting with its IP header: the readers
-// of its tuple, of a TCP segment and of a UDP payload.
+// of its tuple, of a TCP segment and of a UDP or UDP-Lite payload.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tolva;
     const auto packet = fuzz::bytes(data, size);
@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(within(segment->payload, packet), "a segment's payload lies in the packet");
     }
     if (const auto payload = udpPayload(packet)) {
-        fuzz::require(tuple && tuple->protocol == 17, "only a UDP packet has a UDP payload");
+        // UDP-Lite is decided as UDP: its datagram is read alike.
+        fuzz::require(tuple && (tuple->protocol == 17 || tuple->protocol == 136),
+                      "only a UDP or UDP-Lite packet has a datagram payload");
         fuzz::require(within(*payload, packet), "a datagram's payload lies in the packet");
     }
     return 0;
