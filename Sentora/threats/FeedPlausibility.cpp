@@ -1,5 +1,6 @@
 #include "threats/FeedPlausibility.h"
 
+#include "foundation/Text.h"
 #include "foundation/Unicode.h"
 #include "risk/IPv4Set.h"
 #include "threats/CISAKEV.h"
@@ -8,10 +9,7 @@
 
 namespace sentora::FeedPlausibility {
 
-bool looksLikeMarkup(std::string_view body) {
-    const auto first = body.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    return first != std::string_view::npos && body[first] == '<';
-}
+bool looksLikeMarkup(std::string_view body) { return tolva::text::looksLikeMarkup(body); }
 
 bool isPlausibleFeed(const tolva::ThreatFeed& feed, std::span<const std::uint8_t> body) {
     const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());

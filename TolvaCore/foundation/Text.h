@@ -122,6 +122,13 @@ inline void replaceAll(std::string& text, std::string_view needle, std::string_v
         text.replace(at, needle.size(), replacement);
 }
 
+// A page rather than a list or a record: the first character that is not blank (nor a byte-order
+// mark) is "<", as in a sign-in page served where a download was expected.
+inline bool looksLikeMarkup(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    return first != std::string_view::npos && text[first] == '<';
+}
+
 inline bool isASCII(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

@@ -1,4 +1,4 @@
-#include "threats/IntelCache.h"
+#include "system/DownloadFolder.h"
 
 #include <chrono>
 #include <fstream>
@@ -11,13 +11,13 @@
 
 namespace sentora {
 
-std::optional<std::filesystem::path> IntelCache::standardFolder() {
+std::optional<std::filesystem::path> DownloadFolder::standardFolder(std::string_view area) {
     auto caches = tolva::platform::UserFolders::current().caches();
     if (!caches) return std::nullopt;
-    return *caches / "Sentora" / "intel";
+    return *caches / "Sentora" / std::string(area);
 }
 
-std::optional<std::string> IntelCache::readText(const std::filesystem::path& file) {
+std::optional<std::string> DownloadFolder::readText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -25,7 +25,7 @@ std::optional<std::string> IntelCache::readText(const std::filesystem::path& fil
     return text;
 }
 
-std::optional<tolva::Date> IntelCache::modified(const std::filesystem::path& file) {
+std::optional<tolva::Date> DownloadFolder::modified(const std::filesystem::path& file) {
     std::error_code error;
     const auto written = std::filesystem::last_write_time(file, error);
     if (error) return std::nullopt;
@@ -33,8 +33,8 @@ std::optional<tolva::Date> IntelCache::modified(const std::filesystem::path& fil
     return tolva::Date{std::chrono::duration<double>(system.time_since_epoch()).count()};
 }
 
-std::expected<void, std::string> IntelCache::replace(const std::filesystem::path& file,
-                                                     std::span<const std::uint8_t> body) const {
+std::expected<void, std::string> DownloadFolder::replace(const std::filesystem::path& file,
+                                                         std::span<const std::uint8_t> body) const {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) return std::unexpected(folder_.string() + ": " + error.message());
