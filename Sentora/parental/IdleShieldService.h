@@ -4,9 +4,12 @@
 
 namespace sentora {
 
-// The shields before they are built: none is on, and the filter gets an empty shield file.
+// Shields that keep no lists, for still pictures and tests: the choices are stored as usual, and
+// the filter gets an empty shield file.
 class IdleShieldService final : public ShieldService {
 public:
+    using ShieldService::ShieldService;
+
     // ShieldService
     void start() override {}
     std::vector<std::uint8_t> currentShieldFile() const override { return {}; }

@@ -58,7 +58,8 @@ std::optional<Explanation> shield(const tolva::UUID& id) {
                            std::string(symbol), "MascotParental"};
     }
     if (id == tolva::Shields::safariOnlyRuleID) {
-        return Explanation{localized("Parental Controls: Safari only"), std::string(symbol), "MascotParental"};
+        return Explanation{localized("Parental Controls: only the chosen browser"), std::string(symbol),
+                           "MascotParental"};
     }
     return std::nullopt;
 }
@@ -86,7 +87,7 @@ std::optional<Explanation> explain(const tolva::UUID& id, std::span<const tolva:
 
 BlockReasonBadge badge(const Explanation& explanation) {
     // Activity: which rule, shield or mode blocked a connection, e.g. "Blocked by Parental
-    // Controls: Safari only".
+    // Controls: only the chosen browser".
     return {tolva::localizedFormat("Blocked by %@", {explanation.reason}), explanation.reason, explanation.symbol};
 }
 

@@ -25,17 +25,18 @@
 #include "logos/LogoStore.h"
 #include "logos/NetworkLogoFetcher.h"
 #include "modelserver/Ollama.h"
+#include "parental/ShieldListService.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStore.h"
 #include "shell/AppModel.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
+#include "system/DesktopNotifications.h"
 #include "system/SecretServiceBackend.h"
 #include "threats/InstalledApps.h"
 #include "threats/IntelCache.h"
 #include "threats/ThreatIntelService.h"
-#include "system/DesktopNotifications.h"
 
 namespace sentora {
 
@@ -134,6 +135,14 @@ std::unique_ptr<IntelService> LiveServices::makeIntelService(AppModel& model) {
                                   .secrets = std::make_unique<SecretServiceBackend>(),
                                   .defaults = std::make_unique<QSettings>(),
                                   .gui = gui_});
+}
+
+std::unique_ptr<ShieldService> LiveServices::makeShieldService(AppModel& model) {
+    return std::make_unique<ShieldListService>(
+        &model.rules(), model.scheduler(),
+        ShieldListService::Setup{.cacheFolder = DownloadFolder::standardFolder("shields"),
+                                 .http = std::make_shared<tolva::CurlHTTPClient>(),
+                                 .background = &background_});
 }
 
 std::unique_ptr<LANScanWatch> LiveServices::makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,

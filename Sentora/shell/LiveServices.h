@@ -27,6 +27,7 @@ public:
     std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override;
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<IntelService> makeIntelService(AppModel& model) override;
+    std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override;
     std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
                                                    Scheduler& scheduler) override;
     std::unique_ptr<UserNotifications> makeUserNotifications() override;

@@ -4,6 +4,7 @@ import Sentora.Activity
 import Sentora.HelpCenter
 import Sentora.Home
 import Sentora.Kit
+import Sentora.Parental
 import Sentora.Protection
 import Sentora.RulesEditor
 import Sentora.Shell
@@ -190,7 +191,7 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
-        pageViews: ({0: homePage, 2: activityPage, 4: suggestionsPage, 5: rulesPage, 6: protectionPage})
+        pageViews: ({0: homePage, 2: activityPage, 4: suggestionsPage, 5: rulesPage, 6: protectionPage, 7: parentalPage})
     }
 
     Component {
@@ -249,6 +250,18 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             ruleFiles: window.model.ruleFiles
             logos: window.model.logos
+            snapshot: window.snapshot
+        }
+    }
+
+    Component {
+        id: parentalPage
+        ParentalControlsView {
+            shields: window.model.shields
+            rules: window.model.rules
+            firewall: window.model.firewall
+            scheduler: window.model.scheduler
+            navigation: window.model.navigation
             snapshot: window.snapshot
         }
     }

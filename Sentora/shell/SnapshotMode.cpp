@@ -38,6 +38,7 @@
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
 #include "shell/LANSample.h"
+#include "shell/ShieldSample.h"
 #include "shell/Snapshots.h"
 #include "shell/StandInServices.h"
 #include "shell/WindowRouter.h"
@@ -99,6 +100,7 @@ private:
 // Shield lists that hold two of the Activity sample's blocked destinations.
 class SampleShieldService final : public ShieldService {
 public:
+    using ShieldService::ShieldService;
     void start() override {}
     std::vector<std::uint8_t> currentShieldFile() const override { return lists_.encode(); }
     const tolva::ShieldSet* current() const override { return &lists_; }
@@ -127,7 +129,8 @@ public:
         return StandInServices::makeCommandCenter(model);
     }
     std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override {
-        if (samples_ & SnapshotSample::activity) return std::make_unique<SampleShieldService>();
+        if (samples_ & SnapshotSample::activity) return std::make_unique<SampleShieldService>(&model.rules());
+        if (samples_ & SnapshotSample::shields) return ShieldSample::service(&model.rules());
         return StandInServices::makeShieldService(model);
     }
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override {
@@ -328,6 +331,7 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     }
     if (shown.samples & SnapshotSample::rules) fillRulesSample(model.rules(), clock.now());
     if (shown.samples & SnapshotSample::lan) LANSample::fill(model, clock);
+    if (shown.samples & SnapshotSample::shields) ShieldSample::fill(model, shown.variant);
 }
 
 // Views drawn for a still picture hold their motion and lighten their shadows.

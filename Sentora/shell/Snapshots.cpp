@@ -120,6 +120,10 @@ const Snapshot table[] = {
     {"lan-scanning", "lan", std::nullopt, "devices"},
     {"lan-usb-on", "lan", std::nullopt, "usb", lan},
     {"lan-usb-off", "lan", std::nullopt, "usb"},
+    // Parental Controls with shields on, paused, and at its list of sources.
+    {"parental-shields", "main", Page::parental, "", shields},
+    {"parental-paused", "main", Page::parental, "paused", shields},
+    {"parental-sources", "main", Page::parental, "sources", shields},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
 };

@@ -24,6 +24,8 @@ enum class SnapshotSample {
     helpHighlight = 0x400,  // "Show Me Where" pointing at the Protection page's security modes
     rules = 0x800,          // rules of every origin and kind of destination, some used, one off
     lan = 0x4000,            // a home network's devices, one gone a while, and apps denied from a USB stick
+    shields = 0x8000,       // five shields on, their lists in every state, and their block counts
+                            // (paused when the variant says "paused")
 };
 Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SnapshotSamples)

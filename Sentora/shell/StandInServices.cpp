@@ -112,8 +112,8 @@ std::unique_ptr<IntelService> StandInServices::makeIntelService(AppModel& model)
         ThreatIntelService::Setup{.gui = std::make_shared<QtGuiQueue>()});
 }
 
-std::unique_ptr<ShieldService> StandInServices::makeShieldService(AppModel&) {
-    return std::make_unique<IdleShieldService>();
+std::unique_ptr<ShieldService> StandInServices::makeShieldService(AppModel& model) {
+    return std::make_unique<IdleShieldService>(&model.rules());
 }
 
 std::unique_ptr<BlockedPagesService> StandInServices::makeBlockedPagesService(AppModel&) {

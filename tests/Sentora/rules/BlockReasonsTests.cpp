@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
             "shield", tolva::Shields::ruleID(tolva::Shield::adsTrackers), SecurityLevel::home,
             Explanation{"Parental Controls: Ads & Trackers Shield", "figure.and.child.holdinghands", "MascotParental"}},
         ReasonCase{"browserOnly", tolva::Shields::safariOnlyRuleID, SecurityLevel::home,
-                   Explanation{"Parental Controls: Safari only", "figure.and.child.holdinghands", "MascotParental"}},
+                   Explanation{"Parental Controls: only the chosen browser", "figure.and.child.holdinghands",
+                               "MascotParental"}},
         ReasonCase{"unknown", tolva::UUID::random(), SecurityLevel::home, std::nullopt}),
     caseName);
 

@@ -117,8 +117,8 @@ std::unique_ptr<IntelService> FakeServices::makeIntelService(AppModel& model) {
     return keep("intel", remember(intel, std::make_unique<FakeIntelService>(journal, model.rules())));
 }
 
-std::unique_ptr<ShieldService> FakeServices::makeShieldService(AppModel&) {
-    return keep("shields", remember(shields, std::make_unique<FakeShieldService>(journal)));
+std::unique_ptr<ShieldService> FakeServices::makeShieldService(AppModel& model) {
+    return keep("shields", remember(shields, std::make_unique<FakeShieldService>(journal, &model.rules())));
 }
 
 std::unique_ptr<BlockedPagesService> FakeServices::makeBlockedPagesService(AppModel&) {

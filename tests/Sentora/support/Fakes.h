@@ -222,7 +222,7 @@ struct FakeIntelService final : IntelService {
 };
 
 struct FakeShieldService final : ShieldService {
-    explicit FakeShieldService(Journal& into) : journal(into) {}
+    FakeShieldService(Journal& into, RuleStore* rules = nullptr) : ShieldService(rules), journal(into) {}
     void start() override;
     // The lists in force (none until a test loads some), in the form the filter reads.
     std::vector<std::uint8_t> currentShieldFile() const override;
