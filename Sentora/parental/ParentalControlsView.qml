@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Sentora.Firewall
 import Sentora.Kit
+import Sentora.MainWindow
 import Sentora.Navigation
 import Sentora.Parental
 import Sentora.Protection

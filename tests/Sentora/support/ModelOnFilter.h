@@ -30,8 +30,8 @@ struct ModelOnFilter {
     }
     // The link is up and the scenario's first flow has reached the model.
     bool connected() {
-        return QTest::qWaitFor(
-                   [&] { return model->firewall().extensionState() == LinkState::connectedWith(true); }, ceilingMs) &&
+        return QTest::qWaitFor([&] { return model->firewall().extensionState() == LinkState::connectedWith(true); },
+                               ceilingMs) &&
                QTest::qWaitFor([&] { return model->eventsReceived() >= 1; }, ceilingMs);
     }
 
