@@ -21,8 +21,7 @@ Item {
     required property Scheduler scheduler
     property Navigation navigation: null
     property bool snapshot: false
-    // Where the blocked pages' card goes, below the shields.
-    property Component blockedPagesCard: null
+    required property BlockedPagesService pages
 
     ParentalPageState {
         id: view
@@ -33,12 +32,15 @@ Item {
     }
     readonly property string helpAnchor: navigation ? navigation.helpHighlight : ""
 
-    // Still pictures: "sources" shows the page at its list of sources ("paused" is the model's).
+    // Still pictures: "sources" shows the page at its list of sources, "pages" at the blocked
+    // pages with the note a pasted whole site gets ("paused" is the model's).
     function showVariant(variant) {
-        if (variant !== "sources") return
+        const anchor = variant === "sources" ? "parental.sources" : variant === "pages" ? "parental.pages" : ""
+        if (anchor === "") return
+        if (variant === "pages") pagesCard.submitText("youtube.com")
         Qt.callLater(() => {
             scroll.contentY = Math.max(0, Math.min(scroll.contentHeight - scroll.height,
-                                                   PageAnchors.scrollTarget(scroll, "parental.sources")))
+                                                   PageAnchors.scrollTarget(scroll, anchor)))
         })
     }
     readonly property int columns: Math.max(1, Math.floor((sections.width - 32 + 12) / (250 + 12)))
@@ -195,13 +197,15 @@ Item {
                 }
             }
 
-            Loader {
+            BlockedPagesCard {
+                id: pagesCard
                 objectName: "parental.pages"
                 HelpAnchor.name: "parental.pages"
-                active: page.blockedPagesCard !== null
-                visible: active
                 width: parent.width
-                sourceComponent: page.blockedPagesCard
+                pages: page.pages
+                shields: page.shields
+                rules: page.rules
+                Staggered { index: 3; target: pagesCard }
             }
 
             GlassCard {

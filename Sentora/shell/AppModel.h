@@ -83,6 +83,7 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::ProfileManager* profiles READ profilesObject CONSTANT)
     Q_PROPERTY(sentora::LANScanWatch* lanScan READ lanScanObject CONSTANT)
     Q_PROPERTY(sentora::ShieldService* shields READ shieldsObject CONSTANT)
+    Q_PROPERTY(sentora::BlockedPagesService* blockedPages READ blockedPagesObject CONSTANT)
     Q_PROPERTY(sentora::CommandCenter* commandCenter READ commandCenterObject CONSTANT)
     Q_PROPERTY(sentora::Autopilot* autopilot READ autopilotObject CONSTANT)
     Q_PROPERTY(sentora::GeoUpdater* geoUpdater READ geoUpdaterObject CONSTANT)
@@ -101,6 +102,7 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("globe/GeoUpdater.h")
     Q_MOC_INCLUDE("logos/LogoStore.h")
     Q_MOC_INCLUDE("navigation/Navigation.h")
+    Q_MOC_INCLUDE("parental/BlockedPagesService.h")
     Q_MOC_INCLUDE("parental/ShieldService.h")
     Q_MOC_INCLUDE("lan/LANScanWatch.h")
     Q_MOC_INCLUDE("places/ProfileManager.h")
@@ -184,6 +186,7 @@ public:
     ProfileManager* profilesObject() { return &profiles(); }
     LANScanWatch* lanScanObject() { return &lanScan(); }
     ShieldService* shieldsObject() { return &shields(); }
+    BlockedPagesService* blockedPagesObject() { return &blockedPages(); }
     CommandCenter* commandCenterObject() { return &commands(); }
     GeoUpdater* geoUpdaterObject() { return &geoUpdater(); }
     HelpIndex* helpObject() { return &help(); }

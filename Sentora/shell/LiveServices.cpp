@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "LoopbackListeners.h"
 #include "ProcessTable.h"
+#include "ResourceLocator.h"
 #include "UserFolders.h"
 #include "assistant/OllamaEngine.h"
 #include "foundation/ThreadSerialQueue.h"
@@ -25,6 +26,7 @@
 #include "logos/LogoStore.h"
 #include "logos/NetworkLogoFetcher.h"
 #include "modelserver/Ollama.h"
+#include "parental/PageListService.h"
 #include "parental/ShieldListService.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
@@ -37,6 +39,7 @@
 #include "threats/InstalledApps.h"
 #include "threats/IntelCache.h"
 #include "threats/ThreatIntelService.h"
+#include "updates/UpdateServerConfig.h"
 
 namespace sentora {
 
@@ -96,6 +99,15 @@ std::filesystem::path runningProgram() { return QCoreApplication::applicationFil
 
 const InstallLocation installed{SENTORA_INSTALL_PREFIX};
 
+// Where the browsers look for the extension's native host, as the install puts it there.
+std::vector<std::filesystem::path> browserHostManifests() {
+    std::vector<std::filesystem::path> manifests;
+    for (const auto& manifest : QString(SENTORA_BROWSER_HOST_MANIFESTS).split(':', Qt::SkipEmptyParts)) {
+        manifests.emplace_back(manifest.toStdString());
+    }
+    return manifests;
+}
+
 }  // namespace
 
 std::unique_ptr<SystemExtensionActivator> LiveServices::makeActivator() {
@@ -143,6 +155,17 @@ std::unique_ptr<ShieldService> LiveServices::makeShieldService(AppModel& model) 
         ShieldListService::Setup{.cacheFolder = DownloadFolder::standardFolder("shields"),
                                  .http = std::make_shared<tolva::CurlHTTPClient>(),
                                  .background = &background_});
+}
+
+std::unique_ptr<BlockedPagesService> LiveServices::makeBlockedPagesService(AppModel& model) {
+    return std::make_unique<PageListService>(
+        model.scheduler(),
+        PageListService::Setup{
+            .server = tolva::UpdateServerConfig::load(tolva::platform::ResourceLocator::forModule("Sentora")),
+            .http = std::make_shared<tolva::CurlHTTPClient>(),
+            .background = &background_,
+            .hostManifests = browserHostManifests(),
+            .storeTag = [](std::uint32_t tag) { QSettings().setValue("urlFilterListTag", tag); }});
 }
 
 std::unique_ptr<LANScanWatch> LiveServices::makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,

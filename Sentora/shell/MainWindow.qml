@@ -258,6 +258,7 @@ ApplicationWindow {
         id: parentalPage
         ParentalControlsView {
             shields: window.model.shields
+            pages: window.model.blockedPages
             rules: window.model.rules
             firewall: window.model.firewall
             scheduler: window.model.scheduler

@@ -1,5 +1,6 @@
 #include "shell/ShieldSample.h"
 
+#include "parental/BlockedPagesService.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
 #include "shell/AppModel.h"
@@ -51,6 +52,8 @@ void fill(AppModel& model, std::string_view variant) {
     usage[tolva::Shields::ruleID(Shield::nsfw)].hits = 37;
     usage[tolva::Shields::ruleID(Shield::malwareScams)].hits = 4;
     model.rules().setUsage(std::move(usage));
+    model.blockedPages().add("youtube.com/@ExampleChannel");
+    model.blockedPages().add("https://www.reddit.com/r/ExampleSubreddit/");
     if (variant == "paused") {
         auto settings = model.rules().appSettings();
         settings.firewallEnabled = false;

@@ -22,6 +22,7 @@
 #include "menubar/MenuTracking.h"
 #include "navigation/Navigation.h"
 #include "navigation/Page.h"
+#include "parental/PageListService.h"
 #include "parental/ShieldService.h"
 #include "places/ProfileManager.h"
 #include "prompts/PromptPanel.h"
@@ -151,6 +152,14 @@ public:
     }
     // A still picture shows a search's answer in its first frame.
     std::unique_ptr<HelpIndex> makeHelpIndex() override { return std::make_unique<InlineHelpIndex>(); }
+    // Blocked pages kept in a throwaway shared folder, talking to no server.
+    std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel& model) override {
+        if (!(samples_ & SnapshotSample::shields) || !folder_.isValid())
+            return StandInServices::makeBlockedPagesService(model);
+        return std::make_unique<PageListService>(
+            model.scheduler(),
+            PageListService::Setup{.container = {std::filesystem::path(folder_.path().toStdString()), "/nonexistent"}});
+    }
     std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
                                                    Scheduler& scheduler) override {
         if (!(samples_ & SnapshotSample::lan))

@@ -124,6 +124,7 @@ const Snapshot table[] = {
     {"parental-shields", "main", Page::parental, "", shields},
     {"parental-paused", "main", Page::parental, "paused", shields},
     {"parental-sources", "main", Page::parental, "sources", shields},
+    {"parental-pages", "main", Page::parental, "pages", shields},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
 };

@@ -233,12 +233,12 @@ struct FakeShieldService final : ShieldService {
 };
 
 struct FakeBlockedPages final : BlockedPagesService {
-    FakeBlockedPages(Journal& into, bool withPages) : journal(into), pages(withPages) {}
-    bool hasPages() const override { return pages; }
+    FakeBlockedPages(Journal& into, bool withPages) : journal(into), listed(withPages) {}
+    bool hasPages() const override { return listed; }
     void start() override;
     void refreshBrowserState(std::function<void()> done) override;
     Journal& journal;
-    bool pages;
+    bool listed;
 };
 
 struct FakeActivityManager final : ActivityManager {
