@@ -30,7 +30,7 @@ Item {
         firewall: page.firewall
         scheduler: page.scheduler
     }
-    readonly property string helpAnchor: navigation ? navigation.helpHighlight : ""
+    readonly property string helpAnchor: navigation ? navigation.helpAnchor : ""
 
     // Still pictures: "sources" shows the page at its list of sources, "pages" at the blocked
     // pages with the note a pasted whole site gets ("paused" is the model's).

@@ -23,7 +23,7 @@ enum class SnapshotSample {
     modelServer = 0x200,    // the local model server in the state the variant names
     helpHighlight = 0x400,  // "Show Me Where" pointing at the Protection page's security modes
     rules = 0x800,          // rules of every origin and kind of destination, some used, one off
-    lan = 0x4000,            // a home network's devices, one gone a while, and apps denied from a USB stick
+    lan = 0x4000,           // a home network's devices, one gone a while, and apps denied from a USB stick
     shields = 0x8000,       // five shields on, their lists in every state, and their block counts
                             // (paused when the variant says "paused")
 };
