@@ -37,6 +37,28 @@ tolva::FlowEvent event(const SampleFlow& flow, tolva::FlowEvent::Kind kind, cons
     return made;
 }
 
+// Each flow's first event: opened, or its blocked attempts a few seconds apart. The ids are the
+// flows' own, for the events that follow them.
+std::vector<tolva::UUID> ingestFlows(ConnectionStore& store, const std::vector<SampleFlow>& flows, tolva::Date now) {
+    std::vector<tolva::FlowEvent> events;
+    std::vector<tolva::UUID> ids;
+    for (const SampleFlow& flow : flows) {
+        const tolva::UUID id = tolva::UUID::random();
+        ids.push_back(id);
+        const tolva::Date at = now.addingSeconds(-flow.ageSeconds);
+        if (flow.verdict == tolva::Action::deny) {
+            for (int attempt = 0; attempt < flow.blocked; ++attempt) {
+                events.push_back(event(flow, tolva::FlowEvent::Kind::blocked, tolva::UUID::random(),
+                                       at.addingSeconds(-attempt * 9.0)));
+            }
+        } else {
+            events.push_back(event(flow, tolva::FlowEvent::Kind::opened, id, at));
+        }
+    }
+    store.ingest(events);
+    return ids;
+}
+
 }  // namespace
 
 void fillActivitySample(ConnectionStore& store, tolva::Date now) {
@@ -52,21 +74,7 @@ void fillActivitySample(ConnectionStore& store, tolva::Date now) {
         {"steam", "telemetry.steampowered.com", "23.45.112.8", 443, Action::deny, 4 * 86'400, 1},
         {"git", "github.com", "140.82.121.4", 22, Action::allow, 40 * 86'400, 0},
     };
-    std::vector<tolva::FlowEvent> events;
-    std::vector<tolva::UUID> ids;
-    for (const SampleFlow& flow : flows) {
-        const tolva::UUID id = tolva::UUID::random();
-        ids.push_back(id);
-        const tolva::Date at = now.addingSeconds(-flow.ageSeconds);
-        if (flow.verdict == Action::deny) {
-            for (int attempt = 0; attempt < flow.blocked; ++attempt) {
-                events.push_back(event(flow, Kind::blocked, tolva::UUID::random(), at.addingSeconds(-attempt * 9.0)));
-            }
-        } else {
-            events.push_back(event(flow, Kind::opened, id, at));
-        }
-    }
-    store.ingest(events);
+    const std::vector<tolva::UUID> ids = ingestFlows(store, flows, now);
 
     // The last minute of the live flows: bytes every other second or so, and a blocked retry.
     const tolva::Date start = now.addingSeconds(-60);
@@ -83,6 +91,51 @@ void fillActivitySample(ConnectionStore& store, tolva::Date now) {
         }
         if (second % 17 == 5)
             batch.push_back(event(flows[2], Kind::blocked, tolva::UUID::random(), start.addingSeconds(second)));
+        store.ingest(batch);
+        store.tickSecond(start.addingSeconds(second + 1));
+    }
+}
+
+void fillGlobeSample(ConnectionStore& store, tolva::Date now) {
+    using tolva::Action;
+    using Kind = tolva::FlowEvent::Kind;
+    // Addresses of universities, registries and hosting firms, which the location databases
+    // place in their own countries rather than at the edge of a big network.
+    const std::vector<SampleFlow> flows = {
+        {"firefox", "github.com", "140.82.121.4", 443, Action::allow, 30, 0},
+        {"firefox", "en.wikipedia.org", "128.112.128.15", 443, Action::allow, 40, 0},
+        {"firefox", "www.bbc.co.uk", "131.111.8.46", 443, Action::allow, 50, 0},
+        {"firefox", "mail.proton.me", "129.132.19.216", 443, Action::allow, 60, 0},
+        {"firefox", "tracker.adnetwork.io", "133.11.0.1", 443, Action::deny, 70, 4},
+        {"firefox", "www.nic.br", "200.160.4.6", 443, Action::allow, 80, 0},
+        {"firefox", "www.apnic.net", "202.12.29.205", 443, Action::allow, 90, 0},
+        {"slack", "edgeapi.slack.com", "171.67.215.200", 443, Action::allow, 35, 0},
+        {"slack", "files.slack.com", "147.46.10.1", 443, Action::allow, 45, 0},
+        {"spotify", "apresolve.spotify.com", "130.237.72.201", 443, Action::allow, 55, 0},
+        {"spotify", "ads.spotify.example", "129.78.5.8", 443, Action::deny, 65, 2},
+        {"thunderbird", "imap.fastmail.com", "103.168.172.37", 993, Action::allow, 75, 0},
+        {"zoom", "zoom.us", "142.150.1.1", 443, Action::allow, 85, 0},
+        {"dropbox", "www.dropbox.com", "193.0.6.139", 443, Action::allow, 95, 0},
+        {"steam", "telemetry.steampowered.com", "196.216.2.6", 443, Action::deny, 105, 1},
+        {"curl", "upload.example-backup.ie", "87.32.0.1", 443, Action::allow, 115, 0},
+    };
+    const std::vector<tolva::UUID> ids = ingestFlows(store, flows, now);
+
+    // The last minute: every open flow moves some bytes each second; the backup upload to the
+    // last destination runs quiet, then sends far more than before.
+    const tolva::Date start = now.addingSeconds(-60);
+    std::vector<std::uint64_t> moved(flows.size(), 0);
+    for (int second = 0; second < 60; ++second) {
+        std::vector<tolva::FlowEvent> batch;
+        for (std::size_t i = 0; i < flows.size(); ++i) {
+            if (flows[i].verdict == Action::deny) continue;
+            const bool burst = i + 1 == flows.size() && second >= 50;
+            moved[i] += burst ? 4'000'000 : 2'000 * (1 + (i * 7 + second) % 9) * (i % 3 + 1);
+            tolva::FlowEvent stats = event(flows[i], Kind::stats, ids[i], start.addingSeconds(second));
+            stats.bytesIn = i + 1 == flows.size() ? moved[i] / 20 : moved[i] * 4;
+            stats.bytesOut = moved[i];
+            batch.push_back(stats);
+        }
         store.ingest(batch);
         store.tickSecond(start.addingSeconds(second + 1));
     }

@@ -9,6 +9,7 @@ import Sentora.Protection
 import Sentora.RulesEditor
 import Sentora.Shell
 import Sentora.Suggestions
+import Sentora.WorldMap
 
 // The main window: the application's pages. It starts the model when it first comes on screen.
 ApplicationWindow {
@@ -191,7 +192,7 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
-        pageViews: ({0: homePage, 2: activityPage, 4: suggestionsPage, 5: rulesPage, 6: protectionPage, 7: parentalPage})
+        pageViews: ({0: homePage, 1: worldMapPage, 2: activityPage, 4: suggestionsPage, 5: rulesPage, 6: protectionPage, 7: parentalPage})
     }
 
     Component {
@@ -211,6 +212,20 @@ ApplicationWindow {
             snapshot: window.snapshot
             onOpenRequested: page => content.mainState.openFromHome(page)
             onSettingsRequested: window.commands.openWindow("settings")
+        }
+    }
+
+    Component {
+        id: worldMapPage
+        WorldMapPage {
+            connections: window.model.connections
+            rules: window.model.rules
+            logos: window.model.logos
+            scheduler: window.model.scheduler
+            navigation: window.model.navigation
+            hasCityDatabase: window.model.cityDatabaseType !== ""
+            snapshot: window.snapshot
+            onShowLogosRequested: window.model.setDownloadLogos(true)
         }
     }
 

@@ -28,6 +28,7 @@ void qml_register_types_Sentora_Shell();
 void qml_register_types_Sentora_Setup();
 void qml_register_types_Sentora_Suggestions();
 void qml_register_types_Sentora_Threats();
+void qml_register_types_Sentora_WorldMap();
 
 namespace sentora {
 
@@ -57,6 +58,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_Activity();
     qml_register_types_Sentora_ControlCenter();
     qml_register_types_Sentora_Protection();
+    qml_register_types_Sentora_WorldMap();
     qml_register_types_Sentora_Home();
     qml_register_types_Sentora_SettingsWindow();
     qml_register_types_Sentora_Shell();

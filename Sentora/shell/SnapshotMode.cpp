@@ -326,6 +326,7 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     model.firewall().setFilterCheck(Check::ok());
     if (shown.samples & SnapshotSample::traffic) feedTraffic(model.connections(), clock);
     if (shown.samples & SnapshotSample::activity) fillActivitySample(model.connections(), tolva::Date::now());
+    if (shown.samples & SnapshotSample::globe) fillGlobeSample(model.connections(), clock.now());
     if (shown.samples & SnapshotSample::protection)
         fillProtectionSample(model.rules(), model.firewall(), shown.variant);
     if (shown.samples & SnapshotSample::modelServer) fillModelServerSample(model.ai(), shown.variant);

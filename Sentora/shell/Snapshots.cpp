@@ -10,7 +10,7 @@ constexpr const char* panel = Snapshot::promptPanel;
 
 const Snapshot table[] = {
     {"main", "main", Page::home, "", traffic},
-    {"main-world-map", "main", Page::globe},
+    {"main-world-map", "main", Page::globe, "", globe},
     {"main-activity", "main", Page::connections},
     {"main-threats", "main", Page::threats},
     {"main-suggestions", "main", Page::suggested, "", SnapshotSample::suggestions},
@@ -125,6 +125,14 @@ const Snapshot table[] = {
     {"parental-paused", "main", Page::parental, "paused", shields},
     {"parental-sources", "main", Page::parental, "sources", shields},
     {"parental-pages", "main", Page::parental, "pages", shields},
+    // The World map without connections, without a location database, with the busiest
+    // destination picked (its card in the side panel, or tapped on the globe), and with the
+    // country counter open.
+    {"worldmap-empty", "main", Page::globe},
+    {"worldmap-no-database", "main", Page::globe, "noDatabase", globe},
+    {"worldmap-selected", "main", Page::globe, "selected", globe},
+    {"worldmap-card", "main", Page::globe, "card", globe},
+    {"worldmap-countries", "main", Page::globe, "countries", globe},
     // Home with a Wi-Fi warning and an update on offer.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
 };

@@ -26,6 +26,7 @@ enum class SnapshotSample {
     lan = 0x4000,           // a home network's devices, one gone a while, and apps denied from a USB stick
     shields = 0x8000,       // five shields on, their lists in every state, and their block counts
                             // (paused when the variant says "paused")
+    globe = 0x10000,        // destinations around the world with a minute of traffic and a surge
 };
 Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SnapshotSamples)
