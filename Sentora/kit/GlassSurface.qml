@@ -27,7 +27,7 @@ Item {
         part: "plate"
         overBackdrop: surface.overBackdrop
         reduceTransparency: KitEnvironment.reduceTransparency
-        snapshotMode: KitEnvironment.snapshotMode
+        snapshotMode: SnapshotMode.value
     }
     Item {
         id: holder

@@ -12,7 +12,7 @@ Flickable {
     property string anchor
     default property alias content: holder.data
 
-    readonly property bool still: KitEnvironment.snapshotMode
+    readonly property bool still: SnapshotMode.value
 
     clip: true
     contentWidth: width

@@ -8,5 +8,5 @@ Loader {
     property Component live
     property Component still
 
-    sourceComponent: KitEnvironment.snapshotMode ? still : live
+    sourceComponent: SnapshotMode.value ? still : live
 }

@@ -78,5 +78,32 @@ TEST(WindowVisibilityReader, ShownExposedAndNotMinimisedIsVisible) {
     EXPECT_FALSE(WindowVisibilityReader::isVisible(nullptr));
 }
 
+// An item reads the still-picture setting of its nearest ancestor that sets one, or false; an
+// inner setting holds for its own subtree only, and a change above reaches the readers below.
+TEST(SnapshotMode, IsInheritedAndAnInnerSettingHoldsItsOwnSubtree) {
+    testing::QmlScene scene(R"(
+        Item { objectName: "outside"; readonly property bool seen: SnapshotMode.value }
+        Item {
+            objectName: "outer"
+            property bool still: true
+            SnapshotMode.value: still
+            Item {
+                objectName: "inside"
+                readonly property bool seen: SnapshotMode.value
+                Item {
+                    SnapshotMode.value: false
+                    Item { objectName: "inner"; readonly property bool seen: SnapshotMode.value }
+                }
+            }
+        })");
+    ASSERT_TRUE(scene.ready());
+    EXPECT_FALSE(scene.item("outside")->property("seen").toBool());
+    EXPECT_TRUE(scene.item("inside")->property("seen").toBool());
+    EXPECT_FALSE(scene.item("inner")->property("seen").toBool());
+    scene.item("outer")->setProperty("still", false);
+    EXPECT_FALSE(scene.item("inside")->property("seen").toBool());
+    EXPECT_FALSE(scene.item("inner")->property("seen").toBool());
+}
+
 }  // namespace
 }  // namespace sentora

@@ -27,9 +27,11 @@
 #include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "firewall/Firewall.h"
+#include "globe/GlobeArc.h"
 #include "link/FilterSetup.h"
 #include "link/TolvaIDs.h"
 #include "navigation/Navigation.h"
+#include "navigation/Page.h"
 #include "prompts/PromptQueue.h"
 #include "prompts/PromptWindow.h"
 #include "rules/RuleStore.h"
@@ -41,6 +43,7 @@
 #include "support/TemporaryFolder.h"
 #include "support/TestPaths.h"
 #include "support/WebServer.h"
+#include "worldmap/WorldMapState.h"
 
 namespace sentora {
 namespace {
@@ -55,6 +58,9 @@ constexpr std::uint16_t port = 8080;
 // server side of the pair.
 constexpr const char* siteAddress = "203.0.113.7";
 constexpr const char* refusedAddress = "203.0.113.9";
+// An address the city database places in a country of its own (a registry's, in the Netherlands),
+// for the World map's arc.
+constexpr const char* locatedAddress = "193.0.6.139";
 constexpr int curlCouldNotConnect = 7;
 constexpr std::size_t bodySize = 200'000;
 
@@ -69,6 +75,16 @@ void savePicture(QQuickWindow* window, const std::string& name) {
     if (!folder || !window) return;
     std::filesystem::create_directories(folder);
     window->grabWindow().save(QString::fromStdString((std::filesystem::path(folder) / (name + ".png")).string()));
+}
+
+// The World map page's state, when the page is below `item`.
+WorldMapState* worldMapOf(QQuickItem* item) {
+    if (!item) return nullptr;
+    if (auto* map = qobject_cast<WorldMapState*>(item->property("mapState").value<QObject*>())) return map;
+    for (auto* child : item->childItems()) {
+        if (auto* map = worldMapOf(child)) return map;
+    }
+    return nullptr;
 }
 
 // The first item below `item` that is a `type` showing `text`.
@@ -93,7 +109,7 @@ protected:
         auto made = NamespacePair::make();
         if (!made) GTEST_SKIP() << "cannot make network namespaces: " << made.error();
         pair_ = std::move(*made);
-        for (const char* address : {siteAddress, refusedAddress}) {
+        for (const char* address : {siteAddress, refusedAddress, locatedAddress}) {
             for (const auto& step : std::vector<std::vector<std::string>>{
                      {"-n", pair_->serverName(), "addr", "add", std::string(address) + "/32", "dev", "veth0"},
                      {"-n", pair_->clientName(), "route", "add", std::string(address) + "/32", "dev", "veth0"}}) {
@@ -493,6 +509,56 @@ TEST_F(EndToEndOnDesktop, TheAutopilotAnswersALearnedDenyAndItsUndoReachesTheFil
 }
 
 // Each step started by the test itself.
+// A connect to a located server shows on the World map as an arc; "Block" on the card of its
+// tapped destination makes the rule for good, and the next connect is refused.
+TEST_F(EndToEndOnDesktop, TheWorldMapDrawsAConnectAsAnArcAndItsCardBlocksTheNext) {
+    if (model().cityDatabaseType().isEmpty()) GTEST_SKIP() << "needs a city database (scripts/setup fetches one)";
+    allowFromPrompt(locatedAddress);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* window = mainWindow();
+    ASSERT_NE(window, nullptr);
+    model().navigation().setPageRequest(PageRequest{Page::globe});
+    WorldMapState* map = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            map = worldMapOf(window->contentItem());
+            return map != nullptr;
+        },
+        ceilingMs))
+        << (savePicture(window, "world-map-missing"), "the World map page did not open");
+    const auto arcOf = [&]() -> const GlobeArc* {
+        for (const auto& arc : map->arcs()) {
+            if (arc.id.remote == locatedAddress) return &arc;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arcOf() != nullptr; }, ceilingMs)) << "no arc";
+    auto* globe = testing::findShown(window->contentItem(), "globe");
+    ASSERT_NE(globe, nullptr);
+    savePicture(window, "world-map");
+
+    const auto end = map->frame().ortho.project(arcOf()->end.lat, arcOf()->end.lon);
+    ASSERT_TRUE(end.visible);
+    QTest::mouseClick(window, Qt::LeftButton, {}, globe->mapToScene(QPointF(end.point.x, end.point.y)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map->card().value("remote").toString() == locatedAddress; }, ceilingMs));
+    savePicture(window, "world-map-card");
+    const int pushes = filterLogLines("rules updated");
+    auto* block = findItem(window->contentItem(), "ActionButton", "Block");
+    ASSERT_NE(block, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      block->mapToScene(QPointF(block->width() / 2, block->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto* rule = storedRule(locatedAddress);
+            return rule && rule->action == tolva::Action::deny;
+        },
+        ceilingMs));
+    EXPECT_EQ(storedRule(locatedAddress)->lifetime, tolva::Lifetime::forever());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > pushes; }, ceilingMs));
+    auto again = fetch(locatedAddress);
+    EXPECT_EQ(finished(again).status, curlCouldNotConnect);
+}
+
 class EndToEndStartOnDesktop : public EndToEndRun {
 protected:
     void SetUp() override { prepare(); }
