@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QSettings>
 #include <filesystem>
@@ -26,15 +27,19 @@
 #include "logos/LogoStore.h"
 #include "logos/NetworkLogoFetcher.h"
 #include "modelserver/Ollama.h"
+#include "parental/ActivityManager.h"
 #include "parental/PageListService.h"
 #include "parental/ShieldListService.h"
+#include "places/WiFiProfileManager.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStore.h"
+#include "scheduling/BackgroundWork.h"
 #include "shell/AppModel.h"
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/DesktopNotifications.h"
+#include "system/NetworkManagerWiFi.h"
 #include "system/SecretServiceBackend.h"
 #include "threats/InstalledApps.h"
 #include "threats/IntelCache.h"
@@ -176,6 +181,21 @@ std::unique_ptr<LANScanWatch> LiveServices::makeLANScanWatch(RuleStore& rules, U
 
 std::unique_ptr<UserNotifications> LiveServices::makeUserNotifications() {
     return std::make_unique<DesktopNotifications>();
+}
+
+std::unique_ptr<ProfileManager> LiveServices::makeProfileManager(AppModel& model) {
+    std::optional<std::filesystem::path> trustFile;
+    if (auto support = tolva::platform::UserFolders::current().applicationSupport()) {
+        trustFile = *support / "Sentora" / "wifi-trust.json";
+    }
+    QPointer<AppModel> weak(&model);
+    return std::make_unique<WiFiProfileManager>(
+        WiFiProfileManager::Setup{.rules = model.rules(),
+                                  .scheduler = model.scheduler(),
+                                  .background = &background_,
+                                  .wifi = std::make_shared<NetworkManagerWiFi>(QDBusConnection::systemBus()),
+                                  .trustStoreFile = std::move(trustFile),
+                                  .activityRunning = [weak] { return weak && weak->activity().isActive(); }});
 }
 
 GeoDatabaseFolders LiveServices::geoDatabaseFolders() {

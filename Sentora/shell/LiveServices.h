@@ -32,6 +32,7 @@ public:
     std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
                                                    Scheduler& scheduler) override;
     std::unique_ptr<UserNotifications> makeUserNotifications() override;
+    std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override;
     bool runsInstalled() const override;
 
 private:

@@ -1,5 +1,6 @@
 #include "locale/LocaleFormat.h"
 
+#include <fmt/format.h>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/listformatter.h>
@@ -33,6 +34,17 @@ std::string integer(std::int64_t value, const Locale& locale) {
         icu::number::NumberFormatter::withLocale(icutext::locale(locale)).formatInt(value, status).toString(status);
     // Plain digits are still the right number when the locale data fails.
     if (U_FAILURE(status)) return std::to_string(value);
+    return icutext::utf8(text);
+}
+
+std::string decimal(double value, int fractionDigits, const Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto text = icu::number::NumberFormatter::withLocale(icutext::locale(locale))
+                          .grouping(UNUM_GROUPING_OFF)
+                          .precision(icu::number::Precision::fixedFraction(fractionDigits))
+                          .formatDouble(value, status)
+                          .toString(status);
+    if (U_FAILURE(status)) return fmt::format("{:.{}f}", value, fractionDigits);
     return icutext::utf8(text);
 }
 

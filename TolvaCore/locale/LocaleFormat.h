@@ -18,6 +18,10 @@ std::optional<std::string> list(std::span<const std::string> items, const Locale
 // in German).
 std::string integer(std::int64_t value, const Locale& locale);
 
+// A number with exactly `fractionDigits` digits after the locale's decimal separator and no
+// grouping ("-34.60" in English, "-34,60" in French).
+std::string decimal(double value, int fractionDigits, const Locale& locale);
+
 // An integer in the locale's short compact form ("12K", "1.2M" in English; "12 k" in French).
 std::string compactInteger(std::int64_t value, const Locale& locale);
 

@@ -116,6 +116,20 @@ TEST(LocaleFormat, IntegersWithTheLanguagesDigitsAndGrouping) {
         EXPECT_EQ(LocaleFormat::integer(value, Locale(locale)), text) << value << " in " << locale;
 }
 
+TEST(LocaleFormat, DecimalsWithAFixedNumberOfFractionDigits) {
+    const struct {
+        double value;
+        const char* locale;
+        const char* text;
+    } cases[] = {
+        {48.86, "en_US", "48.86"}, {-34.6, "en_US", "-34.60"},   {139.69, "fr_FR", "139,69"},
+        {-0.13, "de_DE", "-0,13"}, {1234.5, "en_US", "1234.50"}, {2.0, "en_US", "2.00"},
+    };
+    for (const auto& [value, locale, text] : cases) {
+        EXPECT_EQ(LocaleFormat::decimal(value, 2, Locale(locale)), text) << value << " in " << locale;
+    }
+}
+
 TEST(LocaleFormat, CompactCountsAndPercentages) {
     const struct {
         std::int64_t value;
