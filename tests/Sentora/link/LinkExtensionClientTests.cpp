@@ -61,6 +61,7 @@ struct ClientFixture {
             clock, gui);
         client->onState = [this](LinkState state) { states.push_back(state); };
         client->onRegistered = [this] { ++registrations; };
+        client->onStatus = [this](const tolva::FilterStatus&) { ++statuses; };
         client->onEvents = [this](ExtensionClient::Events events) { batches.push_back(std::move(events)); };
         client->onAsk = [this](const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply) {
             asks.push_back(request);
@@ -93,6 +94,7 @@ struct ClientFixture {
     std::shared_ptr<ManualGuiQueue> gui = std::make_shared<ManualGuiQueue>();
     std::vector<LinkState> states;
     int registrations = 0;
+    int statuses = 0;
     std::vector<ExtensionClient::Events> batches;
     std::vector<tolva::PromptRequest> asks;
     std::vector<ExtensionClient::AnswerReply> replies;
@@ -246,7 +248,9 @@ TEST(LinkExtensionClient, BatchesWaitingForABusyGuiThreadAreBoundedButAsksAreKep
     FakeFilterServer filter(fixture.folder.socket());
     fixture.client->connect();
     ASSERT_TRUE(fixture.registered(1));
-    fixture.gui->runPending();
+    // The status asked after registering must be in before the count of pending deliveries
+    // below can mean anything.
+    ASSERT_TRUE(fixture.settle([&] { return fixture.statuses >= 1; }));
 
     // The GUI thread runs nothing meanwhile.
     for (int batch = 0; batch < 10; ++batch) filter.sendEvents(eventsPayload({event(batch)}));
