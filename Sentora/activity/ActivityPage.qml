@@ -52,13 +52,13 @@ Item {
         }
     }
 
-    // The strips' shared second: it runs only while the window is active.
+    // The strips' shared second: the store's own, so that they move in the frame that shows the
+    // second's rows; only while the window is active.
     property int beat: 0
-    Timer {
-        interval: 1000
-        repeat: true
-        running: !page.snapshot && page.Window.active
-        onTriggered: page.beat += 1
+    Connections {
+        target: page.connections
+        enabled: !page.snapshot && page.Window.active
+        function onSecondTicked() { page.beat += 1 }
     }
 
     Column {
@@ -97,6 +97,15 @@ Item {
                         wrapMode: Text.Wrap
                         color: Theme.textSecondary
                         font: AppFont.font(14)
+                    }
+                    Text {
+                        objectName: "lostEvents"
+                        width: parent.width
+                        visible: text.length > 0
+                        text: state.lostText
+                        wrapMode: Text.Wrap
+                        color: Theme.warning
+                        font: AppFont.font(13)
                     }
                 }
             }

@@ -17,6 +17,7 @@
 #include "foundation/ByteCount.h"
 #include "foundation/Localization.h"
 #include "geo/CountryFlag.h"
+#include "locale/LocaleFormat.h"
 #include "navigation/Navigation.h"
 #include "parental/ShieldService.h"
 #include "rules/RuleStore.h"
@@ -56,9 +57,36 @@ void ActivityPageState::setConnections(ConnectionStore* connections) {
     if (connections_ == connections) return;
     if (connections_) disconnect(connections_, nullptr, this, nullptr);
     connections_ = connections;
-    if (connections_) connect(connections_, &ConnectionStore::hostsChanged, this, &ActivityPageState::refresh);
+    if (connections_) {
+        connect(connections_, &ConnectionStore::hostsChanged, this, &ActivityPageState::hostsArrived);
+        connect(connections_, &ConnectionStore::secondTicked, this, &ActivityPageState::secondPassed);
+        connect(connections_, &ConnectionStore::lostEventsChanged, this, &ActivityPageState::lostChanged);
+    }
     Q_EMIT servicesChanged();
+    Q_EMIT lostChanged();
     remakeRows();
+}
+
+void ActivityPageState::hostsArrived() {
+    if (refreshedThisSecond_) {
+        refreshDue_ = true;
+        return;
+    }
+    refreshedThisSecond_ = true;
+    refresh();
+}
+
+void ActivityPageState::secondPassed() {
+    refreshedThisSecond_ = refreshDue_;
+    if (refreshDue_) refresh();
+}
+
+QString ActivityPageState::lostText() const {
+    const auto lost = connections_ ? connections_->lostEvents() : 0;
+    if (lost <= 0) return {};
+    return text(
+        tolva::localizedFormat("%@ connection reports never reached Sentora: the figures here are short by that many.",
+                               {tolva::LocaleFormat::integer(lost, tolva::Locale::current())}));
 }
 
 // Reasons and mascots read the rules, the kill switch and the shield lists.
@@ -397,6 +425,7 @@ QVariantList ActivityPageState::factsOf(const QString& appKey, const QString& re
 }
 
 void ActivityPageState::refresh() {
+    refreshDue_ = false;
     std::vector<const HostSummary*> all;
     if (connections_) {
         for (const HostSummary& summary : connections_->hosts()) all.push_back(&summary);

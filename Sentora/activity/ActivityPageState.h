@@ -33,7 +33,9 @@ class ShieldService;
 // shield lists; "show on globe" asks the navigation for the globe.
 // Rows are refreshed whenever the store's summaries, the search, the layout or the sort change; a
 // refresh tells the views only of the rows whose summary changed, and a row's texts are made when a
-// view asks for them.
+// view asks for them. Under traffic the store's batches come twice a second: the first after a
+// quiet second shows at once, later ones wait for the store's next second, so the page draws a
+// frame a second with the heartbeats rather than one a batch.
 class ActivityPageState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -63,6 +65,8 @@ class ActivityPageState : public QObject {
     // the connection history is not kept), `summary` and `apps` ({name, known, hosts, sent,
     // received}); empty without a question.
     Q_PROPERTY(QVariantMap history READ history NOTIFY historyChanged)
+    // Flow events that never reached the store, in a sentence; empty while none was lost.
+    Q_PROPERTY(QString lostText READ lostText NOTIFY lostChanged)
 
 public:
     // Stored choices go to the application's settings.
@@ -97,6 +101,7 @@ public:
     bool sortAscending() const;
     QVariantMap investigating() const { return investigating_; }
     QVariantMap history() const;
+    QString lostText() const;
 
     Q_INVOKABLE void clear();
     Q_INVOKABLE void sortBy(const QString& column);
@@ -127,6 +132,7 @@ public:
     Q_INVOKABLE QVariant firstRow(const QString& verdict) const;
 
 Q_SIGNALS:
+    void lostChanged();
     void servicesChanged();
     void searchChanged();
     void layoutChanged();
@@ -138,6 +144,8 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    void hostsArrived();
+    void secondPassed();
     void storeColumns();
     void chooseLayout(ActivityFilter::Layout layout);
     std::vector<HostKey> tableKeys() const;
@@ -176,6 +184,8 @@ private:
     std::vector<HostKey> menuKeys_;
     ActivityColumns::Layout columns_ = ActivityColumns::Layout::defaults();
     double tableWidth_ = 0;
+    bool refreshedThisSecond_ = false;  // since the store's last second
+    bool refreshDue_ = false;           // a batch waits for the next second
     QVariantMap investigating_;
     struct History {
         std::string question;

@@ -18,6 +18,9 @@ Item {
     clip: true
     readonly property var columns: pageState ? pageState.columns : []
     readonly property real totalWidth: columns.reduce((sum, column) => sum + column.width, 0)
+    // The columns narrow to the room between the table's margins where they can.
+    onWidthChanged: if (pageState) pageState.setTableWidth(width - 16)
+    onPageStateChanged: if (pageState) pageState.setTableWidth(width - 16)
 
     GlassSurface {
         anchors.fill: parent

@@ -70,12 +70,16 @@ Item {
         font: AppFont.font(14, 400)
     }
     Row {
+        id: place
         visible: cell.column === "country"
         x: 8
+        width: cell.width - 16
         anchors.verticalCenter: parent.verticalCenter
         spacing: 6
-        FlagView { anchors.verticalCenter: parent.verticalCenter; country: cell.row.country || ""; flagHeight: 12 }
+        FlagView { id: flag; anchors.verticalCenter: parent.verticalCenter; country: cell.row.country || ""; flagHeight: 12 }
         Text {
+            width: Math.max(0, place.width - (flag.width > 0 ? flag.width + place.spacing : 0))
+            elide: Text.ElideRight
             text: cell.row.countryName || ""
             textFormat: Text.PlainText
             color: (cell.row.country || "") !== "" ? Qt.rgba(1, 1, 1, 0.65) : Qt.rgba(1, 1, 1, 0.55)

@@ -70,6 +70,7 @@ void ConnectionStore::resetCounters() {
     // The flows' baselines stay: an open flow's next report must count only what it moved since
     // its last one, or the clear would count its whole total again into rates and statistics.
     setTotalEvents(0);
+    setTotalConnections(0);
     setTotalBlocked(0);
     setSelectedHost(std::nullopt);
 }
@@ -132,6 +133,27 @@ void ConnectionStore::setTotalEvents(std::int64_t total) {
     if (total == totalEvents_) return;
     totalEvents_ = total;
     Q_EMIT totalEventsChanged();
+}
+
+void ConnectionStore::setTotalConnections(std::int64_t total) {
+    if (total == totalConnections_) return;
+    totalConnections_ = total;
+    Q_EMIT totalConnectionsChanged();
+}
+
+void ConnectionStore::countLost(std::uint64_t events) {
+    if (events == 0) return;
+    lostEvents_ += static_cast<std::int64_t>(events);
+    Q_EMIT lostEventsChanged();
+}
+
+tolva::DailyStats::Sample ConnectionStore::currentMinute() const {
+    tolva::DailyStats::Sample minute{.bucket = minuteStart_};
+    for (const auto& [app, counters] : appCounters_) {
+        minute.flows += counters.minute.flows;
+        minute.blocked += counters.minute.blocked;
+    }
+    return minute;
 }
 
 void ConnectionStore::setTotalBlocked(std::int64_t total) {

@@ -22,6 +22,7 @@
 #include "connections/TrafficCounters.h"
 #include "foundation/Date.h"
 #include "traffic/UploadSurgeDetector.h"
+#include "wording/DailyStats.h"
 
 namespace tolva {
 class Categorizer;
@@ -47,7 +48,9 @@ class ConnectionStore : public QAbstractListModel {
     QML_UNCREATABLE("The model makes the connection store: model.connections")
     Q_PROPERTY(int count READ count NOTIFY hostsChanged)
     Q_PROPERTY(qint64 totalEvents READ totalEvents NOTIFY totalEventsChanged)
+    Q_PROPERTY(qint64 totalConnections READ totalConnections NOTIFY totalConnectionsChanged)
     Q_PROPERTY(qint64 totalBlocked READ totalBlocked NOTIFY totalBlockedChanged)
+    Q_PROPERTY(qint64 lostEvents READ lostEvents NOTIFY lostEventsChanged)
 
 public:
     // Newest rate samples kept, five minutes of ticks.
@@ -118,7 +121,17 @@ public:
     const EventRing& recent() const { return recent_; }
     std::vector<tolva::FlowEvent> recentEvents() const { return recent_.inArrivalOrder(); }
     qint64 totalEvents() const { return totalEvents_; }
+    // Connections let through (opened events) and connections blocked, since start or reset:
+    // what Home's "today" counts, for this run.
+    qint64 totalConnections() const { return totalConnections_; }
     qint64 totalBlocked() const { return totalBlocked_; }
+    // The unfinished minute: its start, and the connections and blocks counted in it so far
+    // (not stored yet; the minute's end hands them on).
+    tolva::DailyStats::Sample currentMinute() const;
+    // Flow events that never reached the store, since it was made: they gave way on the way
+    // here (the filter's buffer, the link, the model's intake), and were counted there.
+    qint64 lostEvents() const { return lostEvents_; }
+    void countLost(std::uint64_t events);
     std::optional<tolva::Date> lastEventAt() const { return lastEventAt_; }
 
     // ---- Per-second tick ----
@@ -199,7 +212,13 @@ Q_SIGNALS:
     void recentChanged();
     void dnsNamesChanged();
     void totalEventsChanged();
+    void totalConnectionsChanged();
     void totalBlockedChanged();
+    void lostEventsChanged();
+    // A minute ended, and its counters went to the minute handlers.
+    void minuteEnded();
+    // The one-second tick ran: views that show live counts take them now, all in one frame.
+    void secondTicked();
     void lastEventAtChanged();
     void ratesChanged();
     void currentRateChanged();
@@ -235,6 +254,7 @@ private:
     void removeRows(const std::function<bool(const HostSummary&)>& remove);
     void hostsWritten();
     void setTotalEvents(std::int64_t total);
+    void setTotalConnections(std::int64_t total);
     void setTotalBlocked(std::int64_t total);
     void tickApps();
     void tickDestinations();
@@ -256,7 +276,9 @@ private:
     std::uint64_t dnsNamesClearings_ = 0;
     FlowBaselines flows_;
     std::int64_t totalEvents_ = 0;
+    std::int64_t totalConnections_ = 0;
     std::int64_t totalBlocked_ = 0;
+    std::int64_t lostEvents_ = 0;
     std::optional<tolva::Date> lastEventAt_;
 
     // Counted by intake, consumed by the tick.

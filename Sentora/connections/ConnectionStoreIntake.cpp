@@ -149,7 +149,10 @@ FlowStep followFlow(FlowBaselines& flows, const tolva::FlowEvent& event) {
 class ConnectionStore::Batch {
 public:
     Batch(ConnectionStore& store, std::size_t events)
-        : store_(store), existing_(store.rows_.size()), blockedBefore_(store.totalBlocked_) {
+        : store_(store),
+          existing_(store.rows_.size()),
+          connectionsBefore_(store.totalConnections_),
+          blockedBefore_(store.totalBlocked_) {
         changed_.reserve(events);
     }
 
@@ -168,6 +171,7 @@ private:
     const std::size_t existing_;
     std::vector<HostSummary> added_;  // joined to the table once the batch is done
     std::vector<std::size_t> changed_;
+    const std::int64_t connectionsBefore_;
     const std::int64_t blockedBefore_;
     bool namesChanged_ = false;
     bool statsChanged_ = false;
@@ -245,6 +249,7 @@ void ConnectionStore::Batch::count(HostSummary& summary, HostActivity& activity,
         case Kind::opened: {
             summary.openFlows += 1;
             summary.openedCount += 1;
+            ++store_.totalConnections_;
             stats.flows += 1;
             appCounters.minute.flows += 1;
             activity.minute.flows += 1;
@@ -307,6 +312,7 @@ void ConnectionStore::Batch::publish() {
     store_.hostsWritten();
     Q_EMIT store_.recentChanged();
     Q_EMIT store_.totalEventsChanged();
+    if (store_.totalConnections_ != connectionsBefore_) Q_EMIT store_.totalConnectionsChanged();
     if (store_.totalBlocked_ != blockedBefore_) Q_EMIT store_.totalBlockedChanged();
     if (namesChanged_) {
         if (store_.dnsNames_.size() > dnsNamesLimit) {

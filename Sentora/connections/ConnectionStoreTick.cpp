@@ -39,6 +39,7 @@ void ConnectionStore::tickSecond(tolva::Date now) {
 
     tickDestinations();
     tickMinute(now);
+    Q_EMIT secondTicked();
 }
 
 std::optional<LiveRate> ConnectionStore::liveRate(const HostKey& key) const {
@@ -134,6 +135,7 @@ void ConnectionStore::tickMinute(tolva::Date now) {
             ++entry;
         }
     }
+    Q_EMIT minuteEnded();
 }
 
 void ConnectionStore::flushPendingRates() {

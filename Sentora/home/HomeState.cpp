@@ -85,6 +85,11 @@ void HomeState::follow() {
     connect(&connections, &ConnectionStore::hostsChanged, this, &HomeState::readHosts);
     connect(&connections, &ConnectionStore::currentRateChanged, this, &HomeState::showRate);
     connect(&connections, &ConnectionStore::ratesChanged, this, &HomeState::redrawChart);
+    // Today's counters: the minute's counts as they come, the stored ones as they are stored,
+    // the autopilot's reviews as its rules are made.
+    connect(&connections, &ConnectionStore::secondTicked, this, &HomeState::showLive);
+    connect(&connections, &ConnectionStore::minuteEnded, this, &HomeState::refresh);
+    connect(&rules, &RuleStore::rulesChanged, this, &HomeState::refresh);
     connect(this, &HomeState::chartSizeChanged, this, &HomeState::redrawChart);
     // Views bound before the services came read them now.
     Q_EMIT protectionChanged();
@@ -139,20 +144,35 @@ void HomeState::refresh() {
     if (!ready()) return;
     const auto now = scheduler_->now();
     const auto calendar = tolva::Calendar::current();
-    auto today = snapshot_ ? snapshotSampleToday()
-                           : TrafficFigures::storedDay(rules_->db().get(), rules_->rules(), now, calendar);
+    stored_ = snapshot_ ? snapshotSampleToday()
+                        : TrafficFigures::storedDay(rules_->db().get(), rules_->rules(), now, calendar);
     auto heat =
         snapshot_ ? WeekHeatMap::syntheticWeek() : TrafficFigures::storedWeek(rules_->db().get(), now, calendar);
-    // Read every 30 s; the view is told only of figures that changed, or of a new hour, which
-    // the weather and the hour labels go by.
+    // The view is told only of figures that changed, or of a new hour, which the weather and the
+    // hour labels go by.
     const auto hour = static_cast<std::int64_t>(std::floor(now.secondsSince1970 / 3600));
-    if (today != today_ || heat != heat_ || hour != figuresHour_) {
-        today_ = std::move(today);
+    if (heat != heat_ || hour != figuresHour_) {
         heat_ = heat;
         figuresHour_ = hour;
         heatCells_.show(heat_, WeekHeatMapCells::labels(now, calendar));
+        today_ = TrafficFigures::withUnstored(stored_, unstoredMinute(), now, calendar);
         Q_EMIT figuresChanged();
+        return;
     }
+    showLive();
+}
+
+void HomeState::showLive() {
+    if (!ready()) return;
+    auto today = TrafficFigures::withUnstored(stored_, unstoredMinute(), scheduler_->now(), tolva::Calendar::current());
+    if (today == today_) return;
+    today_ = std::move(today);
+    Q_EMIT figuresChanged();
+}
+
+tolva::DailyStats::Sample HomeState::unstoredMinute() const {
+    // A still picture's figures are all there is to show.
+    return snapshot_ ? tolva::DailyStats::Sample{} : connections_->currentMinute();
 }
 
 void HomeState::readUpdate() {

@@ -30,11 +30,13 @@ class ProfileManager;
 class RuleStore;
 class Scheduler;
 
-// What the Home page shows and what its controls do. Today's counters and the week's heat map
-// are copied when the page appears and every 30 seconds after (sample figures in a still
-// picture); everything else follows the services at once. Each group of values has its own
-// change signal, wired to every input of the group. The services are each set once; the state
-// follows them once all are given.
+// What the Home page shows and what its controls do. Today's counters are the stored day, read
+// when the page appears, when a minute's counts are stored, when the rules change (the
+// autopilot's make its reviews) and every 30 seconds (a new day), with the unfinished minute's
+// counts added at each second's tick; so they count what the sidebar counts as it happens. The
+// week's heat map is read with them (sample figures in a still picture); everything else follows
+// the services at once. Each group of values has its own change signal, wired to every input of
+// the group. The services are each set once; the state follows them once all are given.
 class HomeState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -149,6 +151,8 @@ public:
     Q_INVOKABLE void appear();
     // Reads today's counters and the week.
     void refresh();
+    // Adds the unfinished minute's counts to the stored day.
+    void showLive();
 
     QString statusTone() const;
     QString statusTitle() const;
@@ -245,6 +249,7 @@ private:
     void follow();
     void open(Page page);
     void readHosts();
+    tolva::DailyStats::Sample unstoredMinute() const;
     void readUpdate();
     void readWifi();
     QVariantList makeSuggestions() const;
@@ -264,7 +269,8 @@ private:
     bool snapshot_ = false;
     std::unique_ptr<HomeActions> actions_;
     std::shared_ptr<PeriodicLoop> refreshLoop_;
-    tolva::DailyStats today_ = tolva::DailyStats::empty;
+    tolva::DailyStats stored_ = tolva::DailyStats::empty;  // the day as the database has it
+    tolva::DailyStats today_ = tolva::DailyStats::empty;   // with the unfinished minute
     TrafficFigures::WeekGrid heat_{};
     std::optional<std::int64_t> figuresHour_;  // the hour of the figures' last reading
     WeekHeatMapCells heatCells_;

@@ -55,5 +55,17 @@ tolva::DailyStats storedDay(tolva::TolvaDatabase* database, std::span<const tolv
     return dailyStats(sums, rules, day, calendar);
 }
 
+tolva::DailyStats withUnstored(tolva::DailyStats stored, const tolva::DailyStats::Sample& unstored, tolva::Date day,
+                               const tolva::Calendar& calendar) {
+    const auto added = tolva::DailyStats::build({unstored}, {}, day, calendar);
+    stored.connections += added.connections;
+    stored.blocked += added.blocked;
+    for (std::size_t hour = 0; hour < stored.connectionsByHour.size(); ++hour) {
+        stored.connectionsByHour[hour] += added.connectionsByHour[hour];
+        stored.blockedByHour[hour] += added.blockedByHour[hour];
+    }
+    return stored;
+}
+
 }  // namespace TrafficFigures
 }  // namespace sentora

@@ -38,6 +38,10 @@ WeekGrid storedWeek(tolva::TolvaDatabase* database, tolva::Date now, const tolva
 // The day that holds `day`, up to `day`.
 tolva::DailyStats storedDay(tolva::TolvaDatabase* database, std::span<const tolva::Rule> rules, tolva::Date day,
                             const tolva::Calendar& calendar);
+// The stored day with the counts not stored yet (the unfinished minute) added at their hour; a
+// sample outside the day that holds `day` adds nothing.
+tolva::DailyStats withUnstored(tolva::DailyStats stored, const tolva::DailyStats::Sample& unstored, tolva::Date day,
+                               const tolva::Calendar& calendar);
 
 }  // namespace TrafficFigures
 }  // namespace sentora

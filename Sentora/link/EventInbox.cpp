@@ -7,8 +7,8 @@ bool EventInbox::put(Batch batch) {
     const bool wasEmpty = batches_.empty();
     batches_.push_back(std::move(batch));
     while (batches_.size() > capacity_) {
+        droppedEvents_ += batches_.front().size();
         batches_.pop_front();
-        ++dropped_;
     }
     return wasEmpty;
 }
@@ -18,9 +18,9 @@ std::deque<EventInbox::Batch> EventInbox::takeAll() {
     return std::exchange(batches_, {});
 }
 
-std::uint64_t EventInbox::dropped() const {
+std::uint64_t EventInbox::droppedEvents() const {
     std::lock_guard lock(mutex_);
-    return dropped_;
+    return droppedEvents_;
 }
 
 }  // namespace sentora

@@ -24,14 +24,14 @@ public:
     bool put(Batch batch);
     // Everything waiting, oldest first.
     std::deque<Batch> takeAll();
-    // Batches that gave way since the inbox was made.
-    std::uint64_t dropped() const;
+    // Events of the batches that gave way since the inbox was made.
+    std::uint64_t droppedEvents() const;
 
 private:
     const std::size_t capacity_;
     mutable std::mutex mutex_;
     std::deque<Batch> batches_;
-    std::uint64_t dropped_ = 0;
+    std::uint64_t droppedEvents_ = 0;
 };
 
 }  // namespace sentora

@@ -44,6 +44,10 @@ public:
     std::function<void()> onRegistered;
     // What the filter says it cannot see, after each registration.
     std::function<void(const tolva::FilterStatus&)> onStatus;
+    // Flow events that never arrived, as they are counted: those that gave way in the filter
+    // while this application was connected, and those that gave way here while the GUI thread
+    // was too busy to take them.
+    std::function<void(std::uint64_t lost)> onEventsLost;
 };
 
 }  // namespace sentora

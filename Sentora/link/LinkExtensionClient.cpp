@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <charconv>
 #include <mutex>
 
 #include "LinkAddress.h"
@@ -89,6 +90,7 @@ struct LinkExtensionClient::Core : std::enable_shared_from_this<Core> {
     std::shared_ptr<LinkConnection> connection;
     // Numbers each connection, so that a late signal of an older one changes nothing.
     std::uint64_t generation = 0;
+    std::uint64_t droppedTold = 0;  // the inbox's dropped events told to the owner
     LinkState state;
     ScheduledTask reconnect;
 };
@@ -107,6 +109,19 @@ public:
             return;
         }
         if (events_->put(std::move(*events))) Core::post(core_, *gui_, [](Core& core) { core.deliverEvents(); });
+    }
+
+    void eventsLost(Bytes payload) override {
+        std::uint64_t count = 0;
+        const auto* first = reinterpret_cast<const char*>(payload.data());
+        const auto* last = first + payload.size();
+        if (const auto [end, error] = std::from_chars(first, last, count); error != std::errc() || end != last) {
+            log()->debug("a count of lost events that does not decode ({} bytes) dropped", payload.size());
+            return;
+        }
+        Core::post(core_, *gui_, [count](Core& core) {
+            if (core.owner.onEventsLost) core.owner.onEventsLost(count);
+        });
     }
 
     void ask(Bytes payload, Reply<Bytes> reply) override {
@@ -148,7 +163,7 @@ LinkState LinkExtensionClient::state() const { return core_->state; }
 
 bool LinkExtensionClient::hasConnection() const { return core_->connection != nullptr; }
 
-std::uint64_t LinkExtensionClient::droppedEventBatches() const { return core_->inbox->dropped(); }
+std::uint64_t LinkExtensionClient::droppedEvents() const { return core_->inbox->droppedEvents(); }
 
 void LinkExtensionClient::connect() { core_->connect(); }
 
@@ -216,6 +231,10 @@ void LinkExtensionClient::Core::deliverEvents() {
     for (auto& batch : inbox->takeAll()) {
         if (owner.onEvents) owner.onEvents(std::move(batch));
     }
+    // Batches that gave way to newer ones while this thread was busy.
+    const auto dropped = inbox->droppedEvents();
+    if (dropped > droppedTold && owner.onEventsLost) owner.onEventsLost(dropped - droppedTold);
+    droppedTold = dropped;
 }
 
 void LinkExtensionClient::Core::setState(LinkState next) {

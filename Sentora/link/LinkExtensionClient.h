@@ -50,7 +50,7 @@ public:
     // Whether a connection exists (opening, or open); sends go out only then.
     bool hasConnection() const;
     // Event batches that gave way to newer ones while the GUI thread was busy.
-    std::uint64_t droppedEventBatches() const;
+    std::uint64_t droppedEvents() const;
 
 private:
     struct Core;

@@ -182,13 +182,17 @@ Item {
             }
 
             Item {
+                id: footer
                 width: rows.width
-                height: linkText.implicitHeight
-                // The counts keep their digits; the link's words give way to them.
+                // The counts keep their digits and the link its words: when both do not fit on one
+                // line, the counts take a line of their own below.
+                readonly property bool oneLine: linkDot.width + link.spacing + linkText.implicitWidth + 12
+                                                + counts.width <= width
+                height: oneLine ? linkText.implicitHeight : 2 * linkText.implicitHeight + 2
                 Row {
                     id: link
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - counts.width - spacing
+                    y: 0
+                    width: footer.oneLine ? parent.width - counts.width - 12 : parent.width
                     spacing: 6
                     Rectangle {
                         id: linkDot
@@ -211,10 +215,14 @@ Item {
                     id: counts
                     objectName: "flowCounts"
                     anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.bottom: parent.bottom
                     text: look.counts
                     font: AppFont.font(11)
                     color: Theme.textTertiary
+                    HoverHandler { id: countsHover }
+                    ToolTip.visible: countsHover.hovered
+                    ToolTip.text: look.countsHelp
+                    ToolTip.delay: 600
                 }
             }
         }

@@ -36,9 +36,12 @@ ProtectionCardLook protectionCardLook(const ProtectionCardInputs& inputs, const 
         .linkDot = inputs.link.connected ? Tone::success : Tone::textTertiary,
         // An unhealthy filter is still connected.
         .linkText = tolva::localized(inputs.link.connected ? "Filter connected" : "Filter offline"),
-        .counts =
-            tolva::localizedFormat("%@ · %@ blocked", {tolva::LocaleFormat::integer(inputs.flowsSeen, locale),
-                                                       tolva::LocaleFormat::integer(inputs.flowsBlocked, locale)}),
+        .counts = tolva::localizedFormat("%@ · %@ blocked", {tolva::LocaleFormat::integer(inputs.connections, locale),
+                                                             tolva::LocaleFormat::integer(inputs.blocked, locale)}),
+        .countsHelp = tolva::localizedFormat(
+            "Since Sentora started: %@ connections let through, %@ blocked. Home counts the whole day.",
+            {tolva::LocaleFormat::integer(inputs.connections, locale),
+             tolva::LocaleFormat::integer(inputs.blocked, locale)}),
     };
 }
 

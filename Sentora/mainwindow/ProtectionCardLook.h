@@ -19,8 +19,10 @@ struct ProtectionCardInputs {
     bool killSwitchOn = false;
     bool busy = false;
     LinkState link;
-    std::int64_t flowsSeen = 0;
-    std::int64_t flowsBlocked = 0;
+    // Since the application started: connections let through, and connections blocked (as
+    // Home counts them for the day).
+    std::int64_t connections = 0;
+    std::int64_t blocked = 0;
 
     friend bool operator==(const ProtectionCardInputs&, const ProtectionCardInputs&) = default;
 };
@@ -37,6 +39,7 @@ struct ProtectionCardLook {
     Tone linkDot;
     std::string linkText;
     std::string counts;
+    std::string countsHelp;  // what the counts count
 
     friend bool operator==(const ProtectionCardLook&, const ProtectionCardLook&) = default;
 };

@@ -1,5 +1,7 @@
 #include "mainwindow/ProtectionCardState.h"
 
+#include <utility>
+
 #include "connections/ConnectionStore.h"
 #include "firewall/Firewall.h"
 #include "foundation/RawValue.h"
@@ -25,9 +27,18 @@ void ProtectionCardState::setFirewall(Firewall* firewall) {
 void ProtectionCardState::setConnections(ConnectionStore* connections) {
     if (connections_ || !connections) return;
     connections_ = connections;
-    connect(connections, &ConnectionStore::totalEventsChanged, this, &ProtectionCardState::readServices);
-    connect(connections, &ConnectionStore::totalBlockedChanged, this, &ProtectionCardState::readServices);
+    // The counts move with the store's second, with every other live figure: one frame a second
+    // under traffic, not one a batch. A clear shows at once.
+    connect(connections, &ConnectionStore::secondTicked, this, &ProtectionCardState::readCounts);
+    connect(connections, &ConnectionStore::totalEventsChanged, this, [this] {
+        if (connections_->totalEvents() == 0) readCounts();
+    });
     Q_EMIT servicesChanged();
+    readServices();
+}
+
+void ProtectionCardState::readCounts() {
+    countsRead_ = true;
     readServices();
 }
 
@@ -39,8 +50,12 @@ void ProtectionCardState::readServices() {
     inputs.killSwitchOn = firewall_->killSwitch();
     inputs.busy = firewall_->busy();
     inputs.link = firewall_->extensionState();
-    inputs.flowsSeen = connections_->totalEvents();
-    inputs.flowsBlocked = connections_->totalBlocked();
+    // The protection status follows every batch; the counts only the second, or a clear.
+    if (std::exchange(countsRead_, false) || !countsShown_) {
+        inputs.connections = connections_->totalConnections();
+        inputs.blocked = connections_->totalBlocked();
+        countsShown_ = true;
+    }
     if (inputs == inputs_) return;
     inputs_ = inputs;
     Q_EMIT inputsChanged();

@@ -14,8 +14,9 @@ class Firewall;
 
 // The protection card's look for QML. Given the firewall and the connection store, it follows
 // the protection status, the firewall and kill-switch settings, the firewall's busy flag, the
-// filter link and the flows counted. Every input reaches the look, which changes (and notifies) only when what it shows
-// changes. Colours are the names of Theme's colours.
+// filter link and the connections counted (taken at the store's second). Every input reaches the
+// look, which changes (and notifies) only when what it shows changes. Colours are the names of
+// Theme's colours.
 class ProtectionCardState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -38,6 +39,7 @@ class ProtectionCardState : public QObject {
     Q_PROPERTY(QString linkDot READ linkDot NOTIFY lookChanged)
     Q_PROPERTY(QString linkText READ linkText NOTIFY lookChanged)
     Q_PROPERTY(QString counts READ counts NOTIFY lookChanged)
+    Q_PROPERTY(QString countsHelp READ countsHelp NOTIFY lookChanged)
 
 public:
     explicit ProtectionCardState(QObject* parent = nullptr);
@@ -63,6 +65,7 @@ public:
     QString linkDot() const { return toneName(look_.linkDot); }
     QString linkText() const { return QString::fromStdString(look_.linkText); }
     QString counts() const { return QString::fromStdString(look_.counts); }
+    QString countsHelp() const { return QString::fromStdString(look_.countsHelp); }
 
 Q_SIGNALS:
     void servicesChanged();
@@ -73,10 +76,13 @@ private:
     static QString toneName(Tone tone);
     void refresh();
     void readServices();
+    void readCounts();
 
     QPointer<Firewall> firewall_;
     QPointer<ConnectionStore> connections_;
     ProtectionCardInputs inputs_;
+    bool countsRead_ = false;   // the counts are due: the store's second, or a clear
+    bool countsShown_ = false;  // the counts were read once both services came
     ProtectionCardLook look_;
 };
 

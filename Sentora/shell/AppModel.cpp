@@ -103,6 +103,7 @@ AppModel::~AppModel() {
     extensionClient_->onState = nullptr;
     extensionClient_->onRegistered = nullptr;
     extensionClient_->onStatus = nullptr;
+    extensionClient_->onEventsLost = nullptr;
 }
 
 void AppModel::wireServices() {
@@ -136,6 +137,9 @@ void AppModel::wireServices() {
     };
     extensionClient_->onStatus = [weak](const tolva::FilterStatus& status) {
         if (weak) weak->firewall().setFilterStatus(status);
+    };
+    extensionClient_->onEventsLost = [weak](std::uint64_t lost) {
+        if (weak) weak->connections().countLost(lost);
     };
 }
 

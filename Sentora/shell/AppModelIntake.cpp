@@ -36,7 +36,11 @@ void AppModel::receiveEvents(std::vector<tolva::FlowEvent> events) {
     eventsReceived_ += events.size();
     pendingEvents_->add(std::move(events));
     // A menu left open must not let memory grow without end: the oldest held events go.
-    if (context_.menuTracking.isHolding()) heldEventsDropped_ += pendingEvents_->dropOldestBeyond(heldEventLimit);
+    if (context_.menuTracking.isHolding()) {
+        const auto dropped = pendingEvents_->dropOldestBeyond(heldEventLimit);
+        heldEventsDropped_ += dropped;
+        connections_->countLost(dropped);
+    }
     if (flushScheduled_) return;
     flushScheduled_ = true;
     // The delay is chosen once, by the first event of a burst.

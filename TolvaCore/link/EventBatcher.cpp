@@ -61,6 +61,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
     std::array<Part, partCount> parts;
     std::array<FlowClock, flowClockCount> flowClocks;
     std::atomic<bool> arrivalQueued{false};  // a job for the inbox is queued or due
+    std::atomic<std::uint64_t> lost{0};      // events that gave way, in the inbox or the buffer
 
     std::vector<std::pair<std::uint64_t, FlowEvent*>> arriving;  // the inbox being taken, by stamp
     std::deque<FlowEvent> buffer;                                // oldest first
@@ -77,6 +78,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
         const auto stamp = stampFor(event.id);
         auto& part = parts[numberOfThisThread() % partCount];
         std::lock_guard lock(part.mutex);
+        if (part.events.size() == capacity) lost.fetch_add(1, std::memory_order_relaxed);
         auto& slot = part.events.slotForNewest();
         slot.stamp = stamp;
         slot.event = std::move(event);
@@ -130,8 +132,11 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
         }
         std::ranges::sort(arriving, {}, &std::pair<std::uint64_t, FlowEvent*>::first);
         for (const auto& [stamp, event] : arriving) buffer.push_back(std::move(*event));
-        if (buffer.size() > capacity)
-            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - capacity));
+        if (buffer.size() > capacity) {
+            const auto excess = buffer.size() - capacity;
+            lost.fetch_add(excess, std::memory_order_relaxed);
+            buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(excess));
+        }
     }
 
     // Events wait in the inbox for the next delivery, or for a sink while there is none; a part
@@ -168,7 +173,7 @@ struct EventBatcher::State : std::enable_shared_from_this<EventBatcher::State> {
         if (!sink || buffer.empty()) return;
         // Counted before delivery, so that a failed attempt also keeps the rate.
         lastFlush = clock.now();
-        if (sink(buffer)) buffer.clear();
+        if (sink(buffer, lost.load(std::memory_order_relaxed))) buffer.clear();
         // On failure the events stay; the next add or sink brings the next attempt.
     }
 };
@@ -183,6 +188,8 @@ void EventBatcher::setSink(Sink sink) {
         if (auto state = weak.lock()) state->setSink(std::move(sink));
     });
 }
+
+std::uint64_t EventBatcher::lost() const { return state_->lost.load(std::memory_order_relaxed); }
 
 void EventBatcher::add(FlowEvent&& event) {
     const auto arrival = state_->receive(std::move(event));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,11 +29,13 @@ namespace tolva {
 // every part at once and sorts by stamp: each flow's events, and each thread's, keep their
 // order. A thread that defers its wakes (WakeDeferral) queues that job when it is done. When
 // deliveries fall behind (the queue's thread is starved), each part keeps its newest `capacity`
-// events, so the inbox stays bounded.
+// events, so the inbox stays bounded. Every event that gives way is counted, and the sink is told
+// the count with each batch, so that a loss is never silent.
 class EventBatcher {
 public:
-    // The events, oldest first; true when the batch was delivered.
-    using Sink = std::function<bool(const std::deque<FlowEvent>& batch)>;
+    // The events, oldest first, and how many events gave way since the batcher was made; true
+    // when the batch was delivered.
+    using Sink = std::function<bool(const std::deque<FlowEvent>& batch, std::uint64_t lost)>;
 
     // At most `perSecond` (above 0) deliveries a second, of at most `capacity` events each.
     EventBatcher(std::size_t capacity, double perSecond, SerialQueue& queue, const Clock& clock);
@@ -45,6 +48,8 @@ public:
     void setSink(Sink sink);
     // Buffers one event and schedules a delivery. Safe from any thread.
     void add(FlowEvent&& event);
+    // Events that gave way since the batcher was made. Safe from any thread.
+    std::uint64_t lost() const;
 
 private:
     struct State;

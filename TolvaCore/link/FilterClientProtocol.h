@@ -20,6 +20,7 @@ public:
 
     static constexpr std::string_view flowEventsMethod = "flowEvents:";
     static constexpr std::string_view askMethod = "ask:reply:";
+    static constexpr std::string_view eventsLostMethod = "eventsLost:";
 
     virtual ~FilterClientProtocol() = default;
 
@@ -27,6 +28,9 @@ public:
     virtual void flowEvents(Bytes events) = 0;
     // A JSON PromptRequest; the reply is a JSON PromptAnswer.
     virtual void ask(Bytes request, Reply<Bytes> reply) = 0;
+    // A JSON integer: the flow events that gave way in the filter since its last such message,
+    // while this application was connected. An end that does not count them may ignore it.
+    virtual void eventsLost(Bytes count) { (void)count; }
 
     // Serves `object` on `connection` (before it is resumed); the connection holds the object
     // until it ends.
@@ -43,6 +47,7 @@ public:
     // FilterClientProtocol
     void flowEvents(Bytes events) override;
     void ask(Bytes request, Reply<Bytes> reply) override;
+    void eventsLost(Bytes count) override;
 
 private:
     RemotePeer peer_;

@@ -104,15 +104,15 @@ void FilterDataProvider::startFilter(FlowSource::Completion done) {
     }
     server->start();
 
-    batcher_.setSink(
-        [weakServer = std::weak_ptr(server), tap = environment_.eventTap](const std::deque<FlowEvent>& batch) {
-            const std::vector<FlowEvent> events(batch.begin(), batch.end());
-            auto current = weakServer.lock();
-            const bool sent = current && current->sendFlowEvents(events);
-            if (!tap) return sent;
-            tap(events);
-            return true;
-        });
+    batcher_.setSink([weakServer = std::weak_ptr(server), tap = environment_.eventTap](
+                         const std::deque<FlowEvent>& batch, std::uint64_t lost) {
+        const std::vector<FlowEvent> events(batch.begin(), batch.end());
+        auto current = weakServer.lock();
+        const bool sent = current && current->sendFlowEvents(events, lost);
+        if (!tap) return sent;
+        tap(events);
+        return true;
+    });
 
     timer_ =
         std::make_unique<RepeatingTimer>(work_, environment_.clock, promptTick, promptTick, [weak = weak_from_this()] {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "Log.h"
 #include "json/JSON.h"
@@ -174,11 +175,26 @@ bool ExtensionXPCServer::isRegisteredApplication(std::int32_t pid, const platfor
     return pin->isAlive();
 }
 
-bool ExtensionXPCServer::sendFlowEvents(std::span<const FlowEvent> events) {
+bool ExtensionXPCServer::sendFlowEvents(std::span<const FlowEvent> events, std::uint64_t lost) {
     auto registered = client();
     if (!registered) return false;
-    FilterClientProtocol::Proxy(registered, [](const platform::LinkError&) {
-    }).flowEvents(JSON::encode(std::vector<FlowEvent>(events.begin(), events.end())));
+    // What gave way before this application connected happened before its count began.
+    if (lossClient_.lock() != registered) {
+        lossClient_ = registered;
+        lossTold_ = lost;
+    }
+    // A refusal (the application does not read) is reported here, on this thread: the batch
+    // stays with the batcher, which counts what gives way meanwhile.
+    bool refused = false;
+    FilterClientProtocol::Proxy application(registered, [&refused](const platform::LinkError&) { refused = true; });
+    application.flowEvents(JSON::encode(std::vector<FlowEvent>(events.begin(), events.end())));
+    if (refused) return false;
+    if (lost > lossTold_) {
+        log_->warn("{} flow events gave way before the application took them", lost - lossTold_);
+        const auto count = std::to_string(lost - lossTold_);
+        application.eventsLost(FilterClientProtocol::Bytes(count.begin(), count.end()));
+        if (!refused) lossTold_ = lost;
+    }
     return true;
 }
 

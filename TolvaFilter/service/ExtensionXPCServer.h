@@ -70,9 +70,10 @@ public:
     // process that registered (held since its peer check, so a later process with its id is not
     // it), still running the program it was checked with.
     bool isRegisteredApplication(std::int32_t pid, const platform::FileIdentity& program) const;
-    // Sends the batch to the registered application; false when none is registered. Delivery
-    // is not confirmed.
-    bool sendFlowEvents(std::span<const FlowEvent> events);
+    // Sends the batch to the registered application, and tells it of the events that gave way
+    // since its last batch (`lost` counts them since the filter started); false when none is
+    // registered or the link refused the batch. Delivery is not confirmed. Called on one thread.
+    bool sendFlowEvents(std::span<const FlowEvent> events, std::uint64_t lost);
     // Asks the registered application; `reply` runs exactly once, with its answer, or with none
     // when no application is registered, the link fails or the answer does not decode.
     void ask(const PromptRequest& request, std::move_only_function<void(std::optional<PromptAnswer>)> reply);
@@ -110,6 +111,10 @@ private:
     };
     static std::optional<ApplicationProcess> applicationProcess(const platform::LinkConnection& connection);
 
+    // Of the thread that sends events: the connection last sent to, and the count of lost
+    // events it has been told of (it counts from its own connection on).
+    std::weak_ptr<platform::LinkConnection> lossClient_;
+    std::uint64_t lossTold_ = 0;
     mutable std::mutex mutex_;
     std::shared_ptr<platform::LinkConnection> client_;
     std::optional<ApplicationProcess> application_;

@@ -30,7 +30,12 @@ protected:
     std::unique_ptr<QSettings> settings() {
         return std::make_unique<QSettings>(folder.filePath("settings.ini"), QSettings::IniFormat);
     }
+    // A batch, then the store's second, by which the page shows every batch.
     void ingest(std::initializer_list<EventSpec> specs) {
+        batchOnly(specs);
+        model.connections().tickSecond(fixture.scheduler.now());
+    }
+    void batchOnly(std::initializer_list<EventSpec> specs) {
         std::vector<tolva::FlowEvent> batch;
         for (const auto& spec : specs) batch.push_back(flowEvent(spec));
         model.connections().ingest(batch);
@@ -72,6 +77,39 @@ TEST_F(ActivityPageStateTest, StoreAndSearchReachTheRowsAndTheContent) {
 
     state.clear();
     EXPECT_EQ(state.content(), "empty");
+}
+
+// Under traffic a batch comes every half second: the first after a quiet second shows at once,
+// the next waits for the store's second, and the page draws once for both.
+TEST_F(ActivityPageStateTest, BatchesWithinASecondShowTogetherAtTheStoresSecond) {
+    ActivityPageState state(settings());
+    giveServices(state, model);
+    const auto rows = [&] { return state.cardRows().rows().size(); };
+    batchOnly({{.ip = "1.1.1.1"}});
+    const auto first = rows();
+    EXPECT_GT(first, 0u);
+    batchOnly({{.ip = "2.2.2.2"}});
+    EXPECT_EQ(rows(), first);
+    model.connections().tickSecond(fixture.scheduler.now());
+    EXPECT_EQ(rows(), first + 1u);
+    // A quiet second: the next batch shows at once again.
+    model.connections().tickSecond(fixture.scheduler.now());
+    batchOnly({{.ip = "3.3.3.3"}});
+    EXPECT_EQ(rows(), first + 2u);
+}
+
+// Events that never reached the store are said on the page.
+TEST_F(ActivityPageStateTest, LostEventsAreSaid) {
+    ActivityPageState state(settings());
+    giveServices(state, model);
+    EXPECT_EQ(state.lostText(), "");
+    QSignalSpy said(&state, &ActivityPageState::lostChanged);
+    model.connections().countLost(1234);
+    EXPECT_EQ(said.count(), 1);
+    // The count in the locale's digits.
+    EXPECT_THAT(state.lostText().toStdString(),
+                testing::MatchesRegex("1.?234 connection reports never reached Sentora: the figures here are short by "
+                                      "that many\\."));
 }
 
 TEST_F(ActivityPageStateTest, ACardsFactsAreMadeForItsDestinationWhenItOpens) {

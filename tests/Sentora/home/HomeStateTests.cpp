@@ -314,6 +314,43 @@ TEST_F(HomeTest, TheFiguresAreReadOnAppearingAndEveryThirtySecondsUntilThePageGo
     fixture.scheduler.advance(120);  // nothing runs for a page that is gone
 }
 
+// Today's counters count what the sidebar counts as it happens: the unfinished minute at each
+// second, the stored minutes once stored (not twice), an autopilot rule as it is made.
+TEST_F(HomeTest, TodaysCountersFollowEveryInputAndAgreeWithTheSidebar) {
+    model.start();
+    HomeState state;
+    giveServices(state, model);
+    state.appear();
+    QSignalSpy figures(&state, &HomeState::figuresChanged);
+    auto blocked = unmatched("198.51.100.2", std::nullopt, fixture.scheduler.now());
+    blocked.kind = tolva::FlowEvent::Kind::blocked;
+    blocked.verdict = tolva::Action::deny;
+    auto closed = unmatched("198.51.100.1", std::nullopt, fixture.scheduler.now());
+    closed.kind = tolva::FlowEvent::Kind::closed;
+    model.receiveEvents({unmatched("198.51.100.1", std::nullopt, fixture.scheduler.now()), closed,
+                         unmatched("198.51.100.3", std::nullopt, fixture.scheduler.now()), blocked});
+    fixture.scheduler.advance(1.5);  // handed on, then the store's second
+    EXPECT_GE(figures.count(), 1);
+    const auto& connections = model.connections();
+    EXPECT_EQ(state.today().connections, 2);
+    EXPECT_EQ(state.today().blocked, 1);
+    EXPECT_EQ(state.today().connections, connections.totalConnections());
+    EXPECT_EQ(state.today().blocked, connections.totalBlocked());
+
+    // Past the minute's end the counts come from the database, and count once.
+    fixture.scheduler.advance(61);
+    EXPECT_EQ(state.today().connections, 2);
+    EXPECT_EQ(state.today().blocked, 1);
+
+    tolva::Rule review;
+    review.id = tolva::UUID::random();
+    review.group = "Autopilot";
+    review.createdAt = fixture.scheduler.now();
+    review.remote = tolva::RemoteMatcher::ip("198.51.100.9");
+    fixture.services.rules->upsert(review);
+    EXPECT_EQ(state.today().aiReviews, 1);
+}
+
 // A second without traffic adds a sample the chart draws no differently: the view is not told.
 TEST_F(HomeTest, AQuietChartIsNotRedrawnAndABusySecondIs) {
     HomeState state;

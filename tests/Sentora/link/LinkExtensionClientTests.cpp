@@ -63,6 +63,7 @@ struct ClientFixture {
         client->onRegistered = [this] { ++registrations; };
         client->onStatus = [this](const tolva::FilterStatus&) { ++statuses; };
         client->onEvents = [this](ExtensionClient::Events events) { batches.push_back(std::move(events)); };
+        client->onEventsLost = [this](std::uint64_t count) { lostEvents += count; };
         client->onAsk = [this](const tolva::PromptRequest& request, ExtensionClient::AnswerReply reply) {
             asks.push_back(request);
             replies.push_back(std::move(reply));
@@ -96,6 +97,7 @@ struct ClientFixture {
     int registrations = 0;
     int statuses = 0;
     std::vector<ExtensionClient::Events> batches;
+    std::uint64_t lostEvents = 0;
     std::vector<tolva::PromptRequest> asks;
     std::vector<ExtensionClient::AnswerReply> replies;
     std::unique_ptr<LinkExtensionClient> client;
@@ -261,10 +263,25 @@ TEST(LinkExtensionClient, BatchesWaitingForABusyGuiThreadAreBoundedButAsksAreKep
     std::vector<int> ports;
     for (const auto& batch : fixture.batches) ports.push_back(batch.at(0).remotePort);
     EXPECT_EQ(ports, (std::vector{6, 7, 8, 9}));
-    EXPECT_EQ(fixture.client->droppedEventBatches(), 6u);
+    EXPECT_EQ(fixture.client->droppedEvents(), 6u);
+    EXPECT_EQ(fixture.lostEvents, 6u);
     ASSERT_EQ(fixture.asks.size(), 1u);
     fixture.replies[0](PromptAnswer{.action = tolva::Action::allow});
     EXPECT_EQ(decodedAnswer(answer->wait()), PromptAnswer{.action = tolva::Action::allow});
+}
+
+// The filter's count of what gave way reaches the owner; a count that does not read is dropped.
+TEST(LinkExtensionClient, TheFiltersLostEventsAreTold) {
+    ClientFixture fixture;
+    FakeFilterServer filter(fixture.folder.socket());
+    fixture.client->connect();
+    ASSERT_TRUE(fixture.registered(1));
+    filter.sendEventsLost("1200");
+    filter.sendEventsLost("many");
+    filter.sendEventsLost("34");
+    filter.sendEvents(eventsPayload({event(1)}));
+    ASSERT_TRUE(fixture.settle([&] { return !fixture.batches.empty(); }));
+    EXPECT_EQ(fixture.lostEvents, 1234u);
 }
 
 TEST(LinkExtensionClient, AnAskIsAnsweredOnceAndOnlyOnTheConnectionItCameIn) {

@@ -79,14 +79,16 @@ TEST(ProtectionCardLook, KillSwitchAndFooter) {
     look = protectionCardLook({.firewallOn = true,
                                .killSwitchOn = false,
                                .link = LinkState::connectedWith(false),
-                               .flowsSeen = 12345,
-                               .flowsBlocked = 67},
+                               .connections = 12345,
+                               .blocked = 67},
                               english);
     EXPECT_EQ(look.killSwitchTitle, Tone::textPrimary);
     EXPECT_EQ(look.killSwitchLine, "Click to cut the internet");
     EXPECT_EQ(look.linkDot, Tone::success);
     EXPECT_EQ(look.linkText, "Filter connected") << "an unhealthy filter is still connected";
     EXPECT_EQ(look.counts, "12,345 · 67 blocked");
+    EXPECT_EQ(look.countsHelp,
+              "Since Sentora started: 12,345 connections let through, 67 blocked. Home counts the whole day.");
 
     // With protection off the orb cannot be clicked, and the line says why.
     look = protectionCardLook({.firewallOn = false}, english);
@@ -117,10 +119,17 @@ TEST(ProtectionCardState, EveryInputReachesTheLook) {
          }},
         {"busy", [&] { model.firewall().setBusy(true); }},
         {"link", [&] { model.firewall().setExtensionState(LinkState::connectedWith(true)); }},
-        {"flows",
+        // Counted at the store's second, with the other live figures, not at each batch.
+        {"connections",
          [&] {
-             fixture.services.connections->ingest(std::vector{flowEvent(
-                 {.kind = tolva::FlowEvent::Kind::blocked, .host = "one.example", .verdict = tolva::Action::deny})});
+             auto& connections = *fixture.services.connections;
+             connections.ingest(std::vector{
+                 flowEvent({.kind = tolva::FlowEvent::Kind::opened, .host = "two.example"}),
+                 flowEvent(
+                     {.kind = tolva::FlowEvent::Kind::blocked, .host = "one.example", .verdict = tolva::Action::deny}),
+                 flowEvent({.kind = tolva::FlowEvent::Kind::closed, .host = "two.example"})});
+             EXPECT_EQ(card.look().counts, "0 · 0 blocked");
+             connections.tickSecond(fixture.scheduler.now());
          }},
     };
     for (const auto& [input, change] : changes) {

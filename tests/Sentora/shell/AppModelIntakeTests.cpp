@@ -89,6 +89,8 @@ TEST(AppModelIntake, EventsHeldByAnOpenMenuAreCappedOldestFirst) {
     fixture.menuTracking.menuClosed();
     fixture.scheduler.runDue();
     EXPECT_EQ(fixture.services.connections->totalEvents(), static_cast<qint64>(AppModel::heldEventLimit));
+    // What gave way is counted where the store shows it: received = counted + lost.
+    EXPECT_EQ(fixture.services.connections->lostEvents(), 3);
 }
 
 TEST(AppModelIntake, ABacklogLargerThanAPieceIsHandedOnPieceByPieceWithTheLoopBetween) {

@@ -152,14 +152,25 @@ TEST(AppModelLink, AsksOfAFilterThatWentAwayLeaveUnanswered) {
     EXPECT_EQ(answered, 0);
 }
 
+// Events that never arrived, as the link counts them, are shown with the store's counts.
+TEST(AppModelLink, EventsTheLinkLostAreCountedInTheStore) {
+    ModelFixture fixture;
+    fixture.make();
+    fixture.services.link->onEventsLost(1200);
+    fixture.services.link->onEventsLost(34);
+    EXPECT_EQ(fixture.services.connections->lostEvents(), 1234);
+}
+
 TEST(AppModelLink, CallbacksOutliveTheModelHarmlessly) {
     ModelFixture fixture;
     fixture.make();
     auto onEvents = fixture.services.link->onEvents;
     auto onState = fixture.services.link->onState;
+    auto onEventsLost = fixture.services.link->onEventsLost;
     fixture.model.reset();
     onEvents({});
     onState(LinkState::connectedWith(false));
+    onEventsLost(3);
     fixture.scheduler.advance(10);
 }
 

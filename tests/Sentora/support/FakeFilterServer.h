@@ -50,6 +50,9 @@ public:
     void sendEvents(Bytes payload) const {
         latest()->send(std::string(tolva::FilterClientProtocol::flowEventsMethod), std::move(payload));
     }
+    void sendEventsLost(std::string_view count) const {
+        latest()->send(std::string(tolva::FilterClientProtocol::eventsLostMethod), Bytes(count.begin(), count.end()));
+    }
     // Asks the latest client; the answer (or the error that ended the call) arrives in the result.
     std::shared_ptr<tolva::testing::Awaited<Answer>> ask(Bytes request) const {
         auto answer = std::make_shared<tolva::testing::Awaited<Answer>>();

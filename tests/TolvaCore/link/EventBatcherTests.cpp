@@ -28,6 +28,7 @@ FlowEvent event(int n) {
 struct Delivery {
     double at;  // seconds since the test began
     std::vector<int> events;
+    std::uint64_t lost = 0;  // as the batcher told the sink
 };
 
 // A batcher on a virtual clock whose sink records each attempt and answers with the next of
@@ -40,8 +41,8 @@ struct BatcherBench {
     EventBatcher batcher{5000, 10, queue, queue};
 
     EventBatcher::Sink sink() {
-        return [this](const std::deque<FlowEvent>& batch) {
-            Delivery attempt{queue.now().secondsSince(start), {}};
+        return [this](const std::deque<FlowEvent>& batch, std::uint64_t lost) {
+            Delivery attempt{queue.now().secondsSince(start), {}, lost};
             for (const auto& flow : batch) attempt.events.push_back(flow.pid);
             attempts.push_back(attempt);
             if (answers.empty()) return true;
@@ -93,6 +94,9 @@ TEST(EventBatcher, OverflowDropsTheOldestEvents) {
     EXPECT_EQ(delivered.front(), 3);
     EXPECT_EQ(delivered.back(), 5002);
     for (const auto& attempt : bench.attempts) EXPECT_LE(attempt.events.size(), 5000u);
+    // The two that gave way are counted, and the sink is told.
+    EXPECT_EQ(bench.attempts.back().lost, 2u);
+    EXPECT_EQ(bench.batcher.lost(), 2u);
 }
 
 TEST(EventBatcher, AFailedBatchGoesOutFirstWithTheNextDelivery) {
@@ -145,6 +149,7 @@ TEST(EventBatcher, WithoutASinkTheNewestEventsWaitInTheirOrder) {
     const auto& delivered = bench.attempts[0].events;
     ASSERT_EQ(delivered.size(), 5000u);
     for (std::size_t i = 0; i < delivered.size(); ++i) ASSERT_EQ(delivered[i], 7346 + static_cast<int>(i));
+    EXPECT_EQ(bench.attempts[0].lost, 7345u);
 }
 
 // Events added from many threads at once, on a real queue and clock: each arrives once, and each
@@ -158,7 +163,7 @@ TEST(EventBatcher, EventsFromManyThreadsArriveOnceInTheirOrder) {
     std::promise<void> allThere;
     int count = 0;
     EventBatcher batcher(threads * perThread, 100, queue, clock);
-    batcher.setSink([&](const std::deque<FlowEvent>& batch) {
+    batcher.setSink([&](const std::deque<FlowEvent>& batch, std::uint64_t) {
         std::lock_guard lock(mutex);
         for (const auto& flow : batch) received[flow.pid / perThread].push_back(flow.pid % perThread);
         count += static_cast<int>(batch.size());
@@ -193,7 +198,7 @@ TEST(EventBatcher, AFlowsEventsKeepTheirOrderWhicheverThreadAddsThem) {
     int count = 0;
     const UUID flow = UUID::random();
     EventBatcher batcher(turns + others * perOther, 100, queue, clock);
-    batcher.setSink([&](const std::deque<FlowEvent>& batch) {
+    batcher.setSink([&](const std::deque<FlowEvent>& batch, std::uint64_t) {
         std::lock_guard lock(mutex);
         for (const auto& added : batch) {
             if (added.id == flow) flowOrder.push_back(added.pid);
@@ -233,7 +238,7 @@ TEST(EventBatcher, JobsLeftBehindByADestroyedBatcherDoNothing) {
     int calls = 0;
     {
         EventBatcher batcher(10, 10, queue, queue);
-        batcher.setSink([&](const std::deque<FlowEvent>&) { return ++calls > 0; });
+        batcher.setSink([&](const std::deque<FlowEvent>&, std::uint64_t) { return ++calls > 0; });
         batcher.add(event(1));
     }
     queue.advance(1);

@@ -140,11 +140,11 @@ TEST_F(ListeningServer, SendsEventsOnlyToTheRegisteredApplication) {
     FlowEvent event;
     event.id = UUID::random();
     event.remoteIP = "192.0.2.9";
-    EXPECT_FALSE(server->sendFlowEvents(std::vector{event})) << "sent with nobody registered";
+    EXPECT_FALSE(server->sendFlowEvents(std::vector{event}, 0)) << "sent with nobody registered";
 
     auto bystander = testing::startApplication(configuration);
     auto app = registeredApplication();
-    EXPECT_TRUE(server->sendFlowEvents(std::vector{event}));
+    EXPECT_TRUE(server->sendFlowEvents(std::vector{event}, 0));
     const auto received = app->waitForOutput("events ");
     ASSERT_TRUE(received);
     const auto events = JSON::decode<std::vector<FlowEvent>>(JSON::bytesOf(received->substr(7)));
@@ -156,6 +156,26 @@ TEST_F(ListeningServer, SendsEventsOnlyToTheRegisteredApplication) {
     bystander->send("snapshot");
     EXPECT_EQ(bystander->waitForOutput("snapshot"), "snapshot []");
     for (const auto& line : bystander->outputLines()) EXPECT_EQ(line.find("events"), std::string::npos) << line;
+}
+
+// What gave way before the application connected is not its loss; what gives way afterwards
+// is told with the next batch, each event once.
+TEST_F(ListeningServer, TellsTheApplicationOfEventsLostWhileItWasConnected) {
+    FlowEvent event;
+    event.id = UUID::random();
+    event.remoteIP = "192.0.2.9";
+    auto app = registeredApplication();
+    EXPECT_TRUE(server->sendFlowEvents(std::vector{event}, 500));
+    EXPECT_TRUE(server->sendFlowEvents(std::vector{event}, 540));
+    EXPECT_TRUE(server->sendFlowEvents(std::vector{event}, 540));
+    EXPECT_TRUE(server->sendFlowEvents(std::vector{event}, 541));
+    app->send("snapshot");
+    ASSERT_TRUE(app->waitForOutput("snapshot"));
+    std::vector<std::string> lost;
+    for (const auto& line : app->outputLines()) {
+        if (line.starts_with("lost ")) lost.push_back(line);
+    }
+    EXPECT_EQ(lost, (std::vector<std::string>{"lost 40", "lost 1"}));
 }
 
 TEST_F(ListeningServer, AsksTheApplicationAndRepliesOnceWhateverHappens) {

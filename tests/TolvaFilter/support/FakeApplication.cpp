@@ -61,6 +61,7 @@ Bytes fileBytes(const std::string& path) {
 class App final : public FilterClientProtocol {
 public:
     void flowEvents(Bytes events) override { say("events " + text(events)); }
+    void eventsLost(Bytes count) override { say("lost " + text(count)); }
     void ask(Bytes request, Reply<Bytes> reply) override {
         std::unique_lock lock(mutex_);
         if (!answer_) {
