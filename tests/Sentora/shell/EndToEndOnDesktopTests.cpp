@@ -13,8 +13,10 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -96,6 +98,22 @@ QQuickItem* findItem(QQuickItem* item, std::string_view type, const QString& tex
         if (auto* found = findItem(child, type, text)) return found;
     }
     return nullptr;
+}
+
+// The first item below `item` named `name`.
+QQuickItem* findNamed(QQuickItem* item, const QString& name) {
+    if (!item) return nullptr;
+    if (item->objectName() == name) return item;
+    for (auto* child : item->childItems()) {
+        if (auto* found = findNamed(child, name)) return found;
+    }
+    return nullptr;
+}
+
+// A left click on the middle of `item`, in its window.
+void clickOn(QQuickWindow* window, QQuickItem* item) {
+    QTest::mouseClick(window, Qt::LeftButton, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 // What every run needs: the namespaces with the server, folders of the test's own, and ways to
@@ -197,6 +215,39 @@ protected:
         });
     }
 
+    // `count` connects to `address` from a thread of this process in the client namespace, each
+    // from one of ten local ports in turn and reset once connected (so no port waits out a
+    // close): a busy program's connections, which reuse their ports within seconds. Gives how
+    // many connected.
+    std::future<int> connectMany(const std::string& address, int count) {
+        return std::async(std::launch::async, [pair = pair_.get(), address, count] {
+            if (!pair->enterClient()) return -1;
+            sockaddr_in server{};
+            server.sin_family = AF_INET;
+            server.sin_port = htons(port);
+            ::inet_pton(AF_INET, address.c_str(), &server.sin_addr);
+            int connected = 0;
+            for (int attempt = 0; attempt < count; ++attempt) {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                const int on = 1;
+                ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+                const timeval wait{10, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+                sockaddr_in local{};
+                local.sin_family = AF_INET;
+                local.sin_port = htons(static_cast<std::uint16_t>(41000 + attempt % 10));
+                if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+                    ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) {
+                    ++connected;
+                }
+                const linger reset{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                ::close(fd);
+            }
+            return connected;
+        });
+    }
+
     // Waits for `fetching` with the application's events running.
     Fetched finished(std::future<Fetched>& fetching) {
         const bool done =
@@ -233,8 +284,7 @@ protected:
     void clickAllow(QQuickWindow* panel) {
         auto* allow = findItem(panel->contentItem(), "ActionButton", "Allow");
         ASSERT_NE(allow, nullptr);
-        QTest::mouseClick(panel, Qt::LeftButton, {},
-                          allow->mapToScene(QPointF(allow->width() / 2, allow->height() / 2)).toPoint());
+        clickOn(panel, allow);
     }
 
     // Allows the prompt about `address`, and waits until the filter has the rule.
@@ -294,8 +344,20 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     // blocking; the user allows, the connect completes, and the rule is in the store and with the
     // filter.
     auto first = fetch(siteAddress);
+    // Keys typed in the panel's first half second were meant for another window: they answer
+    // nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->promptPanelWindow() && app_->promptPanelWindow()->isVisible(); },
+                                ceilingMs));
+    auto* early = app_->promptPanelWindow();
+    auto* earlyContent = qobject_cast<PromptWindow*>(early->property("prompt").value<QObject*>());
+    ASSERT_NE(earlyContent, nullptr);
+    const bool typedEarly = !earlyContent->keysAnswer();
+    if (typedEarly) QTest::keyClick(early, Qt::Key_Return);
     auto* panel = promptShown();
     ASSERT_NE(panel, nullptr) << model().prompts().count() << " asks waiting\n" << filter_->errorText();
+    if (typedEarly) {
+        EXPECT_EQ(model().prompts().count(), 1) << "a key of the first half second answered";
+    }
     savePicture(panel, "1-prompt");
     clickAllow(panel);
     ASSERT_FALSE(HasFatalFailure());
@@ -315,6 +377,38 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     EXPECT_EQ(fetched.status, 0);
     EXPECT_EQ(fetched.output, expectedFetch);
     EXPECT_EQ(asks, asked);
+
+    // A burst of connections from the ports just used: each is a connection of its own, decided
+    // and reported, and the sidebar counts every one (none lost on the way).
+    constexpr int burst = 300;
+    auto many = connectMany(siteAddress, burst);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return many.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                ceilingMs));
+    EXPECT_EQ(many.get(), burst);
+    const auto own = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto opened = [&]() -> std::int64_t {
+        for (const auto& host : model().connections().hosts()) {
+            if (host.ip == siteAddress && host.app.path == own) return host.openedCount;
+        }
+        return 0;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened() == burst; }, ceilingMs)) << opened() << " opened";
+    std::int64_t everyRow = 0;
+    for (const auto& host : model().connections().hosts()) everyRow += host.openedCount;
+    EXPECT_EQ(model().connections().totalConnections(), everyRow);
+    EXPECT_EQ(model().connections().lostEvents(), 0);
+    auto* main = mainWindow();
+    ASSERT_NE(main, nullptr);
+    auto* counts = findNamed(main->contentItem(), "flowCounts");
+    ASSERT_NE(counts, nullptr);
+    const auto counted = QString::number(everyRow);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return counts->property("text").toString().remove(QRegularExpression("[^0-9 ]")).startsWith(counted + " ");
+        },
+        ceilingMs))
+        << counts->property("text").toString().toStdString() << ", not " << counted.toStdString();
+    savePicture(main, "1b-burst-counted");
 
     // Another server, blocked from the keyboard of a panel that took it by itself (which button
     // Return presses follows the autopilot's lean, learned from the answer above): refused at
@@ -342,8 +436,7 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     ASSERT_NE(killSwitch, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return killSwitch->isEnabled(); }, ceilingMs));
     savePicture(centre, "3-control-centre");
-    QTest::mouseClick(centre, Qt::LeftButton, {},
-                      killSwitch->mapToScene(QPointF(killSwitch->width() / 2, killSwitch->height() / 2)).toPoint());
+    clickOn(centre, killSwitch);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().firewall().killSwitch(); }, ceilingMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return killSwitch->property("checked").toBool(); }, ceilingMs));
     savePicture(centre, "4-kill-switch-on");
@@ -360,10 +453,7 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
 
     // Protection off takes the kill switch with it; the switch cannot come back on, and its row
     // says why.
-    const auto click = [&](QQuickItem* item) {
-        QTest::mouseClick(centre, Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    };
+    const auto click = [&](QQuickItem* item) { clickOn(centre, item); };
     auto* protection = findItem(centre->contentItem(), "KestSwitch", "Protection");
     ASSERT_NE(protection, nullptr);
     click(protection);
@@ -373,6 +463,16 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     EXPECT_FALSE(model().firewall().killSwitch());
     EXPECT_NE(findItem(centre->contentItem(), "QQuickText", "Turn the firewall on first."), nullptr);
     savePicture(centre, "4b-protection-off");
+    // The main window's card says it too, under its orb, which does not take the click.
+    auto* shown = mainWindow();
+    ASSERT_NE(shown, nullptr);
+    auto* orb = findNamed(shown->contentItem(), "killSwitchOrb");
+    ASSERT_NE(orb, nullptr);
+    clickOn(shown, orb);
+    EXPECT_FALSE(model().firewall().killSwitch());
+    EXPECT_NE(findItem(shown->contentItem(), "QQuickText", "Turn the firewall on first."), nullptr);
+    savePicture(shown, "4c-protection-off-main");
+    centre->requestActivate();
     click(protection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return model().firewall().firewallEnabled(); }, ceilingMs));
 
@@ -465,6 +565,49 @@ TEST_F(EndToEndOnDesktop, AFilterKilledWhileAskingLeavesTheFlowToItsStanceAndGet
     EXPECT_EQ(filterLogLines("app registered"), 1) << filter_->errorText();
     EXPECT_EQ(filterLogLines("rules updated"), 1) << filter_->errorText();
     savePicture(mainWindow(), "fault-1-filter-back");
+}
+
+// A program no rule knows, to a server no rule names: the card leans to blocking, Block is its
+// highlighted button, and Return presses it.
+TEST_F(EndToEndOnDesktop, ReturnPressesTheHighlightedBlockWhereTheCardLeansToBlocking) {
+    auto asked = fetch(refusedAddress);
+    auto* panel = promptShown();
+    ASSERT_NE(panel, nullptr) << filter_->errorText();
+    auto* content = qobject_cast<PromptWindow*>(panel->property("prompt").value<QObject*>());
+    ASSERT_TRUE(content && content->leansBlock());
+    savePicture(panel, "return-blocks");
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(finished(asked).status, curlCouldNotConnect);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedRule(refusedAddress) != nullptr; }, ceilingMs));
+    EXPECT_EQ(storedRule(refusedAddress)->action, tolva::Action::deny);
+}
+
+// "Quit Sentora" from the main window's own menu, with a prompt waiting: the program's loop ends,
+// and once the application is gone the filter applies its default to the waiting connect.
+TEST_F(EndToEndOnDesktop, QuitFromTheWindowsMenuEndsTheProgramAndLeavesTheAskToTheFilter) {
+    auto held = fetch(refusedAddress);
+    ASSERT_NE(promptShown(), nullptr) << filter_->errorText();
+    auto* main = mainWindow();
+    ASSERT_NE(main, nullptr);
+    main->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, ceilingMs));
+    const auto click = [&](QQuickItem* item) { clickOn(main, item); };
+    auto* menu = findItem(main->contentItem(), "MenuBarItem", "Sentora");
+    ASSERT_NE(menu, nullptr);
+    click(menu);
+    QQuickItem* quit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (quit = findItem(main->contentItem(), "MenuItem", "Quit Sentora")) && quit->isVisible(); },
+        ceilingMs));
+    savePicture(main, "quit-menu");
+    // The loop the program runs: quitting ends it.
+    QTimer::singleShot(0, [&] { click(quit); });
+    QTimer::singleShot(ceilingMs, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ran on";
+    // What the program does once its loop has ended.
+    app_.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return filterLogLines("app disconnected") > 0; }, ceilingMs));
+    EXPECT_EQ(finished(held).status, 0) << "the filter's default action is to allow";
 }
 
 // The autopilot switched on, having learned that this program's connections to the refused
