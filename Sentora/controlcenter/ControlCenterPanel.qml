@@ -93,6 +93,7 @@ Item {
         RecentlyBlocked {
             width: parent.width
             visible: state.recent.length > 0
+            slots: state.recentLimit
             rows: state.recent
             logos: panel.logos
             onAllow: row => state.allow(row)

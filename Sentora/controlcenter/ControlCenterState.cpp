@@ -178,6 +178,8 @@ void ControlCenterState::readRecent() {
     Q_EMIT recentChanged();
 }
 
+int ControlCenterState::recentLimit() { return PanelContent::recentLimit; }
+
 QVariantList ControlCenterState::recent() const {
     QVariantList rows;
     for (const auto& event : recent_) {

@@ -61,6 +61,8 @@ class ControlCenterState : public QObject {
 
     // Recently blocked, newest first: maps of app, destination, allowed, help.
     Q_PROPERTY(QVariantList recent READ recent NOTIFY recentChanged)
+    // How many it lists at most: the card keeps their room, so nothing below it moves as it fills.
+    Q_PROPERTY(int recentLimit READ recentLimit CONSTANT)
 
 public:
     explicit ControlCenterState(QObject* parent = nullptr);
@@ -98,6 +100,7 @@ public:
     QString serversText() const;
 
     QVariantList recent() const;
+    static int recentLimit();
     // Lets the app of the recently blocked row reach its destination from now on.
     Q_INVOKABLE void allow(int row);
 

@@ -10,6 +10,9 @@ GlassSurface {
     // Maps of app, path, destination, allowed, help (ControlCenterState.recent).
     property var rows: []
     property var logos: null
+    // The most rows it lists: their room is kept from the first, so the cards below stay put.
+    property int slots: 4
+    readonly property real rowHeight: 20
     signal allow(int row)
 
     radius: 14
@@ -33,7 +36,7 @@ GlassSurface {
                 required property var modelData
                 required property int index
                 width: column.width
-                implicitHeight: Math.max(18, trailing.implicitHeight)
+                implicitHeight: card.rowHeight
 
                 LogoImage {
                     id: appIcon
@@ -121,6 +124,11 @@ GlassSurface {
                     }
                 }
             }
+        }
+        // The room of the rows still to come.
+        Item {
+            width: 1
+            height: Math.max(0, card.slots - card.rows.length) * (card.rowHeight + column.spacing)
         }
     }
 }

@@ -12,6 +12,26 @@ Loader {
 
     sourceComponent: content
 
+    // The standard controls inside (lists of choices and their menus, context menus, tooltips)
+    // draw in the kit's dark colours, as the window does.
+    palette.window: Theme.windowFill
+    palette.windowText: Theme.textPrimary
+    palette.base: Theme.surfaceRaised
+    palette.alternateBase: Theme.surface
+    palette.text: Theme.textPrimary
+    palette.button: Theme.surfaceRaised
+    palette.buttonText: Theme.textPrimary
+    palette.light: Theme.surfaceRaised
+    palette.midlight: Theme.surfaceInset
+    palette.mid: Theme.strokeStrong
+    palette.dark: Theme.windowFill
+    palette.shadow: Theme.windowFill
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.textPrimary
+    palette.toolTipBase: Theme.surfaceRaised
+    palette.toolTipText: Theme.textPrimary
+    palette.placeholderText: Theme.textTertiary
+
     function applyWindowFont() {
         const window = root.Window.window
         if (window && "font" in window) window.font = AppFont.setsWindowFont ? AppFont.windowFont() : Qt.application.font

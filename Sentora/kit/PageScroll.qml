@@ -19,7 +19,11 @@ Flickable {
     contentHeight: holder.childrenRect.height
     interactive: !still
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar { policy: page.still ? ScrollBar.AlwaysOff : ScrollBar.AsNeeded }
+    // Shown whenever there is more below or above: a bar that showed only while scrolling would
+    // leave no sign that the page goes on.
+    ScrollBar.vertical: ScrollBar {
+        policy: !page.still && page.contentHeight > page.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    }
 
     Item {
         id: holder

@@ -35,6 +35,19 @@ QRect inside(const QRect& client, QSize minimum, const QMargins& frame, const QR
     return {x, y, width, height};
 }
 
+QPoint centred(QSize size, const QRect& over, const QRect& available) {
+    const QRect around = over.isValid() ? over : available;
+    return {around.left() + (around.width() - size.width()) / 2, around.top() + (around.height() - size.height()) / 2};
+}
+
+void openInFrontOf(QQuickWindow& window, const QQuickWindow* opener) {
+    const bool shown = opener && opener->isVisible();
+    if (shown) window.setTransientParent(const_cast<QQuickWindow*>(opener));
+    const QScreen* screen = shown ? opener->screen() : window.screen();
+    if (!screen) return;
+    window.setPosition(centred(window.size(), shown ? opener->frameGeometry() : QRect(), screen->availableGeometry()));
+}
+
 void keepOnScreen(QQuickWindow& window) {
     place(window);
     // Reported from the render thread; placed on the window's own.

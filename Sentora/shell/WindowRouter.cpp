@@ -110,8 +110,12 @@ void WindowRouter::open(const QString& id) {
     std::erase_if(made_, [](const auto& window) { return window.isNull(); });
     made_.emplace_back(made);
     windows_[id] = made;
-    // Tool windows (the control centre) place themselves at what opened them.
-    if (!made->flags().testFlag(Qt::Tool)) WindowPlacement::keepOnScreen(*made);
+    // Tool windows (the control centre) place themselves at what opened them; the others open in
+    // front of the main window, one over the other rather than side by side at the corner.
+    if (!made->flags().testFlag(Qt::Tool)) {
+        if (id != "main") WindowPlacement::openInFrontOf(*made, window("main"));
+        WindowPlacement::keepOnScreen(*made);
+    }
     made->show();
     made->requestActivate();
     Q_EMIT windowOpened(id);

@@ -155,6 +155,14 @@ TEST(WindowPlacement, AWindowAndItsFrameStayInsideTheFreeArea) {
         << "a screen smaller than the least size";
 }
 
+// A window opened from the main window opens centred in front of it; with none, centred on the
+// screen's free area.
+TEST(WindowPlacement, AnOpenedWindowIsCentredOnItsOpener) {
+    const QRect screen{0, 32, 1440, 868};
+    EXPECT_EQ(WindowPlacement::centred({760, 680}, {0, 0, 1102, 891}, screen), QPoint(171, 105));
+    EXPECT_EQ(WindowPlacement::centred({760, 680}, {}, screen), QPoint(340, 126));
+}
+
 // The Go menu opens the main window, then asks it for the page alone; a position past the last
 // page does nothing.
 TEST(AppCommands, GoOpensTheMainWindowAtThePage) {
