@@ -136,9 +136,13 @@ Item {
                             x: -width / 2
                             padding: 0
                             background: GlassSurface { radius: 16 }
-                            contentItem: BlockReplayView {
-                                row: card.row
-                                showFinished: false
+                            // Made when it opens: a card that is never replayed holds none.
+                            contentItem: Loader {
+                                active: replay.visible
+                                sourceComponent: BlockReplayView {
+                                    row: card.row
+                                    showFinished: false
+                                }
                             }
                         }
                     }

@@ -58,27 +58,13 @@ void ActivityPageState::setConnections(ConnectionStore* connections) {
     if (connections_) disconnect(connections_, nullptr, this, nullptr);
     connections_ = connections;
     if (connections_) {
-        connect(connections_, &ConnectionStore::hostsChanged, this, &ActivityPageState::hostsArrived);
-        connect(connections_, &ConnectionStore::secondTicked, this, &ActivityPageState::secondPassed);
+        connect(connections_, &ConnectionStore::hostsChanged, this, [this] { batches_.changed(); });
+        connect(connections_, &ConnectionStore::secondTicked, this, [this] { batches_.ticked(); });
         connect(connections_, &ConnectionStore::lostEventsChanged, this, &ActivityPageState::lostChanged);
     }
     Q_EMIT servicesChanged();
     Q_EMIT lostChanged();
     remakeRows();
-}
-
-void ActivityPageState::hostsArrived() {
-    if (refreshedThisSecond_) {
-        refreshDue_ = true;
-        return;
-    }
-    refreshedThisSecond_ = true;
-    refresh();
-}
-
-void ActivityPageState::secondPassed() {
-    refreshedThisSecond_ = refreshDue_;
-    if (refreshDue_) refresh();
 }
 
 QString ActivityPageState::lostText() const {
@@ -425,7 +411,7 @@ QVariantList ActivityPageState::factsOf(const QString& appKey, const QString& re
 }
 
 void ActivityPageState::refresh() {
-    refreshDue_ = false;
+    batches_.shown();
     std::vector<const HostSummary*> all;
     if (connections_) {
         for (const HostSummary& summary : connections_->hosts()) all.push_back(&summary);

@@ -17,6 +17,7 @@
 #include "activity/ActivitySort.h"
 #include "activity/TableSelection.h"
 #include "history/HistorySearch.h"
+#include "scheduling/OncePerTick.h"
 
 class QSettings;
 
@@ -144,8 +145,6 @@ Q_SIGNALS:
 
 private:
     void refresh();
-    void hostsArrived();
-    void secondPassed();
     void storeColumns();
     void chooseLayout(ActivityFilter::Layout layout);
     std::vector<HostKey> tableKeys() const;
@@ -184,8 +183,7 @@ private:
     std::vector<HostKey> menuKeys_;
     ActivityColumns::Layout columns_ = ActivityColumns::Layout::defaults();
     double tableWidth_ = 0;
-    bool refreshedThisSecond_ = false;  // since the store's last second
-    bool refreshDue_ = false;           // a batch waits for the next second
+    OncePerTick batches_{[this] { refresh(); }};  // the store's batches, shown once its second
     QVariantMap investigating_;
     struct History {
         std::string question;

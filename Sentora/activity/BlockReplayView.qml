@@ -29,7 +29,18 @@ Item {
     function play() {
         run.restart()
     }
-    Component.onCompleted: still ? finish() : play()
+    // It plays when it comes into view (a closed popup's content is out of view), not when it is
+    // made: every card holds one, and runs of cards never seen kept the window drawing.
+    function start() {
+        if (!visible) {
+            run.stop()
+            return
+        }
+        if (still) finish()
+        else play()
+    }
+    onVisibleChanged: start()
+    Component.onCompleted: start()
 
     ParallelAnimation {
         id: run

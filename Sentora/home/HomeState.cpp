@@ -82,7 +82,8 @@ void HomeState::follow() {
     connect(&rules, &RuleStore::filterSettingsChanged, this, &HomeState::weatherChanged);
     connect(this, &HomeState::figuresChanged, this, &HomeState::weatherChanged);
     connect(&connections, &ConnectionStore::uploadSurgesChanged, this, &HomeState::weatherChanged);
-    connect(&connections, &ConnectionStore::hostsChanged, this, &HomeState::readHosts);
+    connect(&connections, &ConnectionStore::hostsChanged, this, [this] { hosts_.changed(); });
+    connect(&connections, &ConnectionStore::secondTicked, this, [this] { hosts_.ticked(); });
     connect(&connections, &ConnectionStore::currentRateChanged, this, &HomeState::showRate);
     connect(&connections, &ConnectionStore::ratesChanged, this, &HomeState::redrawChart);
     // Today's counters: the minute's counts as they come, the stored ones as they are stored,

@@ -16,6 +16,7 @@
 #include "home/WeekHeatMapCells.h"
 #include "home/WiFiTrustBanner.h"
 #include "navigation/Page.h"
+#include "scheduling/OncePerTick.h"
 #include "wording/DailyStats.h"
 
 namespace sentora {
@@ -36,7 +37,8 @@ class Scheduler;
 // counts added at each second's tick; so they count what the sidebar counts as it happens. The
 // week's heat map is read with them (sample figures in a still picture); everything else follows
 // the services at once. Each group of values has its own change signal, wired to every input of
-// the group. The services are each set once; the state follows them once all are given.
+// the group; the suggestions and the busiest apps take the store's batches once a second (see
+// OncePerTick). The services are each set once; the state follows them once all are given.
 class HomeState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -281,6 +283,8 @@ private:
     double chartHeight_ = 0;
     QVariantList suggestions_;
     QVariantList topApps_;
+    // The cards and the busiest apps follow the store's batches once its second.
+    OncePerTick hosts_{[this] { readHosts(); }};
     mutable std::optional<TrafficChart::Geometry> chart_;  // made when first read after a change
 };
 

@@ -11,12 +11,14 @@ Row {
 
     spacing: 14
 
+    // By count: a new list of cards gives the cards there their new texts rather than making
+    // them anew (under traffic the list changes every second).
     Repeater {
-        model: row.state.suggestions
+        model: row.state.suggestions.length
         delegate: FeatureCard {
             overBackdrop: true
             required property int index
-            required property var modelData
+            readonly property var modelData: row.state.suggestions[index] || ({})
             width: (row.width - 2 * row.spacing) / 3
             symbol: modelData.symbol
             title: modelData.title

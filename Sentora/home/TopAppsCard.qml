@@ -34,12 +34,13 @@ Card {
                 action: () => card.state.openPage(2)
             }
         }
+        // By count: new figures reach the rows there instead of making them anew.
         Repeater {
-            model: card.state.topApps
+            model: card.state.topApps.length
             delegate: Row {
                 id: appRow
                 required property int index
-                required property var modelData
+                readonly property var modelData: card.state.topApps[index] || ({})
                 width: parent.width
                 spacing: 10
 

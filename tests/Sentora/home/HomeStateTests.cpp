@@ -258,6 +258,12 @@ TEST_F(HomeTest, EveryInputReachesItsGroup) {
     see({unmatched("198.51.100.1", std::nullopt, fixture.scheduler.now())});
     EXPECT_GE(suggestions.count(), 1);
     EXPECT_GE(apps.count(), 1);
+    // Under traffic the next batch in the same second waits for the store's second.
+    suggestions.clear();
+    see({unmatched("198.51.100.7", std::nullopt, fixture.scheduler.now())});
+    EXPECT_EQ(suggestions.count(), 0);
+    fixture.services.connections->tickSecond(fixture.scheduler.now());
+    EXPECT_EQ(suggestions.count(), 1);
 
     fixture.services.connections->tickSecond(fixture.scheduler.now().addingSeconds(1));
     EXPECT_GE(traffic.count(), 1);

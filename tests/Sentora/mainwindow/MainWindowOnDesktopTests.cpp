@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QRegularExpression>
+#include <functional>
 
 #include "connections/StoreFixture.h"
 #include "mainwindow/MainWindowState.h"
@@ -52,8 +54,12 @@ TEST(ProtectionCardOnDesktop, EveryTextStaysInsideTheCardAndClearOfTheOthers) {
     std::vector<tolva::FlowEvent> busyDay(
         123'456,
         flowEvent({.kind = tolva::FlowEvent::Kind::blocked, .host = "one.example", .verdict = tolva::Action::deny}));
+    busyDay.insert(busyDay.end(), 98'765, flowEvent({.kind = tolva::FlowEvent::Kind::opened, .host = "two.example"}));
     fixture.services.connections->ingest(busyDay);
+    fixture.services.connections->tickSecond(fixture.scheduler.now());
     QCoreApplication::processEvents();
+    ASSERT_EQ(scene.item("flowCounts")->property("text").toString().remove(QRegularExpression("[^0-9 ]")),
+              QString::number(98'765) + "  " + QString::number(123'456) + " ");
 
     constexpr double inset = 14;
     const QRectF inside = QRectF(0, 0, plate->width(), plate->height()).adjusted(inset, 0, -inset, 0);
@@ -69,6 +75,41 @@ TEST(ProtectionCardOnDesktop, EveryTextStaysInsideTheCardAndClearOfTheOthers) {
                 << text.toStdString() << " lies over " << texts[j].first.toStdString();
         }
     }
+}
+
+// Once its cards are in, the Activity page runs no animation: every card holds a block replay,
+// and one that played as its card was made kept the window drawing frame after frame.
+TEST(ActivityPageOnDesktop, CardsThatAreNotReplayedRunNoAnimation) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    std::vector<tolva::FlowEvent> batch;
+    for (int host = 0; host < 12; ++host) {
+        batch.push_back(
+            flowEvent({.host = "host" + std::to_string(host) + ".example", .verdict = tolva::Action::allow}));
+    }
+    batch.push_back(
+        flowEvent({.kind = tolva::FlowEvent::Kind::blocked, .host = "bad.example", .verdict = tolva::Action::deny}));
+    fixture.services.connections->ingest(batch);
+    QmlScene scene(
+        "ActivityPage { objectName: 'page'; anchors.fill: parent; connections: appModel.connections; rules: "
+        "appModel.rules; shields: appModel.shields; navigation: appModel.navigation }\n",
+        {{"appModel", QVariant::fromValue(&model)}});
+    ASSERT_TRUE(scene.ready());
+    scene.window().resize(960, 640);
+    QTest::qWait(1500);  // laid out, and the page's mascot in; the events are old: no card slides in
+    std::string runningIn;
+    std::function<void(QObject*)> find = [&](QObject* object) {
+        if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool())
+            runningIn += std::string(object->parent()->metaObject()->className()) + " ";
+        for (auto* child : object->children()) find(child);
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            for (auto* child : item->childItems()) {
+                if (child->parent() != object) find(child);
+            }
+        }
+    };
+    find(scene.window().contentItem());
+    EXPECT_EQ(runningIn, "");
 }
 
 TEST(SidebarNavOnDesktop, KeyboardMovesThroughRowsAndSelects) {
