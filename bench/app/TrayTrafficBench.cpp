@@ -1,34 +1,36 @@
-// The application's CPU while only its tray icon shows: a minute still, and a minute while the
-// filter daemon (on its simulated source) reports 200 new connections a second. Needs a display
-// with a tray: scripts/on-desktop build/bin/sentora-bench --benchmark_filter=TrayOnly.
+// The application's CPU under traffic, linked to the filter daemon on its simulated source: a
+// minute still and a minute at 200 new connections a second, with only its tray icon shown
+// (goals: ≤ 0.1 % and ≤ 1 % of a core), and at 200 a second with the main window shown on Home
+// and on the Activity page (goals: ≤ 2.8 % and ≤ 5 %). The filter's own CPU is reported beside
+// each: the run without the application. Needs a display with a tray:
+// scripts/on-desktop taskset -c 0,1 build/bin/sentora-bench --benchmark_filter=UnderTraffic.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "BenchShell.h"
 #include "LinkAddress.h"
+#include "TrafficServices.h"
 #include "database/TolvaDatabase.h"
 #include "firewall/Firewall.h"
 #include "foundation/UUID.h"
-#include "link/LinkExtensionClient.h"
 #include "link/TolvaIDs.h"
 #include "menubar/MenuTracking.h"
+#include "navigation/Page.h"
 #include "rules/RuleStore.h"
 #include "scheduling/BootClockScheduler.h"
-#include "scheduling/GuiQueue.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
-#include "shell/StandInServices.h"
 #include "shell/TrayEntry.h"
 #include "support/TemporaryFolder.h"
-#include "support/TestPaths.h"
 
 namespace sentora {
 namespace {
@@ -52,32 +54,73 @@ void writeScenario(const std::filesystem::path& file, int perSecond) {
     out << "]";
 }
 
-// The running program's services, with its link going to the filter the benchmark started and
-// a rule store of its own that lets every undecided flow through without asking.
-class TrafficServices final : public StandInServices {
-public:
-    TrafficServices(std::filesystem::path socket, std::filesystem::path database, Scheduler& scheduler)
-        : socket_(std::move(socket)), database_(std::move(database)), scheduler_(scheduler) {}
-
-    std::unique_ptr<ExtensionClient> makeExtensionClient() override {
-        return std::make_unique<LinkExtensionClient>(
-            LinkExtensionClient::Configuration{
-                .socketPath = socket_, .filter = tolva::platform::PeerRequirement(TOLVA_FILTER_PROGRAM, getuid())},
-            scheduler_, std::make_shared<QtGuiQueue>());
+// The filter daemon playing `perSecond` new flows a second, and the application linked to it,
+// as its program runs (the boot-time clock, its tray entry), in the activity given.
+struct LinkedApplication {
+    LinkedApplication(int perSecond, bool active) : activity(active) {
+        writeScenario(filterFolder / "flows.json", perSecond);
+        allowUndecidedSilently(appFolder / "tolva.sqlite");
+        startWithFolder(filter, filterFolder.path(), TOLVA_FILTER_PROGRAM,
+                        {"--application", QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe")),
+                         "--scenario", QString::fromStdString((filterFolder / "flows.json").string())});
+        services = std::make_unique<TrafficServices>(
+            *tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), filterFolder.path()),
+            appFolder / "tolva.sqlite", scheduler);
+        model = std::make_unique<AppModel>(*services, AppModel::Context{scheduler, activity, menuTracking});
     }
-    std::unique_ptr<RuleStore> makeRuleStore(const Scheduler& clock) override {
-        return std::make_unique<RuleStore>(RuleStore::Opened::at(database_), RuleStore::Machine::current(), clock);
+    ~LinkedApplication() {
+        filter.terminate();
+        filter.waitForFinished(5000);
     }
 
-private:
-    std::filesystem::path socket_;
-    std::filesystem::path database_;
-    Scheduler& scheduler_;
+    // Once the link is up and, under traffic, the flows arrive.
+    bool linked(bool traffic) {
+        QEventLoop ready;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (model->firewall().linkConnected() && (!traffic || model->eventsReceived() > 0)) ready.quit();
+        });
+        poll.start(100);
+        QTimer::singleShot(30'000, &ready, &QEventLoop::quit);
+        ready.exec();
+        return model->firewall().linkConnected();
+    }
+
+    // What the application and the filter used over the measure, and what arrived.
+    struct Measure {
+        double cpuPercent = 0;
+        double filterCpuPercent = 0;
+        double eventsPerSecond = 0;
+    };
+    Measure measure() {
+        const auto eventsBefore = model->eventsReceived();
+        const double cpuBefore = processSeconds();
+        const double filterBefore = processSecondsOf(filter.processId());
+        runFor(static_cast<int>(measuredSeconds * 1000));
+        return {.cpuPercent = (processSeconds() - cpuBefore) / measuredSeconds * 100,
+                .filterCpuPercent = (processSecondsOf(filter.processId()) - filterBefore) / measuredSeconds * 100,
+                .eventsPerSecond = static_cast<double>(model->eventsReceived() - eventsBefore) / measuredSeconds};
+    }
+
+    tolva::testing::TemporaryFolder filterFolder;
+    tolva::testing::TemporaryFolder appFolder;
+    QProcess filter;
+    BootClockScheduler scheduler;
+    FixedAppActivity activity;
+    MenuTracking menuTracking;
+    std::unique_ptr<TrafficServices> services;
+    std::unique_ptr<AppModel> model;
 };
 
-// The application with its tray icon and no window open, linked to the filter daemon, over a
-// minute; reports the share of one core the whole process used (goals: ≤ 0.1 % still, ≤ 1 % at
-// 200 new connections a second).
+void report(benchmark::State& state, const LinkedApplication::Measure& measured) {
+    state.SetIterationTime(measured.cpuPercent * measuredSeconds / 100);
+    state.counters["cpuPercentOfCore"] = measured.cpuPercent;
+    state.counters["filterCpuPercentOfCore"] = measured.filterCpuPercent;
+    state.counters["eventsPerSecond"] = measured.eventsPerSecond;
+}
+
+// The application with its tray icon and no window open, over a minute; reports the share of
+// one core the whole process used (goals: ≤ 0.1 % still, ≤ 1 % at 200 new connections a second).
 void BM_TrayOnly(benchmark::State& state) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         state.SkipWithError("no tray: run under scripts/on-desktop");
@@ -85,66 +128,60 @@ void BM_TrayOnly(benchmark::State& state) {
     }
     const int perSecond = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        tolva::testing::TemporaryFolder filterFolder;
-        tolva::testing::TemporaryFolder appFolder;
-        writeScenario(filterFolder / "flows.json", perSecond);
-        {
-            auto database = *tolva::TolvaDatabase::open(appFolder / "tolva.sqlite");
-            auto settings = *database->filterSettings();
-            settings.setMode(tolva::FilterSettings::Mode::silentAllow);
-            (void)database->saveFilterSettings(settings);
-        }
-        QProcess filter;
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TOLVA_GROUP_DIR", QString::fromStdString(filterFolder.path().string()));
-        environment.insert("TOLVA_LINK_DIR", QString::fromStdString(filterFolder.path().string()));
-        filter.setProcessEnvironment(environment);
-        filter.setStandardOutputFile(QProcess::nullDevice());
-        filter.setStandardErrorFile(QProcess::nullDevice());
-        filter.start(TOLVA_FILTER_PROGRAM,
-                     {"--application", QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe")),
-                      "--scenario", QString::fromStdString((filterFolder / "flows.json").string())});
-        const auto socket =
-            *tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), filterFolder.path());
-
-        BootClockScheduler scheduler;
-        FixedAppActivity activity(false);
-        MenuTracking menuTracking;
-        TrafficServices services(socket, appFolder / "tolva.sqlite", scheduler);
-        AppModel model(services, {scheduler, activity, menuTracking});
-        ModelWindows shown(model);
-        TrayEntry tray(model, shown.commands, shown.windows);
-        model.start();
-
-        // Measured once the link is up and, under traffic, the flows arrive.
-        QEventLoop ready;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (model.firewall().linkConnected() && (perSecond == 0 || model.eventsReceived() > 0)) ready.quit();
-        });
-        poll.start(100);
-        QTimer::singleShot(30'000, &ready, &QEventLoop::quit);
-        ready.exec();
-        poll.stop();
-        if (!model.firewall().linkConnected()) {
+        LinkedApplication app(perSecond, false);
+        ModelWindows shown(*app.model);
+        TrayEntry tray(*app.model, shown.commands, shown.windows);
+        app.model->start();
+        if (!app.linked(perSecond > 0)) {
             state.SkipWithError("the filter daemon did not link");
             return;
         }
         runFor(2000);  // past the start-up's own work
-
-        const auto eventsBefore = model.eventsReceived();
-        const double cpuBefore = processSeconds();
-        runFor(static_cast<int>(measuredSeconds * 1000));
-        const double cpu = processSeconds() - cpuBefore;
-        state.SetIterationTime(cpu);
-        state.counters["cpuPercentOfCore"] = cpu / measuredSeconds * 100;
-        state.counters["eventsPerSecond"] =
-            static_cast<double>(model.eventsReceived() - eventsBefore) / measuredSeconds;
-        filter.terminate();
-        filter.waitForFinished(5000);
+        report(state, app.measure());
     }
 }
 BENCHMARK(BM_TrayOnly)->Arg(0)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The main window shown and in front on Home or on the Activity page (its cards), at 200 new
+// connections a second (goals: ≤ 2.8 % and ≤ 5 % of a core), with the frames it drew.
+void BM_WindowUnderTraffic(benchmark::State& state, Page page) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        state.SkipWithError("no tray: run under scripts/on-desktop");
+        return;
+    }
+    constexpr int perSecond = 200;
+    for (auto _ : state) {
+        LinkedApplication app(perSecond, true);
+        ModelWindows shown(*app.model, {{"startPage", static_cast<int>(page)}});
+        TrayEntry tray(*app.model, shown.commands, shown.windows);
+        // The main window's start-up opens the welcome window beside it (set-up never
+        // finished): closed as it opens, so that the figures are the page's own.
+        QObject::connect(&shown.windows, &WindowRouter::windowOpened, &shown.windows, [&](const QString& id) {
+            if (id == "welcome") shown.windows.window(id)->close();
+        });
+        shown.windows.open("main");
+        auto* window = shown.windows.window("main");
+        if (!window) {
+            state.SkipWithError("the main window was not made");
+            return;
+        }
+        if (!app.linked(true)) {
+            state.SkipWithError("the filter daemon did not link");
+            return;
+        }
+        runFor(5000);  // past the start-up's own work and the first rows' entrance
+        // Reported from the render thread, counted on this one.
+        int frames = 0;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&frames] { ++frames; });
+        report(state, app.measure());
+        state.counters["framesPerSecond"] = frames / measuredSeconds;
+        window->close();
+    }
+}
+void BM_WindowUnderTrafficOnHome(benchmark::State& state) { BM_WindowUnderTraffic(state, Page::home); }
+void BM_WindowUnderTrafficOnActivity(benchmark::State& state) { BM_WindowUnderTraffic(state, Page::connections); }
+BENCHMARK(BM_WindowUnderTrafficOnHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowUnderTrafficOnActivity)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace sentora
