@@ -14,6 +14,7 @@
 #include "foundation/Localization.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
+#include "guards/CaptureWatch.h"
 #include "lan/LANScanWatch.h"
 #include "link/ExtensionClient.h"
 #include "link/FilterPreferences.h"
@@ -23,7 +24,6 @@
 #include "parental/ActivityManager.h"
 #include "parental/BlockedPagesService.h"
 #include "parental/ShieldService.h"
-#include "places/CaptureWatch.h"
 #include "places/ClipboardWatch.h"
 #include "places/ProfileManager.h"
 #include "prompts/PromptQueue.h"
@@ -69,7 +69,7 @@ AppModel::AppModel(AppServices& services, Context context, QObject* parent)
     logos_->setEnabled(rules_->appSettings().downloadLogos);
     connections_ = services.makeConnectionStore(*geoResolver_, context_.scheduler, context_.menuTracking);
     connections_->setReverseLookupsEnabled(rules_->appSettings().reverseLookups);
-    capture_ = services.makeCaptureWatch(*connections_);
+    capture_ = services.makeCaptureWatch(*connections_, context_.scheduler);
     if (auto database = rules_->db()) habitMemory_ = services.makeHabitMemory(std::move(database), context_.scheduler);
     autopilot_ = services.makeAutopilot(*rules_, *connections_, habitMemory_.get(), context_.scheduler);
     agentWatch_ = services.makeAgentWatch(*rules_, *ai_, context_.scheduler);

@@ -69,7 +69,7 @@ public:
     virtual GeoDatabaseFolders geoDatabaseFolders() = 0;
     virtual std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
                                                                  MenuTracking& menuTracking) = 0;
-    virtual std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) = 0;
+    virtual std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) = 0;
     virtual std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database,
                                                          Scheduler& scheduler) = 0;
     virtual std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections,

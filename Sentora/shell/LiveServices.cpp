@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
@@ -12,11 +13,15 @@
 
 #include "Log.h"
 #include "LoopbackListeners.h"
+#include "PackageProvenance.h"
 #include "ProcessTable.h"
 #include "ResourceLocator.h"
 #include "UserFolders.h"
 #include "assistant/OllamaEngine.h"
 #include "foundation/ThreadSerialQueue.h"
+#include "guards/CaptureWatch.h"
+#include "guards/LinuxCaptureSensors.h"
+#include "guards/QtClipboardWatch.h"
 #include "http/CurlHTTPClient.h"
 #include "lan/LANScanWatch.h"
 #include "link/AssumedActivator.h"
@@ -205,6 +210,32 @@ GeoDatabaseFolders LiveServices::geoDatabaseFolders() {
         folders.updated = *support / "Sentora";
     }
     return folders;
+}
+
+// The clipboard's change signal where the windowing system gives one.
+std::unique_ptr<ClipboardWatch> LiveServices::makeClipboardWatch() {
+    return std::make_unique<QtClipboardWatch>(QGuiApplication::clipboard(), scheduler_,
+                                              QtClipboardWatch::platformSignalsChanges());
+}
+
+// Cameras through the video devices, microphones through the sound server; sessions kept in
+// the user's data folder; Flatpak apps' permissions in the desktop portal's store.
+std::unique_ptr<CaptureWatch> LiveServices::makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) {
+    const auto ownPID = static_cast<std::int32_t>(::getpid());
+    auto sensors = std::make_unique<LinuxCaptureSensors>(LinuxCaptureSensors::Setup{
+        .ownPID = ownPID, .uptime = [&scheduler] { return scheduler.uptime(); }, .frontmost = {}});
+    std::optional<std::filesystem::path> history;
+    if (const auto data = tolva::platform::UserFolders::current().applicationSupport()) {
+        history = *data / "Sentora" / "capture-sessions.json";
+    }
+    return std::make_unique<CaptureWatch>(
+        scheduler, &connections,
+        CaptureWatch::Setup{.sensors = std::move(sensors),
+                            .processes = std::make_unique<LinuxCaptureProcesses>(
+                                std::make_shared<tolva::platform::PackageProvenance>()),
+                            .permissions = std::make_unique<PortalCapturePermissions>(QDBusConnection::sessionBus()),
+                            .historyFile = history,
+                            .ownPID = ownPID});
 }
 
 }  // namespace sentora

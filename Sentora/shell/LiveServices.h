@@ -33,6 +33,8 @@ public:
                                                    Scheduler& scheduler) override;
     std::unique_ptr<UserNotifications> makeUserNotifications() override;
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override;
+    std::unique_ptr<ClipboardWatch> makeClipboardWatch() override;
+    std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) override;
     bool runsInstalled() const override;
 
 private:

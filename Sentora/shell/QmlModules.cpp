@@ -17,6 +17,7 @@ void qml_register_types_Sentora_Mascot();
 void qml_register_types_Sentora_Navigation();
 void qml_register_types_Sentora_Parental();
 void qml_register_types_Sentora_Places();
+void qml_register_types_Sentora_Guards();
 void qml_register_types_Sentora_Prompts();
 void qml_register_types_Sentora_Protection();
 void qml_register_types_Sentora_Rules();
@@ -47,6 +48,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_Suggestions();
     qml_register_types_Sentora_Settings();
     qml_register_types_Sentora_Places();
+    qml_register_types_Sentora_Guards();
     qml_register_types_Sentora_Lan();
     qml_register_types_Sentora_Parental();
     qml_register_types_Sentora_Prompts();

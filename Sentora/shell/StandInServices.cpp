@@ -10,6 +10,7 @@
 #include "database/TolvaDatabase.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/IdleGeoUpdater.h"
+#include "guards/CaptureWatch.h"
 #include "hosts/Categorizer.h"
 #include "lan/LANScanWatch.h"
 #include "link/AssumedActivator.h"
@@ -19,7 +20,6 @@
 #include "parental/IdleActivityManager.h"
 #include "parental/IdleBlockedPagesService.h"
 #include "parental/IdleShieldService.h"
-#include "places/IdleCaptureWatch.h"
 #include "places/IdleClipboardWatch.h"
 #include "places/IdleProfileManager.h"
 #include "prompts/PromptPanel.h"
@@ -82,8 +82,9 @@ std::unique_ptr<ConnectionStore> StandInServices::makeConnectionStore(const tolv
         std::make_unique<ThreadedReverseResolver>(std::make_shared<QtGuiQueue>()));
 }
 
-std::unique_ptr<CaptureWatch> StandInServices::makeCaptureWatch(ConnectionStore&) {
-    return std::make_unique<IdleCaptureWatch>();
+// Sees nothing and stores nothing.
+std::unique_ptr<CaptureWatch> StandInServices::makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) {
+    return std::make_unique<CaptureWatch>(scheduler, &connections, CaptureWatch::Setup{});
 }
 
 std::unique_ptr<HabitMemory> StandInServices::makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database,

@@ -23,7 +23,7 @@ public:
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
                                                          MenuTracking& menuTracking) override;
-    std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections) override;
+    std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) override;
     std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database,
                                                  Scheduler& scheduler) override;
     std::unique_ptr<Autopilot> makeAutopilot(RuleStore& rules, ConnectionStore& connections, HabitMemory* memory,

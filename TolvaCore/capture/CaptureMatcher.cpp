@@ -1,6 +1,9 @@
 #include "capture/CaptureMatcher.h"
 
+#include <algorithm>
 #include <unordered_set>
+
+#include "CodeSigning.h"
 
 namespace tolva::CaptureMatcher {
 namespace {
@@ -12,8 +15,15 @@ bool extendsByDot(std::string_view longer, std::string_view shorter) {
     return longer.size() > shorter.size() && longer.starts_with(shorter) && longer[shorter.size()] == '.';
 }
 
+// A publisher's team (every Flatpak app's, every snap's) says nothing about which app it is.
 bool sameTeam(const CaptureUser& user, const AppIdentity& identity) {
-    return present(user.teamID) && identity.teamID && *user.teamID == *identity.teamID;
+    if (!present(user.teamID) || !identity.teamID || *user.teamID != *identity.teamID) return false;
+    return std::ranges::find(platform::PublisherTeam::all, *user.teamID) == std::end(platform::PublisherTeam::all);
+}
+
+// Programs outside any bundle are the same app when they are the same program file.
+bool sameProgram(const CaptureUser& user, const AppIdentity& identity) {
+    return present(user.path) && *user.path == identity.path && !appBundlePath(identity.path);
 }
 
 bool sameBundle(const CaptureUser& user, const AppIdentity& identity) {
@@ -42,7 +52,8 @@ std::optional<std::string> appBundlePath(std::string_view path) {
 }
 
 bool isSameApp(const CaptureUser& user, const AppIdentity& identity) {
-    return sameTeam(user, identity) || sameBundle(user, identity) || sameBundleID(user, identity);
+    return sameTeam(user, identity) || sameBundle(user, identity) || sameBundleID(user, identity) ||
+           sameProgram(user, identity);
 }
 
 std::vector<AppIdentity> match(const CaptureUser& user, std::span<const AppIdentity> identities) {

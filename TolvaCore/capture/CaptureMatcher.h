@@ -16,8 +16,9 @@ namespace tolva::CaptureMatcher {
 // The outermost ".app" bundle holding `path`, or the path itself when it ends in ".app".
 std::optional<std::string> appBundlePath(std::string_view path);
 
-// The same team, else the same bundle folder, else bundle and signing identifiers that are equal
-// or extend one another by a "." and more. A test that lacks a value fails and the next is tried.
+// The same team (not a publisher's shared by all its apps), else the same bundle folder, else
+// bundle and signing identifiers that are equal or extend one another by a "." and more, else
+// the same program file outside any bundle. A test that lacks a value fails and the next is tried.
 bool isSameApp(const CaptureUser& user, const AppIdentity& identity);
 
 // The identities that are the same app as `user`, the first of each app key, in input order.

@@ -29,6 +29,9 @@ std::vector<CaptureChange> CaptureTracker::update(const CaptureSnapshot& snapsho
 void CaptureTracker::updateCamera(const CaptureSnapshot& snapshot, const std::vector<CaptureUser>& users,
                                   const std::optional<CaptureUser>& front, Date now,
                                   std::vector<CaptureChange>& changes) {
+    std::vector<CaptureUser> cameraUsers;
+    std::ranges::copy_if(snapshot.cameraUsers, std::back_inserter(cameraUsers),
+                         [&](const CaptureUser& user) { return !ownPID || user.pid != *ownPID; });
     const auto camera =
         std::ranges::find_if(active, [](const CaptureSession& s) { return s.device == CaptureDevice::camera; });
     if (camera != active.end()) {
@@ -37,6 +40,10 @@ void CaptureTracker::updateCamera(const CaptureSnapshot& snapshot, const std::ve
             active.erase(camera);
             ended.end = now;
             changes.push_back({CaptureChange::Kind::ended, std::move(ended)});
+        } else if (!camera->user && !cameraUsers.empty()) {
+            camera->user = cameraUsers.front();
+            camera->attribution = CaptureAttribution::exact;
+            changes.push_back({CaptureChange::Kind::updated, *camera});
         } else if (!camera->user && !users.empty()) {
             // An app that starts recording audio while the camera runs is the likeliest user; the
             // frontmost app is only trusted at the start.
@@ -49,7 +56,11 @@ void CaptureTracker::updateCamera(const CaptureSnapshot& snapshot, const std::ve
     if (!snapshot.cameraOn) return;
 
     std::optional<CaptureUser> user = !users.empty() ? std::optional(users.front()) : front;
-    const auto attribution = user ? CaptureAttribution::likely : CaptureAttribution::unknown;
+    auto attribution = user ? CaptureAttribution::likely : CaptureAttribution::unknown;
+    if (!cameraUsers.empty()) {
+        user = cameraUsers.front();
+        attribution = CaptureAttribution::exact;
+    }
     active.push_back(CaptureSession::opened(UUID::random(), CaptureDevice::camera, std::move(user), attribution, now));
     changes.push_back({CaptureChange::Kind::started, active.back()});
 }

@@ -13,6 +13,8 @@ struct CaptureSnapshot {
     bool cameraOn = false;
     std::vector<CaptureUser> micUsers;  // one entry per process recording audio now
     std::optional<CaptureUser> frontmost;
+    // The processes that hold a camera, where the system can tell: the camera's users for sure.
+    std::vector<CaptureUser> cameraUsers;
 };
 
 // One change the tracker reports, with the session as it is after the change.

@@ -89,8 +89,8 @@ std::unique_ptr<ConnectionStore> FakeServices::makeConnectionStore(const tolva::
                 remember(connections, std::make_unique<FakeConnectionStore>(journal, geo, scheduler, menuTracking)));
 }
 
-std::unique_ptr<CaptureWatch> FakeServices::makeCaptureWatch(ConnectionStore&) {
-    return keep("capture", remember(capture, std::make_unique<FakeCaptureWatch>(journal)));
+std::unique_ptr<CaptureWatch> FakeServices::makeCaptureWatch(ConnectionStore&, Scheduler& scheduler) {
+    return keep("capture", remember(capture, std::make_unique<FakeCaptureWatch>(journal, scheduler)));
 }
 
 std::unique_ptr<HabitMemory> FakeServices::makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase>, Scheduler&) {

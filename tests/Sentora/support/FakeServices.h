@@ -87,7 +87,7 @@ public:
     GeoDatabaseFolders geoDatabaseFolders() override;
     std::unique_ptr<ConnectionStore> makeConnectionStore(const tolva::GeoResolver& geo, Scheduler& scheduler,
                                                          MenuTracking& menuTracking) override;
-    std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore&) override;
+    std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore&, Scheduler& scheduler) override;
     std::unique_ptr<HabitMemory> makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase>, Scheduler&) override;
     std::unique_ptr<Autopilot> makeAutopilot(RuleStore& ruleStore, ConnectionStore& connectionStore,
                                              HabitMemory* habits, Scheduler& scheduler) override;

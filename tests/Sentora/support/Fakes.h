@@ -14,13 +14,13 @@
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
 #include "globe/GeoUpdater.h"
+#include "guards/CaptureWatch.h"
 #include "link/ExtensionClient.h"
 #include "link/FilterConfigurationStore.h"
 #include "link/SystemExtensionActivator.h"
 #include "parental/ActivityManager.h"
 #include "parental/BlockedPagesService.h"
 #include "parental/ShieldService.h"
-#include "places/CaptureWatch.h"
 #include "places/ProfileManager.h"
 #include "settings/AppUpdater.h"
 #include "settings/FilterSettings.h"
@@ -261,7 +261,7 @@ struct FakeProfileManager final : ProfileManager {
 };
 
 struct FakeCaptureWatch final : CaptureWatch {
-    explicit FakeCaptureWatch(Journal& into) : journal(into) {}
+    FakeCaptureWatch(Journal& into, Scheduler& scheduler) : CaptureWatch(scheduler, nullptr, {}), journal(into) {}
     bool isStarted() const override { return started; }
     void start() override;
     Journal& journal;

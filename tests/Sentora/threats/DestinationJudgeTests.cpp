@@ -108,16 +108,16 @@ TEST(DestinationJudge, TheClipboardSignNeedsANewDestinationUpToThreeSecondsAfter
     struct Case {
         const char* name;
         double sinceChange;
-        bool established;  // the app has destinations and this one is new to it
+        int earlier;  // destinations the app had before this one
         bool sign;
     };
-    for (const auto& c : {Case{"3 s after", 3, true, true}, Case{"3.5 s after", 3.5, true, false},
-                          Case{"1 s before", -1, true, false}, Case{"not new", 3, false, false}}) {
+    for (const auto& c :
+         {Case{"3 s after", 3, 4, true}, Case{"at the change", 0, 4, true}, Case{"3.001 s after", 3.001, 4, false},
+          Case{"3.5 s after", 3.5, 4, false}, Case{"1 s before", -1, 4, false}, Case{"not new", 3, 0, false},
+          Case{"an app with three destinations in all", 1, 2, false}}) {
         JudgeFixture fixture;
         const double first = start + 1'000;
-        if (c.established) {
-            for (int i = 0; i < 4; ++i) fixture.add("curl", "old" + std::to_string(i) + ".example", start);
-        }
+        for (int i = 0; i < c.earlier; ++i) fixture.add("curl", "old" + std::to_string(i) + ".example", start);
         fixture.clipboard = tolva::Date{first - c.sinceChange};
         const auto host = fixture.add("curl", "paste.example", first);
         EXPECT_EQ(fixture.contextOf(host).recentClipboardChange, c.sign) << c.name;

@@ -73,6 +73,13 @@ TEST(CaptureTracker, ReportsChangesInOrder) {
           {{false, {}, browser}, {"ended camera Browser likely"}},
           {{true, {}, std::nullopt}, {"started camera - unknown"}}}},
         {"nothing running on an empty tracker changes nothing", {{{false, {}, browser}, {}}}},
+        {"the process holding the camera is its user for sure, before any guess",
+         {{{true, {talk}, browser, {notes}}, {"started camera Notes exact", "started microphone Talk exact"}}}},
+        {"a camera without a user takes its holder once the system names one",
+         {{{true, {}, std::nullopt}, {"started camera - unknown"}},
+          {{true, {}, std::nullopt, {self}}, {}},
+          {{true, {talk}, std::nullopt, {browser}},
+           {"updated camera Browser exact", "started microphone Talk exact"}}}},
     };
     for (const auto& scenario : scenarios) {
         CaptureTracker tracker(ownPID);

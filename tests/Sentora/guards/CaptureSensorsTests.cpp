@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "guards/CaptureProcesses.h"
+#include "guards/LinuxCaptureSensors.h"
+#include "support/TestPaths.h"
+#include "system/AudioInputStreams.h"
+#include "system/VideoDevices.h"
+
+namespace sentora {
+namespace {
+
+std::string fixture(const std::string& name) {
+    std::ifstream file(std::string(TOLVA_TEST_FIXTURES) + "/capture/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(AudioInputStreams, RecordingStreamsOfBothSoundServersNameTheirProcesses) {
+    // Two recorders on a PulseAudio null source; one stream of a recorder on a bare PipeWire,
+    // whose process comes from the stream's client.
+    EXPECT_EQ(parsePactlSourceOutputs(fixture("pactl-source-outputs.json")),
+              (std::vector<AudioInputStream>{{8542, "parecord"}, {8541, "parecord"}}));
+    EXPECT_EQ(parsePipeWireDump(fixture("pw-dump-recording.json")),
+              (std::vector<AudioInputStream>{{21085, "pw-record"}}));
+    EXPECT_TRUE(parsePipeWireDump(fixture("pw-dump-recording.json"), true).empty()) << "no camera streams in it";
+
+    const struct {
+        const char* name;
+        const char* json;
+        std::size_t streams;
+    } cases[] = {
+        {"a paused stream records nothing", R"([{"corked":true,"properties":{"application.process.id":"7"}}])", 0},
+        {"a stream without a process", R"([{"corked":false,"properties":{"application.name":"x"}}])", 0},
+        {"a process id that is not a number", R"([{"properties":{"application.process.id":"7x"}}])", 0},
+        {"an answer that is not a list", R"({"index":0})", 0},
+        {"cut short", R"([{"corked":false,"properties":{"application.pro)", 0},
+        {"empty", "", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parsePactlSourceOutputs(c.json).size(), c.streams) << c.name;
+
+    EXPECT_TRUE(isSourceOutputEvent("Event 'new' on source-output #12"));
+    EXPECT_TRUE(isSourceOutputEvent("Event 'remove' on source-output #1"));
+    EXPECT_FALSE(isSourceOutputEvent("Event 'change' on source #0"));
+    EXPECT_FALSE(isSourceOutputEvent("Event 'new' on client #2"));
+}
+
+// A process tree of links as /proc shows descriptor tables.
+TEST(VideoDevices, HoldersAreTheProcessesWithADescriptorOnAVideoDevice) {
+    QTemporaryDir root;
+    const std::filesystem::path proc = root.path().toStdString();
+    const auto link = [&](const std::string& pid, const std::string& fd, const std::string& target) {
+        std::filesystem::create_directories(proc / pid / "fd");
+        std::filesystem::create_symlink(target, proc / pid / "fd" / fd);
+    };
+    link("412", "0", "/dev/null");
+    link("412", "7", "/dev/video0");
+    link("90", "3", "socket:[1234]");
+    link("1000", "4", "/dev/video2");  // this program
+    link("77", "5", "/dev/videox");
+    std::filesystem::create_directories(proc / "self" / "fd");
+    std::filesystem::create_directories(proc / "sys");
+    const std::vector<std::string> prefixes{"/dev/video"};
+    EXPECT_EQ(videoDeviceHolders(proc, prefixes, 1000), (std::vector<std::int32_t>{77, 412}));
+    EXPECT_TRUE(videoDeviceHolders(proc / "missing", prefixes, 1000).empty());
+}
+
+// A child that holds a stand-in for a video device, as a camera app holds /dev/video0.
+struct CameraHolder {
+    explicit CameraHolder(const QString& device) {
+        process.start("/bin/sh", {"-c", "exec 3<\"$0\"; exec sleep 120", device});
+        process.waitForStarted(10'000);
+    }
+    ~CameraHolder() {
+        process.kill();
+        process.waitForFinished(10'000);
+    }
+    std::int32_t pid() const { return static_cast<std::int32_t>(process.processId()); }
+    // The shell has become `sleep` with the device open.
+    bool holding(const std::string& device) const {
+        for (int i = 0; i < 1000; ++i) {
+            std::error_code error;
+            for (const auto& fd :
+                 std::filesystem::directory_iterator("/proc/" + std::to_string(pid()) + "/fd", error)) {
+                if (std::filesystem::read_symlink(fd.path(), error) == device) return true;
+            }
+            ::usleep(10'000);
+        }
+        return false;
+    }
+    QProcess process;
+};
+
+TEST(LinuxCaptureSensors, ACameraHolderIsSeenAtTheNextLookAndGoneAtTheOneAfterItCloses) {
+    QTemporaryDir folder;
+    const auto device = folder.path().toStdString() + "/video0";
+    std::ofstream(device).put('\0');
+    LinuxCaptureSensors sensors(
+        {.videoDevices = {folder.path().toStdString() + "/video"}, .ownPID = static_cast<std::int32_t>(::getpid())});
+    EXPECT_FALSE(sensors.read().cameraOn);
+
+    auto holder = std::make_unique<CameraHolder>(QString::fromStdString(device));
+    ASSERT_TRUE(holder->holding(device));
+    const auto pid = holder->pid();
+    const auto reading = sensors.read();
+    EXPECT_TRUE(reading.cameraOn);
+    EXPECT_EQ(reading.cameraUsers, std::vector<std::int32_t>{pid});
+    EXPECT_TRUE(sensors.read().cameraOn) << "nothing happened: the last answer stands";
+
+    holder.reset();
+    EXPECT_FALSE(sensors.read().cameraOn);
+}
+
+TEST(LinuxCaptureProcesses, AQuitReachesOnlyTheProcessTheStampNames) {
+    QTemporaryDir folder;
+    const auto device = folder.path().toStdString() + "/video0";
+    std::ofstream(device).put('\0');
+    CameraHolder holder(QString::fromStdString(device));
+    ASSERT_TRUE(holder.holding(device));
+    LinuxCaptureProcesses processes(nullptr);
+    const auto described = processes.describe(holder.pid(), "");
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->user.pid, holder.pid());
+    EXPECT_EQ(described->user.name, "sleep");
+    EXPECT_TRUE(described->user.path && described->user.path->ends_with("/sleep"));
+    EXPECT_FALSE(described->user.bundleID) << "nothing proves where it comes from without a provenance";
+
+    // The id now held by another process (a later start, or another program) is refused.
+    auto reused = described->stamp;
+    reused.startTicks += 1;
+    EXPECT_FALSE(processes.quit(holder.pid(), reused));
+    auto other = described->stamp;
+    other.executable = "/usr/bin/other";
+    EXPECT_FALSE(processes.quit(holder.pid(), other));
+    EXPECT_EQ(::kill(holder.pid(), 0), 0) << "still running";
+
+    EXPECT_TRUE(processes.quit(holder.pid(), described->stamp));
+    ASSERT_TRUE(holder.process.waitForFinished(10'000));
+    EXPECT_EQ(holder.process.exitStatus(), QProcess::CrashExit) << "ended by its signal";
+    EXPECT_FALSE(processes.quit(holder.pid(), described->stamp)) << "gone";
+    EXPECT_FALSE(processes.describe(holder.pid(), "sleep"));
+}
+
+// A PulseAudio server of the test's own with a null source, and a recorder on it.
+struct PrivateSoundServer {
+    PrivateSoundServer() {
+        if (QStandardPaths::findExecutable("pulseaudio").isEmpty() ||
+            QStandardPaths::findExecutable("pactl").isEmpty() || QStandardPaths::findExecutable("parecord").isEmpty()) {
+            return;
+        }
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", folder.path());
+        environment.insert("HOME", folder.path());
+        server.setProcessEnvironment(environment);
+        server.setStandardOutputFile(QProcess::nullDevice());
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "-L",
+                                    "module-native-protocol-unix", "-L", "module-null-source source_name=guards"});
+        address = "unix:" + folder.path() + "/pulse/native";
+        qputenv("PULSE_SERVER", address.toUtf8());
+        for (int i = 0; i < 200 && !running; ++i) {
+            running = pactl({"info"}).has_value();
+            if (!running) ::usleep(50'000);
+        }
+    }
+    ~PrivateSoundServer() {
+        recorder.kill();
+        recorder.waitForFinished(10'000);
+        server.kill();
+        server.waitForFinished(10'000);
+        qunsetenv("PULSE_SERVER");
+    }
+    static std::optional<QByteArray> pactl(const QStringList& arguments) {
+        QProcess tool;
+        tool.start("pactl", arguments);
+        if (!tool.waitForFinished(10'000) || tool.exitCode() != 0) return std::nullopt;
+        return tool.readAllStandardOutput();
+    }
+    void record() {
+        recorder.start("parecord", {"--device=guards", "/dev/null"});
+        recorder.waitForStarted(10'000);
+    }
+    // The server lists the recorder's stream.
+    bool listsRecorder() const {
+        for (int i = 0; i < 200; ++i) {
+            const auto listed = pactl({"-f", "json", "list", "source-outputs"});
+            if (listed && !parsePactlSourceOutputs(listed->toStdString()).empty()) return true;
+            ::usleep(50'000);
+        }
+        return false;
+    }
+    QTemporaryDir folder;
+    QProcess server;
+    QProcess recorder;
+    QString address;
+    bool running = false;
+};
+
+TEST(LinuxCaptureSensors, ARecorderOnTheSoundServerIsSeenAtTheNextLookAndGoneWhenItStops) {
+    PrivateSoundServer sound;
+    if (!sound.running) GTEST_SKIP() << "no PulseAudio server could run here (pulseaudio, pactl, parecord)";
+    double uptime = 0;
+    LinuxCaptureSensors sensors({.videoDevices = {sound.folder.path().toStdString() + "/video"},
+                                 .ownPID = static_cast<std::int32_t>(::getpid()),
+                                 .uptime = [&] { return uptime; }});
+    EXPECT_TRUE(sensors.read().microphoneUsers.empty()) << "the server's events are followed from here on";
+
+    sound.record();
+    ASSERT_TRUE(sound.listsRecorder());
+    const auto recording = sensors.read().microphoneUsers;
+    ASSERT_EQ(recording.size(), 1u);
+    EXPECT_EQ(recording[0].pid, static_cast<std::int32_t>(sound.recorder.processId()));
+
+    sound.recorder.kill();
+    sound.recorder.waitForFinished(10'000);
+    for (int i = 0; i < 200 && !sensors.read().microphoneUsers.empty(); ++i) ::usleep(50'000);
+    EXPECT_TRUE(sensors.read().microphoneUsers.empty());
+}
+
+}  // namespace
+}  // namespace sentora
