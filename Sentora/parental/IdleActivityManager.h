@@ -7,6 +7,7 @@ namespace sentora {
 // Activity sessions before they are built: none runs.
 class IdleActivityManager final : public ActivityManager {
 public:
+    using ActivityManager::ActivityManager;
     // ActivityManager
     void resume() override {}
 };

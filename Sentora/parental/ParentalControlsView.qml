@@ -5,7 +5,6 @@ import Sentora.Kit
 import Sentora.MainWindow
 import Sentora.Navigation
 import Sentora.Parental
-import Sentora.Protection
 import Sentora.Rules
 import Sentora.Scheduling
 

@@ -4,6 +4,7 @@ import Sentora.Firewall
 import Sentora.Kit
 import Sentora.MainWindow
 import Sentora.Navigation
+import Sentora.Parental
 import Sentora.Protection
 import Sentora.Rules
 import Sentora.Scheduling
@@ -20,6 +21,7 @@ Item {
     required property IntelService intel
     required property Scheduler scheduler
     required property Navigation navigation
+    required property ActivityManager activity
     property bool snapshot: false
 
     FirewallViewState {
@@ -173,12 +175,15 @@ Item {
                 }
             }
 
-            // 3. Activity profiles belong to the activity service; it shows nothing until built.
-            Item {
+            // 3. What are you doing? The timed activity profiles.
+            ActivityProfilesCard {
+                id: activityCard
                 objectName: "protection.activity"
                 HelpAnchor.name: "protection.activity"
                 width: parent.width
-                height: 0
+                activity: page.activity
+                scheduler: page.scheduler
+                Staggered { index: 3; target: activityCard }
             }
 
             // 4. The kill switch.
@@ -361,7 +366,9 @@ Item {
                 + "nas.home\n1.2.3\n"
             view.addToBlocklist()
         }
-        const shown = ({editor: blocklists, killSwitch: killSwitchCard, off: modeCard})[variant]
+        if (variant === "duration") activityCard.showDuration("schoolwork")
+        const shown = ({editor: blocklists, killSwitch: killSwitchCard, off: modeCard, activity: activityCard,
+                        duration: activityCard})[variant]
         if (shown) Qt.callLater(() => scroll.contentY = Math.max(0, shown.y + sections.y - 12))
     }
 }

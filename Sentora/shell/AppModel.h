@@ -84,6 +84,7 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::LANScanWatch* lanScan READ lanScanObject CONSTANT)
     Q_PROPERTY(sentora::ShieldService* shields READ shieldsObject CONSTANT)
     Q_PROPERTY(sentora::BlockedPagesService* blockedPages READ blockedPagesObject CONSTANT)
+    Q_PROPERTY(sentora::ActivityManager* activity READ activityObject CONSTANT)
     Q_PROPERTY(sentora::CommandCenter* commandCenter READ commandCenterObject CONSTANT)
     Q_PROPERTY(sentora::Autopilot* autopilot READ autopilotObject CONSTANT)
     Q_PROPERTY(sentora::GeoUpdater* geoUpdater READ geoUpdaterObject CONSTANT)
@@ -102,6 +103,7 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("globe/GeoUpdater.h")
     Q_MOC_INCLUDE("logos/LogoStore.h")
     Q_MOC_INCLUDE("navigation/Navigation.h")
+    Q_MOC_INCLUDE("parental/ActivityManager.h")
     Q_MOC_INCLUDE("parental/BlockedPagesService.h")
     Q_MOC_INCLUDE("parental/ShieldService.h")
     Q_MOC_INCLUDE("lan/LANScanWatch.h")
@@ -187,6 +189,7 @@ public:
     LANScanWatch* lanScanObject() { return &lanScan(); }
     ShieldService* shieldsObject() { return &shields(); }
     BlockedPagesService* blockedPagesObject() { return &blockedPages(); }
+    ActivityManager* activityObject() { return &activity(); }
     CommandCenter* commandCenterObject() { return &commands(); }
     GeoUpdater* geoUpdaterObject() { return &geoUpdater(); }
     HelpIndex* helpObject() { return &help(); }

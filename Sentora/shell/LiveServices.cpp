@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <filesystem>
 
+#include "Command.h"
 #include "Log.h"
 #include "LoopbackListeners.h"
 #include "PackageProvenance.h"
@@ -32,7 +33,7 @@
 #include "logos/LogoStore.h"
 #include "logos/NetworkLogoFetcher.h"
 #include "modelserver/Ollama.h"
-#include "parental/ActivityManager.h"
+#include "parental/ActivitySessions.h"
 #include "parental/PageListService.h"
 #include "parental/ShieldListService.h"
 #include "places/WiFiProfileManager.h"
@@ -176,6 +177,26 @@ std::unique_ptr<BlockedPagesService> LiveServices::makeBlockedPagesService(AppMo
             .background = &background_,
             .hostManifests = browserHostManifests(),
             .storeTag = [](std::uint32_t tag) { QSettings().setValue("urlFilterListTag", tag); }});
+}
+
+// The do-not-disturb programs run without a shell; whatever they print is read and dropped.
+std::unique_ptr<ActivityManager> LiveServices::makeActivityManager(AppModel& model) {
+    auto runProgram = [](const std::filesystem::path& program) {
+        auto ran = tolva::platform::runCommand({program.string()});
+        if (!ran) {
+            tolva::platform::logger("activity")
+                ->warn("{} did not run: {}", program.filename().string(), ran.error().message());
+        } else if (ran->status != 0) {
+            tolva::platform::logger("activity")
+                ->warn("{} ended with status {}", program.filename().string(), ran->status);
+        }
+    };
+    return std::make_unique<ActivitySessions>(
+        model.scheduler(), ActivitySessions::Setup{.rules = &model.rules(),
+                                                   .defaults = std::make_shared<QSettings>(),
+                                                   .focusFolder = ActivitySessions::standardFocusFolder(),
+                                                   .runProgram = std::move(runProgram),
+                                                   .background = &background_});
 }
 
 std::unique_ptr<LANScanWatch> LiveServices::makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,

@@ -290,6 +290,7 @@ ApplicationWindow {
             intel: window.model.intel
             scheduler: window.model.scheduler
             navigation: window.model.navigation
+            activity: window.model.activity
             snapshot: window.snapshot
         }
     }

@@ -22,6 +22,7 @@
 #include "menubar/MenuTracking.h"
 #include "navigation/Navigation.h"
 #include "navigation/Page.h"
+#include "parental/ActivitySessions.h"
 #include "parental/PageListService.h"
 #include "parental/ShieldService.h"
 #include "places/ProfileManager.h"
@@ -159,6 +160,18 @@ public:
         return std::make_unique<PageListService>(
             model.scheduler(),
             PageListService::Setup{.container = {std::filesystem::path(folder_.path().toStdString()), "/nonexistent"}});
+    }
+    // Sessions kept in a throwaway settings file, with no do-not-disturb programs.
+    std::unique_ptr<ActivityManager> makeActivityManager(AppModel& model) override {
+        if (!(samples_ & SnapshotSample::activitySession) || !folder_.isValid())
+            return StandInServices::makeActivityManager(model);
+        const std::filesystem::path folder = folder_.path().toStdString();
+        return std::make_unique<ActivitySessions>(
+            model.scheduler(), ActivitySessions::Setup{.rules = &model.rules(),
+                                                       .defaults = std::make_shared<QSettings>(
+                                                           QString::fromStdString((folder / "activity.ini").string()),
+                                                           QSettings::IniFormat),
+                                                       .focusFolder = folder / "focus"});
     }
     std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
                                                    Scheduler& scheduler) override {
@@ -342,6 +355,8 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     if (shown.samples & SnapshotSample::rules) fillRulesSample(model.rules(), clock.now());
     if (shown.samples & SnapshotSample::lan) LANSample::fill(model, clock);
     if (shown.samples & SnapshotSample::shields) ShieldSample::fill(model, shown.variant);
+    if (shown.samples & SnapshotSample::activitySession)
+        model.activity().start(tolva::ActivityProfile::focus, clock.now().addingSeconds(2 * 3600));
 }
 
 // Views drawn for a still picture hold their motion and lighten their shadows.

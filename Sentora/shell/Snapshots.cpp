@@ -88,6 +88,8 @@ const Snapshot table[] = {
     {"protection-killSwitch", "main", Page::firewall, "killSwitch", protection},
     {"protection-editor", "main", Page::firewall, "editor", protection},
     {"protection-unnamedPrograms", "main", Page::firewall, "unnamedPrograms", protection},
+    {"protection-activity", "main", Page::firewall, "activity", activitySession},
+    {"protection-activity-duration", "main", Page::firewall, "duration"},
     {"activity-history", "main", Page::connections, "history", activity},
     // The Suggestions page with nothing to review, with a card's details open, and its quick
     // review with a card dragged towards allow and once every card is answered.

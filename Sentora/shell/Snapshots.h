@@ -11,22 +11,23 @@ namespace sentora {
 
 // The sample data a still picture draws over, besides the protected machine every one shows.
 enum class SnapshotSample {
-    traffic = 0x01,         // a minute and a half of two apps' traffic, and a few destinations blocked
-    activity = 0x02,        // the Activity page's destinations, and shield lists that hold two of them
-    protection = 0x04,      // the Protection page's settings, in the mode the variant names
-    rulesFile = 0x08,       // a colleague's rules file, open for import
-    prompt = 0x10,          // the prompt panel with the sample prompt the identifier names
-    updateOffer = 0x20,     // an update checker that has found a newer release
-    wifiWarning = 0x40,     // a joined network that offers weaker security than remembered
-    thinking = 0x80,        // a command centre still reading its order
-    suggestions = 0x100,    // destinations without a rule, the autopilot's answers and habits, AI agents
-    modelServer = 0x200,    // the local model server in the state the variant names
-    helpHighlight = 0x400,  // "Show Me Where" pointing at the Protection page's security modes
-    rules = 0x800,          // rules of every origin and kind of destination, some used, one off
-    lan = 0x4000,           // a home network's devices, one gone a while, and apps denied from a USB stick
-    shields = 0x8000,       // five shields on, their lists in every state, and their block counts
-                            // (paused when the variant says "paused")
-    globe = 0x10000,        // destinations around the world with a minute of traffic and a surge
+    traffic = 0x01,               // a minute and a half of two apps' traffic, and a few destinations blocked
+    activity = 0x02,              // the Activity page's destinations, and shield lists that hold two of them
+    protection = 0x04,            // the Protection page's settings, in the mode the variant names
+    rulesFile = 0x08,             // a colleague's rules file, open for import
+    prompt = 0x10,                // the prompt panel with the sample prompt the identifier names
+    updateOffer = 0x20,           // an update checker that has found a newer release
+    wifiWarning = 0x40,           // a joined network that offers weaker security than remembered
+    thinking = 0x80,              // a command centre still reading its order
+    suggestions = 0x100,          // destinations without a rule, the autopilot's answers and habits, AI agents
+    modelServer = 0x200,          // the local model server in the state the variant names
+    helpHighlight = 0x400,        // "Show Me Where" pointing at the Protection page's security modes
+    rules = 0x800,                // rules of every origin and kind of destination, some used, one off
+    lan = 0x4000,                 // a home network's devices, one gone a while, and apps denied from a USB stick
+    shields = 0x8000,             // five shields on, their lists in every state, and their block counts
+                                  // (paused when the variant says "paused")
+    globe = 0x10000,              // destinations around the world with a minute of traffic and a surge
+    activitySession = 0x1000000,  // a focus session of two hours, running
 };
 Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SnapshotSamples)

@@ -30,6 +30,7 @@ struct ShieldLink final : ExtensionClient {
     void connect() override {}
     void sendRules(std::span<const tolva::Rule>) override {}
     void sendSettings(const tolva::FilterSettings&) override {}
+    void sendEncodedSettings(std::vector<std::uint8_t>) override {}
     void sendShields(std::vector<std::uint8_t> file) override { bytes = file.size(); }
     std::size_t bytes = 0;
 };

@@ -1,6 +1,5 @@
 import QtQuick
 import Sentora.Kit
-import Sentora.Protection
 
 // A setting's switch, label hidden: the live switch, or its drawing in a still picture. It shows
 // `checked` and asks for the other value through `toggled`.

@@ -1,6 +1,5 @@
 import QtQuick
 import Sentora.Kit
-import Sentora.Protection
 
 // One setting line: a glass symbol, the setting's name with a plain sentence under it, and the
 // control that changes it at the trailing edge. The sentence wraps at its full height.
