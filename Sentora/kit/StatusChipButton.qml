@@ -13,12 +13,20 @@ AbstractButton {
     property bool compact: false
     property string help
 
+    // Its width with the title shown, whether it shows or not: what a toolbar measures.
+    readonly property real fullWidth: leftPadding + 26 + 8 + titleMetrics.advanceWidth + 12
+
     hoverEnabled: true
     padding: 6
     rightPadding: compact ? 6 : 12
     Accessible.name: title
     Accessible.description: help
 
+    TextMetrics {
+        id: titleMetrics
+        font: AppFont.font(13, 500)
+        text: button.title
+    }
     contentItem: StatusChipLabel {
         symbol: button.symbol
         title: button.title

@@ -223,6 +223,7 @@ ApplicationWindow {
             logos: window.model.logos
             scheduler: window.model.scheduler
             navigation: window.model.navigation
+            lanScan: window.model.lanScan
             hasCityDatabase: window.model.cityDatabaseType !== ""
             snapshot: window.snapshot
             onShowLogosRequested: window.model.setDownloadLogos(true)

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Sentora.Activity
 import Sentora.Connections
 import Sentora.Kit
+import Sentora.Lan
 import Sentora.Logos
 import Sentora.Mascot
 import Sentora.Navigation
@@ -21,11 +22,18 @@ Item {
     required property LogoStore logos
     required property Scheduler scheduler
     required property Navigation navigation
+    required property LANScanWatch lanScan
     property bool hasCityDatabase: true
     property bool snapshot: false
     signal showLogosRequested()
 
     readonly property alias mapState: map
+
+    USBProtectionState {
+        id: usbProtection
+        rules: page.rules
+        connections: page.connections
+    }
 
     WorldMapState {
         id: map
@@ -126,17 +134,15 @@ Item {
                 help: qsTr("Clipboard Armor: which apps read what you copy")
                 details: qsTr("Clipboard Armor watches for apps that read your clipboard while you work in another app. It never reads what you copied.")
             }
-            GuardChip {
+            USBProtectionButton {
                 HelpAnchor.name: "globe.usb"
-                symbol: "cable.connector"; title: qsTr("USB network"); compact: toolbar.compact
-                help: qsTr("Network adapters plugged in over USB")
-                details: qsTr("A network adapter plugged in over USB can route your traffic elsewhere. Vigila tells you when one appears.")
+                protection: usbProtection
+                compact: toolbar.compact
             }
-            GuardChip {
+            WhosOnlineButton {
                 HelpAnchor.name: "globe.whosOnline"
-                symbol: "person.2"; title: qsTr("Who's online"); compact: toolbar.compact
-                help: qsTr("Devices on your local network")
-                details: qsTr("The devices that answer on your local network, and the new ones that join it.")
+                lanScan: page.lanScan
+                compact: toolbar.compact
             }
             GuardChip {
                 HelpAnchor.name: "globe.camera"
