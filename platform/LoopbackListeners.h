@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "SocketTables.h"
+
 namespace tolva::platform {
 
 // Who listens on a TCP port of the IPv4 loopback address: the user ids of the sockets that a
@@ -35,8 +37,6 @@ public:
 private:
     std::filesystem::path procNet_;
 };
-
-enum class SocketTableFamily { ipv4, ipv6 };
 
 // The owners of the listening sockets in one socket table ("sl local_address rem_address st …
 // uid …") that reach 127.0.0.1:`port`, in table order. Lines that do not parse are skipped.

@@ -6,6 +6,7 @@
 
 #include "Log.h"
 #include "ProcessTable.h"
+#include "SocketTables.h"
 #include "autopilot/Autopilot.h"
 #include "prompts/PromptPanel.h"
 #include "rules/RuleStore.h"
@@ -13,8 +14,9 @@
 namespace sentora {
 
 PromptQueue::PromptQueue(Scheduler& scheduler, std::unique_ptr<PromptPanel> panel,
-                         const tolva::platform::ProcessTable* processes, QObject* parent)
-    : QObject(parent), scheduler_(scheduler), panel_(std::move(panel)), processes_(processes) {}
+                         const tolva::platform::ProcessTable* processes, const tolva::platform::OpenSockets* sockets,
+                         QObject* parent)
+    : QObject(parent), scheduler_(scheduler), panel_(std::move(panel)), processes_(processes), sockets_(sockets) {}
 
 // Prompts still waiting are dropped unanswered: the filter applies its own default to them.
 PromptQueue::~PromptQueue() {
@@ -92,23 +94,43 @@ void PromptQueue::checkPrograms() {
     QPointer<PromptQueue> weak(this);
     programCheckTask_ = scheduler_.after(programCheckPeriod, [weak] {
         if (!weak) return;
-        weak->dropPromptsOfExitedPrograms();
+        weak->dropPromptsNobodyWaitsFor();
         weak->checkPrograms();
     });
 }
 
-void PromptQueue::dropPromptsOfExitedPrograms() {
+// A process the tables cannot read may still run and wait: only one known to be gone, or known
+// to hold no socket of the connection, is let go.
+bool PromptQueue::nobodyWaitsFor(const Item& item) const {
     using State = tolva::platform::ProcessStatus::State;
-    // A process the table cannot read may still run: only one known gone is dropped.
-    const auto exited = [this](const Item& item) {
-        return item.request.flow.pid > 0 && processes_->status(item.request.flow.pid).state == State::gone;
-    };
-    const bool headExited = exited(items_.front());
-    const auto dropped = std::erase_if(items_, exited);
+    using Kind = tolva::platform::OpenSockets::Kind;
+    const auto& flow = item.request.flow;
+    if (flow.pid <= 0) return false;
+    if (processes_->status(flow.pid).state == State::gone) return true;
+    // An inbound connection has no socket of its own until it is let in.
+    if (!sockets_ || flow.direction != tolva::Direction::outbound) return false;
+    if (flow.proto != tolva::NetProto::tcp && flow.proto != tolva::NetProto::udp) return false;
+    const auto kind = flow.proto == tolva::NetProto::tcp ? Kind::stream : Kind::datagram;
+    return sockets_->holdsSocketTo(flow.pid, kind, flow.remoteIP, flow.remotePort) == false;
+}
+
+void PromptQueue::dropPromptsNobodyWaitsFor() {
+    // Each is looked at once: the tables may change between two looks.
+    std::vector<Item> kept;
+    bool headDropped = false;
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+        if (!nobodyWaitsFor(items_[index])) {
+            kept.push_back(std::move(items_[index]));
+        } else if (index == 0) {
+            headDropped = true;
+        }
+    }
+    const auto dropped = items_.size() - kept.size();
+    items_ = std::move(kept);
     if (dropped == 0) return;
-    tolva::platform::logger("prompts")->info("{} prompts left with their programs", dropped);
+    tolva::platform::logger("prompts")->info("{} prompts left: their programs gave up or exited", dropped);
     Q_EMIT itemsChanged();
-    if (headExited) advance();
+    if (headDropped) advance();
 }
 
 void PromptQueue::showHead() {

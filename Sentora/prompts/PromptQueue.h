@@ -13,8 +13,9 @@
 #include "scheduling/Scheduler.h"
 
 namespace tolva::platform {
+class OpenSockets;
 class ProcessTable;
-}
+}  // namespace tolva::platform
 
 namespace sentora {
 
@@ -27,8 +28,9 @@ class RuleStore;
 // first out, the head on the prompt panel, until the user answers it or, half a second before the
 // filter's deadline, the default action answers it for this connection only. Each reply is
 // called once; a reply dropped unanswered reaches the filter as an error, so the filter applies
-// its own default. A prompt whose program has exited leaves the queue unanswered: nobody waits for
-// it, and it must not stand before a live one.
+// its own default. A prompt whose program has exited, or has closed the socket of its connection
+// (its connect timed out, or it gave up), leaves the queue unanswered: nobody waits for it, and it
+// must not stand before a live one.
 class PromptQueue : public QObject {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY itemsChanged)
@@ -47,9 +49,11 @@ public:
     // How often the programs of waiting prompts are looked for.
     static constexpr double programCheckPeriod = 1;
 
-    // Without a process table no program is looked for.
+    // Without a process table no program is looked for; without the socket tables, only whether
+    // it runs.
     PromptQueue(Scheduler& scheduler, std::unique_ptr<PromptPanel> panel,
-                const tolva::platform::ProcessTable* processes = nullptr, QObject* parent = nullptr);
+                const tolva::platform::ProcessTable* processes = nullptr,
+                const tolva::platform::OpenSockets* sockets = nullptr, QObject* parent = nullptr);
     ~PromptQueue() override;
 
     // The services it consults; held, not owned. Any may be absent.
@@ -78,7 +82,8 @@ private:
     void advance();
     void expire(const tolva::UUID& headID);
     void checkPrograms();
-    void dropPromptsOfExitedPrograms();
+    void dropPromptsNobodyWaitsFor();
+    bool nobodyWaitsFor(const Item& item) const;
     Item takeHead();
 
     Scheduler& scheduler_;
@@ -87,6 +92,7 @@ private:
     ConnectionStore* connections_ = nullptr;
     Autopilot* autopilot_ = nullptr;
     const tolva::platform::ProcessTable* processes_;
+    const tolva::platform::OpenSockets* sockets_;
     std::vector<Item> items_;
     ScheduledTask deadlineTask_;
     ScheduledTask programCheckTask_;

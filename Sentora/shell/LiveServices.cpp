@@ -17,6 +17,7 @@
 #include "PackageProvenance.h"
 #include "ProcessTable.h"
 #include "ResourceLocator.h"
+#include "SocketTables.h"
 #include "UserFolders.h"
 #include "assistant/OllamaEngine.h"
 #include "foundation/ThreadSerialQueue.h"
@@ -54,10 +55,11 @@
 
 namespace sentora {
 
-// Prompts whose programs exit leave the queue.
+// Prompts whose programs exit, or give up their connections, leave the queue.
 std::unique_ptr<PromptQueue> LiveServices::makePromptQueue(Scheduler& scheduler) {
     return std::make_unique<PromptQueue>(scheduler, std::make_unique<NoPromptPanel>(),
-                                         &tolva::platform::ProcessTable::system());
+                                         &tolva::platform::ProcessTable::system(),
+                                         &tolva::platform::OpenSockets::system());
 }
 
 // The model server this user runs (on the port its host setting names), found installed where

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "ProcessTable.h"
+#include "SocketTables.h"
 #include "prompts/PromptPanel.h"
 #include "prompts/PromptQueue.h"
 #include "rules/RuleStoreFixture.h"
@@ -289,32 +291,53 @@ struct ExitedProcesses final : tolva::platform::ProcessTable {
     std::optional<std::int64_t> bootTime() const override { return std::nullopt; }
 };
 
-// A program that gave up and exited leaves its prompt unanswered, and a live one moves up at once.
-TEST(PromptQueue, PromptsOfExitedProgramsLeaveTheQueueUnanswered) {
+// What the socket tables say of each program's connection; a program not named holds it.
+struct GivenUpSockets final : tolva::platform::OpenSockets {
+    std::map<std::int32_t, std::optional<bool>> holds;
+    std::optional<bool> holdsSocketTo(std::int32_t pid, Kind, std::string_view, std::uint16_t) const override {
+        const auto found = holds.find(pid);
+        return found == holds.end() ? std::optional(true) : found->second;
+    }
+};
+
+// A program that exited, or that runs on but closed its connection's socket (its connect timed
+// out), leaves its prompt unanswered, and a live one moves up at once. One the tables cannot tell
+// about, or an inbound connection, keeps its prompt.
+TEST(PromptQueue, PromptsOfProgramsThatGaveUpLeaveTheQueueUnanswered) {
     RuleStoreFixture rules;
     rules.make();
     ExitedProcesses processes;
-    PromptQueue queue{rules.clock, std::make_unique<RecordingPanel>(rules.journal), &processes};
+    GivenUpSockets sockets;
+    PromptQueue queue{rules.clock, std::make_unique<RecordingPanel>(rules.journal), &processes, &sockets};
     queue.setServices(rules.store.get(), nullptr, nullptr);
     ReplyLog replies;
-    for (const auto& [name, pid] : {std::pair{"gone head", 10}, {"live", 11}, {"gone behind", 12}}) {
+    for (const auto& [name, pid] : {std::pair{"gone head", 10},
+                                    {"live", 11},
+                                    {"gone behind", 12},
+                                    {"timed out", 13},
+                                    {"unreadable", 14},
+                                    {"inbound", 15}}) {
         auto flow = flowTo("192.0.2.1");
         flow.pid = pid;
+        if (pid == 15) flow.direction = tolva::Direction::inbound;
         queue.enqueue({.flow = flow, .deadline = rules.clock.now().addingSeconds(60)}, Reply(replies, name));
     }
     rules.clock.advance(PromptQueue::programCheckPeriod);
-    EXPECT_EQ(queue.count(), 3) << "running programs keep their prompts";
+    EXPECT_EQ(queue.count(), 6) << "running programs keep their prompts";
 
     processes.gone = {10, 12};
+    sockets.holds = {{13, false}, {14, std::nullopt}, {15, false}};
     rules.clock.advance(PromptQueue::programCheckPeriod);
-    ASSERT_EQ(queue.count(), 1);
+    ASSERT_EQ(queue.count(), 3);
     EXPECT_EQ(queue.items()[0].request.flow.pid, 11);
-    EXPECT_EQ(replies.entries, (std::vector<std::string>{"gone head dropped", "gone behind dropped"}));
+    EXPECT_EQ(replies.entries,
+              (std::vector<std::string>{"gone head dropped", "gone behind dropped", "timed out dropped"}));
     EXPECT_EQ(rules.journal, (Journal{"panel.present", "panel.present"})) << "the live prompt is shown anew";
     // The live head is timed from its own deadline, shown now.
     rules.clock.advance(60 - 2 * PromptQueue::programCheckPeriod - PromptQueue::deadlineMargin);
     EXPECT_TRUE(replies.entries.back().starts_with("live ") && replies.entries.back().ends_with(" once any"))
         << replies.entries.back();
+    queue.dropAll();
     EXPECT_FALSE(rules.clock.nextDue()) << "no check runs while nothing waits";
 }
 
