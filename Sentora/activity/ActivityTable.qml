@@ -55,7 +55,11 @@ Item {
         reuseItems: true
         contentWidth: Math.max(width, table.totalWidth)
         flickableDirection: Flickable.AutoFlickDirection
-        ScrollBar.horizontal: ScrollBar {}
+        // Where the columns' least widths do not fit, the bar stays, so the columns past the
+        // edge are not lost from sight.
+        ScrollBar.horizontal: ScrollBar {
+            policy: rows.contentWidth > rows.width + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
         model: table.pageState ? table.pageState.table : null
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
