@@ -16,6 +16,8 @@ Button {
     property bool destructive: false
     // A symbol before the title, by its name; none when empty.
     property string symbol: ""
+    // Work under way: a small spinning ring before the title, in place of the symbol.
+    property bool busy: false
     readonly property bool lit: hovered || highlighted
 
     hoverEnabled: true
@@ -35,8 +37,32 @@ Button {
             id: label
             anchors.centerIn: parent
             spacing: 6
+            Canvas {
+                id: spinner
+                visible: button.busy
+                anchors.verticalCenter: parent.verticalCenter
+                width: 10
+                height: 10
+                onPaint: {
+                    const context = getContext("2d")
+                    context.reset()
+                    context.strokeStyle = Theme.accentPale
+                    context.lineWidth = 1.5
+                    context.lineCap = "round"
+                    context.beginPath()
+                    context.arc(width / 2, height / 2, width / 2 - 1, 0, 1.5 * Math.PI)
+                    context.stroke()
+                }
+                RotationAnimation on rotation {
+                    running: spinner.visible && !KitEnvironment.reduceMotion && !KitEnvironment.snapshotMode
+                    loops: Animation.Infinite
+                    from: 0
+                    to: 360
+                    duration: 900
+                }
+            }
             Symbol {
-                visible: button.symbol !== ""
+                visible: button.symbol !== "" && !button.busy
                 anchors.verticalCenter: parent.verticalCenter
                 symbol: button.symbol
                 pointSize: button.compact ? 12 : 14

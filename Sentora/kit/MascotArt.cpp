@@ -31,6 +31,8 @@ const NamedLook looks[] = {
     {"MascotParental", IconPalette::emerald, Mood::protected_},
     {"MascotUSB", IconPalette::amber, Mood::observing},
     {"MascotHelp", IconPalette::violet, Mood::observing},
+    {"MascotUpdates", IconPalette::violet, Mood::protected_},
+    {"MascotUpdatesOutdated", IconPalette::amber, Mood::observing},
     {"AgentOpenClaw", IconPalette::rose, Mood::protected_},
     {"AgentHermes", IconPalette::amber, Mood::protected_},
     {"AgentGeminiCLI", IconPalette::periwinkle, Mood::protected_},

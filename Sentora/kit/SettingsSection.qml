@@ -50,6 +50,7 @@ GlassSurface {
                     Accessible.role: Accessible.Heading
                 }
                 Text {
+                    visible: section.sentence !== ""
                     width: parent.width
                     text: section.sentence
                     wrapMode: Text.Wrap

@@ -71,6 +71,7 @@ constexpr Entry table[] = {
     {"doc.text.magnifyingglass", {material, "find_in_page"}},
     {"dot.radiowaves.left.and.right", {material, "sensors"}},
     {"equal.circle", {lucide, "circle-equal"}},
+    {"exclamationmark", {material, "priority_high"}},
     {"exclamationmark.bubble", {material, "feedback"}},
     {"exclamationmark.shield", {material, "gpp_maybe"}},
     {"exclamationmark.shield.fill", {material, "gpp_maybe-fill"}},

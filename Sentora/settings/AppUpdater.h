@@ -21,11 +21,13 @@ struct UpdateStatus {
     std::optional<tolva::AppRelease> release;  // with `available`
     tolva::AppVersion::Kind kind = tolva::AppVersion::Kind::fix;
     std::string failure;  // with `failed`
+    double fraction = 0;  // with `downloading`, 0 to 1
 
     static UpdateStatus available(tolva::AppRelease release, tolva::AppVersion::Kind kind) {
         return {State::available, std::move(release), kind, {}};
     }
     static UpdateStatus failed(std::string sentence) { return {State::failed, {}, {}, std::move(sentence)}; }
+    static UpdateStatus downloading(double fraction) { return {State::downloading, {}, {}, {}, fraction}; }
 
     friend bool operator==(const UpdateStatus&, const UpdateStatus&) = default;
 };
@@ -40,9 +42,18 @@ class AppUpdater : public QObject {
     QML_UNCREATABLE("The model makes the update checker: model.updater")
 
 public:
+    explicit AppUpdater(QObject* parent = nullptr) : QObject(parent) {}
+
     virtual tolva::UpdateCheck::Mode mode() const = 0;
+    // Stored at once; the periodic check follows it from its next round.
+    virtual void setMode(tolva::UpdateCheck::Mode mode) = 0;
+    // When a check last got an answer from the server.
     virtual std::optional<tolva::Date> lastCheck() const = 0;
     virtual bool isChecking() const = 0;
+    // Whether a product server with a release key is set up; without one a check asks nobody.
+    virtual bool isConfigured() const { return true; }
+    // The version that releases are compared with.
+    virtual tolva::AppVersion runningVersion() const = 0;
     // Asks for the signed release and compares it with the running version; returns at once
     // when a check is running.
     virtual void check(std::function<void()> done) = 0;
@@ -55,6 +66,8 @@ public:
 Q_SIGNALS:
     void checkingChanged();
     void statusChanged();
+    void modeChanged();
+    void lastCheckChanged();
 };
 
 }  // namespace sentora

@@ -9,6 +9,9 @@ class IdleAppUpdater final : public AppUpdater {
 public:
     // AppUpdater
     tolva::UpdateCheck::Mode mode() const override { return tolva::UpdateCheck::Mode::manual; }
+    void setMode(tolva::UpdateCheck::Mode) override {}
+    bool isConfigured() const override { return false; }
+    tolva::AppVersion runningVersion() const override { return tolva::AppVersion{{0, 0, 0}}; }
     std::optional<tolva::Date> lastCheck() const override { return std::nullopt; }
     bool isChecking() const override { return false; }
     void check(std::function<void()> done) override { done(); }

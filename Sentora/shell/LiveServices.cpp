@@ -4,11 +4,15 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+#include <charconv>
 #include <filesystem>
 
 #include "Command.h"
@@ -21,12 +25,14 @@
 #include "UserFolders.h"
 #include "assistant/OllamaEngine.h"
 #include "foundation/ThreadSerialQueue.h"
+#include "globe/ServerGeoUpdater.h"
 #include "guards/CaptureWatch.h"
 #include "guards/LinuxCaptureSensors.h"
 #include "guards/QtClipboardWatch.h"
 #include "http/CurlHTTPClient.h"
 #include "lan/LANScanWatch.h"
 #include "link/AssumedActivator.h"
+#include "link/BuildVersion.h"
 #include "link/InstallLocation.h"
 #include "link/LinkFilterConfigurationStore.h"
 #include "link/SimulatedFilterActivator.h"
@@ -46,14 +52,27 @@
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/DesktopNotifications.h"
+#include "system/DownloadFolder.h"
 #include "system/NetworkManagerWiFi.h"
 #include "system/SecretServiceBackend.h"
 #include "threats/InstalledApps.h"
 #include "threats/IntelCache.h"
 #include "threats/ThreatIntelService.h"
+#include "updates/ServerAppUpdater.h"
+#include "updates/UpdateClient.h"
 #include "updates/UpdateServerConfig.h"
 
 namespace sentora {
+namespace {
+
+// The maker's server as the installed resource names it, read once: an edited file takes effect
+// at the next start.
+const std::optional<tolva::UpdateServerConfig>& productServer() {
+    static const auto server = tolva::UpdateServerConfig::load(tolva::platform::ResourceLocator::forModule("Sentora"));
+    return server;
+}
+
+}  // namespace
 
 // Prompts whose programs exit, or give up their connections, leave the queue.
 std::unique_ptr<PromptQueue> LiveServices::makePromptQueue(Scheduler& scheduler) {
@@ -173,12 +192,11 @@ std::unique_ptr<ShieldService> LiveServices::makeShieldService(AppModel& model) 
 std::unique_ptr<BlockedPagesService> LiveServices::makeBlockedPagesService(AppModel& model) {
     return std::make_unique<PageListService>(
         model.scheduler(),
-        PageListService::Setup{
-            .server = tolva::UpdateServerConfig::load(tolva::platform::ResourceLocator::forModule("Sentora")),
-            .http = std::make_shared<tolva::CurlHTTPClient>(),
-            .background = &background_,
-            .hostManifests = browserHostManifests(),
-            .storeTag = [](std::uint32_t tag) { QSettings().setValue("urlFilterListTag", tag); }});
+        PageListService::Setup{.server = productServer(),
+                               .http = std::make_shared<tolva::CurlHTTPClient>(),
+                               .background = &background_,
+                               .hostManifests = browserHostManifests(),
+                               .storeTag = [](std::uint32_t tag) { QSettings().setValue("urlFilterListTag", tag); }});
 }
 
 // The do-not-disturb programs run without a shell; whatever they print is read and dropped.
@@ -259,6 +277,43 @@ std::unique_ptr<CaptureWatch> LiveServices::makeCaptureWatch(ConnectionStore& co
                             .permissions = std::make_unique<PortalCapturePermissions>(QDBusConnection::sessionBus()),
                             .historyFile = history,
                             .ownPID = ownPID});
+}
+
+// The version this build compiled in, 0.0.0 when it does not read, and its build number.
+std::unique_ptr<AppUpdater> LiveServices::makeAppUpdater() {
+    const auto buildText = tolva::BuildVersion::buildNumber;
+    std::int64_t build = 0;
+    const auto [end, error] = std::from_chars(buildText.data(), buildText.data() + buildText.size(), build);
+    if (error != std::errc() || end != buildText.data() + buildText.size()) build = 0;
+    const auto downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return std::make_unique<ServerAppUpdater>(
+        scheduler_,
+        ServerAppUpdater::Setup{
+            .server = productServer(),
+            .http = std::make_shared<tolva::CurlHTTPClient>(),
+            .background = &background_,
+            .defaults = std::make_unique<QSettings>(),
+            .version =
+                tolva::AppVersion::parse(tolva::BuildVersion::shortVersion).value_or(*tolva::AppVersion::parse("0")),
+            .build = build,
+            .temporaryFolder =
+                DownloadFolder::standardFolder("updates").value_or(std::filesystem::temp_directory_path()),
+            .downloadsFolder =
+                downloads.isEmpty() ? std::nullopt : std::optional<std::filesystem::path>(downloads.toStdString()),
+            .open = [](const std::filesystem::path& package) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(package.string())));
+            }});
+}
+
+std::unique_ptr<GeoUpdater> LiveServices::makeGeoUpdater(tolva::MMDBGeoResolver& resolver) {
+    return std::make_unique<ServerGeoUpdater>(
+        resolver, scheduler_,
+        ServerGeoUpdater::Setup{.server = productServer(),
+                                .http = std::make_shared<tolva::CurlHTTPClient>(),
+                                .userAgent = tolva::UpdateClient::userAgent(tolva::BuildVersion::shortVersion),
+                                .background = &background_,
+                                .supportFolder = geoDatabaseFolders().updated,
+                                .defaults = std::make_unique<QSettings>()});
 }
 
 }  // namespace sentora

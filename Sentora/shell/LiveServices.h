@@ -36,6 +36,8 @@ public:
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override;
     std::unique_ptr<ClipboardWatch> makeClipboardWatch() override;
     std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) override;
+    std::unique_ptr<AppUpdater> makeAppUpdater() override;
+    std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver& resolver) override;
     bool runsInstalled() const override;
 
 private:

@@ -29,6 +29,7 @@ void qml_register_types_Sentora_Shell();
 void qml_register_types_Sentora_Setup();
 void qml_register_types_Sentora_Suggestions();
 void qml_register_types_Sentora_Threats();
+void qml_register_types_Sentora_Updates();
 void qml_register_types_Sentora_WorldMap();
 
 namespace sentora {
@@ -47,6 +48,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_Threats();
     qml_register_types_Sentora_Suggestions();
     qml_register_types_Sentora_Settings();
+    qml_register_types_Sentora_Updates();
     qml_register_types_Sentora_Places();
     qml_register_types_Sentora_Guards();
     qml_register_types_Sentora_Lan();

@@ -57,8 +57,10 @@ constexpr int firstFrameTimeoutMs = 20'000;
 class OfferingAppUpdater final : public AppUpdater {
 public:
     tolva::UpdateCheck::Mode mode() const override { return tolva::UpdateCheck::Mode::automatic; }
+    void setMode(tolva::UpdateCheck::Mode) override {}
     std::optional<tolva::Date> lastCheck() const override { return std::nullopt; }
     bool isChecking() const override { return false; }
+    tolva::AppVersion runningVersion() const override { return tolva::AppVersion{{2, 0, 3}}; }
     void check(std::function<void()> done) override { done(); }
     UpdateStatus status() const override {
         const tolva::AppRelease release{.version = tolva::AppVersion{{2, 1, 0}},

@@ -11,6 +11,7 @@ extern const char* const TOLVA_TEST_FIXTURES;
 extern const char* const TOLVA_TEST_RESOURCES;
 extern const char* const TOLVA_TEST_MMDB;
 extern const char* const TOLVA_CITY_DATABASE;
+extern const char* const TOLVA_GEO_UPDATE_MMDB;
 extern const char* const TOLVA_LINK_PEER;
 extern const char* const TOLVA_FILTER_PROGRAM;
 extern const char* const TOLVA_FILTER_TEST_APP;
@@ -31,6 +32,7 @@ extern const char* const SENTORA_TEST_MMDB;
 #define TOLVA_TEST_RESOURCES ::tolva::test_paths::TOLVA_TEST_RESOURCES
 #define TOLVA_TEST_MMDB ::tolva::test_paths::TOLVA_TEST_MMDB
 #define TOLVA_CITY_DATABASE ::tolva::test_paths::TOLVA_CITY_DATABASE
+#define TOLVA_GEO_UPDATE_MMDB ::tolva::test_paths::TOLVA_GEO_UPDATE_MMDB
 #define TOLVA_LINK_PEER ::tolva::test_paths::TOLVA_LINK_PEER
 #define TOLVA_FILTER_PROGRAM ::tolva::test_paths::TOLVA_FILTER_PROGRAM
 #define TOLVA_FILTER_TEST_APP ::tolva::test_paths::TOLVA_FILTER_TEST_APP

@@ -221,6 +221,13 @@ void FakeAppUpdater::check(std::function<void()> done) {
     done();
 }
 
+void FakeAppUpdater::setMode(tolva::UpdateCheck::Mode mode) {
+    journal.push_back(std::string("updates.mode ") + std::string(tolva::rawValue(mode)));
+    if (mode == updateMode) return;
+    updateMode = mode;
+    Q_EMIT modeChanged();
+}
+
 void FakeAppUpdater::setChecking(bool value) {
     checking = value;
     Q_EMIT checkingChanged();

@@ -167,8 +167,11 @@ struct FakeAgentWatch final : AgentWatch {
 struct FakeAppUpdater final : AppUpdater {
     explicit FakeAppUpdater(Journal& into) : journal(into) {}
     tolva::UpdateCheck::Mode mode() const override { return updateMode; }
+    void setMode(tolva::UpdateCheck::Mode mode) override;
     std::optional<tolva::Date> lastCheck() const override { return last; }
     bool isChecking() const override { return checking; }
+    bool isConfigured() const override { return configured; }
+    tolva::AppVersion runningVersion() const override { return running; }
     void check(std::function<void()> done) override;
     void setChecking(bool value);
     UpdateStatus status() const override { return current; }
@@ -180,6 +183,8 @@ struct FakeAppUpdater final : AppUpdater {
     UpdateStatus current;
     tolva::UpdateCheck::Mode updateMode = tolva::UpdateCheck::Mode::automatic;
     std::optional<tolva::Date> last;
+    bool configured = true;
+    tolva::AppVersion running{{2, 1, 0}};
 };
 
 // A check is journalled and ends at once, in the status the test set (`after`), or stays

@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
+import Sentora.Kit
+import Sentora.Scheduling
+import Sentora.Settings
+
+// The update status chip: the updates mascot, the badge of the updater's state, its sentence
+// (with a band of light sweeping across it while a check runs), a progress bar while a release
+// downloads and, when asked for, the check button.
+RowLayout {
+    id: chip
+
+    required property AppUpdater updater
+    required property Scheduler scheduler
+    property bool showsButton: true
+    property bool reduceMotion: KitEnvironment.reduceMotion
+    readonly property UpdateStatusState view: look
+
+    spacing: 12
+
+    UpdateStatusState {
+        id: look
+        updater: chip.updater
+        scheduler: chip.scheduler
+        reduceMotion: chip.reduceMotion
+    }
+
+    Item {
+        Layout.alignment: Qt.AlignVCenter
+        implicitWidth: 48
+        implicitHeight: 48
+        Accessible.ignored: true
+        Image {
+            id: mascot
+            objectName: "updatesMascot"
+            anchors.fill: parent
+            sourceSize: Qt.size(96, 96)
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+            mipmap: true
+            source: "image://mascot/" + look.mascot
+            visible: KitEnvironment.plainGlass
+        }
+        DropShadow {
+            visible: !KitEnvironment.plainGlass
+            anchors.fill: mascot
+            source: mascot
+            cached: true
+            verticalOffset: 3
+            radius: 8
+            samples: 17
+            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.45)
+        }
+    }
+
+    UpdateBadge {
+        Layout.alignment: Qt.AlignVCenter
+        view: look
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignVCenter
+        spacing: 5
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: sentence.implicitHeight
+            Text {
+                id: sentence
+                objectName: "updateSentence"
+                width: parent.width
+                text: look.sentence
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: AppFont.font(12)
+                color: look.sentenceColor
+                onTextChanged: if (!KitEnvironment.snapshotMode && !chip.reduceMotion) fadeIn.restart()
+                NumberAnimation on opacity { id: fadeIn; running: false; from: 0; to: 1; duration: 250 }
+            }
+            // The band of light, as wide as half the text, masked by the letters.
+            Item {
+                id: band
+                anchors.fill: sentence
+                visible: false
+                property real phase: KitEnvironment.snapshotMode ? 0 : -1
+                Rectangle {
+                    width: sentence.contentWidth / 2
+                    height: parent.height
+                    x: (sentence.contentWidth - width) / 2 + band.phase * sentence.contentWidth * 1.5
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: "transparent" }
+                        GradientStop { position: 0.5; color: Qt.rgba(1, 1, 1, 0.55) }
+                        GradientStop { position: 1; color: "transparent" }
+                    }
+                }
+                NumberAnimation on phase {
+                    running: look.shimmer && !KitEnvironment.snapshotMode
+                    loops: Animation.Infinite
+                    from: -1
+                    to: 1
+                    duration: 1100
+                }
+            }
+            OpacityMask {
+                objectName: "shimmer"
+                visible: look.shimmer
+                anchors.fill: sentence
+                source: band
+                maskSource: sentence
+            }
+        }
+        Rectangle {
+            objectName: "downloadProgress"
+            visible: look.progressShown
+            Layout.fillWidth: true
+            Layout.maximumWidth: 220
+            implicitHeight: 4
+            radius: 2
+            color: Qt.rgba(1, 1, 1, 0.12)
+            Accessible.role: Accessible.ProgressBar
+            Rectangle {
+                width: parent.width * Math.max(0, Math.min(1, look.fraction))
+                height: parent.height
+                radius: parent.radius
+                color: Theme.accent
+            }
+        }
+    }
+
+    ActionButton {
+        objectName: "checkForUpdates"
+        visible: chip.showsButton
+        Layout.alignment: Qt.AlignVCenter
+        primary: false
+        compact: true
+        busy: look.checking
+        enabled: look.buttonEnabled
+        text: look.buttonTitle
+        onClicked: look.check()
+    }
+}
