@@ -32,6 +32,8 @@
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
+#include "kernel/UndecidedSockets.h"
+#include "kernel/VerdictCache.h"
 #include "names/ScopedDNSCache.h"
 #include "provider/FilterDataProvider.h"
 #include "support/FilterTestSupport.h"
@@ -130,17 +132,29 @@ public:
     }
 
     // How flows are charged to processes: BPF records (else the socket tables and /proc), the
-    // socket tables and /proc alone, or not at all.
-    enum class Owners { records, proc, none };
+    // socket tables and /proc alone, or not at all; or BPF records that also answer the verdicts
+    // decided before at the connect or send, as the daemon runs them.
+    enum class Owners { records, proc, none, answering };
 
     bool startFilter(Owners owners = Owners::records) {
-        std::unique_ptr<ConnectRecords> records;
-        if (auto loaded = owners == Owners::records ? ConnectRecords::load() : std::unexpected(std::string("off"))) {
-            records = std::move(*loaded);
+        std::shared_ptr<UndecidedSockets> sockets;
+        if (owners == Owners::answering) {
+            if (auto loaded = UndecidedSockets::load()) sockets = std::move(*loaded);
+        }
+        std::shared_ptr<ConnectRecords> records;
+        if (owners == Owners::records || (owners == Owners::answering && sockets)) {
+            if (auto loaded = ConnectRecords::load(sockets.get())) records = std::move(*loaded);
+        }
+        std::shared_ptr<VerdictCache> verdicts;
+        if (owners == Owners::answering) {
+            if (auto made = VerdictCache::make(records, sockets)) verdicts = std::move(*made);
+            if (!verdicts) return false;
         }
         recordsLoaded_ = records != nullptr;
         source_ = std::make_unique<KernelFlowSource>(KernelFlowSource::Configuration{
-            .owners = owners == Owners::none ? nullptr : std::make_shared<SocketOwners>(std::move(records))});
+            .owners = owners == Owners::none ? nullptr : std::make_shared<SocketOwners>(records, "/proc", sockets),
+            .undecidedSockets = sockets,
+            .verdicts = verdicts});
         std::promise<bool> started;
         const auto done = [&](std::optional<FlowSourceError> error) { started.set_value(!error); };
         if (delegate_) {
@@ -180,6 +194,7 @@ public:
         return true;
     }
     bool recordsLoaded() const { return recordsLoaded_; }
+    std::uint64_t answeredFlows() const { return source_ ? source_->counters().answeredFlows : 0; }
     bool started() const { return source_ != nullptr; }
     // The pair whose client side the filter filters, and the pair without a filter.
     NamespacePair& pair() { return *pair_; }
@@ -216,6 +231,7 @@ void report(benchmark::State& state, const Bench& bench, const std::vector<doubl
     state.counters["added_p90_us"] = percentile(with, 0.9) - percentile(without, 0.9);
     if (with.size() >= 100) state.counters["added_p99_us"] = percentile(with, 0.99) - percentile(without, 0.99);
     state.counters["bpf"] = bench.recordsLoaded();
+    state.counters["answered"] = static_cast<double>(bench.answeredFlows());
     state.counters["failed"] = static_cast<double>(std::ranges::count(with, failedSample));
 }
 
@@ -311,6 +327,31 @@ void kernelSparseConnectFloor(benchmark::State& state) {
 }
 BENCHMARK(kernelSparseConnectFloor)->Arg(4)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Connects whose verdict was decided before, answered in the kernel at the call (the first goes
+// to the queue): back to back (arg 1: IPv4 or IPv6) or 100 ms apart (arg 2: 1).
+void kernelAnsweredConnect(benchmark::State& state) {
+    const char* server = state.range(0) == 4 ? NamespacePair::serverV4 : NamespacePair::serverV6;
+    const bool sparse = state.range(1) == 1;
+    for (auto _ : state) {
+        auto bench = Bench::make(state);
+        if (!bench) return;
+        compare(
+            state, *bench, sparse ? 150 : 2000,
+            [&](NamespacePair&) {
+                if (sparse) std::this_thread::sleep_for(100ms);
+                return timedConnect(server);
+            },
+            Bench::Owners::answering);
+    }
+}
+BENCHMARK(kernelAnsweredConnect)
+    ->Args({4, 0})
+    ->Args({6, 0})
+    ->Args({4, 1})
+    ->Args({6, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // The CPUs this thread may run on.
 std::vector<int> allowedCPUs() {
     cpu_set_t set;
@@ -371,24 +412,31 @@ void sparseWakeUps(benchmark::State& state) {
 }
 BENCHMARK(sparseWakeUps)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A new UDP flow: a fresh socket's first datagram, until the server has it.
+// A new UDP flow: a fresh socket's first datagram, until the server has it; through the queue
+// (arg 0) or answered in the kernel from the verdict decided before (arg 1), back to back or 100
+// ms apart (arg 2: 1).
 void kernelUdpFlow(benchmark::State& state) {
+    const bool sparse = state.range(1) == 1;
     for (auto _ : state) {
         auto bench = Bench::make(state);
         if (!bench) return;
         const PairSockets servers(*bench, SOCK_DGRAM, udpPort);
-        compare(state, *bench, 2000, [&](NamespacePair& pair) {
-            const int client = testing::udpClient(NamespacePair::serverV4, udpPort);
-            const auto begin = Clock::now();
-            ::send(client, "q", 1, 0);
-            const auto received = testing::receiveDatagrams(servers.of(pair), 1, 5s);
-            const auto spent = microseconds(Clock::now() - begin);
-            ::close(client);
-            return received.empty() ? failedSample : spent;
-        });
+        compare(
+            state, *bench, sparse ? 150 : 2000,
+            [&](NamespacePair& pair) {
+                if (sparse) std::this_thread::sleep_for(100ms);
+                const int client = testing::udpClient(NamespacePair::serverV4, udpPort);
+                const auto begin = Clock::now();
+                ::send(client, "q", 1, 0);
+                const auto received = testing::receiveDatagrams(servers.of(pair), 1, 5s);
+                const auto spent = microseconds(Clock::now() - begin);
+                ::close(client);
+                return received.empty() ? failedSample : spent;
+            },
+            state.range(0) == 1 ? Bench::Owners::answering : Bench::Owners::records);
     }
 }
-BENCHMARK(kernelUdpFlow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(kernelUdpFlow)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A DNS look-up from a fresh socket: a captured query to port 53, until its captured answer is
 // back (the answer belongs to the flow the query opened, so only the query waits for a verdict).
@@ -461,7 +509,9 @@ private:
 
 // Arg 0: the filter (its allow asks for reports: connection tracking events, table reads); arg 1:
 // a stand-in that allows every flow and asks for the same reports and the DNS copies; arg 2: the
-// filter on a moderately loaded machine, both sides measured under the same load.
+// filter on a moderately loaded machine, both sides measured under the same load; arg 3: the
+// filter answering the verdicts decided before in the kernel (each burst's connects but the
+// first round's).
 void kernelConnectBurst(benchmark::State& state) {
     for (auto _ : state) {
         auto bench = state.range(0) == 1 ? Bench::make(state, std::make_shared<ReadingFilter>()) : Bench::make(state);
@@ -469,14 +519,16 @@ void kernelConnectBurst(benchmark::State& state) {
         const auto load = state.range(0) == 2 ? std::make_unique<BackgroundLoad>() : nullptr;
         std::vector<double> without, with;
         for (int round = 0; round < 10; ++round) without.push_back(burst(200));
-        if (!bench->startFilter()) return state.SkipWithError("cannot start the kernel source");
+        const auto owners = state.range(0) == 3 ? Bench::Owners::answering : Bench::Owners::records;
+        if (!bench->startFilter(owners)) return state.SkipWithError("cannot start the kernel source");
+        if (owners == Bench::Owners::answering) burst(1);
         for (int round = 0; round < 10; ++round) with.push_back(burst(200));
         state.counters["none_ms"] = percentile(without, 0.5) / 1000;
         state.counters["filter_ms"] = percentile(with, 0.5) / 1000;
         state.counters["ratio"] = percentile(with, 0.5) / percentile(without, 0.5);
     }
 }
-BENCHMARK(kernelConnectBurst)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(kernelConnectBurst)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A DNS exchange on one socket after its first: the answer crosses the copy rule and its copy is
 // read for names, while the program waits for the answer itself.

@@ -15,6 +15,7 @@
 #include "foundation/ThreadSerialQueue.h"
 #include "provider/FilterDataProvider.h"
 #include "source/SimulatedFlowSource.h"
+#include "support/InertFlow.h"
 
 namespace {
 
@@ -56,22 +57,13 @@ private:
     AppIdentity resolver_{std::nullopt, std::nullopt, "/usr/lib/systemd/systemd-resolved"};
 };
 
-class BenchFlow final : public SourceFlow {
-public:
-    using SourceFlow::SourceFlow;
-
-protected:
-    void applyResume(const NewFlowVerdict&) override {}
-    void resumedAgain(const NewFlowVerdict&) override {}
-};
-
 std::shared_ptr<SourceFlow> flowOf(int pid, std::string address, std::optional<std::string> name = std::nullopt) {
     FlowDescription description;
     description.identifier = UUID::random();
     description.processAuditToken = AuditToken{.pid = pid, .pidVersion = 1}.bytes();
     description.remoteEndpoint = FlowEndpoint{std::move(address), 8443};
     description.remoteHostname = std::move(name);
-    return std::make_shared<BenchFlow>(std::move(description));
+    return std::make_shared<testing::InertFlow>(std::move(description));
 }
 
 // The verdict on one new flow that a rule allows, end to end: the identity from a warm cache,

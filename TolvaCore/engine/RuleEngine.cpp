@@ -56,6 +56,7 @@ std::optional<RuleEngine::Compiled> RuleEngine::compile(const Rule& rule) {
     screen.enabled = rule.enabled;
     screen.scheduled = rule.schedule.has_value();
     screen.tiedToProcess = rule.lifetime.kind() == Lifetime::Kind::untilAppQuits;
+    if (rule.enabled && (screen.scheduled || screen.tiedToProcess)) dependsOnTimeOrProcesses_ = true;
     return compiled;
 }
 

@@ -127,6 +127,13 @@ public:
     // Whether the security mode refuses programs started from an external drive. Callers find
     // where a flow's program lies only then.
     bool judgesExternalDrives() const { return policy_.blockExternalDrives; }
+    // Whether a decision on a flow without a host name holds for every such flow of its program
+    // to its address, port and protocol, as long as this engine does: no rule depends on the time
+    // (a schedule) or on a process's life, the kill switch is off, and the mode looks at neither
+    // agents nor drives.
+    bool decisionsHoldPerDestination() const {
+        return !dependsOnTimeOrProcesses_ && !killSwitch_ && !guardsAgents() && !judgesExternalDrives();
+    }
 
 private:
     // Tests read the indexes through it; the public interface keeps them to itself.
@@ -166,6 +173,7 @@ private:
     std::shared_ptr<const ShieldSet> shields_;
     bool safariOnly_ = false;
     TextMap<TextSet> agentBaselines_;
+    bool dependsOnTimeOrProcesses_ = false;  // some rule has a schedule or lives until its app quits
 
     // Look-up aids over `quick_` and `scanned_`: a flow visits, in list order, only the rules
     // for every app and for its own app, and of the range rules only those holding its address.

@@ -20,6 +20,7 @@
 #include "kernel/ConnectRecords.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/SocketOwners.h"
+#include "kernel/VerdictCache.h"
 #include "link/TolvaIDs.h"
 #include "names/ResolverMonitor.h"
 #include "source/SimulatedScenario.h"
@@ -54,11 +55,19 @@ std::expected<ExtensionXPCServer::Configuration, std::string> serverConfiguratio
 std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, const DescriptorBudget& budget,
                                          spdlog::logger& log, std::shared_ptr<platform::ExecutedPrograms>& executed,
                                          std::vector<AttributionGap>& gaps) {
-    std::unique_ptr<ConnectRecords> records;
+    std::shared_ptr<ConnectRecords> records;
     std::shared_ptr<UndecidedSockets> undecided;
     std::shared_ptr<SocketEnds> socketEnds;
+    std::shared_ptr<VerdictCache> verdicts;
     if (options.bpf) {
-        auto loaded = ConnectRecords::load();
+        // The match programs first: the connect programs share their sockets and ring.
+        if (auto sockets = UndecidedSockets::load()) {
+            undecided = std::move(*sockets);
+            log.info("datagrams are decided by socket");
+        } else {
+            log.warn("datagrams are decided when connection tracking calls them new ({})", sockets.error());
+        }
+        auto loaded = ConnectRecords::load(undecided.get());
         if (loaded) {
             records = std::move(*loaded);
             if (records->readsPrograms()) {
@@ -73,11 +82,10 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, const Des
             gaps.push_back(AttributionGap::noConnectRecords);
             log.warn("process attribution: socket tables and /proc ({})", loaded.error());
         }
-        if (auto sockets = UndecidedSockets::load()) {
-            undecided = std::move(*sockets);
-            log.info("datagrams are decided by socket");
+        if (auto made = VerdictCache::make(records, undecided)) {
+            verdicts = std::move(*made);
         } else {
-            log.warn("datagrams are decided when connection tracking calls them new ({})", sockets.error());
+            log.info("every new flow goes to the queue ({})", made.error());
         }
         if (auto ends = SocketEnds::load()) {
             socketEnds = std::move(*ends);
@@ -99,9 +107,9 @@ std::unique_ptr<FlowSource> kernelSource(const FilterOptions& options, const Des
         .peekQueueNumber = options.peekQueueNumber,
         .marks = *MarkBits::fromMask(options.markMask),
         .socketEnds = std::move(socketEnds),
-        .owners =
-            std::make_shared<SocketOwners>(std::move(records), "/proc", undecided, executed, budget.processHandles),
+        .owners = std::make_shared<SocketOwners>(records, "/proc", undecided, executed, budget.processHandles),
         .undecidedSockets = undecided,
+        .verdicts = std::move(verdicts),
     });
 }
 

@@ -1,5 +1,6 @@
 #include "kernel/ConnectRecords.h"
 
+#include <arpa/inet.h>
 #include <bpf/bpf.h>
 #include <bpf/libbpf.h>
 #include <unistd.h>
@@ -12,82 +13,28 @@
 #include <utility>
 
 #include "ConnectOwners.skel.h"
+#include "kernel/BPFRecords.h"
 #include "kernel/CgroupRoot.h"
 #include "kernel/SocketKey.h"
+#include "kernel/UndecidedSockets.h"
 
 namespace tolva {
 namespace {
 
-// Must match the map's value in the BPF programs (ConnectOwners.bpf.c, ProgramFile.h).
-struct ProgramFile {
-    std::uint64_t inode;
-    std::uint32_t device;
-    std::uint32_t generation;
-    std::int64_t size;
-    std::int64_t modifiedSeconds;
-    std::int64_t changedSeconds;
-    std::uint32_t modifiedNanoseconds;
-    std::uint32_t changedNanoseconds;
-    std::uint32_t mountNamespace;
-    std::uint32_t unused;
-};
-
-struct TaskRecord {
-    std::uint64_t startTime;  // nanoseconds since boot
-    ProgramFile program;
-};
-
-struct RecordedOwner {
-    std::uint32_t tgid;
-    std::uint32_t uid;
-    std::uint32_t gid;
-    std::uint32_t unused;
-    TaskRecord task;
-};
-
 struct RecordedConnect {
-    RecordedOwner owner;
+    bpf::ConnectOwner owner;
     std::uint64_t cookie;
 };
 
-constexpr std::int64_t nanosecondsPerSecond = 1'000'000'000;
-
-// The version /proc gives the process: the low 32 bits of its start in clock ticks since boot.
-std::optional<std::int32_t> versionOf(const TaskRecord& task) {
-    static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    if (task.startTime == 0 || ticksPerSecond <= 0) return std::nullopt;
-    const auto ticks = task.startTime / static_cast<std::uint64_t>(nanosecondsPerSecond / ticksPerSecond);
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ticks));
-}
-
-std::optional<RecordedProgram> programOf(const TaskRecord& task) {
-    const auto& file = task.program;
-    if (file.inode == 0) return std::nullopt;
-    return RecordedProgram{
-        .inode = file.inode,
-        .device = file.device,
-        .generation = file.generation,
-        .size = file.size,
-        .modifiedNanoseconds = file.modifiedSeconds * nanosecondsPerSecond + file.modifiedNanoseconds,
-        .changedNanoseconds = file.changedSeconds * nanosecondsPerSecond + file.changedNanoseconds,
-        .mountNamespace = file.mountNamespace,
-    };
-}
-
-ConnectRecords::Owner fromRecord(const RecordedOwner& recorded) {
-    return {.tgid = static_cast<std::int32_t>(recorded.tgid),
-            .uid = recorded.uid,
-            .gid = recorded.gid,
-            .version = versionOf(recorded.task),
-            .program = programOf(recorded.task)};
-}
-
-// The programs loaded, reading tasks when `readTasks` is set; null when the kernel refuses them.
-connect_owners* loadPrograms(bool readTasks) {
+// The programs loaded, reading tasks when `readTasks` is set, sharing the maps of `sockets`
+// when given; null when the kernel refuses them.
+connect_owners* loadPrograms(bool readTasks, const UndecidedSockets* sockets) {
     auto* programs = connect_owners__open();
     if (!programs) return nullptr;
     programs->rodata->reads_tasks = readTasks ? 1 : 0;
-    if (connect_owners__load(programs) != 0) {
+    const bool shared = !sockets || (bpf_map__reuse_fd(programs->maps.decided, sockets->decidedDescriptor()) == 0 &&
+                                     bpf_map__reuse_fd(programs->maps.answers, sockets->answersDescriptor()) == 0);
+    if (!shared || connect_owners__load(programs) != 0) {
         const int error = errno;
         connect_owners__destroy(programs);
         errno = error;
@@ -96,20 +43,31 @@ connect_owners* loadPrograms(bool readTasks) {
     return programs;
 }
 
+bpf::VerdictKey keyOf(const ConnectRecords::VerdictKey& key) {
+    bpf::VerdictKey raw{};
+    raw.netns = key.netns;
+    raw.program = bpf::fileOf(key.program);
+    raw.protocol = key.protocol;
+    raw.family = key.family == PacketTuple::Family::ipv4 ? 4 : 6;
+    raw.port = htons(key.port);
+    raw.remote = key.remote;
+    return raw;
+}
+
 std::string failure(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
 }  // namespace
 
-std::expected<std::unique_ptr<ConnectRecords>, std::string> ConnectRecords::load() {
+std::expected<std::unique_ptr<ConnectRecords>, std::string> ConnectRecords::load(const UndecidedSockets* sockets) {
     libbpf_set_print(nullptr);  // its own diagnostics would go to stderr; the error says enough
     bool readsPrograms = true;
-    auto* programs = loadPrograms(true);
+    auto* programs = loadPrograms(true, sockets);
     if (!programs) {
         readsPrograms = false;
-        programs = loadPrograms(false);
+        programs = loadPrograms(false, sockets);
     }
     if (!programs) return std::unexpected(failure("cannot load the connect programs", errno));
-    std::unique_ptr<ConnectRecords> records(new ConnectRecords(programs, readsPrograms));
+    std::unique_ptr<ConnectRecords> records(new ConnectRecords(programs, readsPrograms, sockets != nullptr));
     const int cgroup = openCgroupRoot();
     if (cgroup < 0) return std::unexpected(failure("cannot open the control-group root", errno));
     // Links, not plain attachments: the kernel removes them with the last descriptor.
@@ -134,13 +92,22 @@ std::expected<std::unique_ptr<ConnectRecords>, std::string> ConnectRecords::load
 
 ConnectRecords::~ConnectRecords() { connect_owners__destroy(programs_); }
 
+ConnectRecords::Owner ConnectRecords::ownerOf(std::uint32_t tgid, std::uint32_t uid, std::uint32_t gid,
+                                              const bpf::TaskRecord& task) {
+    return {.tgid = static_cast<std::int32_t>(tgid),
+            .uid = uid,
+            .gid = gid,
+            .version = bpf::versionOf(task),
+            .program = bpf::programOf(task)};
+}
+
 std::optional<ConnectRecords::Owner> ConnectRecords::owner(std::uint64_t socketCookie) const {
-    RecordedOwner recorded{};
+    bpf::ConnectOwner recorded{};
     if (bpf_map__lookup_elem(programs_->maps.owners, &socketCookie, sizeof socketCookie, &recorded, sizeof recorded,
                              0) != 0) {
         return std::nullopt;
     }
-    return fromRecord(recorded);
+    return ownerOf(recorded.tgid, recorded.uid, recorded.gid, recorded.task);
 }
 
 std::optional<ConnectRecords::Connect> ConnectRecords::takeConnect(const PacketTuple& syn, std::uint64_t netns) const {
@@ -150,7 +117,32 @@ std::optional<ConnectRecords::Connect> ConnectRecords::takeConnect(const PacketT
         0) {
         return std::nullopt;
     }
-    return Connect{fromRecord(recorded.owner), recorded.cookie};
+    const auto& owner = recorded.owner;
+    return Connect{ownerOf(owner.tgid, owner.uid, owner.gid, owner.task), recorded.cookie};
+}
+
+bool ConnectRecords::answer(const VerdictKey& key, bool allowed, const std::optional<UUID>& rule,
+                            std::uint32_t generation) const {
+    const auto raw = keyOf(key);
+    bpf::CachedVerdict verdict{};
+    verdict.generation = generation;
+    verdict.allowed = allowed ? 1 : 0;
+    if (rule) verdict.rule = rule->bytes();
+    return bpf_map__update_elem(programs_->maps.verdicts, &raw, sizeof raw, &verdict, sizeof verdict, BPF_ANY) == 0;
+}
+
+void ConnectRecords::forget(const VerdictKey& key) const {
+    const auto raw = keyOf(key);
+    bpf_map__delete_elem(programs_->maps.verdicts, &raw, sizeof raw, 0);
+}
+
+void ConnectRecords::setGeneration(std::uint32_t generation) const {
+    const std::uint32_t zero = 0;
+    bpf_map__update_elem(programs_->maps.current, &zero, sizeof zero, &generation, sizeof generation, BPF_ANY);
+}
+
+std::uint64_t ConnectRecords::verdictMemory() const {
+    return bpf::memoryOf(bpf_map__fd(programs_->maps.verdicts)) + bpf::memoryOf(bpf_map__fd(programs_->maps.current));
 }
 
 }  // namespace tolva

@@ -226,16 +226,17 @@ ConnectionReports::~ConnectionReports() {
 }
 
 void ConnectionReports::watch(const PacketTuple& original, std::shared_ptr<SourceFlow> flow, bool outbound,
-                              bool statistics) {
+                              bool statistics, std::optional<double> since) {
     std::lock_guard lock(mutex_);
     if (watched_.size() >= options_.capacity && !watched_.contains(original)) {
         const auto oldest = std::ranges::min_element(
             watched_, [](const auto& left, const auto& right) { return left.second.since < right.second.since; });
         watched_.erase(oldest);
     }
-    watched_.insert_or_assign(
-        original,
-        Watched{.flow = std::move(flow), .outbound = outbound, .statistics = statistics, .since = steadySeconds()});
+    watched_.insert_or_assign(original, Watched{.flow = std::move(flow),
+                                                .outbound = outbound,
+                                                .statistics = statistics,
+                                                .since = since ? std::min(*since, steadySeconds()) : steadySeconds()});
 }
 
 std::size_t ConnectionReports::watched() const {

@@ -66,8 +66,10 @@ public:
     ConnectionReports& operator=(const ConnectionReports&) = delete;
 
     // Reports on `flow`, whose first packet travelled as `original`; `outbound` when this machine
-    // sent it. `statistics`: also while it is open.
-    void watch(const PacketTuple& original, std::shared_ptr<SourceFlow> flow, bool outbound, bool statistics);
+    // sent it. `statistics`: also while it is open. `since`: when it began, in seconds of the
+    // steady clock (the kernel's monotonic one), when that was before now.
+    void watch(const PacketTuple& original, std::shared_ptr<SourceFlow> flow, bool outbound, bool statistics,
+               std::optional<double> since = std::nullopt);
 
     std::uint64_t lostEvents() const { return lostEvents_.load(); }
     std::size_t watched() const;

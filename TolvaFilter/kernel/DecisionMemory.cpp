@@ -4,11 +4,10 @@ namespace tolva {
 
 DecisionMemory::DecisionMemory(double lifetime, std::size_t capacity) : lifetime_(lifetime), capacity_(capacity) {}
 
-void DecisionMemory::remember(const PacketTuple& tuple, bool denied, double now,
-                              std::optional<std::uint32_t> synSequence) {
+void DecisionMemory::remember(const PacketTuple& tuple, bool denied, double now, std::optional<std::uint64_t> flow) {
     forgetExpired(now);
     const double expiry = now + lifetime_;
-    answers_.insert_or_assign(tuple, Answer{denied, expiry, synSequence});
+    answers_.insert_or_assign(tuple, Answer{denied, expiry, flow});
     order_.push_back({tuple, expiry});
     while (answers_.size() > capacity_ && !order_.empty()) {
         const auto oldest = order_.front();
@@ -18,14 +17,18 @@ void DecisionMemory::remember(const PacketTuple& tuple, bool denied, double now,
     }
 }
 
-std::optional<bool> DecisionMemory::recall(const PacketTuple& tuple, double now,
-                                           std::optional<std::uint32_t> synSequence) {
+std::optional<bool> DecisionMemory::recall(const PacketTuple& tuple, double now, std::optional<std::uint64_t> flow) {
     forgetExpired(now);
     const auto found = answers_.find(tuple);
     if (found == answers_.end()) return std::nullopt;
-    const auto& remembered = found->second.synSequence;
-    if (remembered && synSequence && *remembered != *synSequence) return std::nullopt;
+    const auto& remembered = found->second.flow;
+    if (remembered && flow && *remembered != *flow) return std::nullopt;
     return found->second.denied;
+}
+
+bool DecisionMemory::holds(const PacketTuple& tuple, double now) {
+    forgetExpired(now);
+    return answers_.contains(tuple);
 }
 
 void DecisionMemory::forgetExpired(double now) {

@@ -89,7 +89,8 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
         std::weak_ptr<SourceFlow> handle;
         std::optional<std::uint32_t> synSequence;  // an outbound connection's, for reading its bytes
         std::uint64_t socketCookie;                // the sending socket's, where it is decided by socket
-        std::optional<std::uint32_t> connection;   // a TCP connection's SYN sequence, which its answer holds for
+        // What the answer holds for: a TCP connection's SYN sequence, a datagram flow's socket.
+        std::optional<std::uint64_t> connection;
     };
 
     explicit State(Configuration given)
@@ -134,7 +135,13 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     bool watchLocked(const PacketTuple& tuple, const Held& pending, const NewFlowVerdict& verdict);
     void expireHolds(double now);
     // What an allowed flow's verdict asks for after its first packet: its inbound bytes, reports.
-    void follow(const std::shared_ptr<SourceFlow>& flow, const PacketTuple& tuple, const NewFlowVerdict& verdict);
+    // `since`: when the flow began, where that was before now.
+    void follow(const std::shared_ptr<SourceFlow>& flow, const PacketTuple& tuple, const NewFlowVerdict& verdict,
+                std::optional<double> since = std::nullopt);
+    // Keeps a reusable verdict on the outbound `flow` in the kernel, stamped before its decision.
+    void keep(const SourceFlow& flow, const PacketTuple& tuple, const NewFlowVerdict& verdict, std::uint64_t stamp);
+    // Hands the flows the kernel answered to the filter, and follows the allowed ones.
+    void answered(std::vector<VerdictCache::Answer> answers);
     std::shared_ptr<Delegate> filter() const;
 
     const Configuration configuration;
@@ -165,13 +172,17 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     std::unordered_map<PacketTuple, Held, PacketTupleHash> held;
     std::size_t heldPackets = 0;
     Counters counters;
+    // The filter's decisions' generation, put in force again whenever the source starts.
+    std::atomic<std::uint32_t> generation = 0;
+    std::atomic<std::uint64_t> answeredFlows = 0;
     const std::shared_ptr<spdlog::logger> log;
 };
 
 class KernelFlowSource::Flow final : public SourceFlow, public std::enable_shared_from_this<Flow> {
 public:
-    Flow(FlowDescription description, std::weak_ptr<State> state, PacketTuple tuple)
-        : SourceFlow(std::move(description)), state_(std::move(state)), tuple_(tuple) {}
+    // `stamp`: the verdict cache's, taken before the filter saw the flow.
+    Flow(FlowDescription description, std::weak_ptr<State> state, PacketTuple tuple, std::uint64_t stamp = 0)
+        : SourceFlow(std::move(description)), state_(std::move(state)), tuple_(tuple), stamp_(stamp) {}
 
 protected:
     void applyResume(const NewFlowVerdict& verdict) override {
@@ -179,6 +190,8 @@ protected:
         if (!state) return;
         // Followed before the packet leaves: its answer can come back at once.
         state->follow(shared_from_this(), tuple_, verdict);
+        // Kept before the packet leaves, so the program's next flow finds it.
+        state->keep(*this, tuple_, verdict, stamp_);
         std::lock_guard lock(state->mutex);
         state->releaseLocked(tuple_, this, verdict);
     }
@@ -190,6 +203,7 @@ protected:
 private:
     std::weak_ptr<State> state_;
     const PacketTuple tuple_;
+    const std::uint64_t stamp_;
 };
 
 KernelFlowSource::KernelFlowSource(Configuration configuration)
@@ -219,6 +233,22 @@ std::optional<std::uint64_t> KernelFlowSource::readerRounds() const {
 
 std::optional<double> KernelFlowSource::holdLimit() const { return state_->configuration.maximumHold; }
 
+void KernelFlowSource::decisionsChanged(std::uint32_t generation) {
+    state_->generation = generation;
+    std::lock_guard lock(state_->mutex);
+    if (state_->configuration.verdicts && state_->queue) state_->configuration.verdicts->setGeneration(generation);
+}
+
+void KernelFlowSource::namesLearned(std::span<const std::string> addresses) {
+    const auto& verdicts = state_->configuration.verdicts;
+    if (!verdicts) return;
+    std::vector<IPAddress> parsed;
+    for (const auto& text : addresses) {
+        if (auto address = IPAddress::parse(text)) parsed.push_back(*address);
+    }
+    verdicts->namesLearned(parsed);
+}
+
 KernelFlowSource::Counters KernelFlowSource::counters() const {
     std::lock_guard lock(state_->mutex);
     auto counters = state_->counters;
@@ -235,6 +265,11 @@ KernelFlowSource::Counters KernelFlowSource::counters() const {
         counters.droppedPeeks = peeks.dropped;
         counters.notAborted = peeks.notAborted;
         counters.lostPackets += peeks.lostPackets;
+    }
+    counters.answeredFlows = state_->answeredFlows.load();
+    if (const auto& verdicts = state_->configuration.verdicts) {
+        counters.keptVerdicts = verdicts->entries();
+        counters.verdictMemory = verdicts->memoryBytes();
     }
     return counters;
 }
@@ -260,6 +295,11 @@ void KernelFlowSource::stop() {
         // What the reader left to send goes first; from here on verdicts are sent directly.
         std::lock_guard lock(state.mutex);
         state.sender.reset();
+    }
+    // Off, the filter answers nothing, in the kernel either.
+    if (const auto& verdicts = state.configuration.verdicts) {
+        verdicts->setGeneration(0);
+        verdicts->stop();
     }
     // No rule sends packets here any more; what was held or queued passes, as with no filter.
     state.rules.remove();
@@ -319,6 +359,13 @@ std::optional<FlowSourceError> KernelFlowSource::State::start(std::unique_lock<s
         return FlowSourceError{"cannot install the filter's rules: " + installed.error()};
     }
     startReader(std::move(*claimed), std::move(*opened), std::move(peeking));
+    if (const auto& verdicts = configuration.verdicts) {
+        verdicts->start([weak = weak_from_this()](std::vector<VerdictCache::Answer> answers) {
+            if (auto running = weak.lock()) running->answered(std::move(answers));
+        });
+        verdicts->setGeneration(generation);
+        log->info("verdicts decided before are answered at the connect or send");
+    }
     return std::nullopt;
 }
 
@@ -447,8 +494,13 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
             return;
         }
         // A datagram decided by socket comes here only from a socket not decided yet: an allow
-        // remembered for its addresses was another socket's.
-        if (const auto denied = memory.recall(*tuple, now, connection);
+        // remembered for its addresses was another socket's, and so is a denial unless its socket
+        // sent this datagram too.
+        std::optional<std::uint64_t> flowMark = connection;
+        if (bySocket(*tuple, packet.hook) && memory.holds(*tuple, now)) {
+            flowMark = configuration.undecidedSockets->sender(*tuple);
+        }
+        if (const auto denied = memory.recall(*tuple, now, flowMark);
             denied && (*denied || !bySocket(*tuple, packet.hook))) {
             answer(packet.id, marks.verdictMark(packet.mark, *denied), later);
             return;
@@ -460,7 +512,9 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
         return;
     }
     const auto owner = configuration.owners ? configuration.owners->owner(*tuple, packet.hook) : std::nullopt;
-    auto flow = std::make_shared<Flow>(describe(*tuple, packet.hook, owner), weak_from_this(), *tuple);
+    // Before the filter reads the names of the flow's address.
+    const auto stamp = configuration.verdicts ? configuration.verdicts->stamp() : 0;
+    auto flow = std::make_shared<Flow>(describe(*tuple, packet.hook, owner), weak_from_this(), *tuple, stamp);
     const auto synSequence = packet.hook == QueuedPacket::Hook::output ? connection : std::nullopt;
     {
         // Registered before the filter sees the flow: a resume may come before the verdict does.
@@ -472,7 +526,8 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
                             flow,
                             synSequence,
                             owner && bySocket(*tuple, packet.hook) ? owner->socketCookie : 0,
-                            connection};
+                            owner && bySocket(*tuple, packet.hook) ? std::optional<std::uint64_t>(owner->socketCookie)
+                                                                   : std::optional<std::uint64_t>(connection)};
         ++heldPackets;
     }
     // Answers copied before this flow's first packet name its address: read them first.
@@ -487,8 +542,34 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     follow(flow, *tuple, verdict);
     const bool datagram = tuple->protocol == IPPROTO_UDP || tuple->protocol == IPPROTO_UDPLITE;
     const auto judged = datagram ? judgeFirstDatagram(*filter, *flow, packet, verdict) : verdict;
+    // Kept before the packet leaves, so the program's next flow finds it.
+    keep(*flow, *tuple, judged, stamp);
     std::lock_guard lock(mutex);
     releaseLocked(*tuple, flow.get(), judged, later);
+}
+
+void KernelFlowSource::State::keep(const SourceFlow& flow, const PacketTuple& tuple, const NewFlowVerdict& verdict,
+                                   std::uint64_t stamp) {
+    const auto& verdicts = configuration.verdicts;
+    const auto& description = flow.description();
+    if (!verdicts || !verdict.reusable || !description.program || description.direction != FlowDirection::outbound) {
+        return;
+    }
+    verdicts->remember(*description.program, tuple, !denies(verdict), verdict.reusable->rule,
+                       verdict.reusable->generation, stamp);
+}
+
+void KernelFlowSource::State::answered(std::vector<VerdictCache::Answer> answers) {
+    const auto filter = this->filter();
+    if (!filter) return;
+    answeredFlows.fetch_add(answers.size());
+    for (auto& answer : answers) {
+        auto flow = std::make_shared<Flow>(describe(answer.tuple, QueuedPacket::Hook::output, answer.owner),
+                                           weak_from_this(), answer.tuple);
+        const auto verdict = filter->handleAnsweredFlow(flow, answer.allowed, answer.rule);
+        // It may have ended already: its reports start from its first packet.
+        if (answer.allowed) follow(flow, answer.tuple, verdict, answer.at);
+    }
 }
 
 void KernelFlowSource::State::answer(std::uint32_t id, std::optional<std::uint32_t> mark, bool later) {
@@ -507,7 +588,7 @@ std::shared_ptr<FlowSource::Delegate> KernelFlowSource::State::filter() const {
 }
 
 void KernelFlowSource::State::follow(const std::shared_ptr<SourceFlow>& flow, const PacketTuple& tuple,
-                                     const NewFlowVerdict& verdict) {
+                                     const NewFlowVerdict& verdict, std::optional<double> since) {
     if (denies(verdict)) return;
     std::shared_ptr<InboundCopies> copier;
     std::shared_ptr<ConnectionReports> reporter;
@@ -520,7 +601,7 @@ void KernelFlowSource::State::follow(const std::shared_ptr<SourceFlow>& flow, co
     if (copier && readsInbound(verdict)) copier->watch(inbound ? tuple : tuple.reversed(), flow);
     if (reporter && verdict.shouldReport) {
         reporter->watch(tuple, flow, !inbound,
-                        verdict.statisticsReportFrequency != NewFlowVerdict::ReportFrequency::none);
+                        verdict.statisticsReportFrequency != NewFlowVerdict::ReportFrequency::none, since);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "kernel/MarkBits.h"
 #include "kernel/SocketEnds.h"
 #include "kernel/UndecidedSockets.h"
+#include "kernel/VerdictCache.h"
 #include "source/FlowSource.h"
 
 namespace tolva {
@@ -21,7 +22,10 @@ namespace tolva {
 // per 5-tuple for a while, so retransmits and follow-ups are answered without a second question.
 // An outbound TCP connection allowed with a request to read its outbound data is read by an
 // OutboundPeeker on a second queue. One thread reads each queue and calls the delegate; resumes
-// come from any thread.
+// come from any thread. With a VerdictCache, a verdict the filter marks reusable is kept in the
+// kernel, which answers the same program's later flows to the same end at their connect or send
+// (while the filter's decisions stay in that verdict's generation); each is handed to the filter
+// as answered, and followed for its reports like the others.
 class KernelFlowSource final : public FlowSource {
 public:
     static constexpr double defaultMaximumHold = 75;
@@ -54,6 +58,9 @@ public:
         // Decides outbound datagrams by socket rather than by connection tracking's state; needs
         // `owners`, which give each flow's socket. None: those that connection tracking calls new.
         std::shared_ptr<UndecidedSockets> undecidedSockets;
+        // Answers at the connect or send the outbound flows whose verdict the filter marked
+        // reusable, so they never reach the queue; none: every new flow goes to the queue.
+        std::shared_ptr<VerdictCache> verdicts;
     };
 
     explicit KernelFlowSource(Configuration configuration);
@@ -70,18 +77,23 @@ public:
     void setStance(const FlowStance& stance) override;
     std::optional<std::uint64_t> readerRounds() const override;
     std::optional<double> holdLimit() const override;
+    void decisionsChanged(std::uint32_t generation) override;
+    void namesLearned(std::span<const std::string> addresses) override;
 
     struct Counters {
-        std::uint64_t lostPackets = 0;   // the kernel could not hand them over
-        std::uint64_t droppedHeld = 0;   // follow-ups past the hold caps
-        std::uint64_t expiredHolds = 0;  // paused flows released by the time limit
-        std::uint64_t lostCopies = 0;    // times copies of inbound DNS packets were lost
-        std::uint64_t lostReports = 0;   // times connection events were lost (and the table read)
-        std::size_t reportedFlows = 0;   // flows waiting for their closing report
-        std::uint64_t peekedFlows = 0;   // connections whose first outbound bytes were read
-        std::uint64_t unreadPeeks = 0;   // of those, let go unread (hold limit, byte cap)
-        std::uint64_t droppedPeeks = 0;  // dropped after reading
-        std::uint64_t notAborted = 0;    // dropped ones whose local socket could not be aborted
+        std::uint64_t lostPackets = 0;    // the kernel could not hand them over
+        std::uint64_t droppedHeld = 0;    // follow-ups past the hold caps
+        std::uint64_t expiredHolds = 0;   // paused flows released by the time limit
+        std::uint64_t lostCopies = 0;     // times copies of inbound DNS packets were lost
+        std::uint64_t lostReports = 0;    // times connection events were lost (and the table read)
+        std::size_t reportedFlows = 0;    // flows waiting for their closing report
+        std::uint64_t peekedFlows = 0;    // connections whose first outbound bytes were read
+        std::uint64_t unreadPeeks = 0;    // of those, let go unread (hold limit, byte cap)
+        std::uint64_t droppedPeeks = 0;   // dropped after reading
+        std::uint64_t notAborted = 0;     // dropped ones whose local socket could not be aborted
+        std::uint64_t answeredFlows = 0;  // flows the kernel answered from a verdict kept there
+        std::size_t keptVerdicts = 0;     // verdicts kept there now, at most
+        std::uint64_t verdictMemory = 0;  // bytes the kernel counts them (and their reports) as taking
     };
     Counters counters() const;
 

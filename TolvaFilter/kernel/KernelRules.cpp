@@ -121,7 +121,14 @@ std::string chainRules(const Chain& chain, Family family, const FlowStance& stan
         }
         const auto target = fmt::format("NFQUEUE --queue-num {}{}", configuration.queueNumber,
                                         stance.releasesUnanswered() ? " --queue-bypass" : "");
-        rules += fmt::format("-A {} {} -j {}\n", chain.name, newTcp, target);
+        if (pins && chain.builtIn == "OUTPUT") {
+            // A connect decided at the call, from a verdict decided before, passes (and is
+            // reported by the match program); any other goes to the queue.
+            rules += fmt::format("-A {} {} -m bpf --object-pinned {} -j {}\n", chain.name, newTcp, pins->newOrOrphan,
+                                 target);
+        } else {
+            rules += fmt::format("-A {} {} -j {}\n", chain.name, newTcp, target);
+        }
         rules += fmt::format("-A {} {} -j {}\n", chain.name, newUdpLite, target);
         if (chain.builtIn == "OUTPUT") rules += fmt::format("-A {} {} -j {}\n", chain.name, newEcho(family), target);
         if (pins && chain.builtIn == "OUTPUT") {

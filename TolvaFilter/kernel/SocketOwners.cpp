@@ -122,7 +122,7 @@ bool abortSocket(const PacketTuple& tuple) {
     return answer->nlmsg_type == NLMSG_ERROR && static_cast<const nlmsgerr*>(NLMSG_DATA(answer))->error == 0;
 }
 
-SocketOwners::SocketOwners(std::unique_ptr<ConnectRecords> records, std::filesystem::path procRoot,
+SocketOwners::SocketOwners(std::shared_ptr<const ConnectRecords> records, std::filesystem::path procRoot,
                            std::shared_ptr<const UndecidedSockets> sockets,
                            std::shared_ptr<const platform::ExecutedPrograms> executed, std::size_t processHandles)
     : records_(std::move(records)),

@@ -55,7 +55,8 @@ public:
     // it and exited) is charged to the process that sent it, as the kernel noted it at the send
     // and at that process's exec.
     // It keeps at most `processHandles` descriptors of the processes the records name.
-    explicit SocketOwners(std::unique_ptr<ConnectRecords> records = nullptr, std::filesystem::path procRoot = "/proc",
+    explicit SocketOwners(std::shared_ptr<const ConnectRecords> records = nullptr,
+                          std::filesystem::path procRoot = "/proc",
                           std::shared_ptr<const UndecidedSockets> sockets = nullptr,
                           std::shared_ptr<const platform::ExecutedPrograms> executed = nullptr,
                           std::size_t processHandles = ProcessVersions::defaultCapacity);
@@ -86,7 +87,7 @@ private:
     std::optional<int> socketFd(pid_t pid, std::uint64_t inode);
     void remember(std::uint64_t inode, Place place);
 
-    const std::unique_ptr<ConnectRecords> records_;
+    const std::shared_ptr<const ConnectRecords> records_;
     const std::shared_ptr<const UndecidedSockets> sockets_;
     const std::shared_ptr<const platform::ExecutedPrograms> executed_;
     std::filesystem::path procRoot_;

@@ -14,18 +14,10 @@
 #include <filesystem>
 
 #include "UndecidedSockets.skel.h"
+#include "kernel/BPFRecords.h"
 
 namespace tolva {
 namespace {
-
-// Must match the map's key in the BPF program.
-struct DecidedKey {
-    std::uint64_t cookie;
-    std::array<std::uint8_t, 16> remote;
-    std::uint16_t port;  // network byte order
-    std::uint16_t unused1;
-    std::uint32_t unused2;
-};
 
 // Must match the senders map's key in the BPF program.
 struct SenderKey {
@@ -51,14 +43,20 @@ std::expected<std::unique_ptr<UndecidedSockets>, std::string> UndecidedSockets::
 UndecidedSockets::~UndecidedSockets() { undecided_sockets__destroy(programs_); }
 
 void UndecidedSockets::decide(std::uint64_t cookie, const PacketTuple& tuple) {
-    DecidedKey key{};
+    bpf::DecidedKey key{};
     key.cookie = cookie;
     const std::size_t length = tuple.family == PacketTuple::Family::ipv4 ? 4 : 16;
     std::memcpy(key.remote.data(), tuple.destination.data(), length);
     key.port = htons(tuple.destinationPort);
-    const std::uint8_t decided = 1;
+    const bpf::DecidedSocket decided{};
     bpf_map__update_elem(programs_->maps.decided, &key, sizeof key, &decided, sizeof decided, BPF_ANY);
 }
+
+int UndecidedSockets::decidedDescriptor() const { return bpf_map__fd(programs_->maps.decided); }
+
+int UndecidedSockets::answersDescriptor() const { return bpf_map__fd(programs_->maps.answers); }
+
+std::uint64_t UndecidedSockets::memoryBytes() const { return bpf::memoryOf(answersDescriptor()); }
 
 std::optional<std::uint64_t> UndecidedSockets::sender(const PacketTuple& tuple) const {
     SenderKey key{};

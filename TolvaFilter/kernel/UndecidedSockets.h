@@ -17,7 +17,9 @@ namespace tolva {
 // the kernel where the rules' match programs read them (bpf/UndecidedSockets.bpf.c): a datagram
 // of any other socket goes to the queue, whatever connection tracking says of it. So a new
 // socket that reuses the addresses and ports of a live entry is decided as the new flow it is,
-// and a decided flow's later datagrams never come back to the queue.
+// and a decided flow's later datagrams never come back to the queue. The connect programs decide
+// sockets here too, datagram or connection, from verdicts the filter decided before; the match
+// programs report each such flow as its first packet passes.
 class UndecidedSockets {
 public:
     // Where the rule tool finds the two match programs while the rules are written: one for
@@ -40,6 +42,13 @@ public:
     // The cookie of the socket that sent the outbound datagram that started `tuple`'s flow, also
     // when that socket is gone.
     std::optional<std::uint64_t> sender(const PacketTuple& tuple) const;
+
+    // The decided sockets, and the ring of flows answered without the queue, which the connect
+    // programs share (ConnectRecords, VerdictCache).
+    int decidedDescriptor() const;
+    int answersDescriptor() const;
+    // What the kernel counts the ring as taking.
+    std::uint64_t memoryBytes() const;
 
     // Where the service manager mounts the machine's BPF file system.
     static constexpr const char* machineFileSystem = "/sys/fs/bpf";

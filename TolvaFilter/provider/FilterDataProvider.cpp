@@ -290,6 +290,9 @@ void FilterDataProvider::rebuildEngine() {
 }
 
 void FilterDataProvider::publishInputs(std::shared_ptr<const RuleEngine> engine) {
+    // Before any decision of the new inputs: what the source answers from earlier ones stops.
+    if (++generation_ == 0) ++generation_;
+    environment_.source.decisionsChanged(generation_);
     inputs_.publish(std::make_shared<const DecisionInputs>(DecisionInputs{
         .engine = std::move(engine),
         .enforcing = settings_.enforcing,
@@ -297,6 +300,7 @@ void FilterDataProvider::publishInputs(std::shared_ptr<const RuleEngine> engine)
         .defaultAllow = settings_.defaultAllow,
         .promptDeadline = settings_.promptDeadline,
         .inspection = settings_.inspection,
+        .generation = generation_,
     }));
 }
 
@@ -354,6 +358,10 @@ NewFlowVerdict FilterDataProvider::allowFlow(FlowEvent&& event, const Inspection
         std::lock_guard lock(mutex_);
         inspection_.track(event);
     }
+    return recordAllowed(std::move(event), verdict);
+}
+
+NewFlowVerdict FilterDataProvider::recordAllowed(FlowEvent&& event, NewFlowVerdict verdict) {
     verdict.shouldReport = true;
     verdict.statisticsReportFrequency = NewFlowVerdict::ReportFrequency::medium;
     tracker_.record(event);

@@ -138,6 +138,8 @@ public:
 
     // FlowSource::Delegate
     NewFlowVerdict handleNewFlow(const std::shared_ptr<SourceFlow>& flow) override;
+    NewFlowVerdict handleAnsweredFlow(const std::shared_ptr<SourceFlow>& flow, bool allowed,
+                                      const std::optional<UUID>& rule) override;
     DataVerdict handleInboundData(const SourceFlow& flow, std::uint64_t offset,
                                   std::span<const std::uint8_t> bytes) override;
     DataVerdict handleOutboundData(const SourceFlow& flow, std::uint64_t offset,
@@ -175,6 +177,8 @@ private:
         bool defaultAllow = true;
         double promptDeadline = 60;
         InspectionSettings inspection;
+        // Of these inputs alone: the source answers a reusable verdict of them until they change.
+        std::uint32_t generation = 0;
     };
 
     explicit FilterDataProvider(Environment environment);
@@ -229,6 +233,17 @@ private:
     Decision decide(const FlowEvent& event, bool unidentified, const DecisionInputs& inputs, Date now);
     // Tracks the allowed flow, reports its event and asks for the bytes its inspection reads.
     NewFlowVerdict allowFlow(FlowEvent&& event, const InspectionSettings& switches);
+    // Tracks the allowed flow and reports its event; `verdict` then asks for its reports.
+    NewFlowVerdict recordAllowed(FlowEvent&& event, NewFlowVerdict verdict);
+    // Whether the verdict of `decision` holds for every flow of the program to the destination
+    // while `inputs` stay: for a flow whose program was recorded, without a name, decided by
+    // the engine from nothing the kernel cannot see at the connect or send. Never for the
+    // application's program, whose registered process passes before every rule.
+    std::optional<NewFlowVerdict::Reuse> reuseOf(const FlowDescription& flow, const FlowEvent& event,
+                                                 const ResolvedIdentity& identity, const DecisionInputs& inputs,
+                                                 const Decision& decision) const;
+    // Names were learned for the addresses of `mappings`: the source's verdicts for them go.
+    void learned(const std::vector<DNSParser::Mapping>& mappings);
     NewFlowVerdict defaultVerdict(FlowEvent&& event, const DecisionInputs& inputs);
     std::optional<std::string> agentID(const FlowEvent& event, const DecisionInputs& inputs, Date now);
     // The flow's event as it arrives: identity, endpoint, protocol, direction, host names.
@@ -259,6 +274,7 @@ private:
     std::shared_ptr<TolvaDatabase> db_;
     FlowInspectionTracker inspection_;
     SnapshotCell<DecisionInputs> inputs_;
+    std::uint32_t generation_ = 0;      // of the inputs last published
     std::vector<Rule> persistedRules_;  // never a rule that lives once
     std::shared_ptr<const ShieldSet> shields_;
     std::vector<Rule> provisionalRules_;

@@ -101,8 +101,10 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
 
     if (event.remoteHost) {
         if (!identity.unidentified && PassiveDNSPolicy::shouldKeep(*event.remoteHost, event.remotePort)) {
-            dns_.insert(event.app, identity.pid, identity.uid,
-                        {{event.remoteIP, HostInput::normalizedHost(*event.remoteHost), 600}}, now);
+            const std::vector<DNSParser::Mapping> carried{
+                {event.remoteIP, HostInput::normalizedHost(*event.remoteHost), 600}};
+            dns_.insert(event.app, identity.pid, identity.uid, carried, now);
+            learned(carried);
         }
     } else if (!ConnectionFilter::isDNSPort(event.remotePort)) {
         event.resolvedHost = dns_.name(event.remoteIP, event.app, now);
@@ -124,17 +126,25 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
     }
 
     const auto decision = decide(event, identity.unidentified, inputs, now);
+    const auto reuse = reuseOf(flow->description(), event, identity, inputs, decision);
     switch (decision.kind()) {
-        case Decision::Kind::allow:
+        case Decision::Kind::allow: {
             event.verdict = Action::allow;
             event.matchedRuleID = decision.ruleID();
-            return allowFlow(std::move(event), inputs.inspection);
-        case Decision::Kind::deny:
+            auto verdict = allowFlow(std::move(event), inputs.inspection);
+            // A flow whose bytes are read is judged again by them.
+            if (verdict.kind == NewFlowVerdict::Kind::allow) verdict.reusable = reuse;
+            return verdict;
+        }
+        case Decision::Kind::deny: {
             event.verdict = Action::deny;
             event.matchedRuleID = decision.ruleID();
             event.kind = FlowEvent::Kind::blocked;
             batcher_.add(std::move(event));
-            return NewFlowVerdict::drop();
+            auto verdict = NewFlowVerdict::drop();
+            verdict.reusable = reuse;
+            return verdict;
+        }
         case Decision::Kind::ask: break;
     }
     // A prompt would name a program the flow may not be: an unidentified one takes the default.
@@ -145,6 +155,51 @@ NewFlowVerdict FilterDataProvider::decideNewFlow(const std::shared_ptr<SourceFlo
         return NewFlowVerdict::pause();
     }
     return defaultVerdict(std::move(event), inputs);
+}
+
+std::optional<NewFlowVerdict::Reuse> FilterDataProvider::reuseOf(const FlowDescription& flow, const FlowEvent& event,
+                                                                 const ResolvedIdentity& identity,
+                                                                 const DecisionInputs& inputs,
+                                                                 const Decision& decision) const {
+    if (decision.kind() == Decision::Kind::ask || !flow.program || identity.unidentified) return std::nullopt;
+    if (const auto current = server();
+        !current || current->isApplicationProgram(identity.app.path, identity.executable)) {
+        return std::nullopt;
+    }
+    if (event.direction != Direction::outbound ||
+        (flow.socketProtocol != IPPROTO_TCP && flow.socketProtocol != IPPROTO_UDP)) {
+        return std::nullopt;
+    }
+    // The kernel sees no name at the call: a decision that a name could change stays here.
+    if (event.remoteHost || event.resolvedHost || !inputs.engine->decisionsHoldPerDestination()) return std::nullopt;
+    return NewFlowVerdict::Reuse{.generation = inputs.generation, .rule = decision.ruleID()};
+}
+
+NewFlowVerdict FilterDataProvider::handleAnsweredFlow(const std::shared_ptr<SourceFlow>& flow, bool allowed,
+                                                      const std::optional<UUID>& rule) {
+    const auto& description = flow->description();
+    const auto token = auditTokenOf(description);
+    auto known = identities_->known(token, description.program);
+    const auto identity = known ? std::move(*known) : identities_->resolve(token, description.program);
+    auto event = eventFor(*flow, identity, environment_.clock.now());
+    if (!event) return NewFlowVerdict::allow();
+    tracker_.prefetch(event->id);
+    event->matchedRuleID = rule;
+    if (allowed) {
+        event->verdict = Action::allow;
+        return recordAllowed(std::move(*event), NewFlowVerdict::allow());
+    }
+    event->verdict = Action::deny;
+    event->kind = FlowEvent::Kind::blocked;
+    batcher_.add(std::move(*event));
+    return NewFlowVerdict::drop();
+}
+
+void FilterDataProvider::learned(const std::vector<DNSParser::Mapping>& mappings) {
+    std::vector<std::string> addresses;
+    addresses.reserve(mappings.size());
+    for (const auto& mapping : mappings) addresses.push_back(mapping.ip);
+    environment_.source.namesLearned(addresses);
 }
 
 Decision FilterDataProvider::decide(const FlowEvent& event, bool unidentified, const DecisionInputs& inputs, Date now) {
@@ -183,14 +238,17 @@ DataVerdict FilterDataProvider::handleInboundData(const SourceFlow& flow, std::u
         // Who was told: the answers serve that program, or everyone when it is the system's
         // resolver; an unidentified program's serve no one, since all such programs share a name.
         const auto learner = identities_->resolve(auditTokenOf(description), description.program);
-        if (!learner.unidentified)
+        if (!learner.unidentified) {
             dns_.insert(learner.app, learner.pid, learner.uid, mappings, environment_.clock.now());
+            learned(mappings);
+        }
     }
     return DataVerdict::passAndPeek(bytes.size(), inboundPeekSize);
 }
 
 void FilterDataProvider::learnSystemNames(const std::vector<DNSParser::Mapping>& mappings) {
     dns_.insertShared(mappings, environment_.clock.now());
+    learned(mappings);
 }
 
 DataVerdict FilterDataProvider::handleOutboundData(const SourceFlow& flow, std::uint64_t offset,

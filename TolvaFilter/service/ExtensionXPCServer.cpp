@@ -175,6 +175,14 @@ bool ExtensionXPCServer::isRegisteredApplication(std::int32_t pid, const platfor
     return pin->isAlive();
 }
 
+bool ExtensionXPCServer::isApplicationProgram(const std::string& path,
+                                              const std::optional<platform::FileIdentity>& file) const {
+    if (path == configuration_.applicationRequirement.executable().lexically_normal().string()) return true;
+    std::lock_guard lock(mutex_);
+    return file && application_ && application_->program.device == file->device &&
+           application_->program.inode == file->inode;
+}
+
 bool ExtensionXPCServer::sendFlowEvents(std::span<const FlowEvent> events, std::uint64_t lost) {
     auto registered = client();
     if (!registered) return false;

@@ -70,6 +70,9 @@ public:
     // process that registered (held since its peer check, so a later process with its id is not
     // it), still running the program it was checked with.
     bool isRegisteredApplication(std::int32_t pid, const platform::FileIdentity& program) const;
+    // Whether the program at `path`, in the file `file` when known, is the application's: the
+    // program at its path, or the registered process's. Asks the file system nothing.
+    bool isApplicationProgram(const std::string& path, const std::optional<platform::FileIdentity>& file) const;
     // Sends the batch to the registered application, and tells it of the events that gave way
     // since its last batch (`lost` counts them since the filter started); false when none is
     // registered or the link refused the batch. Delivery is not confirmed. Called on one thread.

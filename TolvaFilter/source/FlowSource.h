@@ -62,6 +62,16 @@ public:
         virtual DataVerdict handleInboundDataComplete(const SourceFlow& flow) = 0;
         virtual DataVerdict handleOutboundDataComplete(const SourceFlow& flow) = 0;
         virtual void handleReport(const FlowReport& report) = 0;
+        // A flow the source answered by itself from a verdict the filter marked reusable:
+        // allowed (with `rule`) or dropped. The filter records it; for an allowed one, what it
+        // returns says what the source reports of it (only the report fields count).
+        virtual NewFlowVerdict handleAnsweredFlow(const std::shared_ptr<SourceFlow>& flow, bool allowed,
+                                                  const std::optional<UUID>& rule) {
+            static_cast<void>(flow);
+            static_cast<void>(allowed);
+            static_cast<void>(rule);
+            return NewFlowVerdict::allow();
+        }
     };
 
     using Completion = std::move_only_function<void(std::optional<FlowSourceError> error)>;
@@ -85,6 +95,12 @@ public:
     // How long the source can hold a paused flow, in seconds, before it lets it go by itself
     // with the stance's default action (SourceFlow::releaseBySource); none: as long as it takes.
     virtual std::optional<double> holdLimit() const { return std::nullopt; }
+    // The filter's decisions are of `generation` from now on: a verdict marked reusable in an
+    // earlier one answers no flow any more. Called before the first decision of the generation.
+    virtual void decisionsChanged(std::uint32_t generation) { static_cast<void>(generation); }
+    // Names were learned for these addresses (text, as flows carry them): a reusable verdict on a
+    // flow to one of them, decided without its name, answers no flow any more.
+    virtual void namesLearned(std::span<const std::string> addresses) { static_cast<void>(addresses); }
 };
 
 }  // namespace tolva

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "foundation/UUID.h"
 
 namespace tolva {
 
@@ -19,6 +22,16 @@ struct NewFlowVerdict {
     std::uint32_t peekOutboundBytes = 0;
     bool shouldReport = false;
     ReportFrequency statisticsReportFrequency = ReportFrequency::none;
+    // Set when an allow or a drop holds for every flow of the same program to the same remote
+    // address, port and protocol while the filter's decisions stay in `generation` (see
+    // FlowSource::decisionsChanged): the source may answer those flows by itself.
+    struct Reuse {
+        std::uint32_t generation = 0;
+        std::optional<UUID> rule;  // what decided it, for the flows' events
+
+        friend bool operator==(const Reuse&, const Reuse&) = default;
+    };
+    std::optional<Reuse> reusable;
 
     static NewFlowVerdict allow() { return {}; }
     static NewFlowVerdict drop() { return {.kind = Kind::drop}; }

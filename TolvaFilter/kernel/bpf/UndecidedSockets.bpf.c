@@ -1,28 +1,17 @@
-// Which datagrams the filter must still decide, and which socket sent each new one: a match program for the netfilter
-// rules (xt_bpf), run on each outbound UDP packet. A socket's datagrams to one remote end are decided once the filter
-// has written that socket (by its cookie) and end into `decided`; until then they go to the queue, whatever state
-// connection tracking gives them, so a new socket that reuses a live entry's addresses and ports is decided too.
-// Packets of no socket match only where the rule allows it.
+// Which datagrams and connects the filter must still decide, and which socket sent each new one:
+// a match program for the netfilter rules (xt_bpf), run on each outbound UDP packet and SYN. A
+// socket's packets to one remote end are decided once the filter (or a connect program, from a
+// verdict the filter decided before) has written that socket (by its cookie) and end into
+// `decided`; until then they go to the queue, whatever state connection tracking gives them, so
+// a new socket that reuses a live entry's addresses and ports is decided too. Packets of no
+// socket match only where the rule allows it.
 
 #include <linux/bpf.h>
 
 // After the kernel's types, which it uses.
 #include <bpf/bpf_helpers.h>
 
-struct decided_key {
-    __u64 cookie;
-    __u8 remote[16];  // an IPv4 address fills the first 4 bytes
-    __u16 port;       // network byte order
-    __u16 unused1;
-    __u32 unused2;
-};
-
-struct {
-    __uint(type, BPF_MAP_TYPE_LRU_HASH);
-    __uint(max_entries, 65536);
-    __type(key, struct decided_key);
-    __type(value, __u8);
-} decided SEC(".maps");
+#include "FlowAnswers.h"
 
 // The socket that sent the datagram starting each new flow, by its addresses and ports: a socket
 // that is closed at once (its program sent one datagram and exited) is no longer in the kernel's
@@ -43,6 +32,31 @@ struct {
     __type(value, __u64);
 } senders SEC(".maps");
 
+// Tells the filter of a flow answered at its connect or send, as its first packet passes (once,
+// however many of its first packets pass at once). 0 when the ring is full: the packet then goes to
+// the queue, which decides and reports it.
+static __always_inline int report(const struct decided_key* key, struct decided_socket* socket,
+                                  const struct sender_key* sender, __u8 protocol) {
+    struct flow_answer* answer = bpf_ringbuf_reserve(&answers, sizeof(struct flow_answer), 0);
+    if (!answer) return 0;
+    if (__sync_fetch_and_or(&socket->reported, 1) != 0) {
+        bpf_ringbuf_discard(answer, BPF_RB_NO_WAKEUP);
+        return 1;
+    }
+    __builtin_memset(answer, 0, sizeof(struct flow_answer));
+    answer->cookie = key->cookie;
+    answer->allowed = 1;
+    answer->protocol = protocol;
+    answer->family = sender->family;
+    answer->local_port = sender->source_port;
+    answer->remote_port = sender->destination_port;
+    __builtin_memcpy(answer->local, sender->source, 16);
+    __builtin_memcpy(answer->remote, sender->destination, 16);
+    __builtin_memcpy(answer->rule, socket->rule, 16);
+    submit_answer(answer);
+    return 1;
+}
+
 // 1 when the packet's socket has not been decided for its remote end, 0 when it has; `orphans`
 // for a packet without a socket or whose headers cannot be read.
 static __always_inline int undecided(struct __sk_buff* skb, int orphans) {
@@ -50,16 +64,18 @@ static __always_inline int undecided(struct __sk_buff* skb, int orphans) {
     key.cookie = bpf_get_socket_cookie(skb);
     if (key.cookie == 0) return orphans;
     struct sender_key sender = {};
-    __u8 first = 0;
+    __u8 first = 0, protocol = 0;
     if (bpf_skb_load_bytes(skb, 0, &first, 1) < 0) return orphans;
     __u32 portsAt = 0;
     if (first >> 4 == 4) {
         sender.family = 4;
+        if (bpf_skb_load_bytes(skb, 9, &protocol, 1) < 0) return orphans;
         if (bpf_skb_load_bytes(skb, 12, sender.source, 4) < 0) return orphans;
         if (bpf_skb_load_bytes(skb, 16, sender.destination, 4) < 0) return orphans;
         portsAt = (first & 0xF) * 4;
     } else if (first >> 4 == 6) {
         sender.family = 6;
+        if (bpf_skb_load_bytes(skb, 6, &protocol, 1) < 0) return orphans;
         if (bpf_skb_load_bytes(skb, 8, sender.source, 16) < 0) return orphans;
         if (bpf_skb_load_bytes(skb, 24, sender.destination, 16) < 0) return orphans;
         portsAt = 40;
@@ -72,7 +88,10 @@ static __always_inline int undecided(struct __sk_buff* skb, int orphans) {
     if (orphans) bpf_map_update_elem(&senders, &sender, &key.cookie, BPF_ANY);
     __builtin_memcpy(key.remote, sender.destination, 16);
     key.port = sender.destination_port;
-    return bpf_map_lookup_elem(&decided, &key) ? 0 : 1;
+    struct decided_socket* socket = bpf_map_lookup_elem(&decided, &key);
+    if (!socket) return 1;
+    if (socket->answered && !socket->reported && !report(&key, socket, &sender, protocol)) return 1;
+    return 0;
 }
 
 // For packets that connection tracking calls new: those of no socket are decided too.

@@ -21,6 +21,7 @@
 #include "support/Dnsmasq.h"
 #include "support/FilterTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/ProgramIdentity.h"
 #include "support/RunningDaemon.h"
 #include "support/SpawnedProcess.h"
 #include "support/TestPaths.h"
@@ -70,15 +71,6 @@ struct DaemonUnderAttack : testing::KernelDaemonFixture {
     }
 };
 
-// The identity the filter gives the program `command` runs, as this machine's files make it.
-AppIdentity identityOf(const std::vector<std::string>& command) {
-    testing::SpawnedProcess process(command);
-    const auto version = platform::LinuxProcessCode().version(process.pid());
-    if (!version) return AppIdentity::unknown;
-    const auto token = AuditToken{.pid = process.pid(), .pidVersion = *version}.bytes();
-    return IdentityResolver().resolve(std::span<const std::uint8_t>(token)).app;
-}
-
 // The soft limit on open files of process `pid`, as /proc/<pid>/limits gives it.
 std::string openFilesLimit(pid_t pid) {
     std::istringstream limits(testing::readText(std::filesystem::path("/proc") / std::to_string(pid) / "limits"));
@@ -102,7 +94,7 @@ TEST_F(DaemonUnderAttack, ManyProcessesOpeningFlowsTakeNoRuleAway) {
     testing::CountingServer server(*pair_, {serverPort});
     Rule refusesPython;
     refusesPython.id = UUID::random();
-    refusesPython.app = identityOf({"/usr/bin/python3", "-c", "import time; time.sleep(30)"});
+    refusesPython.app = testing::identityOf({"/usr/bin/python3", "-c", "import time; time.sleep(30)"});
     refusesPython.action = Action::deny;
     refusesPython.createdAt = Date::now();
     ASSERT_NE(refusesPython.app, AppIdentity::unknown);
@@ -303,7 +295,7 @@ except OSError as error:
 // A rule for the program `command` runs, to every destination.
 Rule forProgram(const std::vector<std::string>& command, Action action) {
     Rule rule = allowing(RemoteMatcher::any());
-    rule.app = identityOf(command);
+    rule.app = testing::identityOf(command);
     rule.action = action;
     EXPECT_NE(rule.app, AppIdentity::unknown);
     return rule;
@@ -329,7 +321,8 @@ TEST_F(DaemonUnderAttack, AConnectStaysItsProgramsWhenItsProcessThenExecutesAnAl
     ASSERT_TRUE(running.connectApplication());
     const auto allowsSleep = forProgram({"/usr/bin/sleep", "30"}, Action::allow);
     const auto refusesPython = refusingPython();
-    // Each connect from a process of its own, which keeps the socket across its exec.
+    // Each connect from a process of its own, which keeps the socket across its exec (a connect
+    // refused at the call, from a verdict decided before, sends no SYN at all).
     const auto connectThenExec = fmt::format(
         "import os, socket\n"
         "children = []\n"
@@ -340,7 +333,7 @@ TEST_F(DaemonUnderAttack, AConnectStaysItsProgramsWhenItsProcessThenExecutesAnAl
         "        s.setblocking(False)\n"
         "        try:\n"
         "            s.connect(('{}', {}))\n"
-        "        except BlockingIOError:\n"
+        "        except OSError:\n"
         "            pass\n"
         "        os.set_inheritable(s.fileno(), True)\n"
         "        os.execv('/usr/bin/sleep', ['sleep', '3'])\n"
@@ -382,13 +375,17 @@ TEST_F(DaemonUnderAttack, DatagramsOfSendersThatExitAtOnceStayUnderTheirPrograms
     const int receiver = serverSocketFor(*pair_, SOCK_DGRAM, IPPROTO_UDP, 5400);
     ASSERT_GE(receiver, 0);
     const auto refusesPython = refusingPython();
-    // Each datagram from a process of its own that exits at once.
+    // Each datagram from a process of its own that exits at once (refused at the send, from a
+    // verdict decided before, when the program was named).
     const auto sendAndExit = fmt::format(
         "import os, socket\n"
         "for _ in range(10):\n"
         "    child = os.fork()\n"
         "    if child == 0:\n"
-        "        socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(b'x', ('{}', 5400))\n"
+        "        try:\n"
+        "            socket.socket(socket.AF_INET, socket.SOCK_DGRAM).sendto(b'x', ('{}', 5400))\n"
+        "        except OSError:\n"
+        "            pass\n"
         "        os._exit(0)\n"
         "    os.waitpid(child, 0)\n"
         "print('sent')\n",

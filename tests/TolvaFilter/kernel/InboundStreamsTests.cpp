@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/InboundStreams.h"
+#include "support/InertFlow.h"
 #include "support/QuietDelegate.h"
 
 namespace tolva {
@@ -56,15 +57,6 @@ std::vector<std::uint8_t> packet(std::uint8_t protocol, std::uint32_t sequence, 
     return bytes;
 }
 
-class NullFlow final : public SourceFlow {
-public:
-    NullFlow() : SourceFlow(FlowDescription{.identifier = UUID::random()}) {}
-
-protected:
-    void applyResume(const NewFlowVerdict&) override {}
-    void resumedAgain(const NewFlowVerdict&) override {}
-};
-
 // Keeps what it is handed as "offset:text" and answers with `answer`.
 struct Reader final : testing::QuietDelegate {
     std::vector<std::string> read;
@@ -88,7 +80,7 @@ PacketTuple inboundTuple(std::uint8_t protocol) { return *PacketTuple::parse(pac
 TEST(InboundStreamsTest, DatagramsFollowEachOtherAndOtherFlowsAreNotRead) {
     InboundStreams streams;
     Reader reader;
-    streams.watch(inboundTuple(17), std::make_shared<NullFlow>(), 0);
+    streams.watch(inboundTuple(17), std::make_shared<testing::InertFlow>(), 0);
     streams.copied(packet(17, 0, 0, "first"), 1, reader);
     streams.copied(packet(17, 0, 0, "second"), 2, reader);
     auto other = packet(17, 0, 0, "other");
@@ -100,7 +92,7 @@ TEST(InboundStreamsTest, DatagramsFollowEachOtherAndOtherFlowsAreNotRead) {
 TEST(InboundStreamsTest, TcpBytesArriveInSequenceOrderOnceEach) {
     InboundStreams streams;
     Reader reader;
-    streams.watch(inboundTuple(6), std::make_shared<NullFlow>(), 0);
+    streams.watch(inboundTuple(6), std::make_shared<testing::InertFlow>(), 0);
     const std::uint32_t isn = 0xFFFF'FFF0;  // the offsets cross the sequence numbers' wrap
     streams.copied(packet(6, isn, syn | ack, ""), 0, reader);
     streams.copied(packet(6, isn + 1 + 10, ack, "klmnopqrst"), 0, reader);  // early: waits
@@ -117,14 +109,14 @@ TEST(InboundStreamsTest, TcpBytesArriveInSequenceOrderOnceEach) {
 TEST(InboundStreamsTest, ReadingEndsWhenTheFilterLetsTheRestPassOrTheFlowFallsSilent) {
     InboundStreams streams({.idle = 60});
     Reader reader;
-    streams.watch(inboundTuple(17), std::make_shared<NullFlow>(), 0);
+    streams.watch(inboundTuple(17), std::make_shared<testing::InertFlow>(), 0);
     reader.answer = DataVerdict::allow();
     streams.copied(packet(17, 0, 0, "answer"), 1, reader);
     streams.copied(packet(17, 0, 0, "later"), 2, reader);
     EXPECT_EQ(reader.read, (std::vector<std::string>{"0:answer"}));
     EXPECT_EQ(streams.watched(), 0u);
 
-    streams.watch(inboundTuple(6), std::make_shared<NullFlow>(), 10);
+    streams.watch(inboundTuple(6), std::make_shared<testing::InertFlow>(), 10);
     streams.forgetIdle(69);
     EXPECT_EQ(streams.watched(), 1u);
     streams.forgetIdle(71);

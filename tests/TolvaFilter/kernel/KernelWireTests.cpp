@@ -17,6 +17,7 @@
 #include "attribution/IdentityResolver.h"
 #include "foundation/ThreadSerialQueue.h"
 #include "kernel/ConnectRecords.h"
+#include "kernel/FilterOnKernel.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
@@ -39,47 +40,20 @@ constexpr std::uint16_t serverPort = 8080;
 constexpr std::uint16_t exchangePort = 9000;
 constexpr std::uint16_t echoPort = 9053;
 
-// The filter over the kernel source in the client namespace, with the real identity resolver,
-// and every event it sends.
-class KernelWireTest : public testing::ClientNamespaceTest {
+// The filter over the kernel source in the client namespace, a TCP server and dnsmasq on demand.
+class KernelWireTest : public testing::FilterOnKernelTest {
 protected:
     void SetUp() override {
-        ClientNamespaceTest::SetUp();
+        FilterOnKernelTest::SetUp();
         if (setUpStopped()) return;
         server_ = std::make_unique<testing::CountingServer>(*pair_, std::vector{serverPort});
     }
 
     void TearDown() override {
-        if (provider_) provider_->stopFilter(0, [] {});
-        if (source_) source_->stop();
-        provider_.reset();
-        source_.reset();
+        stopFilter();
         dnsmasq_.reset();
         server_.reset();
-        pair_.reset();
-    }
-
-    void startFilter(ResolverServices systemResolvers, KernelFlowSource::Configuration configuration = {},
-                     std::filesystem::path resolverMonitor = {},
-                     std::shared_ptr<const platform::ExecutedPrograms> executed = nullptr) {
-        if (!configuration.owners) configuration.owners = std::make_shared<SocketOwners>();
-        source_ = std::make_unique<KernelFlowSource>(std::move(configuration));
-        auto environment = testing::environmentIn(folder_, clock_, work_, listener_, batcher_, *source_);
-        auto platform = IdentityResolver::Platform::system();
-        platform.executed = std::move(executed);
-        environment.identities = std::make_shared<IdentityResolver>(std::move(platform));
-        environment.systemResolvers = std::move(systemResolvers);
-        environment.systemResolverMonitor = std::move(resolverMonitor);
-        environment.eventTap = [this](std::span<const FlowEvent> events) {
-            std::lock_guard lock(mutex_);
-            events_.insert(events_.end(), events.begin(), events.end());
-        };
-        provider_ = FilterDataProvider::make(std::move(environment));
-        source_->setDelegate(provider_);
-        std::promise<std::optional<FlowSourceError>> started;
-        provider_->startFilter([&](std::optional<FlowSourceError> error) { started.set_value(std::move(error)); });
-        const auto error = started.get_future().get();
-        ASSERT_FALSE(error) << error->message;
+        FilterOnKernelTest::TearDown();
     }
 
     // dnsmasq answering for the server's names, ready when a query is answered.
@@ -88,40 +62,8 @@ protected:
         ASSERT_TRUE(dnsmasq_->answering()) << "dnsmasq did not answer";
     }
 
-    // The events of flows to `port` so far, after waiting (bounded) until `enough` holds for them.
-    std::vector<FlowEvent> eventsTo(std::uint16_t port,
-                                    const std::function<bool(const std::vector<FlowEvent>&)>& enough) {
-        std::vector<FlowEvent> found;
-        testing::eventually([&] {
-            std::lock_guard lock(mutex_);
-            found.clear();
-            for (const auto& event : events_) {
-                if (event.remotePort == port) found.push_back(event);
-            }
-            return enough(found);
-        });
-        return found;
-    }
-
-    // The opened events of flows to `port`, once there are `count` (or the wait ran out).
-    std::vector<FlowEvent> openedTo(std::uint16_t port, std::size_t count) {
-        auto events = eventsTo(port, [count](const auto& found) {
-            return static_cast<std::size_t>(std::ranges::count(found, FlowEvent::Kind::opened, &FlowEvent::kind)) >=
-                   count;
-        });
-        std::erase_if(events, [](const auto& event) { return event.kind != FlowEvent::Kind::opened; });
-        return events;
-    }
-
     std::unique_ptr<testing::CountingServer> server_;
-    testing::TemporaryFolder folder_;
-    SystemClock clock_;
-    ThreadSerialQueue work_, listener_, batcher_;
-    std::unique_ptr<KernelFlowSource> source_;
-    std::shared_ptr<FilterDataProvider> provider_;
     std::unique_ptr<testing::Dnsmasq> dnsmasq_;
-    std::mutex mutex_;
-    std::vector<FlowEvent> events_;
 };
 
 // The name of each address as the program that asked was told, by tshark's decode of the answers

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "provider/VerdictTestSupport.h"
+#include "support/InertFlow.h"
 #include "support/TestPaths.h"
 
 namespace tolva {
@@ -366,6 +367,119 @@ TEST_F(VerdictFixture, ReportsStreamCountsThatNeverFallAndCloseTheFlow) {
     source.open(denied);
     source.report(denied.identifier, FlowReport::Event::statistics, 10, 10);
     EXPECT_EQ(eventsOf(denied.identifier).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tolva
+
+namespace tolva {
+namespace {
+
+// A verdict holds for every flow of the program to the destination only when nothing else
+// decided it: no name the kernel cannot see at the call, no time, process or kill switch, no
+// first bytes to read, no prompt or default left to its moment, a program known for sure and
+// not the application's.
+TEST_F(VerdictFixture, AVerdictIsReusableOnlyWhenTheProgramAndDestinationAloneDecideIt) {
+    const auto anywhere = [](Action action) {
+        auto rule = testing::everything(action);
+        rule.proto = NetProto::any;
+        return rule;
+    };
+    const auto scheduled = [&] {
+        auto rule = testing::ruleFor("elsewhere.example", Action::allow);
+        rule.schedule = RuleSchedule::night;
+        return rule;
+    }();
+    const auto untilQuit =
+        testing::ruleFor("elsewhere.example", Action::allow, Lifetime::untilAppQuits(testing::otherPid));
+    const auto allowAll = anywhere(Action::allow);
+    const auto denyAll = anywhere(Action::deny);
+    const auto settingsOf = [](std::function<void(FilterSettings&)> change) {
+        return testing::settingsWith([&](FilterSettings& s) {
+            s.promptsEnabled = false;
+            s.inspection = {false, false, false};
+            change(s);
+        });
+    };
+    identities->unidentified = {testing::otherPid};
+    // A process that runs the application's program without registering: judged by the rules,
+    // but no answer for the application, which passes before them.
+    constexpr std::int32_t applicationProgramPid = 6161;
+    identities->apps[applicationProgramPid] = testing::program(TOLVA_FILTER_TEST_APP);
+    struct Case {
+        std::string name;
+        std::vector<Rule> rules;
+        FilterSettings settings;
+        std::optional<std::string> hostname;
+        bool program;
+        int protocol;
+        std::int32_t pid;
+        std::optional<UUID> reusedFor;  // the rule the verdict names, when reusable
+    };
+    const auto plain = settingsOf([](FilterSettings&) {});
+    const Case cases[] = {
+        {"allowed by a rule", {allowAll}, plain, std::nullopt, true, 6, testing::curlPid, allowAll.id},
+        {"denied by a rule", {denyAll}, plain, std::nullopt, true, 17, testing::curlPid, denyAll.id},
+        {"a name the kernel does not see", {allowAll}, plain, "files.example", true, 6, testing::curlPid, {}},
+        {"no program recorded", {allowAll}, plain, std::nullopt, false, 6, testing::curlPid, {}},
+        {"left to the default", {}, plain, std::nullopt, true, 6, testing::curlPid, {}},
+        {"a rule with a schedule", {allowAll, scheduled}, plain, std::nullopt, true, 6, testing::curlPid, {}},
+        {"a rule until its app quits", {allowAll, untilQuit}, plain, std::nullopt, true, 6, testing::curlPid, {}},
+        {"the kill switch",
+         {allowAll},
+         settingsOf([](FilterSettings& s) { s.killSwitch = true; }),
+         std::nullopt,
+         true,
+         6,
+         testing::curlPid,
+         {}},
+        {"UDP-Lite", {allowAll}, plain, std::nullopt, true, 136, testing::curlPid, {}},
+        {"first bytes read",
+         {allowAll},
+         settingsOf([](FilterSettings& s) { s.inspection.tlsHandshake = true; }),
+         std::nullopt,
+         true,
+         6,
+         testing::curlPid,
+         {}},
+        {"an unidentified program", {denyAll}, plain, std::nullopt, true, 6, testing::otherPid, {}},
+        {"the application's program", {denyAll}, plain, std::nullopt, true, 6, applicationProgramPid, {}},
+    };
+    std::uint32_t lastGeneration = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        apply(c.rules, c.settings);
+        auto description =
+            flow(c.name == "the kill switch" ? "93.184.216.34" : "192.0.2.1", 443, c.pid, c.hostname, c.protocol);
+        if (c.program) description.program = RecordedProgram{.inode = 77, .size = 1};
+        const auto verdict = source.open(description);
+        ASSERT_EQ(verdict.reusable.has_value(), c.reusedFor.has_value());
+        if (!verdict.reusable) continue;
+        EXPECT_EQ(verdict.reusable->rule, c.reusedFor);
+        // Every push begins a generation of its own.
+        EXPECT_GT(verdict.reusable->generation, lastGeneration);
+        lastGeneration = verdict.reusable->generation;
+    }
+}
+
+// A flow the source answered is shown like one the filter answered: opened with the rule that
+// allowed it and reported, or blocked.
+TEST_F(VerdictFixture, FlowsTheSourceAnsweredAreShownAsDecided) {
+    const auto rule = UUID::random();
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed);
+        const auto description = flow("192.0.2.1", 443, testing::curlPid);
+        const auto verdict =
+            provider->handleAnsweredFlow(std::make_shared<testing::InertFlow>(description), allowed, rule);
+        EXPECT_EQ(verdict.shouldReport, allowed);
+        const auto events = eventsOf(description.identifier);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, allowed ? FlowEvent::Kind::opened : FlowEvent::Kind::blocked);
+        EXPECT_EQ(events[0].verdict, allowed ? Action::allow : Action::deny);
+        EXPECT_EQ(events[0].matchedRuleID, rule);
+        EXPECT_EQ(events[0].app.path, "/usr/bin/curl");
+        EXPECT_EQ(isOpen(description.identifier), allowed);
+    }
 }
 
 }  // namespace
