@@ -1,6 +1,7 @@
 #include "logos/LogoImage.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace sentora {
 
@@ -29,6 +30,20 @@ void LogoImage::setAppPath(const QString& path) {
     Q_EMIT changed();
 }
 
+void LogoImage::setPadding(qreal padding) {
+    if (padding_ == padding) return;
+    padding_ = padding;
+    Q_EMIT shapeChanged();
+    update();
+}
+
+void LogoImage::setRound(bool round) {
+    if (round_ == round) return;
+    round_ = round;
+    Q_EMIT shapeChanged();
+    update();
+}
+
 void LogoImage::refresh() {
     logo_ = {};
     icon_ = {};
@@ -48,11 +63,25 @@ void LogoImage::refresh() {
 void LogoImage::paint(QPainter* painter) {
     const QRectF area(0, 0, width(), height());
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (round_) {
+        QPainterPath circle;
+        circle.addEllipse(area);
+        painter->setClipPath(circle);
+    }
     if (!logo_.isNull()) {
-        painter->drawImage(area, logo_);
+        const QRectF box = area.adjusted(padding_, padding_, -padding_, -padding_);
+        painter->drawImage(fittedRect(logo_.size(), box), logo_);
     } else if (!icon_.isNull()) {
         icon_.paint(painter, area.toAlignedRect());
     }
+}
+
+QRectF fittedRect(QSizeF picture, QRectF box) {
+    if (picture.isEmpty() || box.isEmpty()) return box;
+    const QSizeF fitted = picture.scaled(box.size(), Qt::KeepAspectRatio);
+    QRectF rect({}, fitted);
+    rect.moveCenter(box.center());
+    return rect;
 }
 
 }  // namespace sentora

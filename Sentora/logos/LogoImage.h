@@ -10,7 +10,8 @@ namespace sentora {
 
 // A picture from the logo store: the logo of a site's `domain`, or the icon of the program at
 // `appPath` when no domain is given. Draws nothing until the logo is at hand, and redraws when it
-// arrives.
+// arrives. A logo keeps its proportions inside the item less `padding`; a `round` item clips what
+// it draws to the circle of its bounds.
 class LogoImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -18,6 +19,8 @@ class LogoImage : public QQuickPaintedItem {
     Q_PROPERTY(QString domain READ domain WRITE setDomain NOTIFY changed)
     Q_PROPERTY(QString appPath READ appPath WRITE setAppPath NOTIFY changed)
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_PROPERTY(qreal padding READ padding WRITE setPadding NOTIFY shapeChanged)
+    Q_PROPERTY(bool round READ round WRITE setRound NOTIFY shapeChanged)
 
 public:
     explicit LogoImage(QQuickItem* parent = nullptr);
@@ -27,16 +30,21 @@ public:
     QString appPath() const { return appPath_; }
     // Whether there is a picture to draw.
     bool available() const { return available_; }
+    qreal padding() const { return padding_; }
+    bool round() const { return round_; }
 
     void setStore(LogoStore* store);
     void setDomain(const QString& domain);
     void setAppPath(const QString& path);
+    void setPadding(qreal padding);
+    void setRound(bool round);
 
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void changed();
     void availableChanged();
+    void shapeChanged();
 
 private:
     void refresh();
@@ -48,6 +56,11 @@ private:
     QImage logo_;
     QIcon icon_;
     bool available_ = false;
+    qreal padding_ = 0;
+    bool round_ = false;
 };
+
+// The largest rectangle of `picture`'s proportions inside `box`, centred in it.
+QRectF fittedRect(QSizeF picture, QRectF box);
 
 }  // namespace sentora
