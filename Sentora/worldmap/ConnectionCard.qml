@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Sentora.Hosts
 import Sentora.Kit
 import Sentora.Logos
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Sentora.Connections
+import Sentora.Hosts
 import Sentora.Kit
 import Sentora.Logos
 import Sentora.Navigation

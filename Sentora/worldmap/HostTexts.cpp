@@ -12,6 +12,7 @@
 #include "foundation/RawValue.h"
 #include "geo/ArcStyle.h"
 #include "globe/GlobeTheme.h"
+#include "hosts/HostPicture.h"
 #include "naming/ConnectionFilter.h"
 #include "rules/RuleStore.h"
 #include "worldmap/LocalTime.h"
@@ -68,24 +69,12 @@ QString bytes(std::uint64_t count) {
     return text(tolva::fileSizeText(std::min(count, largest)));
 }
 
-QVariantMap picture(const HostSummary& host) {
-    QVariantMap parts{{"appPath", text(host.app.path)}, {"kindColor", globeColor(host.category)}};
-    if (host.brand) {
-        const std::uint32_t rgb = host.brand->color;
-        parts.insert({{"brand", text(host.brand->name)},
-                      {"domain", text(host.brand->domain)},
-                      {"initials", text(host.brand->initials())},
-                      {"brandColor", QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF)}});
-    }
-    return parts;
-}
-
 QVariantMap row(const HostSummary& host) {
     const QString app = text(DestinationTexts::appName(host));
     const QString destination = destinationLabel(host);
     const QString total = bytes(host.totalBytes());
     const bool blocked = host.verdict == tolva::Action::deny;
-    QVariantMap made = picture(host);
+    QVariantMap made = hostPicture(host);
     QString accessible = QObject::tr("%1 to %2, %3, %4").arg(app, destination, kindLabel(host.category), total);
     if (blocked) accessible += QObject::tr(", blocked");
     made.insert({{"appKey", text(host.key.appKey)},

@@ -26,9 +26,6 @@ QString kindLabel(tolva::Category category);
 // A byte count as files are counted, held to the largest signed 64-bit count.
 QString bytes(std::uint64_t count);
 
-// The picture's parts: `brand`, `domain`, `initials`, `brandColor` (#rrggbb, none without a
-// brand), `appPath`, `kindColor`.
-QVariantMap picture(const HostSummary& host);
 // A host row of the side panel: `appKey`, `remote`, `app`, `destination`, `country`, `blocked`,
 // `help` and `accessibleName`, and the picture's parts.
 QVariantMap row(const HostSummary& host);

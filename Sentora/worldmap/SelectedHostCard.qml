@@ -1,4 +1,5 @@
 import QtQuick
+import Sentora.Hosts
 import Sentora.Kit
 import Sentora.Logos
 
