@@ -175,6 +175,7 @@ std::unique_ptr<IntelService> LiveServices::makeIntelService(AppModel& model) {
         ThreatIntelService::Peers{model.rules(), model.connections(), model.clipboard(), model.scheduler()},
         ThreatIntelService::Setup{.cacheFolder = IntelCache::standardFolder(),
                                   .http = std::make_shared<tolva::CurlHTTPClient>(),
+                                  .endpoints = peers_.intel,
                                   .installedApps = std::make_shared<SystemInstalledApps>(),
                                   .secrets = std::make_unique<SecretServiceBackend>(),
                                   .defaults = std::make_unique<QSettings>(),
@@ -186,6 +187,7 @@ std::unique_ptr<ShieldService> LiveServices::makeShieldService(AppModel& model) 
         &model.rules(), model.scheduler(),
         ShieldListService::Setup{.cacheFolder = DownloadFolder::standardFolder("shields"),
                                  .http = std::make_shared<tolva::CurlHTTPClient>(),
+                                 .addressOf = peers_.shieldLists,
                                  .background = &background_});
 }
 
@@ -235,11 +237,12 @@ std::unique_ptr<ProfileManager> LiveServices::makeProfileManager(AppModel& model
         trustFile = *support / "Sentora" / "wifi-trust.json";
     }
     QPointer<AppModel> weak(&model);
+    auto bus = peers_.networkManagerBus.value_or(QDBusConnection::systemBus());
     return std::make_unique<WiFiProfileManager>(
         WiFiProfileManager::Setup{.rules = model.rules(),
                                   .scheduler = model.scheduler(),
                                   .background = &background_,
-                                  .wifi = std::make_shared<NetworkManagerWiFi>(QDBusConnection::systemBus()),
+                                  .wifi = std::make_shared<NetworkManagerWiFi>(std::move(bus)),
                                   .trustStoreFile = std::move(trustFile),
                                   .activityRunning = [weak] { return weak && weak->activity().isActive(); }});
 }

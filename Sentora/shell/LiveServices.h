@@ -5,6 +5,7 @@
 #include "link/FilterSetup.h"
 #include "scheduling/BackgroundWork.h"
 #include "scheduling/GuiQueue.h"
+#include "shell/OutsidePeers.h"
 #include "shell/StandInServices.h"
 
 namespace sentora {
@@ -15,7 +16,8 @@ class Scheduler;
 // stand-ins where the application has no real one yet.
 class LiveServices final : public StandInServices {
 public:
-    LiveServices(FilterSetup filter, Scheduler& scheduler) : filter_(std::move(filter)), scheduler_(scheduler) {}
+    LiveServices(FilterSetup filter, Scheduler& scheduler, OutsidePeers peers = {})
+        : filter_(std::move(filter)), scheduler_(scheduler), peers_(std::move(peers)) {}
 
     // AppServices
     std::unique_ptr<PromptQueue> makePromptQueue(Scheduler& scheduler) override;
@@ -43,6 +45,7 @@ public:
 private:
     FilterSetup filter_;
     Scheduler& scheduler_;
+    OutsidePeers peers_;
     std::shared_ptr<GuiQueue> gui_ = std::make_shared<QtGuiQueue>();
     PooledWork background_{gui_};
 };

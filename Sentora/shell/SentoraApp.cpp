@@ -56,11 +56,11 @@ void logFirstFrame(QQuickWindow* window) {
 
 }  // namespace
 
-SentoraApp::SentoraApp(FilterSetup filter)
+SentoraApp::SentoraApp(FilterSetup filter, OutsidePeers peers)
     : scheduler_(std::make_unique<BootClockScheduler>()),
       activity_(std::make_unique<QtAppActivity>()),
       menuTracking_(std::make_unique<MenuTracking>()),
-      services_(std::make_unique<LiveServices>(std::move(filter), *scheduler_)) {
+      services_(std::make_unique<LiveServices>(std::move(filter), *scheduler_, std::move(peers))) {
     model_ = std::make_unique<AppModel>(*services_, AppModel::Context{*scheduler_, *activity_, *menuTracking_});
     engine_ = std::make_unique<QQmlEngine>();
     windows_ = std::make_unique<WindowRouter>(*engine_);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "link/FilterSetup.h"
+#include "shell/OutsidePeers.h"
 
 class QQmlEngine;
 class QQuickWindow;
@@ -24,7 +25,7 @@ class WindowRouter;
 // main window opens; the others open when something asks for them by identifier.
 class SentoraApp {
 public:
-    explicit SentoraApp(FilterSetup filter);
+    explicit SentoraApp(FilterSetup filter, OutsidePeers peers = {});
     ~SentoraApp();
 
     // Opens the main window and places the tray entry.
