@@ -58,6 +58,8 @@ Item {
     // A still picture's variant: the model server's set-up guide in one of its states, which the
     // samples set, scrolled into view.
     function showVariant(variant) {
+        // A Wi-Fi warning's banner stands at the top already.
+        if (variant.startsWith("wifi.")) return
         Qt.callLater(() => scroll.contentY = Math.max(0, guide.y + sections.y - 40))
     }
 

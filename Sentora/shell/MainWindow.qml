@@ -224,6 +224,7 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             navigation: window.model.navigation
             lanScan: window.model.lanScan
+            profiles: window.model.profiles
             hasCityDatabase: window.model.cityDatabaseType !== ""
             snapshot: window.snapshot
             onShowLogosRequested: window.model.setDownloadLogos(true)

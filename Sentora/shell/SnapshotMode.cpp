@@ -43,6 +43,7 @@
 #include "shell/ShieldSample.h"
 #include "shell/Snapshots.h"
 #include "shell/StandInServices.h"
+#include "shell/WiFiSample.h"
 #include "shell/WindowRouter.h"
 #include "shields/ShieldSet.h"
 #include "suggestions/SuggestionsSample.h"
@@ -78,27 +79,6 @@ public:
     // CommandCenter
     void submit(const std::string&) override {}
     void apply() override {}
-};
-
-// Places whose joined network now offers weaker security than remembered, for Home's banner.
-class WarningProfileManager final : public ProfileManager {
-public:
-    void start() override {}
-    tolva::NetworkContext currentNetworkAssessment() const override { return tolva::NetworkContext::unknown; }
-    void networkDidChange() override {}
-    std::optional<tolva::WiFiWarning> wifiWarning() const override { return warning_; }
-    void trustCurrentNetwork() override {
-        warning_.reset();
-        Q_EMIT wifiWarningChanged();
-    }
-
-private:
-    std::optional<tolva::WiFiWarning> warning_ =
-        tolva::WiFiWarning{.ssid = "Caf\u00E9 Lumi\u00E8re",
-                           .bssid = "a0:b1:c2:d3:e4:f5",
-                           .kind = tolva::WiFiWarning::Kind::securityDowngrade(),
-                           .currentSecurity = tolva::WiFiSecurityLevel::open,
-                           .previousSecurity = tolva::WiFiSecurityLevel::strong};
 };
 
 // Shield lists that hold two of the Activity sample's blocked destinations.
@@ -138,7 +118,8 @@ public:
         return StandInServices::makeShieldService(model);
     }
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override {
-        if (samples_ & SnapshotSample::wifiWarning) return std::make_unique<WarningProfileManager>();
+        if (samples_ & (SnapshotSample::wifiWarning | SnapshotSample::wifi))
+            return std::make_unique<StillProfileManager>();
         return StandInServices::makeProfileManager(model);
     }
     // The autopilot's rules and learned model need a database: a throwaway one.
@@ -356,6 +337,8 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     }
     if (shown.samples & SnapshotSample::rules) fillRulesSample(model.rules(), clock.now());
     if (shown.samples & SnapshotSample::lan) LANSample::fill(model, clock);
+    if (shown.samples & SnapshotSample::wifiWarning) WiFiSample::fill(model, "downgrade");
+    if (shown.samples & SnapshotSample::wifi) WiFiSample::fill(model, shown.variant);
     if (shown.samples & SnapshotSample::shields) ShieldSample::fill(model, shown.variant);
     if (shown.samples & SnapshotSample::activitySession)
         model.activity().start(tolva::ActivityProfile::focus, clock.now().addingSeconds(2 * 3600));

@@ -135,8 +135,18 @@ const Snapshot table[] = {
     {"worldmap-selected", "main", Page::globe, "selected", globe},
     {"worldmap-card", "main", Page::globe, "card", globe},
     {"worldmap-countries", "main", Page::globe, "countries", globe},
-    // Home with a Wi-Fi warning and an update on offer.
+    // Home with a Wi-Fi warning and an update on offer, and Home's banner for the other two warnings.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
+    {"home-wifi-new", "main", Page::home, "wifi.newAccessPoint", wifi},
+    {"home-wifi-duplicate", "main", Page::home, "wifi.duplicate", wifi},
+    // The Trusted Wi-Fi chip with its sheet open, in each state of the check.
+    {"wifi-ok", "wifi", std::nullopt, "ok", wifi},
+    {"wifi-new", "wifi", std::nullopt, "newAccessPoint", wifi},
+    {"wifi-downgrade", "wifi", std::nullopt, "downgrade", wifi},
+    {"wifi-duplicate", "wifi", std::nullopt, "duplicate", wifi},
+    {"wifi-off", "wifi", std::nullopt, "off", wifi},
+    {"wifi-no-service", "wifi", std::nullopt, "noService", wifi},
+    {"wifi-no-network", "wifi", std::nullopt, "noNetwork", wifi},
 };
 
 }  // namespace

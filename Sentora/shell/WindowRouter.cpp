@@ -52,6 +52,7 @@ QString WindowRouter::windowType(const QString& id) {
         {"mascot-pictures", "Gallery/GalleryMascotPicturesSnapshot"},
         {"rule-import", "Shell/RuleImportSnapshot"},
         {"lan", "Shell/LANSnapshot"},
+        {"wifi", "Shell/WiFiSnapshot"},
     };
     auto found = types.find(id);
     return found == types.end() ? QString() : found->second;

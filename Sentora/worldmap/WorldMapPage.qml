@@ -7,6 +7,7 @@ import Sentora.Lan
 import Sentora.Logos
 import Sentora.Mascot
 import Sentora.Navigation
+import Sentora.Places
 import Sentora.Rules
 import Sentora.Scheduling
 import Sentora.WorldMap
@@ -23,6 +24,7 @@ Item {
     required property Scheduler scheduler
     required property Navigation navigation
     required property LANScanWatch lanScan
+    required property ProfileManager profiles
     property bool hasCityDatabase: true
     property bool snapshot: false
     signal showLogosRequested()
@@ -116,11 +118,11 @@ Item {
             x: page.arrangement === "oneRow" ? header.width - width : 0
             y: page.arrangement === "oneRow" ? (titleBlock.height - height) / 2 : titleBlock.height + 12
             readonly property bool compact: page.arrangement === "compact"
-            GuardChip {
+            TrustedWifiButton {
                 HelpAnchor.name: "globe.wifi"
-                symbol: "wifi"; title: qsTr("Wi-Fi"); compact: toolbar.compact
-                help: qsTr("Whether this Wi-Fi network is the one you trust")
-                details: qsTr("Vigila compares the Wi-Fi network you join with the ones you trust, and warns you when one looks like an impostor.")
+                profiles: page.profiles
+                rules: page.rules
+                compact: toolbar.compact
             }
             GuardChip {
                 HelpAnchor.name: "globe.airdrop"
