@@ -23,6 +23,7 @@ const NamedLook looks[] = {
     {"MascotSuggestions", IconPalette::purple, Mood::observing},
     {"MascotRules", IconPalette::indigo, Mood::protected_},
     {"MascotCoffee", IconPalette::amber, Mood::protected_},
+    {"MascotCoffeeArmor", IconPalette::amber, Mood::observing},
     {"MascotParanoid", IconPalette::grape, Mood::lockdown},
     {"MascotUnderAttack", IconPalette::rose, Mood::lockdown},
     {"MascotKillSwitch", IconPalette::rose, Mood::killSwitch},

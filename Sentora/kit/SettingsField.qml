@@ -4,7 +4,8 @@ import Sentora.Kit
 
 // A rounded text field of the settings sections: an optional symbol, then a borderless field
 // whose placeholder is `prompt`. `text` follows what is typed; `submitted` is emitted when Return
-// is pressed in it, for callers that act on the text.
+// is pressed in it, and `editingFinished` on Return or when the field loses focus, for callers
+// that act on the text.
 Item {
     id: field
 
@@ -12,6 +13,7 @@ Item {
     property string symbol
     property alias text: input.text
     signal submitted()
+    signal editingFinished()
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: 240
@@ -50,6 +52,7 @@ Item {
             font: AppFont.font(14)
             Accessible.name: field.prompt
             onAccepted: field.submitted()
+            onEditingFinished: field.editingFinished()
         }
     }
 }

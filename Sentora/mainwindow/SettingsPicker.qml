@@ -95,7 +95,7 @@ Item {
                     Symbol {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: entry.index < picker.symbols.length
-                        symbol: visible ? picker.symbols[entry.index] : ""
+                        symbol: visible ? picker.symbols[entry.index] ?? "" : ""
                         pointSize: 11
                         color: Theme.textPrimary
                     }

@@ -232,6 +232,8 @@ public:
     Q_INVOKABLE void setReverseLookups(bool on);
     Q_INVOKABLE void finishOnboarding();
     void setHome(tolva::GeoResult home);
+    // A home place chosen in a view; an empty city or country is none.
+    Q_INVOKABLE void setHome(double lat, double lon, const QString& city, const QString& country);
     // A place name is trimmed of spaces and tabs; an empty or taken name adds nothing.
     void addProfile(std::string_view name);
     Q_INVOKABLE void addProfile(const QString& name) { addProfile(name.toStdString()); }
@@ -241,7 +243,11 @@ public:
     // Both change nothing for a name no place has. A level for the active place takes effect
     // at once; clearing it keeps the mode in force.
     void setProfileNetworks(std::vector<std::string> ssids, const std::string& name);
+    // The same for a view, which holds its names as Qt strings.
+    Q_INVOKABLE void setProfileNetworkNames(const QStringList& ssids, const QString& name);
     void setProfileLevel(std::optional<tolva::SecurityLevel> level, const std::string& name);
+    // `level` is a mode's position in their declared order; -1 is none.
+    Q_INVOKABLE void setProfileLevel(int level, const QString& name);
 
 Q_SIGNALS:
     void preferencesChanged();

@@ -9,6 +9,7 @@
 #include "assistant/HabitMemory.h"
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
+#include "foundation/RawValue.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
 #include "logos/LogoStore.h"
@@ -116,6 +117,13 @@ void AppModel::setHome(tolva::GeoResult home) {
     connections_->relocate();
 }
 
+void AppModel::setHome(double lat, double lon, const QString& city, const QString& country) {
+    tolva::GeoResult home{.coord = {.lat = lat, .lon = lon}};
+    if (!city.isEmpty()) home.city = city.toStdString();
+    if (!country.isEmpty()) home.country = country.toStdString();
+    setHome(std::move(home));
+}
+
 // ---- Places ----
 
 void AppModel::addProfile(std::string_view name) {
@@ -142,6 +150,19 @@ void AppModel::setProfileNetworks(std::vector<std::string> ssids, const std::str
         [&](AppSettings& settings) { placeNamed(settings.profiles, name)->ssids = std::move(ssids); });
     // The current network may now belong to this place.
     profiles().networkDidChange();
+}
+
+void AppModel::setProfileNetworkNames(const QStringList& ssids, const QString& name) {
+    std::vector<std::string> names;
+    for (const auto& ssid : ssids) names.push_back(ssid.toStdString());
+    setProfileNetworks(std::move(names), name.toStdString());
+}
+
+void AppModel::setProfileLevel(int level, const QString& name) {
+    const auto levels = tolva::allCases<tolva::SecurityLevel>();
+    std::optional<tolva::SecurityLevel> chosen;
+    if (level >= 0 && level < static_cast<int>(levels.size())) chosen = levels[static_cast<std::size_t>(level)];
+    setProfileLevel(chosen, name.toStdString());
 }
 
 void AppModel::setProfileLevel(std::optional<tolva::SecurityLevel> level, const std::string& name) {

@@ -42,7 +42,25 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             onGeoUpdatesToggled: on => window.model.setGeoUpdates(on)
             onReverseLookupsToggled: on => window.model.setReverseLookups(on)
-            sectionViews: ({ language: languageSection })
+            sectionViews: ({ language: languageSection, places: placesSection, homePlace: homePlaceSection })
+        }
+    }
+    Component {
+        id: placesSection
+        PlacesSection {
+            rules: window.model.rules
+            profiles: window.model.profiles
+            onAddPlace: name => window.model.addProfile(name)
+            onRemovePlace: name => window.model.removeProfile(name)
+            onPlaceNetworks: (name, ssids) => window.model.setProfileNetworkNames(ssids, name)
+            onPlaceLevel: (name, level) => window.model.setProfileLevel(level, name)
+        }
+    }
+    Component {
+        id: homePlaceSection
+        HomePlaceSection {
+            rules: window.model.rules
+            onHomeChosen: (lat, lon, city, country) => window.model.setHome(lat, lon, city, country)
         }
     }
     Component {

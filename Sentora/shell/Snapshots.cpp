@@ -147,6 +147,11 @@ const Snapshot table[] = {
     {"wifi-off", "wifi", std::nullopt, "off", wifi},
     {"wifi-no-service", "wifi", std::nullopt, "noService", wifi},
     {"wifi-no-network", "wifi", std::nullopt, "noNetwork", wifi},
+    // The Places section with two places on a café's Wi-Fi, and without NetworkManager; the home
+    // place with a city search.
+    {"settings-places", "settings", std::nullopt, "places", wifi},
+    {"settings-places-no-service", "settings", std::nullopt, "places.noService", wifi},
+    {"settings-home-place", "settings", std::nullopt, "homePlace.search"},
 };
 
 }  // namespace

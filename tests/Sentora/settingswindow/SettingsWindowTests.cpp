@@ -73,8 +73,9 @@ TEST(SettingsWindow, ShowsItsSectionsInTheirOrder) {
     std::ranges::sort(sections);
     QStringList names;
     for (const auto& [y, name] : sections) names.append(name);
-    EXPECT_EQ(names, (QStringList{"section.language", "section.newConnections", "section.menuBar", "section.fonts",
-                                  "section.worldMap", "section.connectionHistory"}));
+    EXPECT_EQ(names,
+              (QStringList{"section.language", "section.newConnections", "section.places", "section.homePlace",
+                           "section.menuBar", "section.fonts", "section.worldMap", "section.connectionHistory"}));
 }
 
 // A click of the stepper, the history switch and a confirmed "Delete History" each do what the
@@ -106,6 +107,36 @@ TEST(SettingsWindow, ItsControlsWriteTheirSettings) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return confirm->isVisible() && confirm->height() > 0; }, testing::ceilingMs));
     shown.click(confirm);
     EXPECT_TRUE(QTest::qWaitFor([&] { return *shown.rules().db()->flowLogCount() == 0; }, testing::ceilingMs));
+}
+
+void type(QWindow* window, const char* text) {
+    for (; *text; ++text) QTest::keyClick(window, *text);
+}
+
+// A place's networks are typed as a draft: a comma being typed loses nothing, and the list is
+// stored on Return or when the field loses focus.
+TEST(SettingsWindow, APlacesNetworksAreStoredWhenTheFieldIsLeft) {
+    SettingsWindow shown;
+    ASSERT_NE(shown.window, nullptr);
+    shown.fixture.model->addProfile(std::string_view("Home"));
+    const auto networks = [&] { return shown.rules().appSettings().profiles.at(0).ssids; };
+    auto* field = shown.find("networks");
+    ASSERT_NE(field, nullptr);
+    shown.click(field);
+    type(shown.window, "Home Wi-Fi,");
+    EXPECT_TRUE(networks().empty()) << "nothing is stored while typing";
+    type(shown.window, " Office");
+    QTest::keyClick(shown.window, Qt::Key_Return);
+    EXPECT_EQ(networks(), (std::vector<std::string>{"Home Wi-Fi", "Office"}));
+
+    field = shown.find("networks");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("text").toString(), "Home Wi-Fi, Office");
+    shown.click(field);
+    QTest::keyClick(shown.window, Qt::Key_End);
+    type(shown.window, ", \"Bob's, upstairs\"");
+    shown.click(shown.find("newPlaceName"));
+    EXPECT_EQ(networks(), (std::vector<std::string>{"Home Wi-Fi", "Office", "Bob's, upstairs"}));
 }
 
 }  // namespace

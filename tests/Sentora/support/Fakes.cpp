@@ -332,6 +332,15 @@ void FakeProfileManager::warn(std::optional<tolva::WiFiWarning> next) {
     Q_EMIT wifiWarningChanged();
 }
 
+void FakeProfileManager::openLocationSettings() { journal.push_back("profiles.openLocationSettings"); }
+
+void FakeProfileManager::see(bool wifiShown, std::optional<std::string> joined) {
+    shown = wifiShown;
+    ssid = std::move(joined);
+    Q_EMIT locationAuthorizedChanged();
+    Q_EMIT currentSSIDChanged();
+}
+
 void FakeCaptureWatch::start() {
     journal.push_back("capture.start");
     started = true;

@@ -260,9 +260,16 @@ struct FakeProfileManager final : ProfileManager {
     std::optional<tolva::WiFiWarning> wifiWarning() const override { return warning; }
     // As the real one does: the access point is remembered and the warning goes.
     void trustCurrentNetwork() override;
+    std::optional<std::string> currentSSID() const override { return ssid; }
+    bool locationAuthorized() const override { return shown; }
+    void openLocationSettings() override;
     void warn(std::optional<tolva::WiFiWarning> next);
+    // What the system shows of the Wi-Fi: whether it shows anything, and the joined network.
+    void see(bool wifiShown, std::optional<std::string> joined);
     Journal& journal;
     std::optional<tolva::WiFiWarning> warning;
+    bool shown = false;
+    std::optional<std::string> ssid;
 };
 
 struct FakeCaptureWatch final : CaptureWatch {
