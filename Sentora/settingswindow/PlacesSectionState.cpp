@@ -36,10 +36,10 @@ ProfileManager* PlacesSectionState::profiles() const { return profiles_; }
 void PlacesSectionState::setRules(RuleStore* rules) {
     if (rules_ || !rules) return;
     rules_ = rules;
-    connect(rules, &RuleStore::appSettingsChanged, this, &PlacesSectionState::placesChanged);
+    connect(rules, &RuleStore::appSettingsChanged, this, &PlacesSectionState::refreshPlaces);
     connect(rules, &RuleStore::appSettingsChanged, this, &PlacesSectionState::switchesChanged);
     Q_EMIT servicesChanged();
-    Q_EMIT placesChanged();
+    refreshPlaces();
     Q_EMIT switchesChanged();
 }
 
@@ -47,18 +47,25 @@ void PlacesSectionState::setProfiles(ProfileManager* profiles) {
     if (profiles_ || !profiles) return;
     profiles_ = profiles;
     // The current network decides which places offer to add it.
-    connect(profiles, &ProfileManager::currentSSIDChanged, this, &PlacesSectionState::placesChanged);
+    connect(profiles, &ProfileManager::currentSSIDChanged, this, &PlacesSectionState::refreshPlaces);
     connect(profiles, &ProfileManager::currentSSIDChanged, this, &PlacesSectionState::wifiChanged);
-    connect(profiles, &ProfileManager::locationAuthorizedChanged, this, &PlacesSectionState::placesChanged);
+    connect(profiles, &ProfileManager::locationAuthorizedChanged, this, &PlacesSectionState::refreshPlaces);
     connect(profiles, &ProfileManager::locationAuthorizedChanged, this, &PlacesSectionState::wifiChanged);
     Q_EMIT servicesChanged();
-    Q_EMIT placesChanged();
+    refreshPlaces();
     Q_EMIT wifiChanged();
 }
 
 bool PlacesSectionState::hasPlaces() const { return rules_ && !rules_->appSettings().profiles.empty(); }
 
-QVariantList PlacesSectionState::places() const {
+void PlacesSectionState::refreshPlaces() {
+    auto next = readPlaces();
+    if (next == places_) return;
+    places_ = std::move(next);
+    Q_EMIT placesChanged();
+}
+
+QVariantList PlacesSectionState::readPlaces() const {
     QVariantList places;
     if (!rules_) return places;
     const auto current = profiles_ && profiles_->locationAuthorized() ? profiles_->currentSSID() : std::nullopt;

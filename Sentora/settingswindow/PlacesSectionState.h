@@ -48,7 +48,7 @@ public:
     void setProfiles(ProfileManager* profiles);
 
     bool hasPlaces() const;
-    QVariantList places() const;
+    const QVariantList& places() const { return places_; }
     QStringList levelTitles() const;
     QStringList levelSymbols() const;
     bool autoSwitch() const;
@@ -84,8 +84,14 @@ Q_SIGNALS:
     void placeLevel(const QString& name, int level);
 
 private:
+    // The cards are made again only when what they show changes, so that a networks field being
+    // typed in keeps its draft while other settings change.
+    void refreshPlaces();
+    QVariantList readPlaces() const;
+
     QPointer<RuleStore> rules_;
     QPointer<ProfileManager> profiles_;
+    QVariantList places_;
 };
 
 }  // namespace sentora

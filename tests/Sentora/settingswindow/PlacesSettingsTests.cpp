@@ -220,8 +220,11 @@ TEST(PlacesSection, ALevelChangesTheModeOnlyForTheActivePlace) {
     EXPECT_EQ(f.card(0).value("level"), 0);
 }
 
-TEST(PlacesSection, TheSwitchesWriteTheirSettingsAndCheckAgainAsksTheSystem) {
+// The cards are made again only when what they show changes: a draft being typed in one stays.
+TEST(PlacesSection, TheSwitchesWriteTheirSettingsAndLeaveTheCardsAsTheyAre) {
     Places f;
+    f.model.addProfile(std::string_view("Home"));
+    QSignalSpy cards(&f.state, &PlacesSectionState::placesChanged);
     f.state.setAutoSwitch(false);
     f.state.setTrustCheck(false);
     f.state.setCoffeeShopArmor(false);
@@ -229,6 +232,8 @@ TEST(PlacesSection, TheSwitchesWriteTheirSettingsAndCheckAgainAsksTheSystem) {
     EXPECT_FALSE(settings.autoSwitchProfiles || settings.wifiSecurityCheckEnabled ||
                  settings.autoCoffeeShopOnInsecureWifi);
     EXPECT_FALSE(f.state.autoSwitch() || f.state.trustCheck() || f.state.coffeeShopArmor());
+    f.profiles().see(false, "Cafe");
+    EXPECT_EQ(cards.count(), 0) << "nothing a card shows changed";
     const auto mark = f.fixture.services.journal.size();
     f.state.lookAgain();
     EXPECT_EQ(f.fixture.journalSince(mark), Journal{"profiles.openLocationSettings"});
