@@ -200,7 +200,10 @@ Item {
             clip: true
             spacing: 8
             reuseItems: true
-            cacheBuffer: 400
+            // Cards kept ready beyond the edge are made a few at a time after each frame, and
+            // each of those frames draws the window again: under traffic, when the rows move
+            // every second, that was a second frame every second for cards nobody sees.
+            cacheBuffer: 0
             model: state.cards
             bottomMargin: 24
             boundsBehavior: Flickable.StopAtBounds
