@@ -56,9 +56,10 @@ Item {
         contentWidth: Math.max(width, table.totalWidth)
         flickableDirection: Flickable.AutoFlickDirection
         // Where the columns' least widths do not fit, the bar stays, so the columns past the
-        // edge are not lost from sight.
+        // edge are not lost from sight; where they fit there is none (a bar that could show
+        // would fade out after every resize, and a still picture would catch it).
         ScrollBar.horizontal: ScrollBar {
-            policy: rows.contentWidth > rows.width + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            policy: rows.contentWidth > rows.width + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
         model: table.pageState ? table.pageState.table : null
         boundsBehavior: Flickable.StopAtBounds
