@@ -28,6 +28,9 @@ ApplicationWindow {
     width: Math.min(1100, Screen.desktopAvailableWidth)
     height: Math.min(860, Screen.desktopAvailableHeight)
     color: "#141019"
+    // The standard controls inside (context menus, lists of choices, tooltips) draw in the kit's
+    // dark colours, as the menu bar does; the desktop's light ones would stand out of the window.
+    palette: menuColours
 
     // A still picture's variant of the window itself: "modePicker" shows the sidebar's answer-mode
     // picker open.
@@ -173,10 +176,14 @@ ApplicationWindow {
         base: Theme.sheetBackground
         text: Theme.textPrimary
         light: Theme.surfaceRaised
-        mid: Theme.stroke
-        dark: Theme.hairline
+        // The scroll bars' handles (pressed: `dark`), and the menus' separators and borders.
+        mid: Theme.textTertiary
+        dark: Theme.strokeStrong
         highlight: Theme.accent
         highlightedText: Theme.textPrimary
+        toolTipBase: Theme.surfaceRaised
+        toolTipText: Theme.textPrimary
+        placeholderText: Theme.textTertiary
     }
 
     WindowVisibilityReader {
