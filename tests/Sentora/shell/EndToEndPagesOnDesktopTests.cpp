@@ -202,8 +202,10 @@ protected:
 };
 
 // "Add rule" on the Rules page, Block, the server's address typed and the sheet's Add rule: the
-// next connect to it is refused by the filter, and nobody is asked.
-TEST_F(EndToEndPagesOnDesktop, ARuleMadeOnTheRulesPageRefusesTheConnect) {
+// next connect to it is refused by the filter, and nobody is asked. Then, in the Settings window,
+// "If I don't answer in time" set to Block and asking switched off: the filter refuses a connect
+// to a server no rule names at once, asking nobody.
+TEST_F(EndToEndPagesOnDesktop, ARulesPageRuleAndSettingsThatBlockWithoutAskingRefuseConnects) {
     auto* window = pageShowing(Page::rules, "RulesPage");
     ASSERT_NE(window, nullptr);
     QQuickItem* add = nullptr;
@@ -239,11 +241,43 @@ TEST_F(EndToEndPagesOnDesktop, ARuleMadeOnTheRulesPageRefusesTheConnect) {
     auto refused = fetch(refusedAddress);
     EXPECT_EQ(finished(refused).status, curlCouldNotConnect) << filter_->errorText();
     EXPECT_EQ(asks_, 0);
+
+    app_->windows().open("settings");
+    auto* settings = app_->windows().window("settings");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, ceilingMs));
+    settings->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, ceilingMs));
+    const int updates = filterLogLines("settings updated");
+    auto* picker = testing::findShown(settings->contentItem(), "defaultAnswerPicker");
+    ASSERT_NE(picker, nullptr);
+    click(settings, picker);
+    QQuickItem* blockEntry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (blockEntry = findShownType(rootOf(settings), "MenuItem", "Block")); },
+                                ceilingMs));
+    clickOn(settings, blockEntry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().rules().filterSettings().defaultAllow; }, ceilingMs));
+    auto* asking = testing::findShown(testing::findShown(settings->contentItem(), "promptsToggle"), "switch");
+    ASSERT_NE(asking, nullptr);
+    click(settings, asking);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().rules().filterSettings().promptsEnabled; }, ceilingMs));
+    ASSERT_TRUE(settingsReachedFilter(updates + 1)) << filter_->errorText();
+    savePicture(settings, "pages-3-settings-block-unasked");
+
+    const auto started = std::chrono::steady_clock::now();
+    auto unknown = fetch(siteAddress);
+    EXPECT_EQ(finished(unknown).status, curlCouldNotConnect) << filter_->errorText();
+    // Refused at once, not after a wait for an answer that is never asked for.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 20);
+    EXPECT_EQ(asks_, 0);
+    EXPECT_EQ(storedRule(siteAddress), nullptr);
 }
 
-// The Protection page's "Threat lists" switch downloads the feeds; the address one of them names
-// is refused by the filter under the threat lists' rule, without a prompt.
-TEST_F(EndToEndPagesOnDesktop, AnAddressAThreatFeedListsIsRefusedOnceTheThreatListsAreOn) {
+// The Protection page's "Threat lists" switch downloads the feeds: the address one of them names
+// is refused by the filter under the threat lists' rule, without a prompt. The Ads & Trackers
+// tile on the Parental Controls page downloads its list: a program that looks up a name on it and
+// connects is refused under the shield's rule.
+TEST_F(EndToEndPagesOnDesktop, AThreatFeedsAddressAndAShieldListsNameAreRefusedOnceSwitchedOn) {
     auto* window = pageShowing(Page::firewall, "FirewallView");
     ASSERT_NE(window, nullptr);
     const int updates = filterLogLines("settings updated");
@@ -256,70 +290,32 @@ TEST_F(EndToEndPagesOnDesktop, AnAddressAThreatFeedListsIsRefusedOnceTheThreatLi
         ceilingMs))
         << "threat data " << (model().intel().threatDataEnabled() ? "on" : "off");
     ASSERT_TRUE(settingsReachedFilter(updates)) << filter_->errorText();
-    savePicture(window, "pages-3-threat-lists-on");
+    savePicture(window, "pages-4-threat-lists-on");
 
     auto refused = fetch(threatAddress);
     EXPECT_EQ(finished(refused).status, curlCouldNotConnect) << filter_->errorText();
     EXPECT_EQ(asks_, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return blockedBy(threatAddress, tolva::BuiltInRuleIDs::threat); }, ceilingMs));
-}
 
-// The Ads & Trackers tile on the Parental Controls page downloads its list; a program that looks
-// up a name on it and connects is refused by the filter under the shield's rule.
-TEST_F(EndToEndPagesOnDesktop, ANameAShieldListsIsRefusedOnceTheShieldIsOn) {
     ASSERT_NO_FATAL_FAILURE(startNameServer(trackerName, trackerAddress));
     // Asking the name server is allowed; the connect to the address it gives is the test.
     ASSERT_NO_FATAL_FAILURE(addRule(NamespacePair::serverV4, tolva::Action::allow));
-    auto* window = pageShowing(Page::parental, "ParentalControlsView");
+    window = pageShowing(Page::parental, "ParentalControlsView");
     ASSERT_NE(window, nullptr);
     auto* tile = testing::findShown(window->contentItem(), "shieldTile-adsTrackers");
     auto* toggle = findShownType(tile, "KestSwitch");
     ASSERT_NE(toggle, nullptr);
-    const int pushes = filterLogLines("shields updated: 1 list(s)");
+    const int shieldPushes = filterLogLines("shields updated: 1 list(s)");
     click(window, toggle);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("shields updated: 1 list(s)") > pushes; }, ceilingMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("shields updated: 1 list(s)") > shieldPushes; }, ceilingMs))
         << filter_->errorText();
-    savePicture(window, "pages-4-shield-on");
+    savePicture(window, "pages-5-shield-on");
 
-    auto refused = fetchByName(trackerName);
-    EXPECT_EQ(finished(refused).status, curlCouldNotConnect) << filter_->errorText();
+    auto named = fetchByName(trackerName);
+    EXPECT_EQ(finished(named).status, curlCouldNotConnect) << filter_->errorText();
     EXPECT_EQ(asks_, 0);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return blockedBy(trackerAddress, tolva::Shields::ruleID(tolva::Shield::adsTrackers)); }, ceilingMs));
-}
-
-// In the Settings window: "If I don't answer in time" set to Block, then asking switched off. The
-// filter then refuses a connect nobody has a rule for at once, asking nobody.
-TEST_F(EndToEndPagesOnDesktop, SettingsThatAskNothingAndBlockRefuseAnUnknownConnectAtOnce) {
-    app_->windows().open("settings");
-    auto* settings = app_->windows().window("settings");
-    ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, ceilingMs));
-    settings->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, ceilingMs));
-    const int updates = filterLogLines("settings updated");
-    auto* picker = testing::findShown(settings->contentItem(), "defaultAnswerPicker");
-    ASSERT_NE(picker, nullptr);
-    click(settings, picker);
-    QQuickItem* block = nullptr;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (block = findShownType(rootOf(settings), "MenuItem", "Block")); }, ceilingMs));
-    clickOn(settings, block);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().rules().filterSettings().defaultAllow; }, ceilingMs));
-    auto* asking = testing::findShown(testing::findShown(settings->contentItem(), "promptsToggle"), "switch");
-    ASSERT_NE(asking, nullptr);
-    click(settings, asking);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model().rules().filterSettings().promptsEnabled; }, ceilingMs));
-    ASSERT_TRUE(settingsReachedFilter(updates + 1)) << filter_->errorText();
-    savePicture(settings, "pages-5-settings-block-unasked");
-
-    const auto started = std::chrono::steady_clock::now();
-    auto refused = fetch(refusedAddress);
-    EXPECT_EQ(finished(refused).status, curlCouldNotConnect) << filter_->errorText();
-    // Refused at once, not after a wait for an answer that is never asked for.
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 20);
-    EXPECT_EQ(asks_, 0);
-    EXPECT_EQ(storedRule(refusedAddress), nullptr);
 }
 
 // Two places, each with its Wi-Fi network and security mode. Joining the café's network on the
