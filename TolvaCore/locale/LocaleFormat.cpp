@@ -4,8 +4,12 @@
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
 #include <unicode/listformatter.h>
+#include <unicode/measfmt.h>
+#include <unicode/measunit.h>
+#include <unicode/measure.h>
 #include <unicode/numberformatter.h>
 #include <unicode/reldatefmt.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -112,6 +116,38 @@ std::string monthAndYear(int year, int month, const Locale& locale) {
     format->setTimeZone(*utc);
     icu::UnicodeString text;
     format->format(instant, text);
+    return icutext::utf8(text);
+}
+
+std::string duration(double seconds, const Locale& locale) {
+    const auto whole = static_cast<std::int64_t>(std::max(0.0, std::floor(seconds)));
+    const std::int64_t parts[] = {whole / 3600, whole / 60 % 60, whole % 60};
+    const auto fallback = [&] { return fmt::format("{}h {}m {}s", parts[0], parts[1], parts[2]); };
+    UErrorCode status = U_ZERO_ERROR;
+    icu::MeasureFormat format(icutext::locale(locale), UMEASFMT_WIDTH_NARROW, status);
+    if (U_FAILURE(status)) return fallback();
+    std::vector<icu::Measure> measures;
+    icu::MeasureUnit* (*const units[])(UErrorCode&) = {icu::MeasureUnit::createHour, icu::MeasureUnit::createMinute,
+                                                       icu::MeasureUnit::createSecond};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (parts[i] == 0 && !(i == 2 && whole == 0)) continue;
+        measures.emplace_back(icu::Formattable(parts[i]), units[i](status), status);
+    }
+    icu::UnicodeString text;
+    icu::FieldPosition position;
+    format.formatMeasures(measures.data(), static_cast<int32_t>(measures.size()), text, position, status);
+    if (U_FAILURE(status)) return fallback();
+    return icutext::utf8(text);
+}
+
+std::string dateAndTime(double secondsSince1970, std::string_view timeZone, const Locale& locale) {
+    const auto fallback = [&] { return fmt::format("{:.0f}", secondsSince1970); };
+    const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kShort, icutext::locale(locale)));
+    if (!format) return fallback();
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(icutext::unicode(timeZone)));
+    icu::UnicodeString text;
+    format->format(secondsSince1970 * 1000.0, text);
     return icutext::utf8(text);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "locale/Locale.h"
 
@@ -36,5 +37,13 @@ std::string relativeTime(double seconds, const Locale& locale);
 // A month of a year with the month's full name ("March 2025" in English, "März 2025" in German);
 // `month` runs from 1 to 12.
 std::string monthAndYear(int year, int month, const Locale& locale);
+
+// A length of time in hours, minutes and seconds with the locale's shortest unit names, whole
+// seconds, units of zero left out ("1h 2m 5s", "45s"; "0s" for none); negative lengths are none.
+std::string duration(double seconds, const Locale& locale);
+
+// An instant as a date with abbreviated month and a short time ("Dec 19, 2026, 12:03 PM"), on
+// the clock of `timeZone` (an identifier such as "Europe/Berlin"; unknown ones are UTC).
+std::string dateAndTime(double secondsSince1970, std::string_view timeZone, const Locale& locale);
 
 }  // namespace tolva::LocaleFormat

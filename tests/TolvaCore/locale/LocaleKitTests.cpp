@@ -186,6 +186,36 @@ TEST(LocaleFormat, MonthsByTheirFullNameWithTheYear) {
     }
 }
 
+TEST(LocaleFormat, DurationsInHoursMinutesAndSecondsWithoutTheZeroUnits) {
+    struct Case {
+        double seconds;
+        const char* locale;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3'725.9, "en", "1h 2m 5s"},
+        {45, "en", "45s"},
+        {7'200, "en", "2h"},
+        {0, "en", "0s"},
+        {-5, "en", "0s"},
+        {3'605, "en", "1h 5s"},
+        {125, "de", "2 Min., 5 Sek."},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(LocaleFormat::duration(test.seconds, Locale(test.locale)), test.text)
+            << test.seconds << " in " << test.locale;
+    }
+}
+
+TEST(LocaleFormat, DatesAndTimesOnTheClockOfTheirZone) {
+    // 2023-11-14 22:13:20 UTC.
+    const double instant = 1'700'000'000;
+    EXPECT_TRUE(LocaleFormat::dateAndTime(instant, "UTC", Locale("en_US")).starts_with("Nov 14, 2023, 10:13"));
+    EXPECT_TRUE(LocaleFormat::dateAndTime(instant, "Europe/Berlin", Locale("de_DE")).starts_with("14.11.2023, 23:13"));
+    EXPECT_EQ(LocaleFormat::dateAndTime(instant, "Nowhere/Else", Locale("de_DE")),
+              LocaleFormat::dateAndTime(instant, "UTC", Locale("de_DE")));
+}
+
 TEST(CaseInsensitiveOrder, SortsByTheLanguageIgnoringCaseButNotAccents) {
     const CaseInsensitiveOrder english(Locale("en"));
     EXPECT_EQ(english.compare("Safari", "safari"), std::weak_ordering::equivalent);
