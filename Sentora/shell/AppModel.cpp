@@ -14,6 +14,7 @@
 #include "foundation/Localization.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
+#include "guards/BluetoothVisibility.h"
 #include "guards/CaptureWatch.h"
 #include "lan/LANScanWatch.h"
 #include "link/ExtensionClient.h"
@@ -179,6 +180,11 @@ BlockedPagesService& AppModel::blockedPages() {
 ProfileManager& AppModel::profiles() {
     if (!profiles_) profiles_ = services_.makeProfileManager(*this);
     return *profiles_;
+}
+
+BluetoothVisibility& AppModel::bluetooth() {
+    if (!bluetooth_) bluetooth_ = services_.makeBluetoothVisibility();
+    return *bluetooth_;
 }
 
 UserNotifications& AppModel::notifications() {

@@ -35,6 +35,7 @@ class AppServices;
 class AppUpdater;
 class Autopilot;
 class BlockedPagesService;
+class BluetoothVisibility;
 class CaptureWatch;
 class ClipboardWatch;
 class CommandCenter;
@@ -81,6 +82,9 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::AppUpdater* updater READ updaterObject CONSTANT)
     Q_PROPERTY(sentora::IntelService* intel READ intelObject CONSTANT)
     Q_PROPERTY(sentora::ProfileManager* profiles READ profilesObject CONSTANT)
+    Q_PROPERTY(sentora::BluetoothVisibility* bluetooth READ bluetoothObject CONSTANT)
+    Q_PROPERTY(sentora::CaptureWatch* capture READ captureObject CONSTANT)
+    Q_PROPERTY(sentora::ClipboardWatch* clipboard READ clipboardObject CONSTANT)
     Q_PROPERTY(sentora::LANScanWatch* lanScan READ lanScanObject CONSTANT)
     Q_PROPERTY(sentora::ShieldService* shields READ shieldsObject CONSTANT)
     Q_PROPERTY(sentora::BlockedPagesService* blockedPages READ blockedPagesObject CONSTANT)
@@ -101,12 +105,15 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("connections/ConnectionStore.h")
     Q_MOC_INCLUDE("firewall/Firewall.h")
     Q_MOC_INCLUDE("globe/GeoUpdater.h")
+    Q_MOC_INCLUDE("guards/BluetoothVisibility.h")
+    Q_MOC_INCLUDE("guards/CaptureWatch.h")
     Q_MOC_INCLUDE("logos/LogoStore.h")
     Q_MOC_INCLUDE("navigation/Navigation.h")
     Q_MOC_INCLUDE("parental/ActivityManager.h")
     Q_MOC_INCLUDE("parental/BlockedPagesService.h")
     Q_MOC_INCLUDE("parental/ShieldService.h")
     Q_MOC_INCLUDE("lan/LANScanWatch.h")
+    Q_MOC_INCLUDE("places/ClipboardWatch.h")
     Q_MOC_INCLUDE("places/ProfileManager.h")
     Q_MOC_INCLUDE("rules/RuleFiles.h")
     Q_MOC_INCLUDE("rules/RuleStore.h")
@@ -165,6 +172,7 @@ public:
     ShieldService& shields();
     BlockedPagesService& blockedPages();
     ProfileManager& profiles();
+    BluetoothVisibility& bluetooth();
     LANScanWatch& lanScan();
     UserNotifications& notifications();
     ActivityManager& activity();
@@ -186,6 +194,9 @@ public:
     // Made on first use, as their accessors above make them.
     IntelService* intelObject() { return &intel(); }
     ProfileManager* profilesObject() { return &profiles(); }
+    BluetoothVisibility* bluetoothObject() { return &bluetooth(); }
+    CaptureWatch* captureObject() const { return capture_.get(); }
+    ClipboardWatch* clipboardObject() const { return clipboard_.get(); }
     LANScanWatch* lanScanObject() { return &lanScan(); }
     ShieldService* shieldsObject() { return &shields(); }
     BlockedPagesService* blockedPagesObject() { return &blockedPages(); }
@@ -290,6 +301,7 @@ private:
     std::unique_ptr<ShieldService> shields_;
     std::unique_ptr<BlockedPagesService> blockedPages_;
     std::unique_ptr<ProfileManager> profiles_;
+    std::unique_ptr<BluetoothVisibility> bluetooth_;
     std::unique_ptr<LANScanWatch> lanScan_;
     std::unique_ptr<ActivityManager> activity_;
     std::unique_ptr<GeoUpdater> geoUpdater_;

@@ -10,6 +10,7 @@
 #include "database/TolvaDatabase.h"
 #include "firewall/Firewall.h"
 #include "globe/GeoUpdater.h"
+#include "guards/BluetoothVisibility.h"
 #include "guards/CaptureWatch.h"
 #include "lan/LANScanWatch.h"
 #include "link/SystemExtensionActivator.h"
@@ -70,6 +71,7 @@ void AppModel::start() {
         }
     });
     profiles().start();
+    bluetooth().start();
     startLANScan();
     activity().resume();
     if (!ai_->isTranslated()) {

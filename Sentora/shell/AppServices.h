@@ -19,6 +19,7 @@ class AppModel;
 class AppUpdater;
 class Autopilot;
 class BlockedPagesService;
+class BluetoothVisibility;
 class CaptureWatch;
 class ClipboardWatch;
 class CommandCenter;
@@ -82,6 +83,8 @@ public:
     virtual std::unique_ptr<ShieldService> makeShieldService(AppModel& model) = 0;
     virtual std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel& model) = 0;
     virtual std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) = 0;
+    // BlueZ on the system bus; elsewhere a watch with no bus, which reads as unknown.
+    virtual std::unique_ptr<BluetoothVisibility> makeBluetoothVisibility() = 0;
     virtual std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
                                                            Scheduler& scheduler) = 0;
     virtual std::unique_ptr<ActivityManager> makeActivityManager(AppModel& model) = 0;

@@ -26,6 +26,7 @@
 #include "assistant/OllamaEngine.h"
 #include "foundation/ThreadSerialQueue.h"
 #include "globe/ServerGeoUpdater.h"
+#include "guards/BluetoothVisibility.h"
 #include "guards/CaptureWatch.h"
 #include "guards/LinuxCaptureSensors.h"
 #include "guards/QtClipboardWatch.h"
@@ -254,6 +255,10 @@ GeoDatabaseFolders LiveServices::geoDatabaseFolders() {
         folders.updated = *support / "Sentora";
     }
     return folders;
+}
+
+std::unique_ptr<BluetoothVisibility> LiveServices::makeBluetoothVisibility() {
+    return std::make_unique<BluetoothVisibility>(QDBusConnection::systemBus());
 }
 
 // The clipboard's change signal where the windowing system gives one.

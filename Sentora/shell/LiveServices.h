@@ -40,6 +40,7 @@ public:
     std::unique_ptr<CaptureWatch> makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) override;
     std::unique_ptr<AppUpdater> makeAppUpdater() override;
     std::unique_ptr<GeoUpdater> makeGeoUpdater(tolva::MMDBGeoResolver& resolver) override;
+    std::unique_ptr<BluetoothVisibility> makeBluetoothVisibility() override;
     bool runsInstalled() const override;
 
 private:

@@ -232,6 +232,10 @@ ApplicationWindow {
             navigation: window.model.navigation
             lanScan: window.model.lanScan
             profiles: window.model.profiles
+            capture: window.model.capture
+            clipboard: window.model.clipboard
+            intel: window.model.intel
+            bluetooth: window.model.bluetooth
             hasCityDatabase: window.model.cityDatabaseType !== ""
             snapshot: window.snapshot
             onShowLogosRequested: window.model.setDownloadLogos(true)

@@ -39,6 +39,7 @@
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/FixedAppActivity.h"
+#include "shell/GuardsSample.h"
 #include "shell/LANSample.h"
 #include "shell/ShieldSample.h"
 #include "shell/Snapshots.h"
@@ -103,7 +104,15 @@ private:
 // The stand-in services, with the samples a snapshot asks for.
 class SnapshotServices final : public StandInServices {
 public:
-    explicit SnapshotServices(SnapshotSamples samples) : samples_(samples) {}
+    SnapshotServices(SnapshotSamples samples, std::string_view variant) : samples_(samples), variant_(variant) {}
+    std::unique_ptr<ClipboardWatch> makeClipboardWatch() override {
+        if (samples_ & SnapshotSample::guards) return GuardsSample::clipboard(tolva::Date::now());
+        return StandInServices::makeClipboardWatch();
+    }
+    std::unique_ptr<IntelService> makeIntelService(AppModel& model) override {
+        if (samples_ & SnapshotSample::guards) return GuardsSample::intel(variant_);
+        return StandInServices::makeIntelService(model);
+    }
     std::unique_ptr<AppUpdater> makeAppUpdater() override {
         if (samples_ & SnapshotSample::updateOffer) return std::make_unique<OfferingAppUpdater>();
         return StandInServices::makeAppUpdater();
@@ -166,6 +175,7 @@ public:
 
 private:
     SnapshotSamples samples_;
+    std::string_view variant_;
     QTemporaryDir folder_;
 };
 
@@ -342,6 +352,7 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     if (shown.samples & SnapshotSample::shields) ShieldSample::fill(model, shown.variant);
     if (shown.samples & SnapshotSample::activitySession)
         model.activity().start(tolva::ActivityProfile::focus, clock.now().addingSeconds(2 * 3600));
+    if (shown.samples & SnapshotSample::guards) GuardsSample::fill(model, clock, shown.variant);
 }
 
 // Views drawn for a still picture hold their motion and lighten their shadows.
@@ -429,7 +440,7 @@ int render(const Request& request) {
     ManualScheduler scheduler;
     FixedAppActivity activity;
     MenuTracking menuTracking;
-    SnapshotServices services(shown->samples);
+    SnapshotServices services(shown->samples, shown->variant);
     AppModel model(services, {scheduler, activity, menuTracking});
     fillSamples(model, scheduler, *shown);
     QQmlEngine engine;

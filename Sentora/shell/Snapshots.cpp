@@ -135,6 +135,19 @@ const Snapshot table[] = {
     {"worldmap-selected", "main", Page::globe, "selected", globe},
     {"worldmap-card", "main", Page::globe, "card", globe},
     {"worldmap-countries", "main", Page::globe, "countries", globe},
+    // The World map's privacy guards with their sheets open: the camera and microphone log, a
+    // row's "Stop it" menu, Clipboard Armor with findings and without, and the Bluetooth nudge in
+    // each of its states.
+    {"worldmap-capture-log", "main", Page::globe, "capture", globe | guards},
+    {"worldmap-capture-menu", "main", Page::globe, "captureMenu", globe | guards},
+    {"worldmap-clipboard", "main", Page::globe, "clipboard", globe | guards},
+    {"worldmap-clipboard-empty", "main", Page::globe, "clipboardEmpty", globe | guards},
+    {"worldmap-clipboard-blind", "main", Page::globe, "clipboard", globe},
+    {"worldmap-bluetooth-exposed", "main", Page::globe, "bluetooth.exposed", globe | guards},
+    {"worldmap-bluetooth-everyone", "main", Page::globe, "bluetooth.everyone", globe | guards},
+    {"worldmap-bluetooth-paired", "main", Page::globe, "bluetooth.paired", globe | guards},
+    {"worldmap-bluetooth-off", "main", Page::globe, "bluetooth.off", globe | guards},
+    {"worldmap-bluetooth-unknown", "main", Page::globe, "bluetooth.unknown", globe | guards},
     // Home with a Wi-Fi warning and an update on offer, and Home's banner for the other two warnings.
     {"home-alerts", "main", Page::home, "", updateOffer | wifiWarning},
     {"home-wifi-new", "main", Page::home, "wifi.newAccessPoint", wifi},

@@ -28,6 +28,7 @@ enum class SnapshotSample {
                                   // (paused when the variant says "paused")
     globe = 0x10000,              // destinations around the world with a minute of traffic and a surge
     wifi = 0x20000,               // a café's Wi-Fi in the state the variant names, and places with networks
+    guards = 0x100000,            // camera and microphone sessions, clipboard findings, the Bluetooth state
     activitySession = 0x1000000,  // a focus session of two hours, running
 };
 Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)

@@ -10,6 +10,7 @@
 #include "database/TolvaDatabase.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/IdleGeoUpdater.h"
+#include "guards/BluetoothVisibility.h"
 #include "guards/CaptureWatch.h"
 #include "hosts/Categorizer.h"
 #include "lan/LANScanWatch.h"
@@ -85,6 +86,10 @@ std::unique_ptr<ConnectionStore> StandInServices::makeConnectionStore(const tolv
 // Sees nothing and stores nothing.
 std::unique_ptr<CaptureWatch> StandInServices::makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) {
     return std::make_unique<CaptureWatch>(scheduler, &connections, CaptureWatch::Setup{});
+}
+
+std::unique_ptr<BluetoothVisibility> StandInServices::makeBluetoothVisibility() {
+    return std::make_unique<BluetoothVisibility>(QDBusConnection(QStringLiteral("no bus")));
 }
 
 std::unique_ptr<HabitMemory> StandInServices::makeHabitMemory(std::shared_ptr<tolva::TolvaDatabase> database,

@@ -34,6 +34,7 @@ public:
     std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override;
     std::unique_ptr<BlockedPagesService> makeBlockedPagesService(AppModel& model) override;
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override;
+    std::unique_ptr<BluetoothVisibility> makeBluetoothVisibility() override;
     std::unique_ptr<LANScanWatch> makeLANScanWatch(RuleStore& rules, UserNotifications& notifications,
                                                    Scheduler& scheduler) override;
     std::unique_ptr<ActivityManager> makeActivityManager(AppModel& model) override;

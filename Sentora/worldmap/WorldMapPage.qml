@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Sentora.Activity
 import Sentora.Connections
+import Sentora.Guards
 import Sentora.Kit
 import Sentora.Lan
 import Sentora.Logos
@@ -10,6 +11,7 @@ import Sentora.Navigation
 import Sentora.Places
 import Sentora.Rules
 import Sentora.Scheduling
+import Sentora.Threats
 import Sentora.WorldMap
 
 // The World map page: every connection since the start as an arc on a turning globe, the
@@ -24,6 +26,10 @@ Item {
     required property Scheduler scheduler
     required property Navigation navigation
     required property LANScanWatch lanScan
+    required property CaptureWatch capture
+    required property ClipboardWatch clipboard
+    required property IntelService intel
+    required property BluetoothVisibility bluetooth
     required property ProfileManager profiles
     property bool hasCityDatabase: true
     property bool snapshot: false
@@ -54,11 +60,17 @@ Item {
 
     // A still picture's variant: "empty" (no connections), "noDatabase" (no location database),
     // "selected" (the busiest destination picked), "countries" (the counter expanded) or
-    // "card" (the connection card of the busiest destination).
+    // "card" (the connection card of the busiest destination); a guard's sheet open: "capture"
+    // (the camera and microphone log), "captureMenu" (with its first row's "Stop it" menu),
+    // "clipboard…" or "bluetooth…".
     function showVariant(variant) {
         if (variant === "noDatabase") page.hasCityDatabase = false
         if (variant === "countries") counter.counter.expanded = true
         if (variant === "selected" || variant === "card") map.pickBusiest(variant === "card")
+        if (variant.startsWith("capture")) captureLog.open()
+        if (variant === "captureMenu") Qt.callLater(() => captureLog.rowAt(0).openMenu())
+        if (variant.startsWith("clipboard")) clipboardSheet.open()
+        if (variant.startsWith("bluetooth")) bluetoothSheet.open()
     }
 
     // The header: title and toolbar side by side, or the toolbar below, its chips compact when
@@ -126,15 +138,17 @@ Item {
             }
             GuardChip {
                 HelpAnchor.name: "globe.airdrop"
-                symbol: "antenna.radiowaves.left.and.right"; title: qsTr("Bluetooth visibility"); compact: toolbar.compact
-                help: qsTr("Who can see this computer over Bluetooth")
-                details: qsTr("While this computer is visible over Bluetooth, anyone nearby can find it. Keep it hidden unless you are pairing a device.")
+                symbol: "dot.radiowaves.left.and.right"; title: qsTr("Bluetooth"); compact: toolbar.compact
+                status: bluetoothShield.color
+                help: bluetoothShield.help
+                onClicked: bluetoothSheet.open()
             }
             GuardChip {
                 HelpAnchor.name: "globe.clipboard"
                 symbol: "doc.on.clipboard"; title: qsTr("Clipboard"); compact: toolbar.compact
-                help: qsTr("Clipboard Armor: which apps read what you copy")
-                details: qsTr("Clipboard Armor watches for apps that read your clipboard while you work in another app. It never reads what you copied.")
+                status: clipboardArmor.color
+                help: clipboardArmor.help
+                onClicked: clipboardSheet.open()
             }
             USBProtectionButton {
                 HelpAnchor.name: "globe.usb"
@@ -149,7 +163,7 @@ Item {
             GuardChip {
                 HelpAnchor.name: "globe.camera"
                 symbol: "video"; title: qsTr("Camera & mic"); compact: toolbar.compact
-                status: Theme.accentSoft
+                status: captureLogState.color
                 help: qsTr("Which apps turned on the camera or microphone, and where their traffic went meanwhile")
                 onClicked: captureLog.open()
             }
@@ -271,5 +285,25 @@ Item {
         summary: map.investigating
         onClosed: map.closeInvestigation()
     }
-    CaptureLogSheet { id: captureLog }
+    CaptureLogState {
+        id: captureLogState
+        capture: page.capture
+        rules: page.rules
+        scheduler: page.scheduler
+    }
+    CaptureLogView { id: captureLog; log: captureLogState }
+    ClipboardArmorState {
+        id: clipboardArmor
+        intel: page.intel
+        connections: page.connections
+        clipboard: page.clipboard
+        shown: page.visible && (visibility.windowVisible || page.snapshot)
+    }
+    ClipboardArmorDetailView { id: clipboardSheet; armor: clipboardArmor }
+    BluetoothShieldState {
+        id: bluetoothShield
+        bluetooth: page.bluetooth
+        profiles: page.profiles
+    }
+    BluetoothShieldDetailView { id: bluetoothSheet; shield: bluetoothShield }
 }
