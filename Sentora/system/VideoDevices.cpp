@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,9 +63,15 @@ std::vector<std::int32_t> videoDeviceHolders(const std::filesystem::path& procRo
         ::close(procFolder);
         return holders;
     }
+    // Without privileges only one's own processes' tables can be read: asking for the owner of a
+    // process's folder costs half a refused attempt to open its table, and on a desktop most
+    // processes are the system's and its kernel threads.
+    const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(processes)) {
         const auto pid = processNumber(entry->d_name);
         if (!pid || *pid == ownPID) continue;
+        struct stat owner {};
+        if (user != 0 && (::fstatat(procFolder, entry->d_name, &owner, 0) != 0 || owner.st_uid != user)) continue;
         if (holdsDevice(procFolder, entry->d_name, devicePrefixes)) holders.push_back(*pid);
     }
     ::closedir(processes);

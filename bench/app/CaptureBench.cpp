@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,18 @@ void BM_CameraLookReadingEveryTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CameraLookReadingEveryTable)->Unit(benchmark::kMillisecond);
+
+// The same on this machine's own process table, for comparison: its size is reported.
+void BM_CameraLookOnThisMachine(benchmark::State& state) {
+    const std::vector<std::string> prefixes{"/dev/video"};
+    std::size_t seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        seen += std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0])) ? 1 : 0;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(videoDeviceHolders("/proc", prefixes, 1));
+    state.counters["processes"] = static_cast<double>(seen);
+}
+BENCHMARK(BM_CameraLookOnThisMachine)->Unit(benchmark::kMillisecond);
 
 void BM_CameraLookWhenNothingHappened(benchmark::State& state) {
     ProcessTable table;
