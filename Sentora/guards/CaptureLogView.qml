@@ -81,7 +81,8 @@ Popup {
             Layout.fillHeight: true
             clip: true
             spacing: 12
-            model: sheet.log.rows
+            // Made only while the sheet shows: a live session's rows change with every look.
+            model: sheet.visible ? sheet.log.rows : []
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
             delegate: CaptureRow {
                 required property var modelData
