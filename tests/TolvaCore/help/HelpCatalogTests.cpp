@@ -71,7 +71,7 @@ std::vector<Row> expectedRows() {
          "protocol-inspection-without-decryption", none},
         {"globe.wifi", "Coffee Shop Armor and Trusted Wi-Fi", "wifi", page("World map", "globe.wifi"),
          "coffee-shop-armor", none},
-        {"globe.airdrop", "AirDrop Shield", "dot.radiowaves.left.and.right", page("World map", "globe.airdrop"),
+        {"globe.airdrop", "Bluetooth Shield", "dot.radiowaves.left.and.right", page("World map", "globe.airdrop"),
          "airdrop-shield", none},
         {"globe.clipboard", "Clipboard Armor", "doc.on.clipboard", page("World map", "globe.clipboard"),
          "clipboard-armor", none},
