@@ -84,14 +84,17 @@ static __always_inline int undecided(struct __sk_buff* skb, int orphans) {
     }
     if (bpf_skb_load_bytes(skb, portsAt, &sender.source_port, 2) < 0) return orphans;
     if (bpf_skb_load_bytes(skb, portsAt + 2, &sender.destination_port, 2) < 0) return orphans;
-    // Only new flows are named: what follows is the same socket's.
+    // New flows are named, and every packet that goes to the queue: one that connection tracking
+    // does not call new can be a new socket's (one that got the ports of a live entry, whose
+    // socket the kernel may have answered without the queue), and the filter tells its flow
+    // apart by the socket named here.
     if (orphans) bpf_map_update_elem(&senders, &sender, &key.cookie, BPF_ANY);
     __builtin_memcpy(key.remote, sender.destination, 16);
     key.port = sender.destination_port;
     struct decided_socket* socket = bpf_map_lookup_elem(&decided, &key);
-    if (!socket) return 1;
-    if (socket->answered && !socket->reported && !report(&key, socket, &sender, protocol)) return 1;
-    return 0;
+    if (socket && !(socket->answered && !socket->reported && !report(&key, socket, &sender, protocol))) return 0;
+    if (!orphans) bpf_map_update_elem(&senders, &sender, &key.cookie, BPF_ANY);
+    return 1;
 }
 
 // For packets that connection tracking calls new: those of no socket are decided too.
