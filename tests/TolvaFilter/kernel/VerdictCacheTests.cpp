@@ -297,6 +297,35 @@ TEST_F(VerdictCacheTest, AVerdictKeptForOneProgramAnswersNoOtherProgram) {
     EXPECT_TRUE(testing::eventually([&] { return source_->counters().answeredFlows >= 10; }));
 }
 
+// A TCP socket may connect again after a failed attempt: that is a new connection, decided anew.
+// One whose failed attempt the kernel answered allowed, connecting again once a deny is in force
+// (and a server listens), is refused.
+TEST_F(VerdictCacheTest, ASocketThatConnectsAgainIsDecidedAgain) {
+    ASSERT_NO_FATAL_FAILURE(startWith(true));
+    const AppIdentity self = testing::identityOfProcess(::getpid());
+    constexpr std::uint16_t port = 8083;  // nothing listens yet: each attempt is reset by the server
+    const auto allow = ruleOf(self, RemoteMatcher::ip("10.77.0.2"), Action::allow);
+    apply({allow}, false);
+    ASSERT_EQ(testing::connectWithin("10.77.0.2", port, 5s), ECONNREFUSED);
+    const auto address = testing::socketAddress("10.77.0.2", port);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval ceiling{.tv_sec = 5, .tv_usec = 0};  // a connect's wait, should a SYN go unanswered
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &ceiling, sizeof ceiling);
+    const auto attempt = [&] {
+        return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), testing::addressLength(address)) == 0 ? 0
+                                                                                                                : errno;
+    };
+    ASSERT_EQ(attempt(), ECONNREFUSED);
+    // That attempt was the kernel's to answer.
+    ASSERT_TRUE(testing::eventually([&] { return source_->counters().answeredFlows >= 1; }));
+    const int listener = testing::boundServerSocket(*pair_, SOCK_STREAM, port);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    apply({allow, ruleOf(self, RemoteMatcher::ip("10.77.0.2"), Action::deny, port)}, false);
+    EXPECT_NE(attempt(), 0);
+    ::close(fd);
+    ::close(listener);
+}
+
 // A name learned for an address takes the verdicts kept for it out: the next flow goes to the
 // queue, which now sees the name and the rule for it.
 TEST_F(VerdictCacheTest, ANameLearnedForAnAddressEndsItsKeptVerdicts) {
