@@ -195,6 +195,7 @@ public:
     }
     bool recordsLoaded() const { return recordsLoaded_; }
     std::uint64_t answeredFlows() const { return source_ ? source_->counters().answeredFlows : 0; }
+    std::uint64_t verdictMemory() const { return source_ ? source_->counters().verdictMemory : 0; }
     bool started() const { return source_ != nullptr; }
     // The pair whose client side the filter filters, and the pair without a filter.
     NamespacePair& pair() { return *pair_; }
@@ -232,6 +233,7 @@ void report(benchmark::State& state, const Bench& bench, const std::vector<doubl
     if (with.size() >= 100) state.counters["added_p99_us"] = percentile(with, 0.99) - percentile(without, 0.99);
     state.counters["bpf"] = bench.recordsLoaded();
     state.counters["answered"] = static_cast<double>(bench.answeredFlows());
+    state.counters["verdicts_kib"] = static_cast<double>(bench.verdictMemory()) / 1024;
     state.counters["failed"] = static_cast<double>(std::ranges::count(with, failedSample));
 }
 
@@ -436,7 +438,13 @@ void kernelUdpFlow(benchmark::State& state) {
             state.range(0) == 1 ? Bench::Owners::answering : Bench::Owners::records);
     }
 }
-BENCHMARK(kernelUdpFlow)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(kernelUdpFlow)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // A DNS look-up from a fresh socket: a captured query to port 53, until its captured answer is
 // back (the answer belongs to the flow the query opened, so only the query waits for a verdict).
