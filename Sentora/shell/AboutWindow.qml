@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Sentora.Kit
 import Sentora.MainWindow
 import Sentora.Shell
+import Sentora.Updates
 
 // The about window: the mascot, the product's name and version, its purpose, the update
 // status, the privacy promise, the credits of the data it ships and the maker.
@@ -117,7 +118,7 @@ ApplicationWindow {
             spacing: 16
 
             // The update checker's status; while a newer release is on offer, that release
-            // with its own download button.
+            // with its own download button, and the status without its check button.
             GlassSurface {
                 id: updateSection
                 objectName: "updateSection"
@@ -125,8 +126,8 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 implicitHeight: updateColumn.implicitHeight + 24
 
-                AboutUpdate {
-                    id: update
+                UpdatesState {
+                    id: offer
                     updater: window.model.updater
                 }
 
@@ -136,40 +137,26 @@ ApplicationWindow {
                     anchors.margins: 12
                     spacing: 8
 
-                    RowLayout {
+                    UpdateStatusView {
+                        objectName: "updateStatus"
                         Layout.fillWidth: true
-                        spacing: 12
-                        Text {
-                            objectName: "updateStatus"
-                            Layout.fillWidth: true
-                            text: update.statusLine
-                            textFormat: Text.PlainText
-                            wrapMode: Text.Wrap
-                            font: AppFont.font(12)
-                            color: update.checking ? Theme.accentPale : Theme.textSecondary
-                        }
-                        ActionButton {
-                            visible: update.showsStatusButton
-                            primary: false
-                            compact: true
-                            enabled: !update.checking
-                            text: update.buttonTitle
-                            onClicked: update.check()
-                        }
+                        updater: window.model.updater
+                        scheduler: window.model.scheduler
+                        showsButton: !offer.releaseShown
                     }
                     Text {
-                        visible: update.releaseShown
+                        visible: offer.releaseShown
                         Layout.fillWidth: true
-                        text: update.headline
+                        text: offer.headline
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: AppFont.font(14, 500)
                         color: Theme.textPrimary
                     }
                     Text {
-                        visible: update.releaseShown && update.notes.length > 0
+                        visible: offer.releaseShown && offer.notes.length > 0
                         Layout.fillWidth: true
-                        text: update.notes
+                        text: offer.notes
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         font: AppFont.font(12)
@@ -177,10 +164,10 @@ ApplicationWindow {
                     }
                     ActionButton {
                         objectName: "downloadRelease"
-                        visible: update.releaseShown
+                        visible: offer.releaseShown
                         compact: true
                         text: qsTr("Download and Open")
-                        onClicked: update.download()
+                        onClicked: offer.download()
                     }
                 }
             }

@@ -4,6 +4,7 @@ import Sentora.Kit
 import Sentora.MainWindow
 import Sentora.SettingsWindow
 import Sentora.Shell
+import Sentora.Updates
 
 // The Settings window: the settings page with the model's services, in the user's fonts.
 //
@@ -42,7 +43,8 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             onGeoUpdatesToggled: on => window.model.setGeoUpdates(on)
             onReverseLookupsToggled: on => window.model.setReverseLookups(on)
-            sectionViews: ({ language: languageSection, places: placesSection, homePlace: homePlaceSection })
+            sectionViews: ({ language: languageSection, places: placesSection, homePlace: homePlaceSection,
+                            updates: updatesSection })
         }
     }
     Component {
@@ -68,6 +70,13 @@ ApplicationWindow {
         LanguageSection {
             still: window.snapshot
             onQuitRequested: window.commands.quit()
+        }
+    }
+    Component {
+        id: updatesSection
+        UpdatesSection {
+            updater: window.model.updater
+            scheduler: window.model.scheduler
         }
     }
 }

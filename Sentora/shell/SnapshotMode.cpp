@@ -48,30 +48,13 @@
 #include "shell/WindowRouter.h"
 #include "shields/ShieldSet.h"
 #include "suggestions/SuggestionsSample.h"
+#include "updates/StillAppUpdater.h"
 
 namespace sentora::SnapshotMode {
 namespace {
 
 // A window that never draws is a failure, not a wait without end.
 constexpr int firstFrameTimeoutMs = 20'000;
-
-// An update checker that has found a newer release, for the About window's offer.
-class OfferingAppUpdater final : public AppUpdater {
-public:
-    tolva::UpdateCheck::Mode mode() const override { return tolva::UpdateCheck::Mode::automatic; }
-    void setMode(tolva::UpdateCheck::Mode) override {}
-    std::optional<tolva::Date> lastCheck() const override { return std::nullopt; }
-    bool isChecking() const override { return false; }
-    tolva::AppVersion runningVersion() const override { return tolva::AppVersion{{2, 0, 3}}; }
-    void check(std::function<void()> done) override { done(); }
-    UpdateStatus status() const override {
-        const tolva::AppRelease release{.version = tolva::AppVersion{{2, 1, 0}},
-                                        .url = tolva::URL::fixed("https://updates.invalid/Sentora-2.1.0.dmg"),
-                                        .notes = "Faster start-up, a clearer world map and calmer prompts."};
-        return UpdateStatus::available(release, tolva::AppVersion::Kind::minor);
-    }
-    void download(const tolva::AppRelease&) override {}
-};
 
 // A command centre still reading the order it was given.
 class ThinkingCommandCenter final : public CommandCenter {
@@ -114,7 +97,11 @@ public:
         return StandInServices::makeIntelService(model);
     }
     std::unique_ptr<AppUpdater> makeAppUpdater() override {
-        if (samples_ & SnapshotSample::updateOffer) return std::make_unique<OfferingAppUpdater>();
+        if (samples_ & SnapshotSample::updateOffer) {
+            auto updater = std::make_unique<StillAppUpdater>();
+            updater->setSample(QStringLiteral("available"));
+            return updater;
+        }
         return StandInServices::makeAppUpdater();
     }
     std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) override {

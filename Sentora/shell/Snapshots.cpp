@@ -47,6 +47,12 @@ const Snapshot table[] = {
     {"settings-fonts-menu", "settings", std::nullopt, "fonts.menu"},
     {"settings-world-map", "settings", std::nullopt, "worldMap.updates"},
     {"settings-history", "settings", std::nullopt, "connectionHistory.details"},
+    // The updates section of a copy whose server is not filled in, and with a release on offer.
+    {"settings-updates", "settings", std::nullopt, "updates"},
+    {"settings-updates-offer", "settings", std::nullopt, "updates", updateOffer},
+    // The update status chip in each state, moving (held at a telling point) and at rest.
+    {"update-status", "update-status"},
+    {"update-status-reduced-motion", "update-status", std::nullopt, "reduceMotion"},
     {"menubar", "menubar", std::nullopt, "", traffic},
     // The control centre with an order typed into its ask box, focused or being read.
     {"menubar-ask", "menubar", std::nullopt, "ask", traffic},

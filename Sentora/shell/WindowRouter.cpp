@@ -52,6 +52,7 @@ QString WindowRouter::windowType(const QString& id) {
         {"mascot-pictures", "Gallery/GalleryMascotPicturesSnapshot"},
         {"rule-import", "Shell/RuleImportSnapshot"},
         {"lan", "Shell/LANSnapshot"},
+        {"update-status", "Shell/UpdateStatusSnapshot"},
         {"wifi", "Shell/WiFiSnapshot"},
     };
     auto found = types.find(id);

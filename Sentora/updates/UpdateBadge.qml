@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import Sentora.Kit
+import Sentora.Updates
 
 // The update status chip's round badge: a faint disc in the state's tint and the state's glyph
 // with its motion. Checking spins a ring over a bobbing arrow; an offer breathes a violet glow

@@ -4,6 +4,7 @@ import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 import Sentora.Scheduling
 import Sentora.Settings
+import Sentora.Updates
 
 // The update status chip: the updates mascot, the badge of the updater's state, its sentence
 // (with a band of light sweeping across it while a check runs), a progress bar while a release
@@ -65,8 +66,14 @@ RowLayout {
         spacing: 5
 
         Item {
+            id: sentenceBox
             Layout.fillWidth: true
+            // A layout ignores a size its own pass changes: the sentence re-wraps as the row gets
+            // its width, so its height is handed back after that pass.
+            Layout.preferredHeight: 0
             implicitHeight: sentence.implicitHeight
+            onImplicitHeightChanged: Qt.callLater(() => sentenceBox.Layout.preferredHeight = sentenceBox.implicitHeight)
+            Component.onCompleted: Layout.preferredHeight = implicitHeight
             Text {
                 id: sentence
                 objectName: "updateSentence"

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Sentora.Kit
 import Sentora.Scheduling
 import Sentora.Settings
+import Sentora.Updates
 
 // The Settings window's Updates section: whether Vigila looks for new versions by itself, the
 // update status chip with its check button and, while a verified release is on offer, that

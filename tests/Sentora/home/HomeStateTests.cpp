@@ -11,7 +11,6 @@
 #include "home/HomeState.h"
 #include "home/HomeSuggestions.h"
 #include "home/WeekHeatMap.h"
-#include "mainwindow/AboutUpdate.h"
 #include "mainwindow/SnapshotSample.h"
 #include "rules/RuleStore.h"
 #include "support/Fakes.h"
@@ -19,6 +18,7 @@
 #include "support/PageServices.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
+#include "updates/UpdateStatusState.h"
 
 namespace sentora {
 namespace {
@@ -276,7 +276,7 @@ TEST_F(HomeTest, EveryInputReachesItsGroup) {
 TEST_F(HomeTest, TheUpdateChipFollowsTheUpdaterAtOnceBesideAbout) {
     HomeState home;
     giveServices(home, model);
-    AboutUpdate about;
+    UpdatesState about;
     giveServices(about, model);
     QSignalSpy chip(&home, &HomeState::updateChanged);
     const tolva::AppRelease release{.version = tolva::AppVersion{{2, 1, 0}},
