@@ -175,7 +175,11 @@ TEST_F(KernelDaemonFixture, WithBPFDatagramsAreDecidedBySocket) {
     for (const std::string datagram : {"one", "two", "three"}) {
         ASSERT_EQ(::send(client, datagram.data(), datagram.size(), 0), static_cast<ssize_t>(datagram.size()));
     }
-    EXPECT_EQ(testing::receiveDatagrams(server, 3, 5s), (std::vector<std::string>{"one", "two", "three"}));
+    // All of them, though not always in order: one sent while the first are being let go passes
+    // at once, since its socket is decided before they leave (else it would come back undecided).
+    auto received = testing::receiveDatagrams(server, 3, 5s);
+    std::ranges::sort(received);
+    EXPECT_EQ(received, (std::vector<std::string>{"one", "three", "two"}));
     ::close(client);
     ::close(server);
 }
