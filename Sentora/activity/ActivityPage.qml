@@ -29,7 +29,8 @@ Item {
         navigation: page.navigation
     }
     // A still picture's variant: "cards", "table", "replay" (a blocked card's replay, finished),
-    // "investigate" (the sheet of the first card) or "history" (a history question's card).
+    // "investigate" (the sheet of the first card), "history" (a history question's card without a
+    // connection history), "history-none", "history-one" and "history-twelve" (its answer).
     function showVariant(variant) {
         if (variant === "table" || variant === "cards")
             state.showLayout(variant === "table" ? "Table" : "Cards")
@@ -45,6 +46,9 @@ Item {
             state.search = qsTr("which apps sent data yesterday")
             state.askHistory()
         }
+        // The answer card over no, one and twelve matching apps.
+        const answered = ({ "history-none": 0, "history-one": 1, "history-twelve": 12 })[variant]
+        if (answered !== undefined) state.showSampleHistory(qsTr("which apps sent data yesterday"), answered)
         if (variant === "replay") {
             state.showLayout("Cards")
             replayShown.row = state.firstRow("blocked") || ({})

@@ -298,6 +298,26 @@ void ActivityPageState::askHistory() {
     setSearch("");
 }
 
+void ActivityPageState::showSampleHistory(const QString& question, int apps) {
+    tolva::HistoryAnswer answer;
+    const auto known = connections_ ? HistoryQuestion::knownApps(connections_->hosts())
+                                    : std::vector<tolva::HistorySearch::KnownApp>{};
+    for (int i = 0; i < apps; ++i) {
+        const auto rank = static_cast<std::int64_t>(apps - i);
+        tolva::HistoryAppRow row{.appKey = static_cast<std::size_t>(i) < known.size()
+                                               ? known[static_cast<std::size_t>(i)].key
+                                               : "path:/opt/sample/app-" + std::to_string(i + 1),
+                                 .sent = rank * 1'250'000,
+                                 .received = rank * 7'400'000,
+                                 .hosts = {"api.example.com", "cdn.example.net"}};
+        answer.totalSent += row.sent;
+        answer.totalReceived += row.received;
+        answer.apps.push_back(std::move(row));
+    }
+    history_ = History{question.toStdString(), std::move(answer)};
+    Q_EMIT historyChanged();
+}
+
 void ActivityPageState::closeHistory() {
     if (!history_) return;
     history_.reset();

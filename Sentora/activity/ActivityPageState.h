@@ -127,6 +127,9 @@ public:
     // Asks the trimmed search as a question about the stored traffic; an answer clears the search.
     Q_INVOKABLE void askHistory();
     Q_INVOKABLE void closeHistory();
+    // A still picture's answer: `apps` apps, those of the page's destinations first, each with a
+    // share of the traffic.
+    Q_INVOKABLE void showSampleHistory(const QString& question, int apps);
     // The layout for this page only, not stored (a snapshot's table).
     Q_INVOKABLE void showLayout(const QString& layout);
     // The first destination row of the cards whose verdict is `verdict` ("" for any), or nothing.

@@ -115,13 +115,13 @@ Item {
                     id: bytes
                     anchors.right: parent.right
                     spacing: 2
-                    Text {
+                    TabularText {
                         anchors.right: parent.right
                         text: "\u2191 " + appLine.modelData.sent
                         color: Theme.textPrimary
                         font: AppFont.font(12, 400)
                     }
-                    Text {
+                    TabularText {
                         anchors.right: parent.right
                         text: "\u2193 " + appLine.modelData.received
                         color: Theme.textTertiary

@@ -30,7 +30,9 @@ tolva::HistoryAnswer answer(std::string_view question, tolva::Date now, const to
 }
 
 std::string byteText(std::int64_t bytes) {
-    return tolva::fileSizeText(bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0);
+    // No traffic reads as a word, never as a bare 0.
+    if (bytes <= 0) return tolva::localized("Zero bytes");
+    return tolva::fileSizeText(static_cast<std::uint64_t>(bytes));
 }
 
 std::string summaryText(const tolva::HistoryAnswer& answer) {

@@ -28,7 +28,7 @@ std::vector<tolva::HistorySearch::KnownApp> knownApps(std::span<const HostSummar
 tolva::HistoryAnswer answer(std::string_view question, tolva::Date now, const tolva::Calendar& calendar,
                             std::span<const HostSummary> hosts, tolva::TolvaDatabase* database);
 
-// A byte count as the card shows it; a count below zero reads as none.
+// A byte count as the card shows it; zero, or a count below it, reads "Zero bytes".
 std::string byteText(std::int64_t bytes);
 
 // "3 apps match: 1.2 MB sent, 40 kB received." (or the one-app and no-app forms).

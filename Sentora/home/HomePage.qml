@@ -51,16 +51,18 @@ Item {
     }
     AskBoxState {
         id: ask
-        commandCenter: page.snapshot ? null : page.commandCenter
+        commandCenter: page.commandCenter
+        ai: page.ai
+        rules: page.rules
     }
     Component.onCompleted: state.appear()
 
-    // A still picture's variant: the model server's set-up guide in one of its states, which the
-    // samples set, scrolled into view.
+    // A still picture's variant: the Ask bar in one of its states (which the samples set), or the
+    // model server's set-up guide under it, scrolled into view.
     function showVariant(variant) {
         // A Wi-Fi warning's banner stands at the top already.
         if (variant.startsWith("wifi.")) return
-        Qt.callLater(() => scroll.contentY = Math.max(0, guide.y + sections.y - 40))
+        Qt.callLater(() => scroll.contentY = Math.max(0, askBar.y + sections.y - 40))
     }
 
     // Some of the live traffic card lies in the scrolled view, with a little room for the cards'
@@ -108,24 +110,17 @@ Item {
                 state: state
                 Staggered { index: 0 }
             }
-            AskBox {
+            AskBar {
+                id: askBar
+                objectName: "askBar"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 780)
                 ask: ask
+                scheduler: page.scheduler
+                // The mascot stands left of the bar, in the room the page leaves there.
+                mascotRoom: (sections.width - width) / 2 + sections.x
                 HelpAnchor.name: "home.ask"
                 Staggered { index: 1 }
-            }
-            // The model server's set-up, while the assistant cannot use its model.
-            Loader {
-                id: guide
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(parent.width, 780)
-                active: !page.ai.translated && !page.ai.ready
-                visible: active
-                sourceComponent: OllamaGuide {
-                    engine: page.ai
-                    scheduler: page.scheduler
-                }
             }
             HomeSuggestionRow {
                 anchors.horizontalCenter: parent.horizontalCenter

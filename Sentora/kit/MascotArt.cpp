@@ -34,6 +34,7 @@ const NamedLook looks[] = {
     {"MascotHelp", IconPalette::violet, Mood::observing},
     {"MascotUpdates", IconPalette::violet, Mood::protected_},
     {"MascotUpdatesOutdated", IconPalette::amber, Mood::observing},
+    {"MascotAsk", IconPalette::violet, Mood::observing},
     {"AgentOpenClaw", IconPalette::rose, Mood::protected_},
     {"AgentHermes", IconPalette::amber, Mood::protected_},
     {"AgentGeminiCLI", IconPalette::periwinkle, Mood::protected_},

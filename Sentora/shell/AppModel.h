@@ -11,10 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include <QVariantList>
 #include "connections/TrafficCounters.h"
 #include "foundation/Date.h"
 #include "geo/GeoResult.h"
 #include "link/LinkState.h"
+
 #include "memory/Preference.h"
 #include "rules/AppSettings.h"
 #include "rules/Rule.h"
@@ -95,6 +97,8 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::AgentWatch* agentWatch READ agentWatchObject CONSTANT)
     Q_PROPERTY(sentora::AIEngine* ai READ aiObject CONSTANT)
     Q_PROPERTY(sentora::HelpIndex* help READ helpObject CONSTANT)
+    // The preferences list's rows: `id`, `sentence` and `detail` of each, newest first.
+    Q_PROPERTY(QVariantList preferenceRows READ preferenceRows NOTIFY preferencesChanged)
     // The loaded city database's type as its metadata names it, empty for none: the About window
     // reads it as it opens.
     Q_PROPERTY(QString cityDatabaseType READ cityDatabaseType CONSTANT)
@@ -234,6 +238,9 @@ public:
     void addPreference(tolva::Preference preference);
     // Deletes the preference's rules (and tells the filter), then the preference.
     void deletePreference(const tolva::Preference& preference);
+    QVariantList preferenceRows() const;
+    // Deletes the preference with this id (and its rules); nothing when none has it.
+    Q_INVOKABLE void deletePreferenceWithID(const QString& id);
     // Allows the local model server to fetch the assistant's model, then has it fetch it.
     Q_INVOKABLE void installOllamaRule();
     tolva::Rule ollamaAssistantRule(const tolva::AppIdentity& app, std::string note) const;

@@ -7,11 +7,14 @@
 
 #include "assistant/AIEngine.h"
 #include "assistant/HabitMemory.h"
+#include "assistant/PreferenceRows.h"
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
+#include "foundation/Calendar.h"
 #include "foundation/RawValue.h"
 #include "geo/MMDBGeoResolver.h"
 #include "globe/GeoUpdater.h"
+#include "locale/Locale.h"
 #include "logos/LogoStore.h"
 #include "places/ProfileManager.h"
 #include "rules/RuleStore.h"
@@ -50,6 +53,22 @@ void AppModel::addPreference(tolva::Preference preference) {
         if (!weak) return;
         if (auto* memory = weak->autopilot().memory()) memory->rememberPreference(std::move(preference));
     });
+}
+
+QVariantList AppModel::preferenceRows() const {
+    QVariantList rows;
+    for (const auto& row : PreferenceRows::rows(preferences_, tolva::Calendar::current(), tolva::Locale::current())) {
+        rows.push_back(QVariantMap{{"id", QString::fromStdString(row.id)},
+                                   {"sentence", QString::fromStdString(row.sentence)},
+                                   {"detail", QString::fromStdString(row.detail)}});
+    }
+    return rows;
+}
+
+void AppModel::deletePreferenceWithID(const QString& id) {
+    const auto found = std::ranges::find(
+        preferences_, id.toStdString(), [](const tolva::Preference& preference) { return preference.id.uuidString(); });
+    if (found != preferences_.end()) deletePreference(tolva::Preference(*found));
 }
 
 void AppModel::deletePreference(const tolva::Preference& preference) {

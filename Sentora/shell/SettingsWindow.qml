@@ -44,7 +44,7 @@ ApplicationWindow {
             onGeoUpdatesToggled: on => window.model.setGeoUpdates(on)
             onReverseLookupsToggled: on => window.model.setReverseLookups(on)
             sectionViews: ({ language: languageSection, places: placesSection, homePlace: homePlaceSection,
-                            updates: updatesSection })
+                            updates: updatesSection, preferences: preferencesSection })
         }
     }
     Component {
@@ -63,6 +63,13 @@ ApplicationWindow {
         HomePlaceSection {
             rules: window.model.rules
             onHomeChosen: (lat, lon, city, country) => window.model.setHome(lat, lon, city, country)
+        }
+    }
+    Component {
+        id: preferencesSection
+        PreferencesSection {
+            preferences: window.model.preferenceRows
+            onDeleteRequested: id => window.model.deletePreferenceWithID(id)
         }
     }
     Component {

@@ -18,6 +18,7 @@
 #include "connections/ConnectionStore.h"
 #include "firewall/Firewall.h"
 #include "flow/FlowEvent.h"
+#include "foundation/Localization.h"
 #include "kit/KitEnvironment.h"
 #include "menubar/MenuTracking.h"
 #include "navigation/Navigation.h"
@@ -56,13 +57,27 @@ namespace {
 // A window that never draws is a failure, not a wait without end.
 constexpr int firstFrameTimeoutMs = 20'000;
 
-// A command centre still reading the order it was given.
-class ThinkingCommandCenter final : public CommandCenter {
+// A command centre drawn in one state: reading an order ("thinking"), holding a plan read by the
+// model ("plan"), or saying what it did ("message"); otherwise idle.
+class StillCommandCenter final : public CommandCenter {
 public:
-    ThinkingCommandCenter() { setThinking(true); }
     // CommandCenter
     void submit(const std::string&) override {}
     void apply() override {}
+
+    void show(std::string_view state) {
+        setThinking(state == "thinking");
+        if (state == "plan") {
+            Plan plan;
+            plan.request = "block Slack at night";
+            plan.summary = "Block Slack connections at night";
+            plan.details = {"Block Slack → every destination", "2 rules in the “Assistant” group",
+                            "Matched app identities: Slack, Slack"};
+            plan.usedAI = true;
+            setPending(std::move(plan));
+        }
+        if (state == "message") setMessage(tolva::localizedFormat("Done: %@", {"Switch to Paranoid mode"}));
+    }
 };
 
 // Shield lists that hold two of the Activity sample's blocked destinations.
@@ -105,7 +120,11 @@ public:
         return StandInServices::makeAppUpdater();
     }
     std::unique_ptr<CommandCenter> makeCommandCenter(AppModel& model) override {
-        if (samples_ & SnapshotSample::thinking) return std::make_unique<ThinkingCommandCenter>();
+        if ((samples_ & SnapshotSample::thinking) || (samples_ & SnapshotSample::orders)) {
+            auto still = std::make_unique<StillCommandCenter>();
+            if (samples_ & SnapshotSample::thinking) still->show("thinking");
+            return still;
+        }
         return StandInServices::makeCommandCenter(model);
     }
     std::unique_ptr<ShieldService> makeShieldService(AppModel& model) override {
@@ -312,6 +331,27 @@ void fillRulesSample(RuleStore& store, tolva::Date now) {
     store.setAppSettings(std::move(settings));
 }
 
+// The Ask bar in the state the variant names, over a ready model ("setup": one to set up).
+void fillOrdersSample(AppModel& model, std::string_view variant) {
+    if (variant != "setup") {
+        if (auto* engine = dynamic_cast<StillAIEngine*>(&model.ai())) engine->show(tolva::Ollama::Setup::ready());
+    }
+    if (auto* commands = dynamic_cast<StillCommandCenter*>(&model.commands())) commands->show(variant);
+}
+
+// Three things the user once told Vigila, for the settings' list.
+void fillPreferencesSample(AppModel& model, tolva::Date now) {
+    auto preference = [&](std::string text, std::string summary, double daysAgo, int rules) {
+        std::vector<tolva::UUID> ids;
+        for (int i = 0; i < rules; ++i) ids.push_back(tolva::UUID::random());
+        return tolva::Preference{tolva::UUID::random(), std::move(text), std::move(summary), std::move(ids),
+                                 now.addingSeconds(-daysAgo * 86'400)};
+    };
+    model.setPreferences({preference("never let Zoom connect at night", "Block Zoom connections at night", 0, 1),
+                          preference("never let Slack talk to Datadog", "Block Slack → Datadog (3 domains)", 2, 3),
+                          preference("allow Anthropic", "Allow all apps → Anthropic (2 domains)", 9, 2)});
+}
+
 // The sample state: a protected machine with the filter connected, and the snapshot's samples.
 void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown) {
     model.firewall().setExtensionState(LinkState::connectedWith(true));
@@ -328,6 +368,8 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
             HelpRequest{.id = "snapshot", .page = "Protection", .anchor = "protection.modes"});
         model.navigation().setHelpHighlight("protection.modes");
     }
+    if (shown.samples & SnapshotSample::orders) fillOrdersSample(model, shown.variant);
+    if (shown.samples & SnapshotSample::preferences) fillPreferencesSample(model, clock.now());
     if (shown.samples & SnapshotSample::rulesFile) model.ruleFiles().openText("Team rules.snra", sampleRulesFile);
     if (shown.samples & SnapshotSample::suggestions) {
         fillSuggestionsSample(model.connections(), model.rules(), model.autopilot(), model.agentWatch(), clock);

@@ -42,6 +42,9 @@ const Snapshot table[] = {
     // The language section, just opened and after a choice.
     {"settings-language", "settings", std::nullopt, "language"},
     {"settings-language-changed", "settings", std::nullopt, "language.changed"},
+    // The preferences list, empty and with three.
+    {"settings-preferences-empty", "settings", std::nullopt, "preferences"},
+    {"settings-preferences", "settings", std::nullopt, "preferences", SnapshotSample::preferences},
     {"settings-fonts", "settings", std::nullopt, "fonts"},
     {"settings-fonts-custom", "settings", std::nullopt, "fonts.custom"},
     {"settings-fonts-menu", "settings", std::nullopt, "fonts.menu"},
@@ -97,12 +100,21 @@ const Snapshot table[] = {
     {"protection-activity", "main", Page::firewall, "activity", activitySession},
     {"protection-activity-duration", "main", Page::firewall, "duration"},
     {"activity-history", "main", Page::connections, "history", activity},
+    {"activity-history-none", "main", Page::connections, "history-none", activity},
+    {"activity-history-one", "main", Page::connections, "history-one", activity},
+    {"activity-history-twelve", "main", Page::connections, "history-twelve", activity},
     // The Suggestions page with nothing to review, with a card's details open, and its quick
     // review with a card dragged towards allow and once every card is answered.
     {"suggestions-empty", "main", Page::suggested},
     {"suggestions-details", "main", Page::suggested, "details", SnapshotSample::suggestions},
     {"suggestions-review", "main", Page::suggested, "review", SnapshotSample::suggestions},
     {"suggestions-review-summary", "main", Page::suggested, "reviewSummary", SnapshotSample::suggestions},
+    // Home's Ask bar idle, reading an order, with a plan, with its message, and with a model to set up.
+    {"home-ask-idle", "main", Page::home, "idle", orders},
+    {"home-ask-thinking", "main", Page::home, "thinking", orders},
+    {"home-ask-plan", "main", Page::home, "plan", orders},
+    {"home-ask-message", "main", Page::home, "message", orders},
+    {"home-ask-setup", "main", Page::home, "setup", orders},
     // Home's set-up guide of the local model server, with the server in each of its states.
     {"home-guide-install", "main", Page::home, "install", modelServer},
     {"home-guide-update", "main", Page::home, "update", modelServer},

@@ -1,11 +1,11 @@
 #include "shell/StandInServices.h"
 
 #include "ResourceLocator.h"
-#include "assistant/IdleCommandCenter.h"
 #include "assistant/StillAIEngine.h"
 #include "assistant/StoredHabitMemory.h"
 #include "autopilot/AgentWatch.h"
 #include "autopilot/Autopilot.h"
+#include "commands/AssistantCommandCenter.h"
 #include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "geo/MMDBGeoResolver.h"
@@ -107,8 +107,18 @@ std::unique_ptr<AgentWatch> StandInServices::makeAgentWatch(RuleStore& rules, AI
     return std::make_unique<AgentWatch>(AgentWatch::Services{&rules, &ai}, scheduler);
 }
 
-std::unique_ptr<CommandCenter> StandInServices::makeCommandCenter(AppModel&) {
-    return std::make_unique<IdleCommandCenter>();
+std::unique_ptr<CommandCenter> StandInServices::makeCommandCenter(AppModel& model) {
+    return std::make_unique<AssistantCommandCenter>(AssistantCommandCenter::Services{
+        .rules = model.rules(),
+        .connections = model.connections(),
+        .ai = &model.ai(),
+        .firewall = model.firewall(),
+        .scheduler = model.scheduler(),
+        .activity = [&model]() -> ActivityManager& { return model.activity(); },
+        .blockedPages = [&model]() -> BlockedPagesService& { return model.blockedPages(); },
+        // The model owns the command centre: it is there for as long as the centre is.
+        .addPreference = [&model](tolva::Preference preference) { model.addPreference(std::move(preference)); },
+    });
 }
 
 // No cache, no downloads and no keyring: the switches are kept, and nothing else happens.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Date.h"
+
 #include "locale/Locale.h"
 
 // Values written the way a language writes them.
@@ -45,5 +47,9 @@ std::string duration(double seconds, const Locale& locale);
 // An instant as a date with abbreviated month and a short time ("Dec 19, 2026, 12:03 PM"), on
 // the clock of `timeZone` (an identifier such as "Europe/Berlin"; unknown ones are UTC).
 std::string dateAndTime(double secondsSince1970, std::string_view timeZone, const Locale& locale);
+// A day as `locale` writes it in short ("Dec 19, 2026", "19. Dez. 2026"), on the wall clock of the
+// time zone `timeZone` names ("Europe/Berlin"); the day in UTC as "2026-12-19" when the locale
+// data cannot format it.
+std::string abbreviatedDate(Date date, std::string_view timeZone, const Locale& locale);
 
 }  // namespace tolva::LocaleFormat

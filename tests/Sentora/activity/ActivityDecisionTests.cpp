@@ -286,12 +286,12 @@ TEST(HistoryQuestion, SummaryCountsEveryAppWhileTheCardListsEight) {
     EXPECT_EQ(HistoryQuestion::summaryText(answer), "Nothing in the last 7 days matches.");
     answer.apps.push_back({.appKey = "system:curl", .sent = 1'500'000});
     answer.totalSent = 1'500'000;
-    EXPECT_EQ(HistoryQuestion::summaryText(answer), "1 app matches: 1.5 MB sent, 0 bytes received.");
+    EXPECT_EQ(HistoryQuestion::summaryText(answer), "1 app matches: 1.5 MB sent, Zero bytes received.");
     for (int index = 1; index < 12; ++index) answer.apps.push_back({.appKey = "system:app" + std::to_string(index)});
-    EXPECT_EQ(HistoryQuestion::summaryText(answer), "12 apps match: 1.5 MB sent, 0 bytes received.");
+    EXPECT_EQ(HistoryQuestion::summaryText(answer), "12 apps match: 1.5 MB sent, Zero bytes received.");
     const auto lines = HistoryQuestion::appLines(answer, {});
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[0], (HistoryQuestion::AppLine{.name = "system:curl", .sent = "1.5 MB", .received = "0 bytes"}));
+    EXPECT_EQ(lines[0], (HistoryQuestion::AppLine{.name = "system:curl", .sent = "1.5 MB", .received = "Zero bytes"}));
 }
 
 }  // namespace

@@ -353,7 +353,7 @@ TEST(ActivityHistory, AnswersFromStoredTrafficOnlyWhenTheHistoryIsKept) {
     EXPECT_EQ(state.search(), "");
     const QVariantMap history = state.history();
     EXPECT_TRUE(history.value("answered").toBool());
-    EXPECT_EQ(history.value("summary").toString(), "2 apps match: 7.0 MB sent, 0 bytes received.");
+    EXPECT_EQ(history.value("summary").toString(), "2 apps match: 7.0 MB sent, Zero bytes received.");
     const QVariantList apps = history.value("apps").toList();
     ASSERT_EQ(apps.size(), 2);
     // A live app by its name, one no longer seen by its key.

@@ -310,7 +310,24 @@ void FakeBlockedPages::refreshBrowserState(std::function<void()> done) {
     done();
 }
 
+BlockedPagesService::AddResult FakeBlockedPages::add(std::string_view typed) {
+    journal.push_back("blockedPages.add " + std::string(typed));
+    return AddResult::added;
+}
+
+void FakeBlockedPages::remove(std::string_view key) { journal.push_back("blockedPages.remove " + std::string(key)); }
+
 void FakeActivityManager::resume() { journal.push_back("activity.resume"); }
+
+void FakeActivityManager::start(tolva::ActivityProfile profile, std::optional<tolva::Date> end) {
+    journal.push_back("activity.start " + std::string(tolva::rawValue(profile)));
+    running = tolva::ActivitySession{.profile = profile, .start = {}, .end = end};
+}
+
+void FakeActivityManager::stop() {
+    journal.push_back("activity.stop");
+    running.reset();
+}
 
 // ---- Places, the LAN, capture, the service registry ----
 

@@ -242,6 +242,8 @@ struct FakeBlockedPages final : BlockedPagesService {
     bool hasPages() const override { return listed; }
     void start() override;
     void refreshBrowserState(std::function<void()> done) override;
+    AddResult add(std::string_view typed) override;
+    void remove(std::string_view typed) override;
     Journal& journal;
     bool listed;
 };
@@ -249,7 +251,13 @@ struct FakeBlockedPages final : BlockedPagesService {
 struct FakeActivityManager final : ActivityManager {
     explicit FakeActivityManager(Journal& into) : journal(into) {}
     void resume() override;
+    const std::optional<tolva::ActivitySession>& session() const override { return running; }
+    bool focusShortcutsReady() const override { return shortcutsReady; }
+    void start(tolva::ActivityProfile profile, std::optional<tolva::Date> end) override;
+    void stop() override;
     Journal& journal;
+    std::optional<tolva::ActivitySession> running;
+    bool shortcutsReady = false;
 };
 
 struct FakeProfileManager final : ProfileManager {
