@@ -43,10 +43,15 @@ QPainterPath upperEdge(const Ribbon& ribbon) {
     return path;
 }
 
-// Adds a layer's light to the frame: overlapping ribbons brighten each other.
-void addLight(QPainter& frame, const QImage& layer, double blur, double opacity, double scale) {
+// A glow is soft all over: it is drawn and blurred at half the frame's resolution, a quarter of
+// its pixels, and stretched back over the frame.
+constexpr double glowResolution = 0.5;
+
+// Adds a layer's light to the frame, stretched over it: overlapping ribbons brighten each other.
+void addLight(QPainter& frame, const QImage& layer, double blur, double opacity, double layerScale) {
     frame.setOpacity(opacity);
-    frame.drawImage(0, 0, Blur::blurred(layer, blur, scale));
+    const QRectF whole(0, 0, frame.device()->width(), frame.device()->height());
+    frame.drawImage(whole, Blur::blurred(layer, blur, layerScale));
 }
 
 }  // namespace
@@ -112,22 +117,30 @@ QImage AIWaves::render(QSizeF size, double scale, double t, const Colors& colors
     {
         QPainter light(&frame);
         light.setCompositionMode(QPainter::CompositionMode_Plus);
+        light.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double glowScale = scale * glowResolution;
+        // Every edge has the same blur, and light adds up: the four edges are blurred as one layer,
+        // each drawn at its own opacity.
+        QImage edges = blankImage(size, scale);
+        auto edgePainter = Canvas::painter(edges, scale);
+        edgePainter->setCompositionMode(QPainter::CompositionMode_Plus);
         for (int k = 0; k < ribbonCount; ++k) {
             const Ribbon shape = ribbon(k, t, size);
             const RibbonStyle look = style(k);
-            QImage glow = blankImage(size, scale);
+            QImage glow = blankImage(size, glowScale);
             {
                 QLinearGradient gradient(glowStart(k, t, size), QPointF(size.width(), size.height()));
                 const QColor stops[] = {faded(colors.base, 0.2), colors.base, colors.highlight, colors.base,
                                         faded(colors.base, 0.2)};
                 for (int stop = 0; stop < 5; ++stop) gradient.setColorAt(stop / 4.0, stops[stop]);
-                Canvas::painter(glow, scale)->fillPath(outline(shape), gradient);
+                Canvas::painter(glow, glowScale)->fillPath(outline(shape), gradient);
             }
-            addLight(light, glow, look.glowBlur, look.glowOpacity, scale);
-            QImage edge = blankImage(size, scale);
-            Canvas::painter(edge, scale)->strokePath(upperEdge(shape), QPen(colors.highlight, 1));
-            addLight(light, edge, 1.2, look.edgeOpacity, scale);
+            addLight(light, glow, look.glowBlur, look.glowOpacity, glowScale);
+            edgePainter->setOpacity(look.edgeOpacity);
+            edgePainter->strokePath(upperEdge(shape), QPen(colors.highlight, 1));
         }
+        edgePainter.reset();
+        addLight(light, edges, 1.2, 1.0, scale);
     }
     // The waves fade in and out at the strip's ends.
     QPainter mask(&frame);
