@@ -6,7 +6,6 @@
 #include "assistant/AIEngine.h"
 #include "commands/ModelOrders.h"
 #include "commands/PlanDescriptions.h"
-#include "commands/ShieldSwitches.h"
 #include "connections/ConnectionStore.h"
 #include "firewall/Firewall.h"
 #include "foundation/Localization.h"
@@ -15,6 +14,7 @@
 #include "orders/TimePhrases.h"
 #include "parental/ActivityManager.h"
 #include "parental/BlockedPagesService.h"
+#include "parental/ShieldService.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
 
@@ -181,21 +181,26 @@ void AssistantCommandCenter::apply() {
             if (activity.session()) failures.push_back(localized("The profile could not be ended."));
         }
     }
-    // The shields in force are part of the settings the filter is sent.
-    if (plan.shield) {
-        rules.editFilterSettings([&plan](tolva::FilterSettings& settings) {
-            settings = ShieldSwitches::withShield(std::move(settings), *plan.shield, plan.shieldOn);
-        });
-    }
-    if (plan.childSafety) {
-        rules.editFilterSettings([on = *plan.childSafety](tolva::FilterSettings& settings) {
-            settings = ShieldSwitches::withChildSafety(std::move(settings), on);
-        });
-    }
-    if (plan.safariOnly) {
-        rules.editFilterSettings([on = *plan.safariOnly](tolva::FilterSettings& settings) {
-            settings = ShieldSwitches::withSafariOnly(std::move(settings), on);
-        });
+    if ((plan.shield || plan.childSafety || plan.safariOnly) && services_.shields) {
+        auto& shields = services_.shields();
+        if (plan.shield) {
+            shields.setShield(*plan.shield, plan.shieldOn);
+            if (shields.isOn(*plan.shield) != plan.shieldOn) {
+                failures.push_back(localized("The shield could not be switched."));
+            }
+        }
+        if (plan.childSafety) {
+            shields.setChildSafety(*plan.childSafety);
+            if (shields.childSafetyOn() != *plan.childSafety) {
+                failures.push_back(localized("Child Safety First could not be switched."));
+            }
+        }
+        if (plan.safariOnly) {
+            shields.setSafariOnly(*plan.safariOnly);
+            if (shields.safariOnly() != *plan.safariOnly) {
+                failures.push_back(localized("Single-browser mode could not be switched."));
+            }
+        }
     }
     if (plan.page && services_.blockedPages) {
         auto& pages = services_.blockedPages();

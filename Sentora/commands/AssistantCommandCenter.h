@@ -21,6 +21,7 @@ class ConnectionStore;
 class Firewall;
 class RuleStore;
 class Scheduler;
+class ShieldService;
 
 // The assistant's order desk: reads an order locally (the order reader, then the activity
 // reader) or, when that fails and the model is ready, through the model; describes the plan; and
@@ -38,6 +39,7 @@ public:
         // Made on first use by their owner.
         std::function<ActivityManager&()> activity;
         std::function<BlockedPagesService&()> blockedPages;
+        std::function<ShieldService&()> shields;
         // Keeps a preference the user told the assistant (first in the list, and in the memory).
         std::function<void(tolva::Preference)> addPreference;
         QLocale locale = QLocale();

@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "foundation/Localization.h"
+#include "parental/ShieldLook.h"
 #include "security/SecurityLevel.h"
 #include "shields/Shield.h"
 
@@ -55,7 +56,7 @@ Plan described(const tolva::FirewallCommand& command, const std::string& request
     if (const auto* shield = command.as<FirewallCommand::ShieldSwitch>()) {
         const std::string name = tolva::Shields::displayName(shield->shield);
         auto plan = newPlan(request, usedAI, localizedFormat(shield->on ? "Turn on %@" : "Turn off %@", {name}),
-                            {tolva::Shields::blurb(shield->shield),
+                            {ShieldLook::blurb(shield->shield),
                              localized("In every app and browser on this computer. Parental Controls shows the list "
                                        "it uses.")});
         plan.shield = shield->shield;

@@ -62,6 +62,8 @@ Item {
     function showVariant(variant) {
         // A Wi-Fi warning's banner stands at the top already.
         if (variant.startsWith("wifi.")) return
+        // The order stays in the field while it is read and while its plan waits.
+        if (variant === "thinking" || variant === "plan") ask.text = "block Slack at night"
         Qt.callLater(() => scroll.contentY = Math.max(0, askBar.y + sections.y - 40))
     }
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include <QVariantList>
+
 #include "connections/TrafficCounters.h"
 #include "foundation/Date.h"
 #include "geo/GeoResult.h"
 #include "link/LinkState.h"
-
 #include "memory/Preference.h"
 #include "rules/AppSettings.h"
 #include "rules/Rule.h"

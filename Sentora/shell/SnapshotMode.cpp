@@ -337,6 +337,11 @@ void fillOrdersSample(AppModel& model, std::string_view variant) {
         if (auto* engine = dynamic_cast<StillAIEngine*>(&model.ai())) engine->show(tolva::Ollama::Setup::ready());
     }
     if (auto* commands = dynamic_cast<StillCommandCenter*>(&model.commands())) commands->show(variant);
+    // The message says the paranoid mode was switched on: the page shows it on.
+    if (variant == "message") {
+        model.rules().editFilterSettings(
+            [](tolva::FilterSettings& settings) { settings.securityLevel = tolva::SecurityLevel::paranoid; });
+    }
 }
 
 // Three things the user once told Vigila, for the settings' list.

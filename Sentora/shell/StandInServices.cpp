@@ -116,6 +116,7 @@ std::unique_ptr<CommandCenter> StandInServices::makeCommandCenter(AppModel& mode
         .scheduler = model.scheduler(),
         .activity = [&model]() -> ActivityManager& { return model.activity(); },
         .blockedPages = [&model]() -> BlockedPagesService& { return model.blockedPages(); },
+        .shields = [&model]() -> ShieldService& { return model.shields(); },
         // The model owns the command centre: it is there for as long as the centre is.
         .addPreference = [&model](tolva::Preference preference) { model.addPreference(std::move(preference)); },
     });

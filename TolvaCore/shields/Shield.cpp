@@ -144,19 +144,6 @@ std::string displayName(Shield shield) {
     return localized("Social Media Shield");
 }
 
-std::string blurb(Shield shield) {
-    switch (shield) {
-        case Shield::nsfw: return localized("Adult and explicit sites.");
-        case Shield::gambling: return localized("Betting, casino and lottery sites.");
-        case Shield::drugs: return localized("Sites that sell or promote drugs.");
-        case Shield::gaming: return localized("Game stores, launchers, online games and browser-game sites.");
-        case Shield::adsTrackers: return localized("Advertising and tracking servers, in every app.");
-        case Shield::malwareScams: return localized("Known malware, phishing and scam sites.");
-        case Shield::socialMedia: break;
-    }
-    return localized("Facebook, Instagram, TikTok, Snapchat, X and other social networks.");
-}
-
 const std::vector<ShieldSource>& sources(Shield shield) { return sourcesByShield()[static_cast<std::size_t>(shield)]; }
 
 const ShieldSource& bypassGuardSource() {

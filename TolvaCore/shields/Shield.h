@@ -60,8 +60,6 @@ std::optional<Shield> fromRuleID(const UUID& id);
 
 // The shield's name in the user's language: "NSFW Shield", "Gambling Shield", ...
 std::string displayName(Shield shield);
-// What the shield blocks, in one sentence in the user's language.
-std::string blurb(Shield shield);
 
 // Whether this shield, when enabled, lets the bypass guard (DNS-over-HTTPS resolvers) act.
 constexpr bool activatesBypassGuard(Shield shield) {

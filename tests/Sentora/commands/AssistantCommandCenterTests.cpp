@@ -14,6 +14,7 @@ namespace sentora {
 namespace {
 
 using tolva::FilterSettings;
+using tolva::Shield;
 
 // A model over a database file of its own, with the real command centre and a scripted engine.
 struct DeskFixture : ModelFixture {
@@ -200,6 +201,32 @@ TEST(AssistantCommandCenter, ALevelIsStoredAndSentAndOnlyWhatWasDoneIsCalledDone
     EXPECT_FALSE(rules.filterSettings().killSwitch);
     ASSERT_TRUE(fixture.desk().message());
     EXPECT_FALSE(fixture.desk().message()->starts_with("Done")) << *fixture.desk().message();
+}
+
+TEST(AssistantCommandCenter, ShieldPlansSwitchTheShieldsInTheFilterSettingsAndRememberNothing) {
+    DeskFixture fixture;
+    auto& rules = fixture.model->rules();
+    fixture.ai().setReady(true);
+    const auto applyReply = [&](const std::string& reply) {
+        fixture.ai().replies = {reply};
+        fixture.desk().submit("make everything calm and quiet please");
+        ASSERT_TRUE(fixture.desk().pending()) << fixture.desk().message().value_or("(no message)");
+        fixture.desk().apply();
+    };
+    applyReply(R"({"type":"shield","action":"block","value":"gambling"})");
+    EXPECT_EQ(rules.filterSettings().shields, (std::vector{Shield::gambling}));
+    EXPECT_EQ(fixture.desk().message(), "Done: Turn on Gambling Shield");
+    EXPECT_TRUE(fixture.model->preferences().empty());
+
+    applyReply(R"({"type":"child_safety","value":"on"})");
+    EXPECT_EQ(rules.filterSettings().shields,
+              (std::vector{Shield::nsfw, Shield::gambling, Shield::drugs, Shield::gaming}));
+    EXPECT_TRUE(rules.filterSettings().safariOnly);
+    applyReply(R"({"type":"shield","action":"allow","value":"gambling"})");
+    EXPECT_EQ(rules.filterSettings().shields, (std::vector{Shield::nsfw, Shield::drugs, Shield::gaming}));
+    applyReply(R"({"type":"safari_only","value":"off"})");
+    EXPECT_FALSE(rules.filterSettings().safariOnly);
+    EXPECT_TRUE(fixture.desk().message()->starts_with("Done: ")) << *fixture.desk().message();
 }
 
 }  // namespace
