@@ -30,8 +30,8 @@ enum class SnapshotSample {
     wifi = 0x20000,               // a café's Wi-Fi in the state the variant names, and places with networks
     guards = 0x100000,            // camera and microphone sessions, clipboard findings, the Bluetooth state
     activitySession = 0x1000000,  // a focus session of two hours, running
-    orders = 0x20000,             // the Ask bar's command centre in the state the variant names
-    preferences = 0x40000,        // three preferences the user told the assistant
+    orders = 0x2000000,           // the Ask bar's command centre in the state the variant names
+    preferences = 0x4000000,      // three preferences the user told the assistant
 };
 Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SnapshotSamples)

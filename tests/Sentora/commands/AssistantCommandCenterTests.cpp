@@ -48,6 +48,14 @@ struct DeskFixture : ModelFixture {
         }
         return rules;
     }
+    // An order only the model reads, read as `reply` says, and applied.
+    void applyReply(const std::string& reply) {
+        ai().setReady(true);
+        ai().replies = {reply};
+        desk().submit("make everything calm and quiet please");
+        ASSERT_TRUE(desk().pending()) << desk().message().value_or("(no message)");
+        desk().apply();
+    }
     tolva::testing::TemporaryFolder folder;
 };
 
@@ -158,23 +166,17 @@ TEST(AssistantCommandCenter, ApplyingARulePlanRemovesFirstThenAddsThenRemembers)
 TEST(AssistantCommandCenter, ModesSetTheAutopilotAndHowConnectionsAreAnswered) {
     DeskFixture fixture;
     auto& rules = fixture.model->rules();
-    fixture.ai().setReady(true);
-    const auto applyReply = [&](const std::string& reply) {
-        fixture.ai().replies = {reply};
-        fixture.desk().submit("make everything calm and quiet please");
-        fixture.desk().apply();
-    };
-    applyReply(R"({"type":"mode","value":"autopilot"})");
+    fixture.applyReply(R"({"type":"mode","value":"autopilot"})");
     EXPECT_TRUE(rules.appSettings().autopilot);
     EXPECT_TRUE(rules.filterSettings().promptsEnabled);
-    applyReply(R"({"type":"mode","value":"silentAllow"})");
+    fixture.applyReply(R"({"type":"mode","value":"silentAllow"})");
     EXPECT_FALSE(rules.appSettings().autopilot);
     EXPECT_FALSE(rules.filterSettings().promptsEnabled);
     EXPECT_TRUE(rules.filterSettings().defaultAllow);
-    applyReply(R"({"type":"mode","value":"alert"})");
+    fixture.applyReply(R"({"type":"mode","value":"alert"})");
     EXPECT_TRUE(rules.filterSettings().promptsEnabled);
     EXPECT_TRUE(rules.filterSettings().defaultAllow);
-    applyReply(R"({"type":"mode","value":"silentDeny"})");
+    fixture.applyReply(R"({"type":"mode","value":"silentDeny"})");
     EXPECT_FALSE(rules.filterSettings().defaultAllow);
     EXPECT_EQ(fixture.desk().message(), "Done: Use Silent – deny mode");
 }
@@ -206,25 +208,18 @@ TEST(AssistantCommandCenter, ALevelIsStoredAndSentAndOnlyWhatWasDoneIsCalledDone
 TEST(AssistantCommandCenter, ShieldPlansSwitchTheShieldsInTheFilterSettingsAndRememberNothing) {
     DeskFixture fixture;
     auto& rules = fixture.model->rules();
-    fixture.ai().setReady(true);
-    const auto applyReply = [&](const std::string& reply) {
-        fixture.ai().replies = {reply};
-        fixture.desk().submit("make everything calm and quiet please");
-        ASSERT_TRUE(fixture.desk().pending()) << fixture.desk().message().value_or("(no message)");
-        fixture.desk().apply();
-    };
-    applyReply(R"({"type":"shield","action":"block","value":"gambling"})");
+    fixture.applyReply(R"({"type":"shield","action":"block","value":"gambling"})");
     EXPECT_EQ(rules.filterSettings().shields, (std::vector{Shield::gambling}));
     EXPECT_EQ(fixture.desk().message(), "Done: Turn on Gambling Shield");
     EXPECT_TRUE(fixture.model->preferences().empty());
 
-    applyReply(R"({"type":"child_safety","value":"on"})");
+    fixture.applyReply(R"({"type":"child_safety","value":"on"})");
     EXPECT_EQ(rules.filterSettings().shields,
               (std::vector{Shield::nsfw, Shield::gambling, Shield::drugs, Shield::gaming}));
     EXPECT_TRUE(rules.filterSettings().safariOnly);
-    applyReply(R"({"type":"shield","action":"allow","value":"gambling"})");
+    fixture.applyReply(R"({"type":"shield","action":"allow","value":"gambling"})");
     EXPECT_EQ(rules.filterSettings().shields, (std::vector{Shield::nsfw, Shield::drugs, Shield::gaming}));
-    applyReply(R"({"type":"safari_only","value":"off"})");
+    fixture.applyReply(R"({"type":"safari_only","value":"off"})");
     EXPECT_FALSE(rules.filterSettings().safariOnly);
     EXPECT_TRUE(fixture.desk().message()->starts_with("Done: ")) << *fixture.desk().message();
 }
