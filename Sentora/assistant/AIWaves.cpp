@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <cmath>
+#include <utility>
 
 #include "foundation/RawValue.h"
 #include "kit/Blur.h"
@@ -44,14 +45,15 @@ QPainterPath upperEdge(const Ribbon& ribbon) {
 }
 
 // A glow is soft all over: it is drawn and blurred at half the frame's resolution, a quarter of
-// its pixels, and stretched back over the frame.
+// its pixels. The four glows add up at that resolution and are stretched over the frame once:
+// stretching is linear, so the sum stretched is the stretched glows summed.
 constexpr double glowResolution = 0.5;
 
-// Adds a layer's light to the frame, stretched over it: overlapping ribbons brighten each other.
-void addLight(QPainter& frame, const QImage& layer, double blur, double opacity, double layerScale) {
-    frame.setOpacity(opacity);
-    const QRectF whole(0, 0, frame.device()->width(), frame.device()->height());
-    frame.drawImage(whole, Blur::blurred(layer, blur, layerScale));
+// Adds a layer's light to what `painter` draws on, stretched over it: overlapping ribbons
+// brighten each other.
+void addLight(QPainter& painter, const QImage& layer, double opacity) {
+    painter.setOpacity(opacity);
+    painter.drawImage(QRectF(0, 0, painter.device()->width(), painter.device()->height()), layer);
 }
 
 }  // namespace
@@ -124,6 +126,9 @@ QImage AIWaves::render(QSizeF size, double scale, double t, const Colors& colors
         QImage edges = blankImage(size, scale);
         auto edgePainter = Canvas::painter(edges, scale);
         edgePainter->setCompositionMode(QPainter::CompositionMode_Plus);
+        QImage glows = blankImage(size, glowScale);
+        QPainter glowLight(&glows);
+        glowLight.setCompositionMode(QPainter::CompositionMode_Plus);
         for (int k = 0; k < ribbonCount; ++k) {
             const Ribbon shape = ribbon(k, t, size);
             const RibbonStyle look = style(k);
@@ -135,12 +140,14 @@ QImage AIWaves::render(QSizeF size, double scale, double t, const Colors& colors
                 for (int stop = 0; stop < 5; ++stop) gradient.setColorAt(stop / 4.0, stops[stop]);
                 Canvas::painter(glow, glowScale)->fillPath(outline(shape), gradient);
             }
-            addLight(light, glow, look.glowBlur, look.glowOpacity, glowScale);
+            addLight(glowLight, Blur::blurred(std::move(glow), look.glowBlur, glowScale), look.glowOpacity);
             edgePainter->setOpacity(look.edgeOpacity);
             edgePainter->strokePath(upperEdge(shape), QPen(colors.highlight, 1));
         }
+        glowLight.end();
+        addLight(light, glows, 1.0);
         edgePainter.reset();
-        addLight(light, edges, 1.2, 1.0, scale);
+        addLight(light, Blur::blurred(std::move(edges), 1.2, scale), 1.0);
     }
     // The waves fade in and out at the strip's ends.
     QPainter mask(&frame);

@@ -73,10 +73,9 @@ TEST(SettingsWindow, ShowsItsSectionsInTheirOrder) {
     std::ranges::sort(sections);
     QStringList names;
     for (const auto& [y, name] : sections) names.append(name);
-    EXPECT_EQ(names,
-              (QStringList{"section.language", "section.newConnections", "section.preferences", "section.places",
-                           "section.homePlace", "section.menuBar", "section.fonts", "section.worldMap",
-                           "section.updates", "section.connectionHistory"}));
+    EXPECT_EQ(names, (QStringList{"section.language", "section.newConnections", "section.preferences", "section.places",
+                                  "section.homePlace", "section.menuBar", "section.fonts", "section.worldMap",
+                                  "section.updates", "section.connectionHistory"}));
 }
 
 // A click of the stepper, the history switch and a confirmed "Delete History" each do what the
