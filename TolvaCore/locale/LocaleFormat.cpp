@@ -149,24 +149,27 @@ std::string dateAndTime(double secondsSince1970, std::string_view timeZone, cons
     format->adoptTimeZone(icu::TimeZone::createTimeZone(icutext::unicode(timeZone)));
     icu::UnicodeString text;
     format->format(secondsSince1970 * 1000.0, text);
-    std::string abbreviatedDate(Date date, std::string_view timeZone, const Locale& locale) {
-        const auto instant = static_cast<UDate>(date.secondsSince1970 * 1000.0);
-        UErrorCode status = U_ZERO_ERROR;
-        const std::unique_ptr<icu::DateFormat> format(
-            icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString("yMMMd"), icutext::locale(locale), status));
-        const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icutext::unicode(timeZone)));
-        if (U_FAILURE(status) || !format || !zone) {
-            const auto day = static_cast<std::time_t>(std::floor(date.secondsSince1970));
-            std::tm parts{};
-            ::gmtime_r(&day, &parts);
-            char text[16];
-            std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
-            return text;
-        }
-        format->setTimeZone(*zone);
-        icu::UnicodeString text;
-        format->format(instant, text);
-        return icutext::utf8(text);
+    return icutext::utf8(text);
+}
+
+std::string abbreviatedDate(Date date, std::string_view timeZone, const Locale& locale) {
+    const auto instant = static_cast<UDate>(date.secondsSince1970 * 1000.0);
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createInstanceForSkeleton(icu::UnicodeString("yMMMd"), icutext::locale(locale), status));
+    const std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icutext::unicode(timeZone)));
+    if (U_FAILURE(status) || !format || !zone) {
+        const auto day = static_cast<std::time_t>(std::floor(date.secondsSince1970));
+        std::tm parts{};
+        ::gmtime_r(&day, &parts);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+        return text;
     }
+    format->setTimeZone(*zone);
+    icu::UnicodeString text;
+    format->format(instant, text);
+    return icutext::utf8(text);
+}
 
 }  // namespace tolva::LocaleFormat
