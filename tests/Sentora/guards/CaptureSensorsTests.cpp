@@ -85,13 +85,14 @@ struct CameraHolder {
         process.waitForFinished(10'000);
     }
     std::int32_t pid() const { return static_cast<std::int32_t>(process.processId()); }
-    // The shell has become `sleep` with the device open.
+    // The shell has become `sleep` with the device open: the shell holds it a moment before.
     bool holding(const std::string& device) const {
+        const std::string folder = "/proc/" + std::to_string(pid());
         for (int i = 0; i < 1000; ++i) {
             std::error_code error;
-            for (const auto& fd :
-                 std::filesystem::directory_iterator("/proc/" + std::to_string(pid()) + "/fd", error)) {
-                if (std::filesystem::read_symlink(fd.path(), error) == device) return true;
+            const bool isSleep = std::filesystem::read_symlink(folder + "/exe", error).filename() == "sleep";
+            for (const auto& fd : std::filesystem::directory_iterator(folder + "/fd", error)) {
+                if (isSleep && std::filesystem::read_symlink(fd.path(), error) == device) return true;
             }
             ::usleep(10'000);
         }
@@ -216,7 +217,12 @@ TEST(LinuxCaptureSensors, ARecorderOnTheSoundServerIsSeenAtTheNextLookAndGoneWhe
 
     sound.record();
     ASSERT_TRUE(sound.listsRecorder());
-    const auto recording = sensors.read().microphoneUsers;
+    // The server tells of the new recorder a moment after it lists it.
+    auto recording = sensors.read().microphoneUsers;
+    for (int i = 0; i < 200 && recording.empty(); ++i) {
+        ::usleep(50'000);
+        recording = sensors.read().microphoneUsers;
+    }
     ASSERT_EQ(recording.size(), 1u);
     EXPECT_EQ(recording[0].pid, static_cast<std::int32_t>(sound.recorder.processId()));
 
