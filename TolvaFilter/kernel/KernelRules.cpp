@@ -47,7 +47,10 @@ std::string unreachable(Family family) {
     return family == Family::ipv4 ? "icmp-port-unreachable" : "icmp6-port-unreachable";
 }
 
-constexpr std::string_view newTcp = "-p tcp --tcp-flags SYN,ACK,FIN,RST SYN -m conntrack --ctstate NEW";
+// A connection's first segment, whatever the connection tracker makes of it: a SYN from the ports
+// of a connection that has just closed can be taken for that connection's (not NEW), and would
+// pass undecided and unreported. A resent SYN comes back too, and is answered from memory.
+constexpr std::string_view newTcp = "-p tcp --tcp-flags SYN,ACK,FIN,RST SYN";
 constexpr std::string_view newUdp = "-p udp -m conntrack --ctstate NEW";
 // UDP-Lite, by number: a system without /etc/protocols knows no name for it.
 constexpr std::string_view udpLite = "-p 136";

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <future>
+#include <map>
 #include <thread>
 
 #include <sstream>
@@ -92,29 +93,36 @@ TEST_F(KernelFlowSourceTest, AllowedConnectsAndDeniedAreRefusedAtOnce) {
 
 // A program that connects again from the port it just used (a busy one does within seconds,
 // once its ports come round) opens a new connection: the filter decides it and hears of it, as
-// it did of the first; only a retransmit of the first SYN would be answered from memory.
+// it did of the first; only a retransmit of the first SYN would be answered from memory. The
+// first may end by the program's reset or by the server's: after the server's, the connection
+// tracker takes the next SYN from those ports for the old connection's, not for a new one, and a
+// program denied meanwhile must be refused all the same.
 TEST_F(KernelFlowSourceTest, AConnectionFromAPortJustUsedIsANewFlow) {
     ASSERT_EQ(start(), "");
-    const auto address = testing::socketAddress(NamespacePair::serverV4, allowedPort);
-    constexpr std::uint16_t clientPort = 41234;
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ASSERT_GE(fd, 0);
-        const int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(clientPort);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << std::strerror(errno);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), testing::addressLength(address)), 0)
-            << std::strerror(errno);
-        // Closed with a reset: no time-wait keeps the port from the next round.
-        const linger reset{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        ::close(fd);
+    constexpr std::uint16_t resettingPort = 8083;
+    const testing::ResettingServer resetting(*pair_, resettingPort);
+    struct Case {
+        const char* ending;
+        std::uint16_t port;
+        std::uint16_t clientPort;
+        bool deniedAfterFirst;
+    };
+    std::map<std::uint16_t, std::size_t> decided;
+    for (const auto& [ending, port, clientPort, deniedAfterFirst] :
+         {Case{"the program resets", allowedPort, 41234, false}, Case{"the server resets", resettingPort, 41235, false},
+          Case{"the server resets, then the program is denied", resettingPort, 41236, true}}) {
+        SCOPED_TRACE(ending);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const bool denied = deniedAfterFirst && round == 1;
+            if (denied) delegate_->setAnswer(port, NewFlowVerdict::drop());
+            const int error =
+                testing::connectFromPort(NamespacePair::serverV4, port, clientPort, port == resettingPort);
+            EXPECT_EQ(error, denied ? ECONNREFUSED : 0) << std::strerror(error);
+        }
+        decided[port] += 2;
+        EXPECT_EQ(delegate_->flowsTo(port, decided[port]).size(), decided[port]);
     }
-    EXPECT_EQ(delegate_->flowsTo(allowedPort, 2).size(), 2u);
     EXPECT_TRUE(testing::eventually([&] { return server_->accepted(allowedPort) == 2; }));
 }
 

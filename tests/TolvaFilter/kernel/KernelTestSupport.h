@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,41 +116,56 @@ private:
     std::thread thread_;
 };
 
-// A server on the bound socket `listener` (its own from then on) that takes `receive` bytes from
-// one client, answers with `send` bytes and closes once the client has.
-class ExchangeServer {
+// A thread that listens on the bound socket `listener` (its own from then on) and gives each of
+// up to `connections` clients to `serve`, which closes it; it stops when the listener is shut down.
+class ServingThread {
 public:
-    ExchangeServer(int listener, std::size_t receive, std::size_t send) : listener_(listener) {
-        ::listen(listener_, 4);
-        thread_ = std::thread([this, receive, send] {
-            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) return;
-            std::vector<char> buffer(65536);
-            std::size_t got = 0;
-            while (got < receive) {
-                const auto read = ::recv(client, buffer.data(), buffer.size(), 0);
-                if (read <= 0) break;
-                got += static_cast<std::size_t>(read);
+    ServingThread(int listener, std::size_t connections, std::function<void(int client)> serve) : listener_(listener) {
+        ::listen(listener_, 8);
+        thread_ = std::thread([this, connections, serve = std::move(serve)] {
+            for (std::size_t served = 0; served < connections; ++served) {
+                const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0) return;
+                serve(client);
             }
-            const std::string answer(send, 'a');
-            ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-            while (::recv(client, buffer.data(), buffer.size(), 0) > 0) {
-            }
-            ::close(client);
         });
     }
-    ~ExchangeServer() {
+    ~ServingThread() {
         ::shutdown(listener_, SHUT_RDWR);
         thread_.join();
         ::close(listener_);
     }
 
-    ExchangeServer(const ExchangeServer&) = delete;
-    ExchangeServer& operator=(const ExchangeServer&) = delete;
+    ServingThread(const ServingThread&) = delete;
+    ServingThread& operator=(const ServingThread&) = delete;
 
 private:
     int listener_;
     std::thread thread_;
+};
+
+// A server on the bound socket `listener` (its own from then on) that takes `receive` bytes from
+// one client, answers with `send` bytes and closes once the client has.
+class ExchangeServer {
+public:
+    ExchangeServer(int listener, std::size_t receive, std::size_t send)
+        : serving_(listener, 1, [receive, send](int client) {
+              std::vector<char> buffer(65536);
+              std::size_t got = 0;
+              while (got < receive) {
+                  const auto read = ::recv(client, buffer.data(), buffer.size(), 0);
+                  if (read <= 0) break;
+                  got += static_cast<std::size_t>(read);
+              }
+              const std::string answer(send, 'a');
+              ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
+              while (::recv(client, buffer.data(), buffer.size(), 0) > 0) {
+              }
+              ::close(client);
+          }) {}
+
+private:
+    ServingThread serving_;
 };
 
 // Connects from the calling thread's namespace; 0 when connected, else the errno, ETIMEDOUT
@@ -175,6 +192,65 @@ inline int connectWithin(const std::string& host, std::uint16_t port, std::chron
     } else {
         ::close(fd);
     }
+    return error;
+}
+
+// A TCP listener in the server namespace that resets each connection once its first byte has
+// come: the client's connection tracker keeps the closed entry a while, and takes the next SYN
+// from the same ports for that old connection's rather than a new one. (A reset right at the
+// accept can reach the client before its connect() returns, which then fails.)
+class ResettingServer {
+public:
+    ResettingServer(NamespacePair& pair, std::uint16_t port)
+        : serving_(boundServerSocket(pair, SOCK_STREAM, port), SIZE_MAX, [](int client) {
+              const timeval wait{5, 0};
+              ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+              char byte = 0;
+              ::recv(client, &byte, 1, 0);
+              const linger reset{1, 0};
+              ::setsockopt(client, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+              ::close(client);
+          }) {}
+
+private:
+    ServingThread serving_;
+};
+
+// Connects to an IPv4 `host` from local port `clientPort` of the calling thread's namespace, then
+// closes with a reset, so that no time-wait keeps the port from the next connect. With
+// `untilReset`, a connection first sends a byte and waits for the server's reset (a
+// ResettingServer's). 0 when all went so, else the errno of the step that failed.
+inline int connectFromPort(const std::string& host, std::uint16_t port, std::uint16_t clientPort,
+                           bool untilReset = false) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return errno;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // Ceilings on the connect and the read, against a hang.
+    const timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(clientPort);
+    const auto address = socketAddress(host, port);
+    int error = 0;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) != 0) {
+        error = errno;
+    } else if (untilReset) {
+        char byte = 'x';
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
+            error = errno;
+        } else if (::recv(fd, &byte, 1, 0) >= 0) {
+            error = EPROTO;  // bytes or an orderly close, not the reset
+        } else if (errno != ECONNRESET) {
+            error = errno;
+        }
+    }
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(fd);
     return error;
 }
 
@@ -231,6 +307,12 @@ public:
         const auto port = flow->description().remoteEndpoint->port;
         const auto answer = answers_.find(port);
         return answer == answers_.end() ? NewFlowVerdict::allow() : answer->second;
+    }
+
+    // Answers the flows to `port` that come from now on with `verdict`.
+    void setAnswer(std::uint16_t port, NewFlowVerdict verdict) {
+        std::lock_guard lock(mutex_);
+        answers_.insert_or_assign(port, std::move(verdict));
     }
 
     // The flows given so far for `port`, after waiting (bounded) until there are `count`.

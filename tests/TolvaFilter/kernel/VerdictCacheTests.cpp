@@ -277,6 +277,31 @@ TEST_F(VerdictCacheTest, ADenyAddedWhileConnectsRunHoldsForTheNextConnect) {
     }
 }
 
+// A connect from ports whose last connection the server reset is decided, though the connection
+// tracker takes its SYN for the old connection's: the kernel answers it from the verdict kept for
+// the program, and once a deny is in force the queue refuses it. Each is shown.
+TEST_F(VerdictCacheTest, AConnectFromPortsTheServerJustResetIsDecided) {
+    ASSERT_NO_FATAL_FAILURE(startWith(true));
+    constexpr std::uint16_t resettingPort = 8083, clientPort = 41240;
+    const testing::ResettingServer resetting(*pair_, resettingPort);
+    const AppIdentity self = testing::identityOfProcess(::getpid());
+    const auto allow = ruleOf(self, RemoteMatcher::any(), Action::allow);
+    apply({allow}, true);
+    // The first is the queue's, which keeps its verdict for the second.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(testing::connectFromPort("10.77.0.2", resettingPort, clientPort, true), 0) << round;
+    }
+    EXPECT_TRUE(testing::eventually([&] { return source_->counters().answeredFlows >= 1; }));
+    apply({allow, ruleOf(self, RemoteMatcher::ip("10.77.0.2"), Action::deny, resettingPort)}, true);
+    EXPECT_EQ(testing::connectFromPort("10.77.0.2", resettingPort, clientPort, true), ECONNREFUSED);
+    const auto events = eventsTo(resettingPort, [](const auto& found) {
+        return std::ranges::count(found, FlowEvent::Kind::opened, &FlowEvent::kind) >= 2 &&
+               std::ranges::count(found, FlowEvent::Kind::blocked, &FlowEvent::kind) >= 1;
+    });
+    EXPECT_EQ(std::ranges::count(events, FlowEvent::Kind::opened, &FlowEvent::kind), 2);
+    EXPECT_EQ(std::ranges::count(events, FlowEvent::Kind::blocked, &FlowEvent::kind), 1);
+}
+
 // A verdict kept for one program answers no other: a process allowed to connect that then runs
 // another program connects as that one, which the default denies.
 TEST_F(VerdictCacheTest, AVerdictKeptForOneProgramAnswersNoOtherProgram) {
