@@ -16,6 +16,8 @@ Item {
     // {label, value} maps shown while expanded.
     property var facts: []
     property bool hovered: false
+    // Controls a page adds at the end of the card's top row.
+    property Component accessory: null
     // A right-click: the page opens the host menu for this card.
     signal menuRequested()
 
@@ -169,6 +171,11 @@ Item {
                     VerdictCapsule {
                         anchors.verticalCenter: parent.verticalCenter
                         kind: card.row.verdict || "asked"
+                    }
+                    Loader {
+                        active: card.accessory !== null
+                        anchors.verticalCenter: parent.verticalCenter
+                        sourceComponent: card.accessory
                     }
                 }
                 Text {

@@ -298,9 +298,4 @@ Item {
         }
     }
 
-    InvestigationSheet {
-        anchors.centerIn: parent
-        summary: state.investigating
-        onClosed: state.closeInvestigation()
-    }
 }

@@ -260,18 +260,9 @@ void ActivityPageState::showOnGlobe() {
 }
 
 void ActivityPageState::investigate() {
-    QVariantMap chosen;
     const HostSummary* summary = connections_ && !menuKeys_.empty() ? connections_->host(menuKeys_.front()) : nullptr;
-    if (summary) {
-        chosen = {{"app", text(DestinationTexts::appName(*summary))},
-                  {"destination", text(DestinationTexts::displayName(*summary, tolva::Locale::current()))},
-                  {"ip", text(summary->ip)},
-                  {"country", text(summary->country().value_or(""))},
-                  {"verdict", verdictName(*summary)}};
-    }
-    if (chosen == investigating_) return;
-    investigating_ = chosen;
-    Q_EMIT investigatingChanged();
+    // The main window shows the sheet of the destination the navigation names.
+    if (summary && navigation_) navigation_->investigate(summary->key.appKey, summary->key.remote);
 }
 
 QVariant ActivityPageState::firstRow(const QString& verdict) const {
@@ -341,12 +332,6 @@ QVariantMap ActivityPageState::history() const {
     }
     shown.insert("apps", apps);
     return shown;
-}
-
-void ActivityPageState::closeInvestigation() {
-    if (investigating_.isEmpty()) return;
-    investigating_.clear();
-    Q_EMIT investigatingChanged();
 }
 
 // What the texts made between two refreshes share: the time, the locale and calendar (made once,

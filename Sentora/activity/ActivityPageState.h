@@ -61,7 +61,6 @@ class ActivityPageState : public QObject {
     Q_PROPERTY(QVariantList allColumns READ allColumns NOTIFY columnsChanged)
     Q_PROPERTY(QString sortColumn READ sortColumn NOTIFY sortChanged)
     Q_PROPERTY(bool sortAscending READ sortAscending NOTIFY sortChanged)
-    Q_PROPERTY(QVariantMap investigating READ investigating NOTIFY investigatingChanged)
     // The history question last asked, for its answer card: `question`, `answered` (false when
     // the connection history is not kept), `summary` and `apps` ({name, known, hosts, sent,
     // received}); empty without a question.
@@ -100,7 +99,6 @@ public:
     QVariantList allColumns() const;
     QString sortColumn() const;
     bool sortAscending() const;
-    QVariantMap investigating() const { return investigating_; }
     QVariantMap history() const;
     QString lostText() const;
 
@@ -123,7 +121,6 @@ public:
     Q_INVOKABLE void addRule(const QString& entry);
     Q_INVOKABLE void showOnGlobe();
     Q_INVOKABLE void investigate();
-    Q_INVOKABLE void closeInvestigation();
     // Asks the trimmed search as a question about the stored traffic; an answer clears the search.
     Q_INVOKABLE void askHistory();
     Q_INVOKABLE void closeHistory();
@@ -143,7 +140,6 @@ Q_SIGNALS:
     void rowsChanged();
     void columnsChanged();
     void sortChanged();
-    void investigatingChanged();
     void historyChanged();
 
 private:
@@ -187,7 +183,6 @@ private:
     ActivityColumns::Layout columns_ = ActivityColumns::Layout::defaults();
     double tableWidth_ = 0;
     OncePerTick batches_{[this] { refresh(); }};  // the store's batches, shown once its second
-    QVariantMap investigating_;
     struct History {
         std::string question;
         std::optional<tolva::HistoryAnswer> answer;  // none: the connection history is not kept

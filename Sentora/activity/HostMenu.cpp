@@ -4,7 +4,7 @@
 
 namespace sentora::HostMenu {
 
-tolva::Rule rule(Entry entry, const HostSummary& summary, tolva::Date now) {
+tolva::Rule outboundRule(tolva::Date now) {
     tolva::Rule made;
     made.id = tolva::UUID::random();
     made.direction = tolva::Direction::outbound;
@@ -12,6 +12,11 @@ tolva::Rule rule(Entry entry, const HostSummary& summary, tolva::Date now) {
     made.lifetime = tolva::Lifetime::forever();
     made.enabled = true;
     made.createdAt = now;
+    return made;
+}
+
+tolva::Rule rule(Entry entry, const HostSummary& summary, tolva::Date now) {
+    auto made = outboundRule(now);
     if (entry == Entry::blockIPForAllApps) {
         made.remote = tolva::RemoteMatcher::ip(summary.ip);
         made.action = tolva::Action::deny;

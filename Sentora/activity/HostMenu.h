@@ -16,6 +16,10 @@ namespace HostMenu {
 
 enum class Entry { denyHost, allowHost, blockIPForAllApps };
 
+// A new rule made at `now` for outbound connections of any protocol and port, in force for good:
+// what a decision about a destination starts from.
+tolva::Rule outboundRule(tolva::Date now);
+
 // The rule an entry makes for one summary: for this app and the name it asked for (its address
 // when it named none); or, blocking the address, for every app.
 tolva::Rule rule(Entry entry, const HostSummary& summary, tolva::Date now);

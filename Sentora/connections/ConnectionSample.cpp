@@ -141,4 +141,43 @@ void fillGlobeSample(ConnectionStore& store, tolva::Date now) {
     }
 }
 
+void fillThreatsSample(ConnectionStore& store, tolva::Date now) {
+    using Kind = tolva::FlowEvent::Kind;
+    struct Flow {
+        const char* path;
+        const char* signingID;  // empty: unsigned
+        const char* host;       // empty: none
+        const char* ip;
+        std::uint16_t port;
+        Kind kind;
+        double ageSeconds;
+    };
+    const Flow flows[] = {
+        {"/home/sam/.local/bin/updater", "", "update-check.c2relay.top", "203.0.113.50", 8443, Kind::opened, 50},
+        {"/usr/bin/firefox-esr", "firefox-esr", "login.account-verify.xyz", "198.51.100.23", 443, Kind::blocked,
+         3 * 3600},
+        {"/usr/bin/curl", "curl", "", "185.220.101.44", 9001, Kind::opened, 26 * 3600},
+        {"/usr/bin/spotify", "spotify", "analytics.app-metrics.cn", "123.125.114.144", 443, Kind::opened, 5 * 60},
+        {"/usr/bin/firefox-esr", "firefox-esr", "mail.proton.me", "185.70.42.37", 443, Kind::opened, 30},
+    };
+    std::vector<tolva::FlowEvent> events;
+    for (const auto& flow : flows) {
+        tolva::FlowEvent made;
+        made.id = tolva::UUID::random();
+        made.kind = flow.kind;
+        made.timestamp = now.addingSeconds(-flow.ageSeconds);
+        if (*flow.signingID) made.app.signingID = flow.signingID;
+        made.app.path = flow.path;
+        made.app.isPlatformBinary = *flow.signingID != 0;
+        if (*flow.host) made.remoteHost = flow.host;
+        made.remoteIP = flow.ip;
+        made.remotePort = flow.port;
+        made.verdict = flow.kind == Kind::blocked ? tolva::Action::deny : tolva::Action::allow;
+        made.bytesOut = 48'000;
+        made.bytesIn = 9'000;
+        events.push_back(made);
+    }
+    store.ingest(events);
+}
+
 }  // namespace sentora

@@ -11,5 +11,9 @@ void fillActivitySample(ConnectionStore& store, tolva::Date now);
 // Destinations of a few programs around the world, a few blocked, with the last minute of their
 // traffic (uploads to one country rising fast at its end), for the World map's snapshots.
 void fillGlobeSample(ConnectionStore& store, tolva::Date now);
+// A few destinations worth a look for the Threats page's snapshots: a program no package vouches
+// for talking to a listed name, a phishing page blocked, a Tor exit by address, and tracking data
+// sent to a country without equivalent privacy law.
+void fillThreatsSample(ConnectionStore& store, tolva::Date now);
 
 }  // namespace sentora

@@ -143,6 +143,7 @@ constexpr Entry table[] = {
     {"play.circle.fill", {material, "play_circle-fill"}},
     {"plus", {material, "add"}},
     {"plus.circle", {material, "add_circle"}},
+    {"point.3.connected.trianglepath.dotted", {material, "hub"}},
     {"power", {material, "power_settings_new"}},
     {"printer", {material, "print"}},
     {"questionmark", {material, "question_mark"}},

@@ -35,4 +35,21 @@ void Navigation::setHelpHighlight(std::optional<std::string> highlight) {
     if (assignIfChanged(helpHighlight_, std::move(highlight))) Q_EMIT helpHighlightChanged();
 }
 
+void Navigation::investigate(std::string appKey, std::string remote) {
+    auto asked = std::optional(std::pair(std::move(appKey), std::move(remote)));
+    if (asked == investigation_) return;
+    investigation_ = std::move(asked);
+    Q_EMIT investigationChanged();
+}
+
+void Navigation::investigate(const QString& appKey, const QString& remote) {
+    investigate(appKey.toStdString(), remote.toStdString());
+}
+
+void Navigation::closeInvestigation() {
+    if (!investigation_) return;
+    investigation_.reset();
+    Q_EMIT investigationChanged();
+}
+
 }  // namespace sentora

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "navigation/Page.h"
 #include "settings/HelpRequest.h"
@@ -22,6 +23,8 @@ class Navigation : public QObject {
     Q_PROPERTY(QString helpHighlight READ helpHighlightText NOTIFY helpHighlightChanged)
     // The control the pending help request points at, "" for none: the page scrolls to it.
     Q_PROPERTY(QString helpAnchor READ helpAnchorText NOTIFY helpRequestChanged)
+    // The app and destination the investigation sheet is open for.
+    Q_PROPERTY(bool investigating READ investigating NOTIFY investigationChanged)
 
 public:
     using QObject::QObject;
@@ -37,18 +40,26 @@ public:
     const std::optional<std::string>& helpHighlight() const { return helpHighlight_; }
     QString helpHighlightText() const;
     void setHelpHighlight(std::optional<std::string> highlight);
+    // The app's key and the destination's remote of the investigation sheet, while it is open.
+    const std::optional<std::pair<std::string, std::string>>& investigation() const { return investigation_; }
+    bool investigating() const { return investigation_.has_value(); }
+    void investigate(std::string appKey, std::string remote);
+    Q_INVOKABLE void investigate(const QString& appKey, const QString& remote);
+    Q_INVOKABLE void closeInvestigation();
 
 Q_SIGNALS:
     void alertChanged();
     void helpRequestChanged();
     void pageRequestChanged();
     void helpHighlightChanged();
+    void investigationChanged();
 
 private:
     std::optional<std::string> alert_;
     std::optional<HelpRequest> helpRequest_;
     std::optional<PageRequest> pageRequest_;
     std::optional<std::string> helpHighlight_;
+    std::optional<std::pair<std::string, std::string>> investigation_;
 };
 
 }  // namespace sentora

@@ -11,6 +11,7 @@
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
 #include "threats/IntelService.h"
+#include "threats/ThreatTexts.h"
 
 namespace sentora {
 namespace {
@@ -148,7 +149,7 @@ QString FirewallViewState::addressesChip() const {
 QString FirewallViewState::updatedText() const {
     if (!intel_ || !scheduler_) return {};
     const auto last = intel_->status().lastUpdate;
-    return last ? text(sentora::updatedText(*last, scheduler_->now())) : QString();
+    return last ? text(ThreatTexts::updatedText(*last, scheduler_->now())) : QString();
 }
 
 QString FirewallViewState::errorText() const {

@@ -93,6 +93,7 @@ class AppModel : public QObject {
     Q_PROPERTY(sentora::ActivityManager* activity READ activityObject CONSTANT)
     Q_PROPERTY(sentora::CommandCenter* commandCenter READ commandCenterObject CONSTANT)
     Q_PROPERTY(sentora::Autopilot* autopilot READ autopilotObject CONSTANT)
+    Q_PROPERTY(sentora::AIEngine* ai READ aiObject CONSTANT)
     Q_PROPERTY(sentora::GeoUpdater* geoUpdater READ geoUpdaterObject CONSTANT)
     Q_PROPERTY(sentora::AgentWatch* agentWatch READ agentWatchObject CONSTANT)
     Q_PROPERTY(sentora::AIEngine* ai READ aiObject CONSTANT)
@@ -197,6 +198,7 @@ public:
     AppUpdater* updaterObject() const { return appUpdater_.get(); }
     // Made on first use, as their accessors above make them.
     IntelService* intelObject() { return &intel(); }
+    AIEngine* aiObject() { return &ai(); }
     ProfileManager* profilesObject() { return &profiles(); }
     BluetoothVisibility* bluetoothObject() { return &bluetooth(); }
     CaptureWatch* captureObject() const { return capture_.get(); }

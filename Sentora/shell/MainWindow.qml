@@ -9,6 +9,7 @@ import Sentora.Protection
 import Sentora.RulesEditor
 import Sentora.Shell
 import Sentora.Suggestions
+import Sentora.Threats
 import Sentora.WorldMap
 
 // The main window: the application's pages. It starts the model when it first comes on screen.
@@ -199,7 +200,7 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
-        pageViews: ({0: homePage, 1: worldMapPage, 2: activityPage, 4: suggestionsPage, 5: rulesPage, 6: protectionPage, 7: parentalPage})
+        pageViews: ({0: homePage, 1: worldMapPage, 2: activityPage, 3: threatsPage, 4: suggestionsPage, 5: rulesPage, 6: protectionPage, 7: parentalPage})
     }
 
     Component {
@@ -306,5 +307,28 @@ ApplicationWindow {
             activity: window.model.activity
             snapshot: window.snapshot
         }
+    }
+
+    Component {
+        id: threatsPage
+        ThreatsPage {
+            intel: window.model.intel
+            connections: window.model.connections
+            rules: window.model.rules
+            scheduler: window.model.scheduler
+            navigation: window.model.navigation
+            snapshot: window.snapshot
+        }
+    }
+
+    // The investigation sheet of whichever page asks for one.
+    InvestigationSheet {
+        intel: window.model.intel
+        connections: window.model.connections
+        rules: window.model.rules
+        ai: window.model.ai
+        autopilot: window.model.autopilot
+        scheduler: window.model.scheduler
+        navigation: window.model.navigation
     }
 }

@@ -42,6 +42,7 @@
 #include "shell/FixedAppActivity.h"
 #include "shell/GuardsSample.h"
 #include "shell/LANSample.h"
+#include "shell/SampleIntelService.h"
 #include "shell/ShieldSample.h"
 #include "shell/Snapshots.h"
 #include "shell/StandInServices.h"
@@ -131,6 +132,12 @@ public:
         if (samples_ & SnapshotSample::activity) return std::make_unique<SampleShieldService>(&model.rules());
         if (samples_ & SnapshotSample::shields) return ShieldSample::service(&model.rules());
         return StandInServices::makeShieldService(model);
+    }
+    std::unique_ptr<IntelService> makeIntelService(AppModel& model) override {
+        if (samples_ & SnapshotSample::threats) {
+            return std::make_unique<SampleIntelService>(model.connections(), model.scheduler().now());
+        }
+        return StandInServices::makeIntelService(model);
     }
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override {
         if (samples_ & (SnapshotSample::wifiWarning | SnapshotSample::wifi))
@@ -365,6 +372,10 @@ void fillSamples(AppModel& model, ManualScheduler& clock, const Snapshot& shown)
     if (shown.samples & SnapshotSample::traffic) feedTraffic(model.connections(), clock);
     if (shown.samples & SnapshotSample::activity) fillActivitySample(model.connections(), tolva::Date::now());
     if (shown.samples & SnapshotSample::globe) fillGlobeSample(model.connections(), clock.now());
+    if (shown.samples & SnapshotSample::threats) fillThreatsSample(model.connections(), clock.now());
+    if (shown.samples & SnapshotSample::assistantReady) {
+        if (auto* still = dynamic_cast<StillAIEngine*>(&model.ai())) still->show(tolva::Ollama::Setup::ready());
+    }
     if (shown.samples & SnapshotSample::protection)
         fillProtectionSample(model.rules(), model.firewall(), shown.variant);
     if (shown.samples & SnapshotSample::modelServer) fillModelServerSample(model.ai(), shown.variant);

@@ -32,6 +32,8 @@ enum class SnapshotSample {
     activitySession = 0x1000000,  // a focus session of two hours, running
     orders = 0x2000000,           // the Ask bar's command centre in the state the variant names
     preferences = 0x4000000,      // three preferences the user told the assistant
+    threats = 0x400000,           // flagged destinations, apps with known flaws and threat data that is on
+    assistantReady = 0x800000,    // an assistant whose model server is ready
 };
 Q_DECLARE_FLAGS(SnapshotSamples, SnapshotSample)
 Q_DECLARE_OPERATORS_FOR_FLAGS(SnapshotSamples)

@@ -8,6 +8,7 @@
 #include "activity/ActivityPageState.h"
 #include "connections/StoreFixture.h"
 #include "database/TolvaDatabase.h"
+#include "navigation/Navigation.h"
 #include "rules/RuleStore.h"
 #include "shields/ShieldSet.h"
 #include "support/Fakes.h"
@@ -281,15 +282,18 @@ TEST(ActivityHostMenu, ActsOnTheSelectedRowsAndStoresTheirRules) {
     state.openMenu(firefox, remoteOf("9.9.9.9"));  // a selected row: the menu takes both
     state.addRule("denyHost");                     // the name-lookup row gets the resolver's address
     state.investigate();
-    EXPECT_EQ(state.investigating().value("ip").toString(), "1.1.1.1");  // the first of them
+    using Investigation = std::pair<std::string, std::string>;
+    EXPECT_EQ(model.navigation().investigation(),
+              (Investigation{firefox.toStdString(), remoteOf("1.1.1.1").toStdString()}));  // the first of them
     state.showOnGlobe();
     EXPECT_EQ(model.connections().selectedHost(), (HostKey{firefox.toStdString(), remoteOf("1.1.1.1").toStdString()}));
     state.openMenu(curl, remoteOf("3.3.3.3"));  // not selected: that row alone
     state.addRule("blockIPForAllApps");
     state.openMenu(firefox, "gone.example");  // no longer in the store: nothing
     state.addRule("allowHost");
+    model.navigation().closeInvestigation();
     state.investigate();
-    EXPECT_TRUE(state.investigating().isEmpty());
+    EXPECT_EQ(model.navigation().investigation(), std::nullopt);
 
     const auto stored = RuleStore::Opened::at(file).database->rules();
     ASSERT_TRUE(stored);

@@ -270,6 +270,19 @@ tolva::RiskReport FakeIntelService::riskReport(const HostSummary& summary) {
     return {.level = unusual.contains(summary.ip) ? tolva::RiskReport::Level::high : tolva::RiskReport::Level::low};
 }
 
+std::vector<Finding> FakeIntelService::findings(std::size_t limit) {
+    return {flagged.begin(), flagged.begin() + static_cast<std::ptrdiff_t>(std::min(limit, flagged.size()))};
+}
+
+std::expected<void, std::string> FakeIntelService::setSafeBrowsingKey(const std::string& text) {
+    journal.push_back("intel.key " + text);
+    if (keyRefusal) return std::unexpected(*keyRefusal);
+    key = text.empty() ? std::nullopt : std::optional(text);
+    current.safeBrowsingKeyStored = key.has_value();
+    Q_EMIT statusChanged();
+    return {};
+}
+
 void FakeIntelService::setThreatDataEnabled(bool on) {
     switches.setThreatDataEnabled(on, threatListsOf(index));
     if (on) refresh([this] { scanApps({}); });

@@ -27,6 +27,8 @@
 #include "shields/ShieldSet.h"
 #include "support/FakeReverseResolver.h"
 #include "support/FakeServices.h"
+#include "threats/AppVulns.h"
+#include "threats/Finding.h"
 #include "threats/IntelService.h"
 #include "threats/ThreatSwitches.h"
 
@@ -211,6 +213,9 @@ struct FakeIntelService final : IntelService {
     void start() override;
     tolva::ThreatAssessment assess(const std::optional<std::string>&, const std::string& ip) override;
     tolva::RiskReport riskReport(const HostSummary& summary) override;
+    std::vector<Finding> findings(std::size_t limit) override;
+    std::vector<AppVulns> vulnerableApps() const override { return vulnerable; }
+    std::expected<void, std::string> setSafeBrowsingKey(const std::string& key) override;
     bool threatDataEnabled() const override { return switches.threatDataEnabled(); }
     void setThreatDataEnabled(bool on) override;
     void setAutoBlockThreats(bool on) override;
@@ -221,6 +226,11 @@ struct FakeIntelService final : IntelService {
     Journal& journal;
     std::set<std::string> malicious;
     std::set<std::string> unusual;
+    std::vector<Finding> flagged;
+    std::vector<AppVulns> vulnerable;
+    // What the keyring holds; a refusal answers every save with this sentence.
+    std::optional<std::string> key;
+    std::optional<std::string> keyRefusal;
     ThreatSwitches switches;
     tolva::ThreatIndex index;
     Status current;

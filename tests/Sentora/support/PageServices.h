@@ -23,6 +23,7 @@ void giveServices(State& state, AppModel& model) {
     if constexpr (requires { state.setAutopilot(&model.autopilot()); }) state.setAutopilot(&model.autopilot());
     if constexpr (requires { state.setAgentWatch(&model.agentWatch()); }) state.setAgentWatch(&model.agentWatch());
     if constexpr (requires { state.setRuleFiles(&model.ruleFiles()); }) state.setRuleFiles(&model.ruleFiles());
+    if constexpr (requires { state.setAI(&model.ai()); }) state.setAI(&model.ai());
 }
 
 }  // namespace sentora
