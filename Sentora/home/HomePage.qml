@@ -11,7 +11,7 @@ import Sentora.Places
 import Sentora.Rules
 import Sentora.Scheduling
 import Sentora.Settings
-import Sentora.Threats
+import Sentora.Intel
 
 // The Home page: a dashboard of the protection status, the assistant's ask box, suggestions,
 // today's counters, the security modes, live traffic, the week's activity and the busiest apps.

@@ -17,6 +17,7 @@
 #include "home/TrafficChart.h"
 #include "home/WeatherPill.h"
 #include "home/WeekHeatMap.h"
+#include "intel/IntelService.h"
 #include "locale/Locale.h"
 #include "mainwindow/SnapshotSample.h"
 #include "places/ProfileManager.h"
@@ -26,7 +27,6 @@
 #include "score/SecurityScore.h"
 #include "security/SecurityLevel.h"
 #include "settings/AppUpdater.h"
-#include "threats/IntelService.h"
 #include "wording/ProtectionStatus.h"
 
 namespace sentora {

@@ -55,7 +55,7 @@ class HomeState : public QObject {
     Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_MOC_INCLUDE("scheduling/Scheduler.h")
     Q_MOC_INCLUDE("settings/AppUpdater.h")
-    Q_MOC_INCLUDE("threats/IntelService.h")
+    Q_MOC_INCLUDE("intel/IntelService.h")
     Q_PROPERTY(bool snapshot MEMBER snapshot_ NOTIFY snapshotChanged)
 
     // Header and status block.

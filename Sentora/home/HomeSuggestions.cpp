@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundation/Localization.h"
+#include "intel/IntelService.h"
 #include "net/IPAddress.h"
-#include "threats/IntelService.h"
 
 namespace sentora::HomeSuggestions {
 

@@ -8,7 +8,7 @@ import Sentora.Parental
 import Sentora.Protection
 import Sentora.Rules
 import Sentora.Scheduling
-import Sentora.Threats
+import Sentora.Intel
 
 // The Protection page: every switch that sets how strict the firewall is for all apps at once,
 // in seven sections. It keeps no settings of its own: each control shows the live records and

@@ -5,13 +5,12 @@
 #include "firewall/Firewall.h"
 #include "foundation/Localization.h"
 #include "foundation/RawValue.h"
+#include "intel/IntelService.h"
 #include "mainwindow/SettingsPickers.h"
 #include "protection/OwnBlocklist.h"
 #include "protection/ProtectionPageLook.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
-#include "threats/IntelService.h"
-#include "threats/ThreatTexts.h"
 
 namespace sentora {
 namespace {
@@ -149,7 +148,7 @@ QString FirewallViewState::addressesChip() const {
 QString FirewallViewState::updatedText() const {
     if (!intel_ || !scheduler_) return {};
     const auto last = intel_->status().lastUpdate;
-    return last ? text(ThreatTexts::updatedText(*last, scheduler_->now())) : QString();
+    return last ? text(sentora::updatedText(*last, scheduler_->now())) : QString();
 }
 
 QString FirewallViewState::errorText() const {

@@ -30,7 +30,7 @@ class FirewallViewState : public QObject {
     Q_MOC_INCLUDE("firewall/Firewall.h")
     Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_MOC_INCLUDE("scheduling/Scheduler.h")
-    Q_MOC_INCLUDE("threats/IntelService.h")
+    Q_MOC_INCLUDE("intel/IntelService.h")
 
     // Protection, the answer mode and the rule profile.
     Q_PROPERTY(bool firewallOn READ firewallOn NOTIFY settingsChanged)

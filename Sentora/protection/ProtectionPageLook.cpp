@@ -41,4 +41,10 @@ ProtectionCardTexts protectionCardTexts(bool firewallOn) {
             "Vigila only watches: every connection is shown, nothing is blocked or asked. Your rules are kept."};
 }
 
+std::string updatedText(tolva::Date lastUpdate, tolva::Date now) {
+    const auto ago = tolva::LocaleFormat::relativeTime(lastUpdate.secondsSince1970 - now.secondsSince1970,
+                                                       tolva::Locale::localization());
+    return tolva::localizedFormat("Updated %@", {ago});
+}
+
 }  // namespace sentora

@@ -37,4 +37,7 @@ struct ProtectionCardTexts {
 
 ProtectionCardTexts protectionCardTexts(bool firewallOn);
 
+// "Updated " and how long ago `lastUpdate` was, in words ("3 hours ago", "yesterday").
+std::string updatedText(tolva::Date lastUpdate, tolva::Date now);
+
 }  // namespace sentora

@@ -16,6 +16,7 @@
 #include "globe/GeoUpdater.h"
 #include "guards/BluetoothVisibility.h"
 #include "guards/CaptureWatch.h"
+#include "intel/IntelService.h"
 #include "lan/LANScanWatch.h"
 #include "link/ExtensionClient.h"
 #include "link/FilterPreferences.h"
@@ -38,7 +39,6 @@
 #include "shell/GeoDatabaseChoice.h"
 #include "shell/HeapTrim.h"
 #include "system/UserNotifications.h"
-#include "threats/IntelService.h"
 
 namespace sentora {
 namespace {

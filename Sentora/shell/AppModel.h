@@ -125,7 +125,7 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("scheduling/Scheduler.h")
     Q_MOC_INCLUDE("settings/AppUpdater.h")
     Q_MOC_INCLUDE("settings/HelpIndex.h")
-    Q_MOC_INCLUDE("threats/IntelService.h")
+    Q_MOC_INCLUDE("intel/IntelService.h")
 
 public:
     // What the model runs on besides its services; each outlives the model.

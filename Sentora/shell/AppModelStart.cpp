@@ -12,6 +12,7 @@
 #include "globe/GeoUpdater.h"
 #include "guards/BluetoothVisibility.h"
 #include "guards/CaptureWatch.h"
+#include "intel/IntelService.h"
 #include "lan/LANScanWatch.h"
 #include "link/SystemExtensionActivator.h"
 #include "menubar/MenuTracking.h"
@@ -29,7 +30,6 @@
 #include "shell/AppModel.h"
 #include "shell/AppServices.h"
 #include "system/UserNotifications.h"
-#include "threats/IntelService.h"
 
 #include <spdlog/spdlog.h>
 

@@ -3,8 +3,8 @@
 #include <QDBusConnection>
 #include <optional>
 
+#include "intel/IntelEndpoints.h"
 #include "parental/ShieldListService.h"
-#include "threats/IntelEndpoints.h"
 
 namespace sentora {
 

@@ -28,6 +28,7 @@ void qml_register_types_Sentora_SettingsWindow();
 void qml_register_types_Sentora_Shell();
 void qml_register_types_Sentora_Setup();
 void qml_register_types_Sentora_Suggestions();
+void qml_register_types_Sentora_Intel();
 void qml_register_types_Sentora_Threats();
 void qml_register_types_Sentora_Updates();
 void qml_register_types_Sentora_WorldMap();
@@ -45,6 +46,7 @@ void registerQmlModules() {
     qml_register_types_Sentora_Rules();
     qml_register_types_Sentora_RulesEditor();
     qml_register_types_Sentora_Autopilot();
+    qml_register_types_Sentora_Intel();
     qml_register_types_Sentora_Threats();
     qml_register_types_Sentora_Suggestions();
     qml_register_types_Sentora_Settings();

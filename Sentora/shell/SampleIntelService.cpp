@@ -1,8 +1,8 @@
 #include "shell/SampleIntelService.h"
 
 #include "connections/ConnectionStore.h"
-#include "threats/AppVulns.h"
-#include "threats/Finding.h"
+#include "intel/AppVulns.h"
+#include "intel/Finding.h"
 
 namespace sentora {
 namespace {

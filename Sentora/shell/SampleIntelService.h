@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/Date.h"
-#include "threats/DestinationJudge.h"
-#include "threats/IntelService.h"
+#include "intel/DestinationJudge.h"
+#include "intel/IntelService.h"
 
 namespace sentora {
 

@@ -13,6 +13,7 @@
 #include "guards/BluetoothVisibility.h"
 #include "guards/CaptureWatch.h"
 #include "hosts/Categorizer.h"
+#include "intel/ThreatIntelService.h"
 #include "lan/LANScanWatch.h"
 #include "link/AssumedActivator.h"
 #include "link/StillExtensionClient.h"
@@ -33,7 +34,6 @@
 #include "system/AgentAppIcons.h"
 #include "system/DesktopAppIcons.h"
 #include "system/UserNotifications.h"
-#include "threats/ThreatIntelService.h"
 
 namespace sentora {
 

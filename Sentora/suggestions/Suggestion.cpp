@@ -2,8 +2,8 @@
 
 #include "connections/HostSummary.h"
 #include "hosts/PublicSuffix.h"
+#include "intel/IntelService.h"
 #include "net/IPAddress.h"
-#include "threats/IntelService.h"
 
 namespace sentora {
 namespace {

@@ -10,7 +10,7 @@ import Sentora.Navigation
 import Sentora.Rules
 import Sentora.Scheduling
 import Sentora.Suggestions
-import Sentora.Threats
+import Sentora.Intel
 
 // The Suggestions page: what waits for the user's judgement and what Vigila decided or learned
 // on its own. The header, then what the autopilot learned, its own decisions and the AI agents,

@@ -9,6 +9,7 @@
 #include "connections/ConnectionStore.h"
 #include "foundation/Calendar.h"
 #include "foundation/Localization.h"
+#include "intel/IntelService.h"
 #include "locale/Locale.h"
 #include "locale/LocaleFormat.h"
 #include "naming/FriendlyAppName.h"
@@ -19,7 +20,6 @@
 #include "suggestions/SuggestionAnswers.h"
 #include "suggestions/SuggestionsText.h"
 #include "system/AgentAppIcons.h"
-#include "threats/IntelService.h"
 
 namespace sentora {
 namespace {

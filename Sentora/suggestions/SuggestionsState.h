@@ -46,7 +46,7 @@ class SuggestionsState : public QObject {
     Q_MOC_INCLUDE("connections/ConnectionStore.h")
     Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_MOC_INCLUDE("scheduling/Scheduler.h")
-    Q_MOC_INCLUDE("threats/IntelService.h")
+    Q_MOC_INCLUDE("intel/IntelService.h")
     // The review's cards advance without flying out.
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
 

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Sentora.Assistant
 import Sentora.Autopilot
 import Sentora.Connections
+import Sentora.Intel
 import Sentora.Kit
 import Sentora.Navigation
 import Sentora.Rules

@@ -43,7 +43,7 @@ class InvestigationSheetState : public QObject {
     Q_MOC_INCLUDE("connections/ConnectionStore.h")
     Q_MOC_INCLUDE("navigation/Navigation.h")
     Q_MOC_INCLUDE("rules/RuleStore.h")
-    Q_MOC_INCLUDE("threats/IntelService.h")
+    Q_MOC_INCLUDE("intel/IntelService.h")
 
     Q_PROPERTY(bool open READ isOpen NOTIFY hostChanged)
     // Header.

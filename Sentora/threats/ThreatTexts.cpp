@@ -50,12 +50,6 @@ QString dayAndTime(tolva::Date date, const QLocale& locale) {
     return locale.toString(when.date(), "d MMM") + " " + locale.toString(when.time(), clock);
 }
 
-std::string updatedText(tolva::Date lastUpdate, tolva::Date now) {
-    const auto ago = tolva::LocaleFormat::relativeTime(lastUpdate.secondsSince1970 - now.secondsSince1970,
-                                                       tolva::Locale::localization());
-    return tolva::localizedFormat("Updated %@", {ago});
-}
-
 std::vector<std::pair<std::string, std::string>> counterChips(std::size_t domains, std::size_t addresses,
                                                               std::size_t torExits, std::size_t proxyRanges,
                                                               std::size_t exploited) {

@@ -9,8 +9,8 @@
 
 #include "connections/HostSummary.h"
 #include "foundation/Date.h"
+#include "intel/AppVulns.h"
 #include "risk/RiskReport.h"
-#include "threats/AppVulns.h"
 
 // The words and colours of the Threats page's small views: the risk pill, the threat card's
 // verdict, the vulnerable-app row and the card of usage data leaving Europe.
@@ -40,9 +40,6 @@ QString scoreText(const std::optional<double>& score, const QLocale& locale);
 // Day, abbreviated month, hour and minute in the locale's form ("14 Nov 22:13"): the times of a
 // story and of the sheet's sightings.
 QString dayAndTime(tolva::Date date, const QLocale& locale);
-
-// "Updated 3 hours ago": when the threat data was last updated, relative to now.
-std::string updatedText(tolva::Date lastUpdate, tolva::Date now);
 
 // The five counters of the threat data card, as {title, symbol}, in order.
 std::vector<std::pair<std::string, std::string>> counterChips(std::size_t domains, std::size_t addresses,

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Sentora.Activity
 import Sentora.Connections
+import Sentora.Intel
 import Sentora.Kit
 import Sentora.Mascot
 import Sentora.Navigation

@@ -9,14 +9,15 @@
 #include "foundation/Calendar.h"
 #include "foundation/Localization.h"
 #include "geo/CountryFlag.h"
+#include "intel/AppVulns.h"
+#include "intel/Finding.h"
+#include "intel/IntelService.h"
 #include "naming/FriendlyAppName.h"
 #include "navigation/Navigation.h"
+#include "protection/ProtectionPageLook.h"
 #include "risk/FrameworkRef.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
-#include "threats/AppVulns.h"
-#include "threats/Finding.h"
-#include "threats/IntelService.h"
 #include "threats/NVD.h"
 #include "threats/ThreatTexts.h"
 #include "threats/ThreatTimeline.h"
@@ -305,7 +306,7 @@ QVariantList ThreatsPageState::counters() const {
 QString ThreatsPageState::updatedText() const {
     if (!intel_ || !scheduler_) return {};
     const auto last = intel_->status().lastUpdate;
-    return last ? text(ThreatTexts::updatedText(*last, scheduler_->now())) : QString();
+    return last ? text(sentora::updatedText(*last, scheduler_->now())) : QString();
 }
 
 QString ThreatsPageState::errorText() const {

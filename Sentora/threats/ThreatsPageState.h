@@ -31,7 +31,7 @@ class ThreatsPageState : public QObject {
     Q_MOC_INCLUDE("navigation/Navigation.h")
     Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_MOC_INCLUDE("scheduling/Scheduler.h")
-    Q_MOC_INCLUDE("threats/IntelService.h")
+    Q_MOC_INCLUDE("intel/IntelService.h")
 
     // Findings: {title, count, cards} per group, newest first; a card is the Activity card's row
     // with the reason of its report, the pill's text and tint and whether it has a report.

@@ -11,6 +11,9 @@
 #include "connections/ConnectionStore.h"
 #include "database/TolvaDatabase.h"
 #include "foundation/ThreadSerialQueue.h"
+#include "intel/Finding.h"
+#include "intel/IntelCache.h"
+#include "intel/ThreatIntelService.h"
 #include "json/JSON.h"
 #include "link/ExtensionClient.h"
 #include "rules/RuleStore.h"
@@ -20,9 +23,6 @@
 #include "support/ModelFixture.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
-#include "threats/Finding.h"
-#include "threats/IntelCache.h"
-#include "threats/ThreatIntelService.h"
 
 namespace sentora {
 namespace {

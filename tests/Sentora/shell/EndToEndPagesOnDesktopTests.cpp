@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "intel/IntelService.h"
 #include "places/ProfileManager.h"
 #include "rules/BuiltInRuleIDs.h"
 #include "security/SecurityPolicy.h"
@@ -16,7 +17,6 @@
 #include "support/FakeNetworkManager.h"
 #include "support/LoopbackHTTPServer.h"
 #include "support/PrivateBus.h"
-#include "threats/IntelService.h"
 
 namespace sentora {
 namespace {

@@ -15,6 +15,10 @@
 #include "connections/ConnectionStore.h"
 #include "globe/GeoUpdater.h"
 #include "guards/CaptureWatch.h"
+#include "intel/AppVulns.h"
+#include "intel/Finding.h"
+#include "intel/IntelService.h"
+#include "intel/ThreatSwitches.h"
 #include "link/ExtensionClient.h"
 #include "link/FilterConfigurationStore.h"
 #include "link/SystemExtensionActivator.h"
@@ -27,10 +31,6 @@
 #include "shields/ShieldSet.h"
 #include "support/FakeReverseResolver.h"
 #include "support/FakeServices.h"
-#include "threats/AppVulns.h"
-#include "threats/Finding.h"
-#include "threats/IntelService.h"
-#include "threats/ThreatSwitches.h"
 
 // The fakes of the model's services, each writing what it was asked into the journal of the
 // FakeServices that made it. Compiled once, in the test support library.

@@ -84,6 +84,7 @@ private:
                "import Sentora.Places\nimport Sentora.Prompts\nimport Sentora.Protection\n"
                "import Sentora.Rules\nimport Sentora.Scheduling\nimport Sentora.Settings\n"
                "import Sentora.SettingsWindow\nimport Sentora.Setup\nimport Sentora.Shell\nimport Sentora.Suggestions\n"
+               "import Sentora.Intel\n"
                "import Sentora.Threats\n";
     }
 

@@ -1,9 +1,9 @@
-#include "threats/ThreatData.h"
+#include "intel/ThreatData.h"
 
 #include "foundation/Text.h"
+#include "intel/IntelCache.h"
 #include "net/IPAddress.h"
 #include "threats/CISAKEV.h"
-#include "threats/IntelCache.h"
 
 namespace sentora {
 

@@ -1,9 +1,9 @@
-#include "threats/FeedRefresh.h"
+#include "intel/FeedRefresh.h"
 
 #include <spdlog/spdlog.h>
 
 #include "Log.h"
-#include "threats/FeedPlausibility.h"
+#include "intel/FeedPlausibility.h"
 
 namespace sentora {
 namespace {

@@ -4,13 +4,13 @@
 #include <fstream>
 
 #include "DpkgDatabase.h"
+#include "intel/FeedPlausibility.h"
+#include "intel/InstalledApps.h"
+#include "intel/IntelCache.h"
+#include "intel/IntelFixture.h"
+#include "intel/ThreatData.h"
 #include "support/PipedProcess.h"
 #include "support/TemporaryFolder.h"
-#include "threats/FeedPlausibility.h"
-#include "threats/InstalledApps.h"
-#include "threats/IntelCache.h"
-#include "threats/IntelFixture.h"
-#include "threats/ThreatData.h"
 
 namespace sentora {
 namespace {

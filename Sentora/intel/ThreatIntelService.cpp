@@ -1,4 +1,4 @@
-#include "threats/ThreatIntelService.h"
+#include "intel/ThreatIntelService.h"
 
 #include <spdlog/spdlog.h>
 
@@ -15,6 +15,8 @@
 #include "foundation/Unicode.h"
 #include "hosts/HostInput.h"
 #include "http/HTTPClient.h"
+#include "intel/FeedRefresh.h"
+#include "intel/IntelCache.h"
 #include "locale/LocaleFormat.h"
 #include "places/ClipboardWatch.h"
 #include "scheduling/GuiQueue.h"
@@ -22,8 +24,6 @@
 #include "shields/BrandCatalog.h"
 #include "system/KeychainStore.h"
 #include "system/SecretBackend.h"
-#include "threats/FeedRefresh.h"
-#include "threats/IntelCache.h"
 #include "threats/NVD.h"
 #include "threats/SafeBrowsing.h"
 

@@ -1,4 +1,4 @@
-#include "threats/InstalledApps.h"
+#include "intel/InstalledApps.h"
 
 #include <array>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "threats/DestinationJudge.h"
+#include "intel/DestinationJudge.h"
 
 namespace sentora {
 namespace {

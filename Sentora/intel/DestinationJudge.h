@@ -11,12 +11,12 @@
 
 #include "connections/HostKey.h"
 #include "foundation/Calendar.h"
+#include "intel/AppVulns.h"
+#include "intel/Finding.h"
+#include "intel/ThreatData.h"
 #include "risk/AppHostStats.h"
 #include "risk/ConnectionContext.h"
 #include "risk/RiskReport.h"
-#include "threats/AppVulns.h"
-#include "threats/Finding.h"
-#include "threats/ThreatData.h"
 
 namespace sentora {
 

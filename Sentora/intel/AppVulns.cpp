@@ -1,4 +1,4 @@
-#include "threats/AppVulns.h"
+#include "intel/AppVulns.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "intel/IntelFixture.h"
 #include "support/PrivateKeyring.h"
 #include "support/ScopedEnvironment.h"
 #include "system/SecretServiceBackend.h"
-#include "threats/IntelFixture.h"
 
 namespace sentora {
 namespace {

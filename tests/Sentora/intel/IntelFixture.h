@@ -13,6 +13,8 @@
 
 #include "connections/StoreFixture.h"
 #include "http/CurlHTTPClient.h"
+#include "intel/IntelCache.h"
+#include "intel/ThreatIntelService.h"
 #include "rules/RuleStore.h"
 #include "scheduling/ManualGuiQueue.h"
 #include "support/FakeSecrets.h"
@@ -20,8 +22,6 @@
 #include "support/ModelFixture.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
-#include "threats/IntelCache.h"
-#include "threats/ThreatIntelService.h"
 
 namespace sentora::testing {
 

@@ -1,4 +1,4 @@
-#include "threats/ThreatSwitches.h"
+#include "intel/ThreatSwitches.h"
 
 #include "rules/RuleStore.h"
 #include "threats/ThreatIndex.h"

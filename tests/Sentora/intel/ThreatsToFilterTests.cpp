@@ -6,6 +6,7 @@
 
 #include "database/TolvaDatabase.h"
 #include "firewall/Firewall.h"
+#include "intel/IntelFixture.h"
 #include "menubar/MenuTracking.h"
 #include "rules/BuiltInRuleIDs.h"
 #include "scheduling/BootClockScheduler.h"
@@ -15,7 +16,6 @@
 #include "support/Fakes.h"
 #include "support/SimulatedFilter.h"
 #include "support/TestDatabase.h"
-#include "threats/IntelFixture.h"
 
 namespace sentora {
 namespace {

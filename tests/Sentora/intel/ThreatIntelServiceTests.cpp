@@ -2,10 +2,10 @@
 
 #include <fstream>
 
+#include "intel/AppVulns.h"
+#include "intel/IntelFixture.h"
 #include "json/JSONDocument.h"
 #include "support/LogCapture.h"
-#include "threats/AppVulns.h"
-#include "threats/IntelFixture.h"
 
 namespace sentora {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundation/Date.h"
+#include "intel/ThreatSwitches.h"
 #include "risk/IPv4Set.h"
 #include "threats/ThreatIndex.h"
-#include "threats/ThreatSwitches.h"
 
 namespace sentora {
 

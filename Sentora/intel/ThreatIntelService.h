@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "foundation/Calendar.h"
+#include "intel/DestinationJudge.h"
+#include "intel/InstalledApps.h"
+#include "intel/IntelEndpoints.h"
+#include "intel/IntelService.h"
+#include "intel/ThreatSwitches.h"
 #include "scheduling/Scheduler.h"
 #include "system/SecretBackend.h"
-#include "threats/DestinationJudge.h"
-#include "threats/InstalledApps.h"
-#include "threats/IntelEndpoints.h"
-#include "threats/IntelService.h"
-#include "threats/ThreatSwitches.h"
 
 namespace tolva {
 class HTTPClient;

@@ -1,4 +1,4 @@
-#include "threats/DestinationJudge.h"
+#include "intel/DestinationJudge.h"
 
 #include <algorithm>
 

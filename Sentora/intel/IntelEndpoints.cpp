@@ -1,4 +1,4 @@
-#include "threats/IntelEndpoints.h"
+#include "intel/IntelEndpoints.h"
 
 #include "threats/CISAKEV.h"
 #include "threats/NVD.h"

@@ -1,8 +1,8 @@
-#include "threats/IntelService.h"
+#include "intel/IntelService.h"
 
 #include "foundation/Localization.h"
-#include "threats/AppVulns.h"
-#include "threats/Finding.h"
+#include "intel/AppVulns.h"
+#include "intel/Finding.h"
 
 namespace sentora {
 

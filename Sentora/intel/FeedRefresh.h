@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "http/HTTPClient.h"
-#include "threats/IntelCache.h"
-#include "threats/IntelEndpoints.h"
+#include "intel/IntelCache.h"
+#include "intel/IntelEndpoints.h"
 
 namespace sentora {
 

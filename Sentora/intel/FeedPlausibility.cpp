@@ -1,10 +1,10 @@
-#include "threats/FeedPlausibility.h"
+#include "intel/FeedPlausibility.h"
 
 #include "foundation/Text.h"
 #include "foundation/Unicode.h"
+#include "intel/ThreatData.h"
 #include "risk/IPv4Set.h"
 #include "threats/CISAKEV.h"
-#include "threats/ThreatData.h"
 #include "threats/ThreatIndex.h"
 
 namespace sentora::FeedPlausibility {
