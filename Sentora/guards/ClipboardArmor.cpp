@@ -5,8 +5,8 @@
 #include "connections/ConnectionStore.h"
 #include "foundation/Localization.h"
 #include "guards/GuardColors.h"
+#include "intel/IntelService.h"
 #include "places/ClipboardWatch.h"
-#include "threats/IntelService.h"
 
 namespace sentora {
 

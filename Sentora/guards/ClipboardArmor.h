@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "threats/Finding.h"
+#include "intel/Finding.h"
 
 namespace sentora {
 
@@ -46,7 +46,7 @@ class ClipboardArmorState : public QObject {
     Q_PROPERTY(sentora::ClipboardWatch* clipboard READ clipboard WRITE setClipboard NOTIFY servicesChanged)
     Q_MOC_INCLUDE("connections/ConnectionStore.h")
     Q_MOC_INCLUDE("places/ClipboardWatch.h")
-    Q_MOC_INCLUDE("threats/IntelService.h")
+    Q_MOC_INCLUDE("intel/IntelService.h")
     // Hidden, it asks for no findings; shown again, it looks at once.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 

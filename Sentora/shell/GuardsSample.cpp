@@ -5,9 +5,9 @@
 
 #include "guards/BluetoothVisibility.h"
 #include "guards/CaptureWatch.h"
+#include "intel/Finding.h"
 #include "scheduling/ManualScheduler.h"
 #include "shell/AppModel.h"
-#include "threats/Finding.h"
 
 namespace sentora::GuardsSample {
 namespace {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "intel/IntelService.h"
 #include "places/ClipboardWatch.h"
-#include "threats/IntelService.h"
 
 namespace sentora {
 

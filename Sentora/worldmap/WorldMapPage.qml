@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Sentora.Activity
 import Sentora.Connections
 import Sentora.Guards
+import Sentora.Intel
 import Sentora.Kit
 import Sentora.Lan
 import Sentora.Logos
@@ -11,7 +12,6 @@ import Sentora.Navigation
 import Sentora.Places
 import Sentora.Rules
 import Sentora.Scheduling
-import Sentora.Threats
 import Sentora.WorldMap
 
 // The World map page: every connection since the start as an arc on a turning globe, the
@@ -49,6 +49,7 @@ Item {
         rules: page.rules
         logos: page.logos
         scheduler: page.scheduler
+        navigation: page.navigation
         fonts: AppFont
         pageShown: page.visible
         windowVisible: visibility.windowVisible || page.snapshot
@@ -280,11 +281,6 @@ Item {
         }
     }
 
-    InvestigationSheet {
-        anchors.centerIn: parent
-        summary: map.investigating
-        onClosed: map.closeInvestigation()
-    }
     CaptureLogState {
         id: captureLogState
         capture: page.capture

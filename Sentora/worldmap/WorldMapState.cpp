@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "activity/DestinationTexts.h"
 #include "connections/ConnectionStore.h"
 #include "foundation/RawValue.h"
 #include "geo/Solar.h"
@@ -18,6 +17,7 @@
 #include "kit/SymbolArtwork.h"
 #include "locale/Locale.h"
 #include "logos/LogoStore.h"
+#include "navigation/Navigation.h"
 #include "rules/AppSettings.h"
 #include "rules/RuleStore.h"
 #include "worldmap/CountryCounter.h"
@@ -46,6 +46,7 @@ ConnectionStore* WorldMapState::connections() const { return connections_; }
 RuleStore* WorldMapState::rules() const { return rules_; }
 LogoStore* WorldMapState::logos() const { return logos_; }
 Scheduler* WorldMapState::scheduler() const { return scheduler_; }
+Navigation* WorldMapState::navigation() const { return navigation_; }
 QObject* WorldMapState::globe() const { return globe_; }
 QObject* WorldMapState::fonts() const { return fonts_; }
 
@@ -95,6 +96,12 @@ void WorldMapState::setLogos(LogoStore* logos) {
     if (logos_) connect(logos_, &LogoStore::logosChanged, this, &WorldMapState::rebuild);
     Q_EMIT servicesChanged();
     rebuild();
+}
+
+void WorldMapState::setNavigation(Navigation* navigation) {
+    if (navigation_ == navigation) return;
+    navigation_ = navigation;
+    Q_EMIT servicesChanged();
 }
 
 void WorldMapState::setScheduler(Scheduler* scheduler) {
@@ -417,22 +424,8 @@ void WorldMapState::pickBusiest(bool withCard) {
 }
 
 void WorldMapState::investigateHost(const QString& appKey, const QString& remote) {
-    const HostSummary* host = connections_ ? connections_->host({appKey.toStdString(), remote.toStdString()}) : nullptr;
-    if (!host) return;
-    investigating_ = {{"app", text(DestinationTexts::appName(*host))},
-                      {"destination", text(DestinationTexts::displayName(*host, tolva::Locale::current()))},
-                      {"ip", text(host->ip)},
-                      {"country", text(host->country().value_or(""))},
-                      {"verdict", host->verdict == tolva::Action::deny ? QStringLiteral("blocked")
-                                  : host->verdict                      ? QStringLiteral("allowed")
-                                                                       : QStringLiteral("asked")}};
-    Q_EMIT investigatingChanged();
-}
-
-void WorldMapState::closeInvestigation() {
-    if (investigating_.isEmpty()) return;
-    investigating_.clear();
-    Q_EMIT investigatingChanged();
+    if (!navigation_ || !connections_ || !connections_->host({appKey.toStdString(), remote.toStdString()})) return;
+    navigation_->investigate(appKey, remote);
 }
 
 }  // namespace sentora

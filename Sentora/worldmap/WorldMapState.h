@@ -26,14 +26,15 @@ namespace sentora {
 class ConnectionStore;
 class GlobeCache;
 class LogoStore;
+class Navigation;
 class RuleStore;
 
 // The world map page for QML: the globe's view (where it looks, how large, what it draws) and
 // the frames it draws, at most 24 a second and only while the page, its window and the
 // application are in view and motion is allowed; the pointer on the globe (tap, drag, pinch,
 // Ctrl+wheel, hover over the ring); the focused country; the connection card of a tapped
-// destination and the investigation sheet. The filters and the selection are the connection
-// store's. Frames go to the `GlobeItem` given as `globe`.
+// destination; the investigation sheet is the navigation's to open. The filters and the selection
+// are the connection store's. Frames go to the `GlobeItem` given as `globe`.
 class WorldMapState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,8 +42,10 @@ class WorldMapState : public QObject {
     Q_PROPERTY(sentora::RuleStore* rules READ rules WRITE setRules NOTIFY servicesChanged)
     Q_PROPERTY(sentora::LogoStore* logos READ logos WRITE setLogos NOTIFY servicesChanged)
     Q_PROPERTY(sentora::Scheduler* scheduler READ scheduler WRITE setScheduler NOTIFY servicesChanged)
+    Q_PROPERTY(sentora::Navigation* navigation READ navigation WRITE setNavigation NOTIFY servicesChanged)
     Q_MOC_INCLUDE("connections/ConnectionStore.h")
     Q_MOC_INCLUDE("logos/LogoStore.h")
+    Q_MOC_INCLUDE("navigation/Navigation.h")
     Q_MOC_INCLUDE("rules/RuleStore.h")
     Q_PROPERTY(QObject* globe READ globe WRITE setGlobe NOTIFY globeChanged)
     // The application's fonts (the kit's AppFont), for the pins' initials and labels.
@@ -63,7 +66,6 @@ class WorldMapState : public QObject {
     Q_PROPERTY(QPointF cardPosition READ cardPosition NOTIFY cardChanged)
     Q_PROPERTY(QString cardDecision READ cardDecision NOTIFY cardChanged)
     Q_PROPERTY(bool cardRuleFailed READ cardRuleFailed NOTIFY cardChanged)
-    Q_PROPERTY(QVariantMap investigating READ investigating NOTIFY investigatingChanged)
     Q_PROPERTY(int framesDrawn READ framesDrawn NOTIFY framesDrawnChanged)
 
 public:
@@ -82,6 +84,8 @@ public:
     void setLogos(LogoStore* logos);
     Scheduler* scheduler() const;
     void setScheduler(Scheduler* scheduler);
+    Navigation* navigation() const;
+    void setNavigation(Navigation* navigation);
     QObject* globe() const;
     void setGlobe(QObject* globe);
     QObject* fonts() const;
@@ -105,7 +109,6 @@ public:
     QPointF cardPosition() const;
     QString cardDecision() const { return cardDecision_; }
     bool cardRuleFailed() const { return cardRuleFailed_; }
-    QVariantMap investigating() const { return investigating_; }
     int framesDrawn() const { return framesDrawn_; }
 
     // The globe's frame in points.
@@ -123,12 +126,12 @@ public:
     Q_INVOKABLE void decideCard(const QString& action);
     Q_INVOKABLE void closeCard();
     Q_INVOKABLE void investigateCard();
+    // Opens the investigation sheet of the destination.
     Q_INVOKABLE void investigateHost(const QString& appKey, const QString& remote);
     // "oneRow", "twoRows" or "compact" (MapLayout::header).
     Q_INVOKABLE QString headerArrangement(double width, double titleWidth, double toolbarWidth) const;
     // For still pictures: picks the busiest located destination, with its connection card.
     Q_INVOKABLE void pickBusiest(bool withCard);
-    Q_INVOKABLE void closeInvestigation();
 
     // For tests and the globe item: the frame last drawn and what is drawn over it.
     const GlobeRenderer& frame() const { return frame_; }
@@ -143,7 +146,6 @@ Q_SIGNALS:
     void hostsChanged();
     void focusedCountryChanged();
     void cardChanged();
-    void investigatingChanged();
     void framesDrawnChanged();
 
 private:
@@ -164,6 +166,7 @@ private:
     QPointer<RuleStore> rules_;
     QPointer<LogoStore> logos_;
     QPointer<Scheduler> scheduler_;
+    QPointer<Navigation> navigation_;
     QPointer<QObject> globe_;
     QPointer<QObject> fonts_;
     std::vector<QMetaObject::Connection> watched_;
@@ -193,7 +196,6 @@ private:
     QString cardDecision_;
     bool cardRuleFailed_ = false;
     ScheduledTask cardClose_;
-    QVariantMap investigating_;
     QLocale locale_;
 };
 

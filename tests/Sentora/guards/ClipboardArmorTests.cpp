@@ -4,8 +4,8 @@
 
 #include "connections/StoreFixture.h"
 #include "guards/ClipboardArmor.h"
+#include "intel/IntelService.h"
 #include "places/IdleClipboardWatch.h"
-#include "threats/IntelService.h"
 
 namespace sentora {
 namespace {

@@ -6,6 +6,7 @@
 #include "connections/StoreFixture.h"
 #include "foundation/RawValue.h"
 #include "globe/GlobeItem.h"
+#include "navigation/Navigation.h"
 #include "rules/RuleStore.h"
 #include "support/TestDatabase.h"
 #include "worldmap/WorldMapState.h"
@@ -117,6 +118,24 @@ TEST(WorldMapState, TheCardsDecisionBecomesARuleAndTheCardCloses) {
     broken.state.tap(there.x(), there.y());
     broken.state.decideCard("deny");
     EXPECT_TRUE(broken.state.cardRuleFailed());
+}
+
+// "Investigate" on the card opens the main window's one sheet for the tapped destination; a
+// destination the store no longer holds opens nothing.
+TEST(WorldMapState, InvestigatingAsksTheNavigationForTheSheet) {
+    Map map;
+    Navigation navigation;
+    map.state.setNavigation(&navigation);
+    const QPointF berlin = map.onScreen(52.5, 13.4);
+    map.state.tap(berlin.x(), berlin.y());
+    map.state.investigateCard();
+    ASSERT_TRUE(navigation.investigation());
+    EXPECT_EQ(navigation.investigation()->second, "berlin.example");
+    EXPECT_EQ(navigation.investigation()->first, map.fixture.store.selectedHost()->appKey);
+
+    navigation.closeInvestigation();
+    map.state.investigateHost("curl", "gone.example");
+    EXPECT_FALSE(navigation.investigating());
 }
 
 TEST(WorldMapState, AFocusedCountryThatVanishesLetsTheGlobeTurnAgain) {
