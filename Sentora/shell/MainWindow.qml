@@ -318,11 +318,13 @@ ApplicationWindow {
             scheduler: window.model.scheduler
             navigation: window.model.navigation
             snapshot: window.snapshot
+            onSheetDetailsWanted: investigationSheet.showDetailsAtEnd()
         }
     }
 
     // The investigation sheet of whichever page asks for one.
     InvestigationSheet {
+        id: investigationSheet
         intel: window.model.intel
         connections: window.model.connections
         rules: window.model.rules
@@ -330,5 +332,6 @@ ApplicationWindow {
         autopilot: window.model.autopilot
         scheduler: window.model.scheduler
         navigation: window.model.navigation
+        logos: window.model.logos
     }
 }

@@ -110,6 +110,9 @@ public:
     }
     std::unique_ptr<IntelService> makeIntelService(AppModel& model) override {
         if (samples_ & SnapshotSample::guards) return GuardsSample::intel(variant_);
+        if (samples_ & SnapshotSample::threats) {
+            return std::make_unique<SampleIntelService>(model.connections(), model.scheduler().now());
+        }
         return StandInServices::makeIntelService(model);
     }
     std::unique_ptr<AppUpdater> makeAppUpdater() override {
@@ -132,12 +135,6 @@ public:
         if (samples_ & SnapshotSample::activity) return std::make_unique<SampleShieldService>(&model.rules());
         if (samples_ & SnapshotSample::shields) return ShieldSample::service(&model.rules());
         return StandInServices::makeShieldService(model);
-    }
-    std::unique_ptr<IntelService> makeIntelService(AppModel& model) override {
-        if (samples_ & SnapshotSample::threats) {
-            return std::make_unique<SampleIntelService>(model.connections(), model.scheduler().now());
-        }
-        return StandInServices::makeIntelService(model);
     }
     std::unique_ptr<ProfileManager> makeProfileManager(AppModel& model) override {
         if (samples_ & (SnapshotSample::wifiWarning | SnapshotSample::wifi))

@@ -12,13 +12,15 @@ const Snapshot table[] = {
     {"main", "main", Page::home, "", traffic},
     {"main-world-map", "main", Page::globe, "", globe},
     {"main-activity", "main", Page::connections},
-    // The Threats page with findings (its data card's counters in one row at full width, three
-    // over two at 960), a card's story open, the investigation sheet without and with the
-    // assistant, and the page before any threat data.
+    // The Threats page with findings, scrolled to its data card (the counters in one row at full
+    // width, three over two at 960), a card's story open, the investigation sheet without and
+    // with the assistant and with its details, and the page before any threat data.
     {"main-threats", "main", Page::threats, "", threats},
+    {"main-threats-data", "main", Page::threats, "data", threats},
     {"main-threats-timeline", "main", Page::threats, "timeline", threats},
     {"main-threats-sheet", "main", Page::threats, "sheet", threats},
     {"main-threats-sheet-assistant", "main", Page::threats, "sheet", threats | assistantReady},
+    {"main-threats-sheet-details", "main", Page::threats, "sheetDetails", threats},
     {"main-threats-empty", "main", Page::threats},
     {"main-suggestions", "main", Page::suggested, "", SnapshotSample::suggestions},
     {"main-rules", "main", Page::rules},

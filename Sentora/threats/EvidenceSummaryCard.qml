@@ -1,4 +1,5 @@
 import QtQuick
+import Sentora.Assistant
 import Sentora.Kit
 import Sentora.Threats
 
@@ -67,12 +68,21 @@ GlassCard {
                 enabled: !card.sheet.summarising
                 onClicked: card.sheet.summarise()
             }
-            Text {
-                visible: card.sheet.summarising
+            ModeWaves {
+                visible: opacity > 0
+                opacity: card.sheet.summarising ? 1 : 0
+                Behavior on opacity {
+                    enabled: !KitEnvironment.snapshotMode && !KitEnvironment.reduceMotion
+                    NumberAnimation { duration: 200 }
+                }
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u2026"
-                color: Theme.textSecondary
-                font: AppFont.font(14, 500)
+                width: 180
+                height: 34
+                level: card.sheet.level
+                killSwitch: card.sheet.killSwitch
+                still: KitEnvironment.reduceMotion || KitEnvironment.snapshotMode
+                Accessible.role: Accessible.Animation
+                Accessible.name: qsTr("Vigila is thinking")
             }
         }
     }

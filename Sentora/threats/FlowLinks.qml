@@ -1,17 +1,25 @@
 import QtQuick
 import Sentora.Kit
 
-// Links as chips in a grid whose columns follow the width (at least 150 points each); each opens
-// its address in the browser.
+// Links as chips in a grid whose columns follow the width (at least 150 points each, and wide
+// enough for the longest name while the width allows); each opens its address in the browser.
 Flow {
     id: links
 
     // {name, url} per chip, in order.
     property var links: []
-    readonly property int columns: Math.max(1, Math.floor((width + 8) / (150 + 8)))
+    // A chip's name, its arrow and its padding.
+    readonly property real widestChip: links.links.reduce((widest, link) => Math.max(widest, metrics.advanceWidth(link.name)), 0)
+                                       + 20 + 6 + 18
+    readonly property int columns: Math.max(1, Math.floor((width + 8) / (Math.max(150, widestChip) + 8)))
     readonly property real cellWidth: (width - 8 * (columns - 1)) / columns
 
     spacing: 8
+
+    FontMetrics {
+        id: metrics
+        font: AppFont.font(12, 400)
+    }
 
     Repeater {
         model: links.links

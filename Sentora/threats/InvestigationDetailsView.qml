@@ -16,13 +16,13 @@ Column {
         spacing: 12
         GlassCard {
             width: (details.width - 12) / 2
-            palette: IconPalettes.violet
+            palette: IconPalettes.iris
             title: qsTr("Network")
             DetailGrid { width: parent.width; labelWidth: 110; rows: details.sheet.networkRows }
         }
         GlassCard {
             width: (details.width - 12) / 2
-            palette: IconPalettes.violet
+            palette: IconPalettes.iris
             title: qsTr("Connection")
             DetailGrid { width: parent.width; labelWidth: 90; rows: details.sheet.connectionRows }
         }
@@ -30,7 +30,7 @@ Column {
     GlassCard {
         visible: details.sheet.inspectionRows.length > 0
         width: details.width
-        palette: IconPalettes.violet
+        palette: IconPalettes.iris
         title: qsTr("Protocol inspection")
         subtitle: qsTr("From the unencrypted parts of the connection only; Vigila never decrypts HTTPS.")
         DetailGrid { width: parent.width; rows: details.sheet.inspectionRows }
@@ -38,14 +38,14 @@ Column {
     GlassCard {
         visible: details.sheet.frameworkLinks.length > 0
         width: details.width
-        palette: IconPalettes.violet
+        palette: IconPalettes.iris
         title: qsTr("Framework references")
         subtitle: qsTr("Where each warning sign maps in MITRE ATT&CK, OWASP and similar frameworks.")
         FlowLinks { width: parent.width; links: details.sheet.frameworkLinks }
     }
     GlassCard {
         width: details.width
-        palette: IconPalettes.violet
+        palette: IconPalettes.iris
         title: qsTr("Threat lists checked")
         Column {
             width: parent.width
@@ -98,7 +98,7 @@ Column {
     }
     GlassCard {
         width: details.width
-        palette: IconPalettes.violet
+        palette: IconPalettes.iris
         title: qsTr("Look it up yourself (OSINT)")
         subtitle: qsTr("These open in your browser. Vigila doesn't send anything to them.")
         FlowLinks { width: parent.width; links: details.sheet.lookUpLinks }

@@ -3,8 +3,10 @@ import QtQuick.Controls
 import Sentora.Assistant
 import Sentora.Autopilot
 import Sentora.Connections
+import Sentora.Hosts
 import Sentora.Intel
 import Sentora.Kit
+import Sentora.Logos
 import Sentora.Navigation
 import Sentora.Rules
 import Sentora.Scheduling
@@ -23,8 +25,23 @@ Popup {
     required property Autopilot autopilot
     required property Scheduler scheduler
     required property Navigation navigation
+    required property LogoStore logos
 
     readonly property InvestigationSheetState investigation: sheetState
+
+    // For a still picture: the details open, and the sheet scrolled to its end.
+    function showDetailsAtEnd() {
+        sheetState.showDetails = true
+        sheet.atEnd = true
+    }
+    // Held while the sheet's layout settles.
+    property bool atEnd: false
+    Binding {
+        target: scroller
+        property: "contentY"
+        when: sheet.atEnd
+        value: Math.max(0, scroller.contentHeight - scroller.height)
+    }
     InvestigationSheetState {
         id: sheetState
         intel: sheet.intel
@@ -43,6 +60,7 @@ Popup {
     height: Math.min(780, parent ? parent.height - 32 : 780)
     anchors.centerIn: parent
     closePolicy: Popup.CloseOnEscape
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
     onClosed: sheetState.close()
     background: Item {
         clip: true
@@ -69,20 +87,12 @@ Popup {
             Item {
                 width: parent.width
                 height: Math.max(badge.height, headerTexts.implicitHeight)
-                Rectangle {
+                HostBadge {
                     id: badge
                     width: 44
                     height: 44
-                    radius: 12
-                    color: Qt.rgba(1, 1, 1, 0.08)
-                    border.color: Theme.hairline
-                    Text {
-                        anchors.centerIn: parent
-                        text: (sheetState.badgeName || "?").charAt(0).toUpperCase()
-                        textFormat: Text.PlainText
-                        color: Theme.textPrimary
-                        font: AppFont.font(20, 600)
-                    }
+                    host: sheetState.picture
+                    logos: sheet.logos
                 }
                 Column {
                     id: headerTexts

@@ -10,6 +10,8 @@
 #include "autopilot/Autopilot.h"
 #include "connections/ConnectionStore.h"
 #include "foundation/Localization.h"
+#include "foundation/RawValue.h"
+#include "hosts/HostPicture.h"
 #include "intel/IntelService.h"
 #include "knowledge/GroundedPrompt.h"
 #include "naming/FriendlyAppName.h"
@@ -36,6 +38,18 @@ QVariantList linksOf(const std::vector<InvestigationDetails::Link>& links) {
     QVariantList shown;
     for (const auto& link : links) shown << QVariantMap{{"name", text(link.name)}, {"url", text(link.url)}};
     return shown;
+}
+
+// The name a row is titled by, without making its title: a lookup row's title names its address.
+const std::string& titleName(const HostSummary& host) { return host.name() ? *host.name() : host.ip; }
+
+// Summaries of one address, or with the same row title; the sheet walks every row of the store
+// on each redraw, so no title is made for the comparison.
+bool related(const HostSummary& other, const HostSummary& shown) {
+    if (other.ip == shown.ip) return true;
+    // Two lookup rows share a title only with their address, compared above.
+    if (other.isLookupRow() || shown.isLookupRow()) return false;
+    return titleName(other) == titleName(shown);
 }
 
 std::optional<InvestigationDecision::Choice> decisionOf(const QString& choice) {
@@ -99,6 +113,7 @@ void InvestigationSheetState::follow() {
     connect(connections_, &ConnectionStore::hostsChanged, this, &InvestigationSheetState::judgedChanged);
     connect(connections_, &ConnectionStore::dnsNamesChanged, this, &InvestigationSheetState::judgedChanged);
     connect(rules_, &RuleStore::rulesChanged, this, &InvestigationSheetState::judgedChanged);
+    connect(rules_, &RuleStore::filterSettingsChanged, this, &InvestigationSheetState::modeChanged);
     reopen();
 }
 
@@ -165,9 +180,9 @@ QString InvestigationSheetState::company() const {
     return name ? text(*name) : QString();
 }
 
-QString InvestigationSheetState::badgeName() const {
+QVariantMap InvestigationSheetState::picture() const {
     const auto* shown = host();
-    return shown ? text(shown->name().value_or(shown->ip)) : QString();
+    return shown ? hostPicture(*shown) : QVariantMap();
 }
 
 QString InvestigationSheetState::pillText() const { return text(ThreatTexts::riskPillText(report(), QLocale())); }
@@ -214,8 +229,7 @@ QVariantList InvestigationSheetState::observations() const {
     const QLocale locale;
     std::set<std::string> apps;
     for (const auto& other : connections_->hosts()) {
-        if (other.ip == shown->ip || other.title() == shown->title())
-            apps.insert(tolva::FriendlyAppName::name(other.app));
+        if (related(other, *shown)) apps.insert(tolva::FriendlyAppName::name(other.app));
     }
     std::string joined;
     for (const auto& app : apps) joined += (joined.empty() ? "" : ", ") + app;
@@ -334,6 +348,13 @@ QString InvestigationSheetState::summaryButton() const {
     if (summarising_) return localized("Thinking…");
     return localized(summary_.isEmpty() ? "Summarise the evidence" : "Summarise again");
 }
+
+QString InvestigationSheetState::level() const {
+    const auto level = rules_ ? rules_->filterSettings().securityLevel : tolva::SecurityLevel::home;
+    return text(tolva::rawValue(level));
+}
+
+bool InvestigationSheetState::killSwitch() const { return rules_ && rules_->filterSettings().killSwitch; }
 
 void InvestigationSheetState::summarise() {
     const auto* shown = host();

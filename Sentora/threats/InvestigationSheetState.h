@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -51,7 +52,8 @@ class InvestigationSheetState : public QObject {
     Q_PROPERTY(QString city READ city NOTIFY hostChanged)
     Q_PROPERTY(QString country READ country NOTIFY hostChanged)
     Q_PROPERTY(QString company READ company NOTIFY hostChanged)
-    Q_PROPERTY(QString badgeName READ badgeName NOTIFY hostChanged)
+    // The destination's round badge: HostPicture's parts.
+    Q_PROPERTY(QVariantMap picture READ picture NOTIFY hostChanged)
     Q_PROPERTY(QString pillText READ pillText NOTIFY judgedChanged)
     Q_PROPERTY(QString pillTint READ pillTint NOTIFY judgedChanged)
     // The risk card: score, look and the signs, {text, raises} each.
@@ -87,6 +89,9 @@ class InvestigationSheetState : public QObject {
     Q_PROPERTY(QVariantList summaryFacts READ summaryFacts NOTIFY summaryChanged)
     Q_PROPERTY(bool summarising READ summarising NOTIFY summaryChanged)
     Q_PROPERTY(QString summaryButton READ summaryButton NOTIFY summaryChanged)
+    // The waves beside the button while it thinks take the security level's colours.
+    Q_PROPERTY(QString level READ level NOTIFY modeChanged)
+    Q_PROPERTY(bool killSwitch READ killSwitch NOTIFY modeChanged)
 
 public:
     // The sheet closes itself this long after a decision.
@@ -118,7 +123,7 @@ public:
     QString city() const;
     QString country() const;
     QString company() const;
-    QString badgeName() const;
+    QVariantMap picture() const;
     QString pillText() const;
     QString pillTint() const;
     int score() const;
@@ -150,6 +155,8 @@ public:
     QVariantList summaryFacts() const;
     bool summarising() const { return summarising_; }
     QString summaryButton() const;
+    QString level() const;
+    bool killSwitch() const;
 
     // Stores the choice's rule; the sheet closes 1.4 s later. A rule that could not be stored is
     // said so, and the sheet stays.
@@ -166,6 +173,7 @@ Q_SIGNALS:
     void decisionChanged();
     void detailsShownChanged();
     void summaryChanged();
+    void modeChanged();
 
 private:
     // The live row, else the opened copy; null when closed.

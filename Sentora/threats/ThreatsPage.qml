@@ -31,13 +31,30 @@ Item {
         navigation: page.navigation
     }
 
+    // The sheet of the riskiest finding with its details open, for a still picture: the window
+    // holds the sheet.
+    signal sheetDetailsWanted()
+
     // A still picture's variant: "timeline" opens the first card's story, "sheet" its
-    // investigation sheet.
+    // investigation sheet, "sheetDetails" that sheet scrolled to its details, "data" the page
+    // scrolled to the threat data card.
     function showVariant(variant) {
         if (variant === "timeline" && findingsRepeater.count > 0)
             findingsRepeater.itemAt(0).openFirstStory()
-        if (variant === "sheet")
+        if (variant === "sheet" || variant === "sheetDetails")
             pageState.investigateFirst()
+        if (variant === "sheetDetails")
+            page.sheetDetailsWanted()
+        if (variant === "data")
+            page.showsData = true
+    }
+    // Held while the layout settles: the window takes its size after the variant is shown.
+    property bool showsData: false
+    Binding {
+        target: scroll
+        property: "contentY"
+        when: page.showsData
+        value: Math.max(0, Math.min(dataCard.y + column.y - 24, scroll.contentHeight - scroll.height))
     }
 
     property var menuKey: ({})
@@ -55,6 +72,7 @@ Item {
     }
 
     PageScroll {
+        id: scroll
         anchors.fill: parent
 
         Item {
@@ -255,6 +273,7 @@ Item {
                 }
 
                 ThreatDataCard {
+                    id: dataCard
                     width: parent.width
                     threats: pageState
                     Staggered { index: 4 }

@@ -1,10 +1,11 @@
 // The threat intelligence's figures, on the GUI thread: 150,000 listed domains loaded, indexed
 // and pushed to the filter with the GUI thread never busy for more than 16 ms at a time (the
 // reading, parsing and encoding run on workers); and the findings and a risk report over 20,000
-// destinations.
+// destinations, and the investigation sheet redrawn while traffic arrives.
 
 #include <benchmark/benchmark.h>
 
+#include <QMetaProperty>
 #include <ctime>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "intel/ThreatIntelService.h"
 #include "json/JSON.h"
 #include "link/ExtensionClient.h"
+#include "navigation/Navigation.h"
 #include "rules/RuleStore.h"
 #include "scheduling/ManualGuiQueue.h"
 #include "settings/FilterSettings.h"
@@ -23,6 +25,7 @@
 #include "support/ModelFixture.h"
 #include "support/TemporaryFolder.h"
 #include "support/TestDatabase.h"
+#include "threats/InvestigationSheetState.h"
 
 namespace sentora {
 namespace {
@@ -125,6 +128,20 @@ BENCHMARK(BM_ThreatListsLoadedIndexedPushed)->UseManualTime()->Unit(benchmark::k
 
 // 20,000 destinations of 20 apps, a tenth of them listed.
 struct JudgedTable {
+    // A new flow of the destination numbered `destination`, of one of the 20 apps.
+    static tolva::FlowEvent opening(int destination, tolva::Date at) {
+        tolva::FlowEvent event;
+        event.id = tolva::UUID::random();
+        event.kind = tolva::FlowEvent::Kind::opened;
+        event.timestamp = at;
+        event.app.signingID = "org.example.app" + std::to_string(destination % 20);
+        event.app.path = "/usr/bin/app" + std::to_string(destination % 20);
+        event.remoteHost = "host" + std::to_string(destination) + ".example.com";
+        event.remoteIP = "100.64." + std::to_string(destination / 256 % 256) + "." + std::to_string(destination % 256);
+        event.remotePort = 443;
+        event.verdict = tolva::Action::allow;
+        return event;
+    }
     JudgedTable() {
         std::filesystem::create_directories(bench.folder / "intel");
         {
@@ -136,17 +153,7 @@ struct JudgedTable {
         bench.gui->runUntil([&] { return loaded; });
         std::vector<tolva::FlowEvent> batch;
         for (int index = 0; index < destinations; ++index) {
-            tolva::FlowEvent event;
-            event.id = tolva::UUID::random();
-            event.kind = tolva::FlowEvent::Kind::opened;
-            event.timestamp = bench.fixture.scheduler.now().addingSeconds(index % 900);
-            event.app.signingID = "org.example.app" + std::to_string(index % 20);
-            event.app.path = "/usr/bin/app" + std::to_string(index % 20);
-            event.remoteHost = "host" + std::to_string(index) + ".example.com";
-            event.remoteIP = "100.64." + std::to_string(index / 256 % 256) + "." + std::to_string(index % 256);
-            event.remotePort = 443;
-            event.verdict = tolva::Action::allow;
-            batch.push_back(std::move(event));
+            batch.push_back(opening(index, bench.fixture.scheduler.now().addingSeconds(index % 900)));
         }
         bench.fixture.model->connections().ingest(batch);
     }
@@ -219,6 +226,48 @@ void BM_RiskReportRedrawn(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(table.bench.intel->riskReport(host));
 }
 BENCHMARK(BM_RiskReportRedrawn)->Unit(benchmark::kMicrosecond);
+
+// The investigation sheet open on one of the 20,000 destinations while 50,000 events a second
+// arrive in ten batches: one redraw after each batch, every value the sheet shows read once. The
+// intake's GUI budget is 20 ms of every 100 ms; the sheet must take a small part of it and stay
+// open on its destination.
+void BM_InvestigationSheetRedrawnUnder50000EventsASecond(benchmark::State& state) {
+    JudgedTable table;
+    auto& model = *table.bench.fixture.model;
+    InvestigationSheetState sheet;
+    sheet.setIntel(table.bench.intel.get());
+    sheet.setConnections(&model.connections());
+    sheet.setRules(&model.rules());
+    sheet.setAI(&model.ai());
+    sheet.setAutopilot(&model.autopilot());
+    sheet.setScheduler(&model.scheduler());
+    sheet.setNavigation(&model.navigation());
+    const auto opened = model.connections().hosts()[10].key;
+    model.navigation().investigate(opened.appKey, opened.remote);
+    // What QML reads on a redraw: every property of the sheet.
+    const QMetaObject& meta = *sheet.metaObject();
+    const auto redraw = [&] {
+        for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
+            benchmark::DoNotOptimize(meta.property(index).read(&sheet));
+    };
+    constexpr int batchSize = 5'000;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<tolva::FlowEvent> batch;
+        batch.reserve(batchSize);
+        for (int index = 0; index < batchSize; ++index, ++round) {
+            batch.push_back(JudgedTable::opening(round % destinations, table.bench.fixture.scheduler.now()));
+        }
+        model.connections().ingest(batch);
+        table.bench.fixture.scheduler.advance(0.1);
+        state.ResumeTiming();
+        redraw();
+    }
+    if (!sheet.isOpen() || sheet.opened()->key != opened) state.SkipWithError("the sheet lost its destination");
+    state.counters["goal_ms"] = 20;
+}
+BENCHMARK(BM_InvestigationSheetRedrawnUnder50000EventsASecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sentora

@@ -267,7 +267,8 @@ tolva::ThreatAssessment FakeIntelService::assess(const std::optional<std::string
 }
 
 tolva::RiskReport FakeIntelService::riskReport(const HostSummary& summary) {
-    return {.level = unusual.contains(summary.ip) ? tolva::RiskReport::Level::high : tolva::RiskReport::Level::low};
+    return {.score = score,
+            .level = unusual.contains(summary.ip) ? tolva::RiskReport::Level::high : tolva::RiskReport::Level::low};
 }
 
 std::vector<Finding> FakeIntelService::findings(std::size_t limit) {

@@ -226,6 +226,8 @@ struct FakeIntelService final : IntelService {
     Journal& journal;
     std::set<std::string> malicious;
     std::set<std::string> unusual;
+    // The score of every report.
+    int score = 0;
     std::vector<Finding> flagged;
     std::vector<AppVulns> vulnerable;
     // What the keyring holds; a refusal answers every save with this sentence.

@@ -173,13 +173,45 @@ TEST(InvestigationSheet, AFailedRuleWriteShowsItsFailureAndKeepsTheSheet) {
 
 TEST(InvestigationSheet, TheAdviceTurnsAtFortyAndTheRiskCardAtThirtyAndSixty) {
     SheetFixture fixture;
-    EXPECT_EQ(fixture.sheet.decisionSubtitle(), "If you recognise it, you can trust it.");  // low: score 0
-    EXPECT_FALSE(fixture.sheet.blockIsPrimary());
-    EXPECT_EQ(fixture.sheet.riskPalette(), "emerald");
-    EXPECT_EQ(fixture.sheet.riskSymbol(), "checkmark.shield");
+    const struct {
+        int score;
+        const char* palette;
+        const char* symbol;
+        const char* bar;
+        bool blockFirst;
+    } cases[] = {
+        {29, "emerald", "checkmark.shield", "#7C3AED", false},
+        {30, "orchid", "checkmark.shield", "#7C3AED", false},
+        {39, "orchid", "checkmark.shield", "#7C3AED", false},
+        {40, "orchid", "checkmark.shield", "#7C3AED", true},
+        {59, "orchid", "checkmark.shield", "#7C3AED", true},
+        {60, "amber", "exclamationmark.triangle", "#FBBF24", true},
+    };
+    for (const auto& c : cases) {
+        fixture.intel().score = c.score;
+        EXPECT_EQ(fixture.sheet.riskPalette(), c.palette) << c.score;
+        EXPECT_EQ(fixture.sheet.riskSymbol(), c.symbol) << c.score;
+        EXPECT_EQ(fixture.sheet.barTint(), c.bar) << c.score;
+        EXPECT_EQ(fixture.sheet.blockIsPrimary(), c.blockFirst) << c.score;
+        EXPECT_EQ(fixture.sheet.decisionSubtitle(), c.blockFirst ? "Blocking it for every app is the safe choice."
+                                                                 : "If you recognise it, you can trust it.")
+            << c.score;
+    }
     const auto observations = fixture.sheet.observations();
     EXPECT_EQ(observations[3].toMap().value("value").toString(), "Not recognised");
     EXPECT_EQ(observations[4].toMap().value("value").toString(), "Allowed by default");
+}
+
+// "Apps" names each app of the same address or the same row title once; a lookup row, titled by
+// its resolver, is related only by its address.
+TEST(InvestigationSheet, TheAppsSeenAreThoseOfTheSameAddressOrTitleEachOnce) {
+    SheetFixture fixture;
+    fixture.ingest({{.app = "curl", .host = "evil.example.com", .ip = "203.0.113.7", .port = 8443},
+                    {.app = "firefox", .host = "evil.example.com", .ip = "198.51.100.9"},
+                    {.app = "wget", .host = "other.example", .ip = "203.0.113.7"},
+                    {.app = "dig", .host = "evil.example.com", .ip = "192.0.2.53", .port = 53},
+                    {.app = "ssh", .host = "unrelated.example", .ip = "192.0.2.1"}});
+    EXPECT_EQ(fixture.sheet.observations()[2].toMap().value("value").toString(), "curl, firefox, wget");
 }
 
 TEST(InvestigationSheet, TheSummaryIsTheEnginesAnswerOrNothing) {
