@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,9 @@ class CaptureSensors {
 public:
     virtual ~CaptureSensors() = default;
     virtual CaptureReading read() = 0;
+    // `changed` runs on the GUI thread when the next look would show more than the last one did
+    // without anything new happening in between: a reading that was finished in the background.
+    virtual void whenChanged(std::function<void()> changed) { (void)changed; }
 };
 
 // Sees nothing: for stand-ins and where no sensor can run.

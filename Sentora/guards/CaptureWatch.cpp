@@ -29,6 +29,9 @@ CaptureWatch::CaptureWatch(Scheduler& scheduler, ConnectionStore* connections, S
       setup_(std::move(setup)),
       tracker_(setup_.ownPID) {
     if (!setup_.sensors) setup_.sensors = std::make_unique<NoCaptureSensors>();
+    setup_.sensors->whenChanged([weak = QPointer(this)] {
+        if (weak) weak->look();
+    });
     loadHistory();
 }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "scheduling/BackgroundWork.h"
+
 namespace sentora {
 namespace {
 
@@ -22,14 +24,38 @@ bool LinuxCaptureSensors::isSoundServer(const std::filesystem::path& procRoot, s
     return std::ranges::any_of(soundServers, [&](std::string_view server) { return name.starts_with(server); });
 }
 
+void LinuxCaptureSensors::whenChanged(std::function<void()> changed) { holders_->changed = std::move(changed); }
+
+// An answer that comes in after a later reading was asked for would bring back what that one
+// replaces, so it is dropped; one that comes in after the sensors are gone has nowhere to go.
+void LinuxCaptureSensors::readHolders() {
+    const auto reading = ++holders_->started;
+    auto scan = [root = setup_.procRoot, devices = setup_.videoDevices, own = setup_.ownPID] {
+        return videoDeviceHolders(root, devices, own);
+    };
+    auto install = [weak = std::weak_ptr(holders_), reading](std::vector<std::int32_t> pids) {
+        const auto holders = weak.lock();
+        if (!holders || holders->started != reading) return;
+        const bool changed = holders->pids != pids;
+        holders->pids = std::move(pids);
+        if (changed && !holders->looking && holders->changed) holders->changed();
+    };
+    if (!setup_.background) {
+        install(scan());
+        return;
+    }
+    setup_.background->run(std::move(scan), std::move(install));
+}
+
 CaptureReading LinuxCaptureSensors::read() {
     CaptureReading reading;
-    if (videoEvents_.takeChanged()) {
-        holders_ = videoDeviceHolders(setup_.procRoot, setup_.videoDevices, setup_.ownPID);
-    }
-    reading.cameraOn = !holders_.empty();
+    holders_->looking = true;
+    if (videoEvents_.takeChanged()) readHolders();
+    holders_->looking = false;
+    const auto& holders = holders_->pids;
+    reading.cameraOn = !holders.empty();
     bool throughServer = false;
-    for (const auto pid : holders_) {
+    for (const auto pid : holders) {
         if (isSoundServer(setup_.procRoot, pid)) {
             throughServer = true;
         } else {

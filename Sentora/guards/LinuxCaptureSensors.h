@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,11 +14,15 @@
 
 namespace sentora {
 
+class BackgroundWork;
+
 // Cameras and microphones on this system: a camera is in use while a process holds a video
 // device open (the kernel says when one is opened or closed, so the process tables are read only
 // then); where the sound server holds it, its camera streams name the apps. Microphones are the
 // sound server's recording streams. The sound servers themselves and this program are never
-// users.
+// users. The process tables are read away from the GUI thread where background work is given:
+// a look then shows the holders of the last finished reading, and the watch is told to look
+// again when a newer one is in.
 class LinuxCaptureSensors final : public CaptureSensors {
 public:
     struct Setup {
@@ -26,20 +31,32 @@ public:
         std::int32_t ownPID = 0;
         std::function<double()> uptime;                          // seconds on the continuous clock
         std::function<std::optional<std::int32_t>()> frontmost;  // the app in front, when known
+        BackgroundWork* background = nullptr;  // outlives the sensors; none: the tables are read in the look
     };
 
     explicit LinuxCaptureSensors(Setup setup);
 
     CaptureReading read() override;
+    void whenChanged(std::function<void()> changed) override;
 
     // Whether `pid` runs a sound server (by its program's name).
     static bool isSoundServer(const std::filesystem::path& procRoot, std::int32_t pid);
 
 private:
+    // What readings of the process tables share with those still running in the background.
+    struct Holders {
+        std::vector<std::int32_t> pids;
+        std::uint64_t started = 0;  // readings asked for so far; only the last one's answer counts
+        bool looking = false;       // a look is running: it shows the answer itself
+        std::function<void()> changed;
+    };
+
+    void readHolders();
+
     Setup setup_;
     VideoDeviceEvents videoEvents_;
     SoundServerStreams sound_;
-    std::vector<std::int32_t> holders_;
+    std::shared_ptr<Holders> holders_ = std::make_shared<Holders>();
 };
 
 }  // namespace sentora

@@ -271,8 +271,11 @@ std::unique_ptr<ClipboardWatch> LiveServices::makeClipboardWatch() {
 // the user's data folder; Flatpak apps' permissions in the desktop portal's store.
 std::unique_ptr<CaptureWatch> LiveServices::makeCaptureWatch(ConnectionStore& connections, Scheduler& scheduler) {
     const auto ownPID = static_cast<std::int32_t>(::getpid());
-    auto sensors = std::make_unique<LinuxCaptureSensors>(LinuxCaptureSensors::Setup{
-        .ownPID = ownPID, .uptime = [&scheduler] { return scheduler.uptime(); }, .frontmost = {}});
+    auto sensors = std::make_unique<LinuxCaptureSensors>(
+        LinuxCaptureSensors::Setup{.ownPID = ownPID,
+                                   .uptime = [&scheduler] { return scheduler.uptime(); },
+                                   .frontmost = {},
+                                   .background = &background_});
     std::optional<std::filesystem::path> history;
     if (const auto data = tolva::platform::UserFolders::current().applicationSupport()) {
         history = *data / "Sentora" / "capture-sessions.json";

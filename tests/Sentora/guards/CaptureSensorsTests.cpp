@@ -11,6 +11,9 @@
 
 #include "guards/CaptureProcesses.h"
 #include "guards/LinuxCaptureSensors.h"
+#include "scheduling/BackgroundWork.h"
+#include "scheduling/ManualGuiQueue.h"
+#include "support/HeldWork.h"
 #include "support/TestPaths.h"
 #include "system/AudioInputStreams.h"
 #include "system/VideoDevices.h"
@@ -54,13 +57,17 @@ TEST(AudioInputStreams, RecordingStreamsOfBothSoundServersNameTheirProcesses) {
     EXPECT_FALSE(isSourceOutputEvent("Event 'new' on client #2"));
 }
 
-// A process tree of links as /proc shows descriptor tables.
+// Links as /proc shows descriptor tables: `proc/<pid>/fd/<fd>` names what the descriptor holds.
+void link(const std::filesystem::path& proc, const std::string& pid, const std::string& fd, const std::string& target) {
+    std::filesystem::create_directories(proc / pid / "fd");
+    std::filesystem::create_symlink(target, proc / pid / "fd" / fd);
+}
+
 TEST(VideoDevices, HoldersAreTheProcessesWithADescriptorOnAVideoDevice) {
     QTemporaryDir root;
     const std::filesystem::path proc = root.path().toStdString();
     const auto link = [&](const std::string& pid, const std::string& fd, const std::string& target) {
-        std::filesystem::create_directories(proc / pid / "fd");
-        std::filesystem::create_symlink(target, proc / pid / "fd" / fd);
+        sentora::link(proc, pid, fd, target);
     };
     link("412", "0", "/dev/null");
     link("412", "7", "/dev/video0");
@@ -101,24 +108,77 @@ struct CameraHolder {
     QProcess process;
 };
 
-TEST(LinuxCaptureSensors, ACameraHolderIsSeenAtTheNextLookAndGoneAtTheOneAfterItCloses) {
+// The tables are read on the thread pool; the GUI thread (the test's) only installs the answer.
+TEST(LinuxCaptureSensors, ACameraHolderIsSeenOnceTheTablesAreReadAndGoneAfterItCloses) {
     QTemporaryDir folder;
     const auto device = folder.path().toStdString() + "/video0";
     std::ofstream(device).put('\0');
-    LinuxCaptureSensors sensors(
-        {.videoDevices = {folder.path().toStdString() + "/video"}, .ownPID = static_cast<std::int32_t>(::getpid())});
+    const auto gui = std::make_shared<ManualGuiQueue>();
+    PooledWork pool(gui);
+    LinuxCaptureSensors sensors({.videoDevices = {folder.path().toStdString() + "/video"},
+                                 .ownPID = static_cast<std::int32_t>(::getpid()),
+                                 .background = &pool});
+    int changes = 0;
+    sensors.whenChanged([&] { ++changes; });
     EXPECT_FALSE(sensors.read().cameraOn);
+    ASSERT_TRUE(gui->waitForPending(1));
+    gui->runPending();
+    EXPECT_EQ(changes, 0) << "nobody holds it: nothing to look at again";
 
     auto holder = std::make_unique<CameraHolder>(QString::fromStdString(device));
     ASSERT_TRUE(holder->holding(device));
     const auto pid = holder->pid();
+    EXPECT_FALSE(sensors.read().cameraOn) << "the look does not wait for the tables";
+    ASSERT_TRUE(gui->runUntil([&] { return changes == 1; }));
     const auto reading = sensors.read();
     EXPECT_TRUE(reading.cameraOn);
     EXPECT_EQ(reading.cameraUsers, std::vector<std::int32_t>{pid});
     EXPECT_TRUE(sensors.read().cameraOn) << "nothing happened: the last answer stands";
 
     holder.reset();
+    sensors.read();
+    ASSERT_TRUE(gui->runUntil([&] { return changes == 2; }));
     EXPECT_FALSE(sensors.read().cameraOn);
+}
+
+// Readings of the tables whose answers come in late, out of order, or after the sensors are gone.
+TEST(LinuxCaptureSensors, AnAnswerOlderThanTheLastReadingAskedForIsDropped) {
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    const auto device = (root / "video0").string();
+    std::ofstream(device).put('\0');
+    const auto touch = [&] { std::ifstream{device}.get(); };  // the kernel reports an open and a close
+    HeldWork held;
+    auto sensors = std::make_unique<LinuxCaptureSensors>(LinuxCaptureSensors::Setup{
+        .procRoot = root / "proc", .videoDevices = {(root / "video").string()}, .ownPID = 1, .background = &held});
+    int changes = 0;
+    sensors->whenChanged([&] { ++changes; });
+
+    link(root / "proc", "412", "7", device);
+    EXPECT_FALSE(sensors->read().cameraOn) << "read in the background, not in the look";
+    ASSERT_EQ(held.pending(), 1u);
+    const auto first = held.runNextWork();  // sees 412
+    std::filesystem::remove_all(root / "proc" / "412");
+    link(root / "proc", "500", "3", device);
+    touch();
+    sensors->read();
+    ASSERT_EQ(held.pending(), 1u);
+    const auto second = held.runNextWork();  // sees 500
+
+    second();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(sensors->read().cameraUsers, std::vector<std::int32_t>{500});
+    first();
+    EXPECT_EQ(changes, 1) << "the older answer is not installed";
+    EXPECT_EQ(sensors->read().cameraUsers, std::vector<std::int32_t>{500});
+
+    touch();
+    sensors->read();
+    ASSERT_EQ(held.pending(), 1u);
+    const auto orphan = held.runNextWork();
+    sensors.reset();
+    orphan();  // its sensors are gone: nothing to install it in, and nothing breaks
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(LinuxCaptureProcesses, AQuitReachesOnlyTheProcessTheStampNames) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,9 +15,11 @@ namespace sentora {
 
 // What the system shows at the next look, as the test sets it.
 struct ScriptedSensors final : CaptureSensors {
-    explicit ScriptedSensors(CaptureReading& reading) : next(reading) {}
+    ScriptedSensors(CaptureReading& reading, std::function<void()>& changed) : next(reading), whenNewer(changed) {}
     CaptureReading read() override { return next; }
+    void whenChanged(std::function<void()> changed) override { whenNewer = std::move(changed); }
     CaptureReading& next;
+    std::function<void()>& whenNewer;
 };
 
 // Processes by id, as a test lists them; quits are written down.
@@ -51,7 +54,7 @@ struct WatchFixture {
         if (!made) {
             made = std::make_unique<CaptureWatch>(
                 store.scheduler, &store.store,
-                CaptureWatch::Setup{.sensors = std::make_unique<ScriptedSensors>(reading),
+                CaptureWatch::Setup{.sensors = std::make_unique<ScriptedSensors>(reading, sensorsChanged),
                                     .processes = std::make_unique<ListedProcesses>(processes, quits),
                                     .permissions = std::move(permissions),
                                     .historyFile = historyFile,
@@ -73,6 +76,7 @@ struct WatchFixture {
 
     StoreFixture store;
     CaptureReading reading;
+    std::function<void()> sensorsChanged;  // the watch's answer to a newer reading
     std::map<std::int32_t, DescribedProcess> processes{{40, program(40, "curl")}, {41, program(41, "talk")}};
     std::vector<std::int32_t> quits;
     std::optional<std::filesystem::path> historyFile;

@@ -60,6 +60,17 @@ TEST(CaptureWatch, ASessionCountsOnlyTheTrafficItsAppMadeWhileItLasted) {
     EXPECT_TRUE(watch.sessions().empty());
 }
 
+TEST(CaptureWatch, ANewerReadingIsLookedAtWithoutWaitingForTheNextLook) {
+    WatchFixture fixture;
+    auto& watch = fixture.watch();
+    fixture.look();
+    fixture.reading = {.cameraOn = true, .cameraUsers = {41}};
+    ASSERT_TRUE(fixture.sensorsChanged);
+    fixture.sensorsChanged();
+    ASSERT_EQ(watch.active().size(), 1u);
+    EXPECT_EQ(watch.active()[0].user->name, "talk");
+}
+
 TEST(CaptureWatch, TheHistoryKeepsTheNewest200AndASessionItsLargest20Destinations) {
     QTemporaryDir folder;
     const auto file = std::filesystem::path(folder.path().toStdString()) / "Sentora" / "capture-sessions.json";

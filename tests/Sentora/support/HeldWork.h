@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 
 #include "scheduling/BackgroundWork.h"
 
@@ -22,6 +23,13 @@ public:
         jobs_.pop_front();
         job()();
         return true;
+    }
+    // Runs the oldest job's work only and hands back its answer, for the test to run when it
+    // chooses: answers can then come in another order than the work was asked for.
+    std::function<void()> runNextWork() {
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        return job();
     }
     // Runs every job, and those their answers hand on, until none is left.
     void drain() {
