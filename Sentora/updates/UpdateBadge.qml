@@ -11,6 +11,10 @@ Item {
     id: badge
 
     required property UpdateStatusState view
+    // The chip's spring, which every change of state moves with.
+    property bool springs: false
+    property int springDuration: 450
+    property var spring
     readonly property string status: view.state
     readonly property bool moving: !view.reduceMotion && !KitEnvironment.snapshotMode
     readonly property bool still: !view.reduceMotion && KitEnvironment.snapshotMode
@@ -23,6 +27,10 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: Qt.rgba(badge.view.badgeTint.r, badge.view.badgeTint.g, badge.view.badgeTint.b, 0.16)
+        Behavior on color {
+            enabled: badge.springs
+            ColorAnimation { duration: badge.springDuration; easing: badge.spring }
+        }
     }
 
     // The offer's breathing glow, between 15 % and 45 %.
@@ -61,9 +69,12 @@ Item {
             NumberAnimation {
                 target: glyph; property: "scale"
                 from: badge.status === "upToDate" ? 0.2 : 0.00001; to: 1
-                duration: 450; easing.type: Easing.OutBack
+                duration: badge.springDuration; easing: badge.spring
             }
-            NumberAnimation { target: glyph; property: "opacity"; from: 0; to: 1; duration: 300 }
+            NumberAnimation {
+                target: glyph; property: "opacity"; from: 0; to: 1
+                duration: badge.springDuration; easing: badge.spring
+            }
         }
         // The download's arrow pulses while it runs.
         SequentialAnimation on opacity {
@@ -76,7 +87,7 @@ Item {
     onStatusChanged: {
         glyph.scale = 1
         glyph.opacity = 1
-        if (glyph.entering && !KitEnvironment.snapshotMode) entrance.restart()
+        if (glyph.entering && badge.springs) entrance.restart()
     }
 
     // Checking: a ring that turns once every 0.9 s, drawn from 5 % to 72 % of its outline with an

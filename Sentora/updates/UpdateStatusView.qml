@@ -17,6 +17,12 @@ RowLayout {
     property bool showsButton: true
     property bool reduceMotion: KitEnvironment.reduceMotion
     readonly property UpdateStatusState view: look
+    // Every change of the updater's state moves the chip with one spring: colours, the sentence's
+    // cross-fade, the badge's glyph and the progress bar coming and going. A still picture shows
+    // each state at rest.
+    readonly property bool springs: !KitEnvironment.snapshotMode
+    readonly property int springDuration: Motion.springDuration(0.45, 0.75)
+    readonly property var spring: Motion.spring(0.45, 0.75)
 
     spacing: 12
 
@@ -58,9 +64,13 @@ RowLayout {
     UpdateBadge {
         Layout.alignment: Qt.AlignVCenter
         view: look
+        springs: chip.springs
+        springDuration: chip.springDuration
+        spring: chip.spring
     }
 
     ColumnLayout {
+        id: column
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
         spacing: 5
@@ -83,8 +93,19 @@ RowLayout {
                 wrapMode: Text.Wrap
                 font: AppFont.font(12)
                 color: look.sentenceColor
-                onTextChanged: if (!KitEnvironment.snapshotMode && !chip.reduceMotion) fadeIn.restart()
-                NumberAnimation on opacity { id: fadeIn; running: false; from: 0; to: 1; duration: 250 }
+                Behavior on color {
+                    enabled: chip.springs
+                    ColorAnimation { duration: chip.springDuration; easing: chip.spring }
+                }
+                onTextChanged: if (chip.springs) fadeIn.restart()
+                NumberAnimation on opacity {
+                    id: fadeIn
+                    running: false
+                    from: 0
+                    to: 1
+                    duration: chip.springDuration
+                    easing: chip.spring
+                }
             }
             // The band of light, as wide as half the text, masked by the letters.
             Item {
@@ -120,11 +141,20 @@ RowLayout {
             }
         }
         Rectangle {
+            id: progress
             objectName: "downloadProgress"
-            visible: look.progressShown
+            // Grows in from nothing (and the column's gap with it) rather than jumping in.
+            property real appearance: look.progressShown ? 1 : 0
+            Behavior on appearance {
+                enabled: chip.springs
+                NumberAnimation { duration: chip.springDuration; easing: chip.spring }
+            }
+            visible: appearance > 0.001
+            opacity: Math.min(1, appearance)
             Layout.fillWidth: true
             Layout.maximumWidth: 220
-            implicitHeight: 4
+            Layout.topMargin: -column.spacing * (1 - Math.min(1, appearance))
+            implicitHeight: 4 * Math.max(0, appearance)
             radius: 2
             color: Qt.rgba(1, 1, 1, 0.12)
             Accessible.role: Accessible.ProgressBar

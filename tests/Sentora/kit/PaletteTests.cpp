@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include "foundation/RawValue.h"
 #include "kit/GlowColor.h"
 #include "kit/ModeColors.h"
@@ -55,6 +58,47 @@ TEST(Motion, CardsArriveFourHundredthsApartUpToTheThirteenth) {
     for (const auto& [index, seconds] : delays) {
         EXPECT_NEAR(motion::staggerDelay(index), seconds, 1e-12) << index;
         EXPECT_EQ(qml.staggerDelay(index), static_cast<int>(std::lround(seconds * 1000))) << index;
+    }
+}
+
+TEST(Motion, AnUnderdampedSpringOvershootsOnceByItsDampingAndSettles) {
+    struct Case {
+        double damping;
+        double overshoot;  // the first peak above 1
+    };
+    for (const auto& c : {Case{0.75, std::exp(-std::numbers::pi * 0.75 / std::sqrt(1 - 0.75 * 0.75))},
+                          Case{0.3, std::exp(-std::numbers::pi * 0.3 / std::sqrt(1 - 0.3 * 0.3))}, Case{1.0, 0.0}}) {
+        const double settle = motion::springSettleSeconds(0.45, c.damping);
+        double peak = 0;
+        for (double t = 0; t <= 2 * settle; t += 0.0005)
+            peak = std::max(peak, motion::springPosition(t, 0.45, c.damping));
+        EXPECT_NEAR(peak - 1, c.overshoot, 1e-3) << c.damping;
+        EXPECT_EQ(motion::springPosition(0, 0.45, c.damping), 0) << c.damping;
+        // At rest after the settle time, and not long before it.
+        for (double t = settle; t <= 3 * settle; t += 0.001) {
+            ASSERT_LE(std::abs(motion::springPosition(t, 0.45, c.damping) - 1), 1e-3) << c.damping << " at " << t;
+        }
+        EXPECT_GT(std::abs(motion::springPosition(settle - 0.01, 0.45, c.damping) - 1), 1e-3) << c.damping;
+    }
+    // The chip's spring: about two thirds of a second until it rests.
+    EXPECT_NEAR(motion::springSettleSeconds(0.45, 0.75), 0.6, 0.1);
+}
+
+TEST(Motion, TheSpringsCurveFollowsTheSpringOverItsDurationAndEndsAtOne) {
+    MotionValues qml;
+    for (const double damping : {0.5, 0.75, 1.0}) {
+        const double settle = motion::springSettleSeconds(0.45, damping);
+        EXPECT_EQ(qml.springDuration(0.45, damping), static_cast<int>(std::lround(settle * 1000))) << damping;
+        const QEasingCurve curve = qml.spring(0.45, damping);
+        EXPECT_EQ(curve.valueForProgress(0), 0) << damping;
+        EXPECT_EQ(curve.valueForProgress(1), 1) << damping;
+        double worst = 0;
+        for (int i = 0; i <= 400; ++i) {
+            const double progress = i / 400.0;
+            worst = std::max(worst, std::abs(curve.valueForProgress(progress) -
+                                             motion::springPosition(progress * settle, 0.45, damping)));
+        }
+        EXPECT_LT(worst, 0.01) << damping;
     }
 }
 

@@ -85,7 +85,7 @@ private:
                "import Sentora.Rules\nimport Sentora.Scheduling\nimport Sentora.Settings\n"
                "import Sentora.SettingsWindow\nimport Sentora.Setup\nimport Sentora.Shell\nimport Sentora.Suggestions\n"
                "import Sentora.Intel\n"
-               "import Sentora.Threats\n";
+               "import Sentora.Threats\nimport Sentora.Updates\n";
     }
 
     QQmlEngine engine_;
