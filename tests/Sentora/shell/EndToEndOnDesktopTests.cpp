@@ -2,6 +2,8 @@
 // switch, the Settings window's wait, the autopilot, the World map, quitting, and faults of
 // either side.
 
+#include <QElapsedTimer>
+
 #include "shell/EndToEndRun.h"
 
 namespace sentora {
@@ -354,10 +356,26 @@ TEST_F(EndToEndOnDesktop, TheWorldMapDrawsAConnectAsAnArcAndItsCardBlocksTheNext
     ASSERT_NE(globe, nullptr);
     savePicture(window, "world-map");
 
-    const auto end = map->frame().ortho.project(arcOf()->end.lat, arcOf()->end.lon);
-    ASSERT_TRUE(end.visible);
-    QTest::mouseClick(window, Qt::LeftButton, {}, globe->mapToScene(QPointF(end.point.x, end.point.y)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return map->card().value("remote").toString() == locatedAddress; }, ceilingMs));
+    // The globe turns on its own: a click aimed at one frame's arc end can miss once the next
+    // frame is drawn, so aim again at the latest frame until the card opens.
+    const auto cardOpen = [&] { return map->card().value("remote").toString() == locatedAddress; };
+    QElapsedTimer sinceClick;
+    const auto clickArcEnd = [&] {
+        if (sinceClick.isValid() && sinceClick.elapsed() < 500) return;
+        const auto* arc = arcOf();
+        if (!arc) return;
+        const auto end = map->frame().ortho.project(arc->end.lat, arc->end.lon);
+        if (!end.visible) return;
+        QTest::mouseClick(window, Qt::LeftButton, {}, globe->mapToScene(QPointF(end.point.x, end.point.y)).toPoint());
+        sinceClick.start();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!cardOpen()) clickArcEnd();
+            return cardOpen();
+        },
+        ceilingMs))
+        << (savePicture(window, "world-map-no-card"), "clicking the arc's end opened no card");
     savePicture(window, "world-map-card");
     const int pushes = filterLogLines("rules updated");
     auto* block = findItem(window->contentItem(), "ActionButton", "Block");
