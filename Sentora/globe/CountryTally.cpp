@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <unordered_map>
 
@@ -15,37 +16,54 @@ constexpr double degrees = std::numbers::pi / 180;
 
 // A country's running sums while tallying.
 struct Acc {
+    std::string_view code;
     std::int64_t requests = 0;
     std::int64_t blocked = 0;
     double lat = 0;  // weight × latitude
     double x = 0;    // weight × cosine of the longitude
     double y = 0;    // weight × sine of the longitude
+    std::size_t hosts = 0;
     std::vector<HostKey> keys;
 };
+
+constexpr std::size_t unlocated = SIZE_MAX;
 
 }  // namespace
 
 std::vector<CountryTally> CountryTally::tally(std::span<const HostSummary* const> hosts, const CountrySurges& surges,
                                               const tolva::Locale& locale) {
-    std::unordered_map<std::string_view, Acc> byCountry;
-    for (const HostSummary* host : hosts) {
+    // Countries are few and hosts many: each host finds its country's slot once, and the keys are
+    // copied only when every country knows how many it gets.
+    std::unordered_map<std::string_view, std::size_t> slots;
+    std::vector<Acc> byCountry;
+    std::vector<std::size_t> slotOfHost(hosts.size(), unlocated);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        const HostSummary* host = hosts[i];
         if (!host->geo || !host->geo->country) continue;
+        const std::string_view code = *host->geo->country;
+        const auto [slot, added] = slots.try_emplace(code, byCountry.size());
+        if (added) byCountry.push_back({.code = code});
+        slotOfHost[i] = slot->second;
         const std::int64_t weight = std::max<std::int64_t>(host->openedCount + host->blockedCount, 1);
         const tolva::Coord coord = host->geo->coord;
-        Acc& acc = byCountry[*host->geo->country];
+        Acc& acc = byCountry[slot->second];
         acc.requests += weight;
         acc.blocked += host->blockedCount;
         acc.lat += static_cast<double>(weight) * coord.lat;
         acc.x += static_cast<double>(weight) * std::cos(coord.lon * degrees);
         acc.y += static_cast<double>(weight) * std::sin(coord.lon * degrees);
-        acc.keys.push_back(host->key);
+        ++acc.hosts;
+    }
+    for (Acc& acc : byCountry) acc.keys.reserve(acc.hosts);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        if (slotOfHost[i] != unlocated) byCountry[slotOfHost[i]].keys.push_back(hosts[i]->key);
     }
     std::vector<CountryTally> tallies;
     tallies.reserve(byCountry.size());
-    for (auto& [code, acc] : byCountry) {
+    for (Acc& acc : byCountry) {
         CountryTally tally;
-        tally.code = std::string(code);
-        tally.name = tolva::LocaleNames::region(code, locale).value_or(tally.code);
+        tally.code = std::string(acc.code);
+        tally.name = tolva::LocaleNames::region(acc.code, locale).value_or(tally.code);
         tally.requests = acc.requests;
         tally.blocked = acc.blocked;
         tally.lat = acc.lat / static_cast<double>(std::max<std::int64_t>(acc.requests, 1));
