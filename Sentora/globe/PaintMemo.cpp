@@ -13,16 +13,16 @@ constexpr qint64 largestKept = 4096LL * 4096;
 
 }  // namespace
 
-bool PaintMemo::fill(QPainter& painter, const QPainterPath& path, const QBrush& brush, SoftRaster* raster) {
+bool PaintMemo::fill(QPainter& painter, const QPainterPath& path, const QBrush& brush, RasterBatch* raster) {
     return draw(painter, path, std::nullopt, brush, raster);
 }
 
-bool PaintMemo::stroke(QPainter& painter, const QPainterPath& path, const QPen& pen, SoftRaster* raster) {
+bool PaintMemo::stroke(QPainter& painter, const QPainterPath& path, const QPen& pen, RasterBatch* raster) {
     return draw(painter, path, pen, pen.brush(), raster);
 }
 
 bool PaintMemo::draw(QPainter& painter, const QPainterPath& path, const std::optional<QPen>& pen, const QBrush& brush,
-                     SoftRaster* raster) {
+                     RasterBatch* raster) {
     const QTransform transform = painter.combinedTransform();
     if (transform.type() > QTransform::TxScale || painter.viewTransformEnabled()) return false;
     // A stroke reaches at most a pen's width beyond its path here: the shapes kept are round.

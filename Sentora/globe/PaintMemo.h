@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "globe/RasterBatch.h"
 #include "globe/SoftRaster.h"
 
 class QPainter;
@@ -29,9 +30,9 @@ public:
     // Fills (or, with a pen, strokes) `path` on `painter`: from the kept pixels when this shape
     // under this transform was drawn before, else by the painter. False when the painter cannot
     // take kept pixels (a transform beyond a scale and a move); the caller then draws it itself.
-    // Kept pixels go through `raster` when it draws on the painter's device, else the painter.
-    bool fill(QPainter& painter, const QPainterPath& path, const QBrush& brush, SoftRaster* raster = nullptr);
-    bool stroke(QPainter& painter, const QPainterPath& path, const QPen& pen, SoftRaster* raster = nullptr);
+    // Kept pixels go to `raster` when it draws on the painter's device, else through the painter.
+    bool fill(QPainter& painter, const QPainterPath& path, const QBrush& brush, RasterBatch* raster = nullptr);
+    bool stroke(QPainter& painter, const QPainterPath& path, const QPen& pen, RasterBatch* raster = nullptr);
 
     // How many shapes were drawn from kept pixels, and how many were kept.
     std::uint64_t hits = 0;
@@ -50,7 +51,7 @@ private:
         SoftRaster::Sprite pixels;
     };
     bool draw(QPainter& painter, const QPainterPath& path, const std::optional<QPen>& pen, const QBrush& brush,
-              SoftRaster* raster);
+              RasterBatch* raster);
 
     std::array<Kept, capacity> kept_;
     std::array<Shape, candidates> seen_;  // asked for once, not kept yet

@@ -52,6 +52,12 @@ PainterCanvas::PainterCanvas(QPainter& painter, SoftRaster::Scratch* scratch, Pa
     }
 }
 
+PainterCanvas::~PainterCanvas() { flush(); }
+
+void PainterCanvas::flush() {
+    if (!batch_.empty()) batch_.draw(SoftRaster(*image_, deviceClip_, *scratch_));
+}
+
 void PainterCanvas::save() {
     painter_.save();
     savedClipPaths_.push_back(clipPaths_);
@@ -76,7 +82,7 @@ std::optional<PainterCanvas::Pixels> PainterCanvas::pixels() {
     if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22() || transform.m11() <= 0) {
         return std::nullopt;
     }
-    return Pixels{SoftRaster(*image_, deviceClip_, *scratch_), transform, transform.m11(), painter_.opacity()};
+    return Pixels{transform, transform.m11(), painter_.opacity()};
 }
 
 std::optional<QRgb> PainterCanvas::solid(const QBrush& brush) {
@@ -87,8 +93,10 @@ std::optional<QRgb> PainterCanvas::solid(const QBrush& brush) {
 void PainterCanvas::fill(const QPainterPath& path, const QBrush& brush) {
     if (memo_ != nullptr && brush.gradient() != nullptr) {
         auto target = pixels();
-        if (memo_->fill(painter_, path, brush, target ? &target->raster : nullptr)) return;
+        if (!target) flush();
+        if (memo_->fill(painter_, path, brush, target ? &batch_ : nullptr)) return;
     }
+    flush();
     painter_.fillPath(path, brush);
 }
 
@@ -112,7 +120,7 @@ void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
                     points_.clear();
                     for (int i = 0; i <= path.elementCount(); ++i) {
                         if (i == path.elementCount() || (path.elementAt(i).isMoveTo() && !points_.empty())) {
-                            target->raster.strokePolyline(points_, width, shown, dashes);
+                            batch_.strokePolyline(points_, width, shown, dashes, *scratch_);
                             points_.clear();
                         }
                         if (i < path.elementCount()) points_.push_back(target->map(path.elementAt(i)));
@@ -124,8 +132,10 @@ void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
     }
     if (memo_ != nullptr && pen.brush().gradient() != nullptr) {
         auto target = pixels();
-        if (memo_->stroke(painter_, path, pen, target ? &target->raster : nullptr)) return;
+        if (!target) flush();
+        if (memo_->stroke(painter_, path, pen, target ? &batch_ : nullptr)) return;
     }
+    flush();
     painter_.strokePath(path, pen);
 }
 
@@ -133,13 +143,13 @@ void PainterCanvas::fillCircle(QPointF centre, double radius, const QBrush& brus
     if (auto target = pixels()) {
         const QPointF at = target->map(centre);
         if (const auto colour = solid(brush)) {
-            target->raster.fillDisc(at, radius * target->scale, withOpacity(*colour, target->opacity));
+            batch_.fillDisc(at, radius * target->scale, withOpacity(*colour, target->opacity));
             return;
         }
         if (const auto ramp = oneColourRamp(brush)) {
             const SoftRaster::Ramp pixelsRamp{target->map(ramp->from), target->map(ramp->to),
                                               ramp->opacityFrom * target->opacity, ramp->opacityTo * target->opacity};
-            target->raster.fillDisc(at, radius * target->scale, ramp->colour, pixelsRamp);
+            batch_.fillDisc(at, radius * target->scale, ramp->colour, pixelsRamp);
             return;
         }
     }
@@ -155,7 +165,7 @@ void PainterCanvas::fillCircles(std::span<const Circle> circles, const QBrush& b
     }
     const QRgb shown = withOpacity(*colour, target->opacity);
     for (const Circle& circle : circles) {
-        target->raster.fillDisc(target->map(circle.centre), circle.radius * target->scale, shown);
+        batch_.fillDisc(target->map(circle.centre), circle.radius * target->scale, shown);
     }
 }
 
@@ -163,8 +173,8 @@ void PainterCanvas::strokeCircle(QPointF centre, double radius, const QPen& pen)
     const auto colour = solid(pen.brush());
     if (colour && pen.style() == Qt::SolidLine && !pen.isCosmetic() && pen.widthF() > 0) {
         if (auto target = pixels()) {
-            target->raster.strokeCircle(target->map(centre), radius * target->scale, pen.widthF() * target->scale,
-                                        withOpacity(*colour, target->opacity));
+            batch_.strokeCircle(target->map(centre), radius * target->scale, pen.widthF() * target->scale,
+                                withOpacity(*colour, target->opacity));
             return;
         }
     }
@@ -172,6 +182,7 @@ void PainterCanvas::strokeCircle(QPointF centre, double radius, const QPen& pen)
 }
 
 void PainterCanvas::drawImage(const QRectF& target, const QImage& image) {
+    flush();
     painter_.save();
     painter_.setRenderHint(QPainter::SmoothPixmapTransform);
     painter_.drawImage(target, image);
@@ -183,6 +194,7 @@ void PainterCanvas::drawText(const QPointF& center, const QString& text, const Q
     const double width = metrics.horizontalAdvance(text);
     // The baseline that puts the line's ink box, ascent to descent, around the centre.
     const QPointF baseline(center.x() - width / 2, center.y() + (metrics.ascent() - metrics.descent()) / 2);
+    flush();
     painter_.save();
     painter_.setFont(font);
     painter_.setPen(color);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "globe/GlobeCanvas.h"
+#include "globe/RasterBatch.h"
 #include "globe/SoftRaster.h"
 
 namespace sentora {
@@ -14,12 +15,16 @@ class PaintMemo;
 // The globe's canvas on a QPainter that draws in points. On an image of its own pixels it draws
 // circles and plain polylines itself (SoftRaster) and takes gradient shapes that do not change
 // from `memo`; everything else, and every shape drawn inside a clip path, goes through the
-// painter.
+// painter. Its own shapes wait in a batch until the painter draws or the canvas goes, and are
+// then drawn together.
 class PainterCanvas final : public GlobeCanvas {
 public:
     // Without `scratch` everything goes through the painter. `scratch` and `memo` outlive the
     // canvas and may serve many frames.
     explicit PainterCanvas(QPainter& painter, SoftRaster::Scratch* scratch = nullptr, PaintMemo* memo = nullptr);
+    ~PainterCanvas() override;
+    PainterCanvas(const PainterCanvas&) = delete;
+    PainterCanvas& operator=(const PainterCanvas&) = delete;
 
     // GlobeCanvas
     void save() override;
@@ -39,13 +44,14 @@ private:
     // The device's pixels with the scale from points to them, while nothing stands in the way of
     // drawing them directly: an image of premultiplied pixels, a plain scale and move, no clip path.
     struct Pixels {
-        SoftRaster raster;
         QTransform transform;
         double scale;
         double opacity;
         QPointF map(QPointF point) const { return transform.map(point); }
     };
     std::optional<Pixels> pixels();
+    // Draws the batch's shapes, before the painter draws over them.
+    void flush();
     // A solid colour with the painter's opacity, or none for any other brush.
     static std::optional<QRgb> solid(const QBrush& brush);
 
@@ -57,6 +63,7 @@ private:
     int clipPaths_ = 0;        // clip paths in force
     std::vector<int> savedClipPaths_;
     std::vector<QPointF> points_;  // a polyline's points in pixels, kept to spare allocations
+    RasterBatch batch_;
 };
 
 }  // namespace sentora

@@ -226,28 +226,26 @@ void coverCapsuleRow(std::uint8_t* coverage, int count, double x, double y, doub
 
 }  // namespace
 
-// One piece of a thick line: a segment with its round ends. Along a row of pixels, the distance
-// from the segment's body changes linearly, so only the ends need a square root.
-struct SoftRaster::Capsule {
-    QPointF a;
-    QPointF b;
-    double ux = 1, uy = 0;  // unit direction from a to b
-    double length = 0;
-
-    Capsule(QPointF from, QPointF to) : a(from), b(to) {
-        const double dx = to.x() - from.x(), dy = to.y() - from.y();
-        length = std::sqrt(dx * dx + dy * dy);
-        if (length > 1e-9) {
-            ux = dx / length;
-            uy = dy / length;
-        }
+// Along a row of pixels, the distance from a piece's body changes linearly, so only the ends
+// need a square root.
+SoftRaster::Piece::Piece(QPointF from, QPointF to, double halfWidth) : a(from), radius(halfWidth) {
+    const double dx = to.x() - from.x(), dy = to.y() - from.y();
+    length = std::sqrt(dx * dx + dy * dy);
+    if (length > 1e-9) {
+        ux = dx / length;
+        uy = dy / length;
     }
-};
+    const double outer = radius + 0.5;
+    // Far off the image the clip decides; the rows stay well inside an int.
+    constexpr double limit = 1 << 29;
+    top = static_cast<int>(std::floor(std::clamp(std::min(from.y(), to.y()) - outer, -limit, limit)));
+    bottom = static_cast<int>(std::ceil(std::clamp(std::max(from.y(), to.y()) + outer, -limit, limit)));
+}
 
 SoftRaster::SoftRaster(QImage& image, QRect clip, Scratch& scratch)
-    : image_(image),
-      bits_(image.bits()),
+    : bits_(image.bits()),
       bytesPerLine_(image.bytesPerLine()),
+      width_(static_cast<std::size_t>(image.width())),
       clip_(clip.intersected(image.rect())),
       scratch_(scratch) {
     const auto pixels = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
@@ -258,7 +256,17 @@ SoftRaster::SoftRaster(QImage& image, QRect clip, Scratch& scratch)
     }
 }
 
+SoftRaster::SoftRaster(const SoftRaster& whole, QRect part)
+    : bits_(whole.bits_),
+      bytesPerLine_(whole.bytesPerLine_),
+      width_(whole.width_),
+      clip_(whole.clip_.intersected(part)),
+      scratch_(whole.scratch_) {}
+
+SoftRaster SoftRaster::within(QRect part) const { return SoftRaster(*this, part); }
+
 SoftRaster::Sprite::Sprite(QImage pixels, QPoint at) : pixels_(std::move(pixels)), at_(at) {
+    std::vector<Run> runs;
     for (int y = 0; y < pixels_.height(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(pixels_.constScanLine(y));
         int x = 0;
@@ -272,25 +280,30 @@ SoftRaster::Sprite::Sprite(QImage pixels, QPoint at) : pixels_(std::move(pixels)
                 run.opaque = run.opaque && (row[x] >> 24) == 255;
                 run.last = x++;
             }
-            runs_.push_back(run);
+            runs.push_back(run);
         }
     }
+    runs_ = std::make_shared<const std::vector<Run>>(std::move(runs));
 }
 
 void SoftRaster::drawSprite(const Sprite& sprite, double opacity) {
     const std::uint32_t seen = toCoverage(opacity);
-    if (seen == 0) return;
-    for (const Sprite::Run& run : sprite.runs_) {
-        const int y = sprite.at_.y() + run.y;
-        if (y < clip_.top() || y > clip_.bottom()) continue;
-        const int first = std::max(sprite.at_.x() + run.first, clip_.left());
-        const int last = std::min(sprite.at_.x() + run.last, clip_.right());
+    if (seen == 0 || !sprite.runs_) return;
+    // The runs go down the rows: those above the clip are skipped at once.
+    const auto& runs = *sprite.runs_;
+    const auto below = std::lower_bound(runs.begin(), runs.end(), clip_.top() - sprite.at_.y(),
+                                        [](const Sprite::Run& run, int y) { return run.y < y; });
+    for (auto run = below; run != runs.end(); ++run) {
+        const int y = sprite.at_.y() + run->y;
+        if (y > clip_.bottom()) break;
+        const int first = std::max(sprite.at_.x() + run->first, clip_.left());
+        const int last = std::min(sprite.at_.x() + run->last, clip_.right());
         if (first > last) continue;
         const auto* source =
-            reinterpret_cast<const std::uint32_t*>(sprite.pixels_.constScanLine(run.y)) + (first - sprite.at_.x());
+            reinterpret_cast<const std::uint32_t*>(sprite.pixels_.constScanLine(run->y)) + (first - sprite.at_.x());
         std::uint32_t* target = row(y) + first;
         const auto count = last - first + 1;
-        if (run.opaque && seen == 255) {
+        if (run->opaque && seen == 255) {
             std::memcpy(target, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
         } else {
             blendPixels(target, source, count, seen);
@@ -360,18 +373,18 @@ void SoftRaster::strokeCircle(QPointF centre, double radius, double width, QRgb 
     }
 }
 
-std::span<const QPointF> SoftRaster::simplified(std::span<const QPointF> points) {
+std::span<const QPointF> SoftRaster::simplified(std::span<const QPointF> points, Scratch& scratch) {
     constexpr double tolerance = 0.2;
-    auto& kept = scratch_.points;
+    auto& kept = scratch.points;
     kept.clear();
     if (points.size() <= 2) {
         kept.assign(points.begin(), points.end());
         return kept;
     }
-    auto& keep = scratch_.keep;
+    auto& keep = scratch.keep;
     keep.assign(points.size(), 0);
     keep.front() = keep.back() = 1;
-    auto& pending = scratch_.pending;
+    auto& pending = scratch.pending;
     pending.clear();
     pending.emplace_back(0, points.size() - 1);
     while (!pending.empty()) {
@@ -416,17 +429,24 @@ std::span<const QPointF> SoftRaster::simplified(std::span<const QPointF> points)
 
 void SoftRaster::strokePolyline(std::span<const QPointF> line, double width, QRgb colour,
                                 std::span<const double> dashes) {
+    std::vector<Piece> pieces;
+    const std::uint32_t source = outline(line, width, colour, dashes, scratch_, pieces);
+    if (source != 0) fillPieces(pieces, source);
+}
+
+std::uint32_t SoftRaster::outline(std::span<const QPointF> line, double width, QRgb colour,
+                                  std::span<const double> dashes, Scratch& scratch, std::vector<Piece>& pieces) {
     const Thickness thickness = lineThickness(width / 2);
     const std::uint32_t source = premultiplied(colour, thickness.opacity);
-    if (source == 0 || line.empty()) return;
-    const std::span<const QPointF> points = simplified(line);
+    if (source == 0 || line.empty()) return 0;
+    const std::span<const QPointF> points = simplified(line, scratch);
     double period = 0;
     for (const double dash : dashes) period += std::max(dash, 0.0);
     // Dashes finer than a pixel would read as a fainter solid line; they are drawn solid.
     const bool dashed = !dashes.empty() && period >= 1;
     if (points.size() == 1) {
         // A lone point with round ends is a dot.
-        addCapsule(points[0], points[0], thickness.half);
+        pieces.emplace_back(points[0], points[0], thickness.half);
     }
     // Where the dash pattern stands: which entry, and how much of it is left.
     std::size_t dash = 0;
@@ -434,7 +454,7 @@ void SoftRaster::strokePolyline(std::span<const QPointF> line, double width, QRg
     for (std::size_t i = 1; i < points.size(); ++i) {
         const QPointF from = points[i - 1], to = points[i];
         if (!dashed) {
-            addCapsule(from, to, thickness.half);
+            pieces.emplace_back(from, to, thickness.half);
             continue;
         }
         const double length =
@@ -443,8 +463,8 @@ void SoftRaster::strokePolyline(std::span<const QPointF> line, double width, QRg
         while (done < length) {
             const double step = std::min(left, length - done);
             if (dash % 2 == 0 && step > 0) {
-                addCapsule(from + (to - from) * (done / length), from + (to - from) * ((done + step) / length),
-                           thickness.half);
+                pieces.emplace_back(from + (to - from) * (done / length), from + (to - from) * ((done + step) / length),
+                                    thickness.half);
             }
             done += step;
             left -= step;
@@ -454,19 +474,26 @@ void SoftRaster::strokePolyline(std::span<const QPointF> line, double width, QRg
             }
         }
     }
-    blendCoverage(source);
+    return source;
 }
 
-void SoftRaster::addCapsule(QPointF a, QPointF b, double radius) {
-    const Capsule c(a, b);
-    const double outer = radius + 0.5;
-    const int top = std::max(clip_.top(), static_cast<int>(std::floor(std::min(a.y(), b.y()) - outer)));
-    const int bottom = std::min(clip_.bottom(), static_cast<int>(std::ceil(std::max(a.y(), b.y()) + outer)));
+void SoftRaster::fillPieces(std::span<const Piece> pieces, std::uint32_t premultipliedColour) {
+    for (const Piece& piece : pieces) {
+        if (piece.bottom >= clip_.top() && piece.top <= clip_.bottom()) addPiece(piece);
+    }
+    blendCoverage(premultipliedColour);
+}
+
+void SoftRaster::addPiece(const Piece& c) {
+    const QPointF a = c.a, b(c.a.x() + c.ux * c.length, c.a.y() + c.uy * c.length);
+    const double outer = c.radius + 0.5;
+    const int top = std::max(clip_.top(), c.top);
+    const int bottom = std::min(clip_.bottom(), c.bottom);
     if (top > bottom) return;
     const double left = std::min(a.x(), b.x()) - outer, right = std::max(a.x(), b.x()) + outer;
     const bool steep = std::fabs(c.uy) > 1e-6, wide = std::fabs(c.ux) > 1e-6;
     const double perUy = steep ? 1 / c.uy : 0, perUx = wide ? 1 / c.ux : 0;
-    const auto stride = static_cast<std::size_t>(image_.width());
+    const std::size_t stride = width_;
     for (int y = top; y <= bottom; ++y) {
         const double dy = y + 0.5 - a.y();
         // A stretch of the row that holds every pixel the capsule reaches: within its box, its
@@ -510,7 +537,7 @@ void SoftRaster::addCapsule(QPointF a, QPointF b, double radius) {
 }
 
 void SoftRaster::blendCoverage(std::uint32_t premultipliedColour) {
-    const auto stride = static_cast<std::size_t>(image_.width());
+    const std::size_t stride = width_;
     for (int y = touchedTop_; y <= touchedBottom_; ++y) {
         auto& start = scratch_.rowStart[static_cast<std::size_t>(y)];
         auto& end = scratch_.rowEnd[static_cast<std::size_t>(y)];

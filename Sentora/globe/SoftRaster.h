@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QRect>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -26,6 +27,18 @@ public:
         std::vector<std::uint8_t> keep;
         std::vector<std::pair<std::size_t, std::size_t>> pending;
     };
+    // One straight piece of a thick line with its round ends, in the image's pixels, and the
+    // rows it may touch.
+    struct Piece {
+        QPointF a;
+        double ux = 1, uy = 0;  // unit direction from a to the other end
+        double length = 0;
+        double radius = 0;
+        int top = 0;
+        int bottom = -1;
+
+        Piece(QPointF from, QPointF to, double halfWidth);
+    };
     // A linear ramp of one colour's opacity, padded beyond its ends.
     struct Ramp {
         QPointF from;
@@ -46,6 +59,10 @@ public:
         const QImage& pixels() const { return pixels_; }
         QPoint at() const { return at_; }
 
+        // The rows it covers, in the image's pixels.
+        int top() const { return at_.y(); }
+        int bottom() const { return at_.y() + pixels_.height() - 1; }
+
     private:
         friend class SoftRaster;
         struct Run {
@@ -56,13 +73,19 @@ public:
         };
         QImage pixels_;
         QPoint at_;
-        std::vector<Run> runs_;
+        // Shared between copies: a sprite waiting to be drawn costs no copy of its runs.
+        std::shared_ptr<const std::vector<Run>> runs_;
     };
 
     // Draws on `image`, which must be Format_ARGB32_Premultiplied, inside `clip` (pixels).
     SoftRaster(QImage& image, QRect clip, Scratch& scratch);
+    // The same pixels and scratch inside a part of the clip. Rasters on rows apart may draw at
+    // once on threads of their own: neither touches the other's rows of the image or scratch.
+    SoftRaster within(QRect part) const;
 
     static bool canDrawOn(const QImage& image);
+    QRect clip() const { return clip_; }
+    qsizetype bytesPerLine() const { return bytesPerLine_; }
 
     // `colour` is a straight (not premultiplied) colour with its alpha.
     void fillDisc(QPointF centre, double radius, QRgb colour);
@@ -75,20 +98,27 @@ public:
     // Round ends and joins. `dashes` alternates lengths on and off, starting on; empty: solid.
     void strokePolyline(std::span<const QPointF> points, double width, QRgb colour, std::span<const double> dashes);
 
+    // A polyline made ready for `fillPieces`: its pieces are appended to `pieces`, and the colour
+    // they take comes back premultiplied (0: nothing to draw).
+    static std::uint32_t outline(std::span<const QPointF> points, double width, QRgb colour,
+                                 std::span<const double> dashes, Scratch& scratch, std::vector<Piece>& pieces);
+    // Pieces drawn as one shape: each pixel once, as much as the piece that covers it most.
+    void fillPieces(std::span<const Piece> pieces, std::uint32_t premultipliedColour);
+
 private:
-    struct Capsule;
+    SoftRaster(const SoftRaster& whole, QRect part);
     // The points that keep the line within a fifth of a pixel of where it was: an arc's dozens
     // of points are a handful of straight runs at the size of a screen.
-    std::span<const QPointF> simplified(std::span<const QPointF> points);
-    void addCapsule(QPointF a, QPointF b, double radius);
+    static std::span<const QPointF> simplified(std::span<const QPointF> points, Scratch& scratch);
+    void addPiece(const Piece& piece);
     void blendCoverage(QRgb premultiplied);
 
     // Rows of the image's pixels; QImage::scanLine would ask on every row whether to copy it.
     std::uint32_t* row(int y) const { return reinterpret_cast<std::uint32_t*>(bits_ + y * bytesPerLine_); }
 
-    QImage& image_;
     std::uint8_t* bits_;
     qsizetype bytesPerLine_;
+    std::size_t width_;  // pixels in a row of the image and of the scratch's coverage
     QRect clip_;
     Scratch& scratch_;
     int touchedTop_ = 0;

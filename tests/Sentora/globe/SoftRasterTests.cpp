@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "globe/PaintMemo.h"
 #include "globe/PainterCanvas.h"
+#include "globe/RasterBatch.h"
 #include "globe/SoftRaster.h"
 
 namespace sentora {
@@ -139,6 +141,61 @@ TEST(SoftRaster, KeepsInsideItsClipAndDrawsSubPixelShapesFaintly) {
         for (int x = 18; x < 23; ++x) ink += qAlpha(dot.pixel(x, y));
     }
     EXPECT_NEAR(ink / 255.0, M_PI * 0.3 * 0.3, 0.15);
+}
+
+// Shapes kept in a batch and drawn in bands, on two threads, give the pixels they give drawn one
+// by one: overlaps in the order given, lines and sprites across the bands' edges.
+TEST(RasterBatch, DrawsThePixelsOfTheShapesDrawnOneByOne) {
+    QImage picture(90, 300, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter(&picture).fillRect(QRect(10, 20, 60, 250), QColor(200, 40, 90, 160));
+    const SoftRaster::Sprite sprite(picture, QPoint(700, 40));
+    const std::vector<QPointF> line{{20, 10}, {1000, 700}, {40, 690}, {900, 30}};
+    const double dashes[] = {14, 9};
+    const SoftRaster::Ramp ramp{{300, 100}, {700, 500}, 0.9, 0};
+    const auto shapes = [&](auto& target, auto&&... scratch) {
+        target.fillDisc({512.3, 380.6}, 300, qRgba(40, 20, 90, 255), ramp);
+        for (int i = 0; i < 400; ++i)
+            target.fillDisc({13.0 + i * 2.5, 30.0 + i * 1.7}, 1.2 + i % 3, qRgba(90, 200, 255, 120));
+        target.strokeCircle({512, 380}, 330, 6, qRgba(255, 255, 255, 90));
+        target.drawSprite(sprite, 0.8);
+        target.strokePolyline(line, 11, qRgba(103, 232, 249, 60), {}, scratch...);
+        target.strokePolyline(line, 3, qRgba(255, 80, 60, 230), dashes, scratch...);
+        target.fillDisc({500, 400}, 40, qRgba(255, 255, 0, 255));
+    };
+    SoftRaster::Scratch scratch;
+    QImage oneByOne(1024, 760, QImage::Format_ARGB32_Premultiplied);
+    oneByOne.fill(QColor(20, 16, 30));
+    QImage batched = oneByOne.copy();
+    SoftRaster direct(oneByOne, QRect(0, 0, 1000, 740), scratch);
+    shapes(direct);
+    RasterBatch batch;
+    shapes(batch, scratch);
+    batch.draw(SoftRaster(batched, QRect(0, 0, 1000, 740), scratch));
+    EXPECT_EQ(batched, oneByOne);
+    EXPECT_TRUE(batch.empty()) << "drawn once";
+    batch.draw(SoftRaster(batched, batched.rect(), scratch));
+    EXPECT_EQ(batched, oneByOne);
+    for (const auto& coverage : scratch.coverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
+}
+
+// What the canvas draws itself waits for the painter's next drawing and goes under it.
+TEST(PainterCanvas, DrawsItsOwnShapesBeforeThePaintersInTheOrderGiven) {
+    SoftRaster::Scratch scratch;
+    QImage image = blank(Qt::black);
+    {
+        QPainter painter(&image);
+        PainterCanvas canvas(painter, &scratch);
+        canvas.fillCircle({80, 60}, 40, QColor(Qt::white));
+        QLinearGradient gradient(0, 0, 160, 0);
+        gradient.setColorAt(0, Qt::blue);
+        gradient.setColorAt(1, Qt::blue);
+        canvas.fill(GlobeCanvas::circlePath({80, 60}, 20), gradient);
+        canvas.fillCircle({80, 60}, 5, QColor(Qt::red));
+    }
+    EXPECT_EQ(image.pixelColor(80, 30), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(80, 45), QColor(Qt::blue)) << "the painter's fill over the first disc";
+    EXPECT_EQ(image.pixelColor(80, 60), QColor(Qt::red)) << "the last disc over the painter's fill";
 }
 
 // The canvas draws on the image's pixels only where that is the painter's own picture: inside a

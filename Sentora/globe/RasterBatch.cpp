@@ -1,0 +1,120 @@
+#include "globe/RasterBatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace sentora {
+namespace {
+
+// Rows a band holds: about 384 KiB of the image, with the scratch's coverage of them, keeps a
+// band in a core's second-level cache.
+int bandRows(qsizetype bytesPerLine) {
+    constexpr qsizetype bandBytes = 384 * 1024;
+    return static_cast<int>(std::clamp<qsizetype>(bandBytes / std::max<qsizetype>(bytesPerLine, 1), 16, 256));
+}
+
+// Below this many pixels in the shapes' boxes, starting a thread costs more than it saves.
+constexpr double sharedArea = 100'000;
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+}  // namespace
+
+void RasterBatch::add(double top, double bottom, std::variant<Disc, ShadedDisc, Circle, Picture, Line> what) {
+    // Far off the image the clip decides; the rows stay well inside an int.
+    constexpr double limit = 1 << 29;
+    if (!(top <= bottom)) return;
+    const int first = static_cast<int>(std::floor(std::clamp(top, -limit, limit)));
+    const int last = static_cast<int>(std::ceil(std::clamp(bottom, -limit, limit)));
+    shapes_.push_back({first, last, std::move(what)});
+}
+
+void RasterBatch::fillDisc(QPointF centre, double radius, QRgb colour) {
+    const double reach = std::max(radius, 0.5) + 1;
+    area_ += 4 * reach * reach;
+    add(centre.y() - reach, centre.y() + reach, Disc{centre, radius, colour});
+}
+
+void RasterBatch::fillDisc(QPointF centre, double radius, QRgb colour, const SoftRaster::Ramp& ramp) {
+    const double reach = std::max(radius, 0.5) + 1;
+    area_ += 4 * reach * reach;
+    add(centre.y() - reach, centre.y() + reach, ShadedDisc{centre, radius, colour, ramp});
+}
+
+void RasterBatch::strokeCircle(QPointF centre, double radius, double width, QRgb colour) {
+    const double reach = radius + std::max(width / 2, 0.5) + 1;
+    area_ += 2 * M_PI * radius * (width + 2);
+    add(centre.y() - reach, centre.y() + reach, Circle{centre, radius, width, colour});
+}
+
+void RasterBatch::drawSprite(const SoftRaster::Sprite& sprite, double opacity) {
+    if (sprite.isNull()) return;
+    area_ += static_cast<double>(sprite.pixels().width()) * sprite.pixels().height();
+    add(sprite.top(), sprite.bottom(), Picture{sprite, opacity});
+}
+
+void RasterBatch::strokePolyline(std::span<const QPointF> points, double width, QRgb colour,
+                                 std::span<const double> dashes, SoftRaster::Scratch& scratch) {
+    const std::size_t first = pieces_.size();
+    const std::uint32_t source = SoftRaster::outline(points, width, colour, dashes, scratch, pieces_);
+    if (source == 0 || pieces_.size() == first) return;
+    int top = pieces_[first].top, bottom = pieces_[first].bottom;
+    for (std::size_t i = first; i < pieces_.size(); ++i) {
+        const SoftRaster::Piece& piece = pieces_[i];
+        top = std::min(top, piece.top);
+        bottom = std::max(bottom, piece.bottom);
+        area_ += (piece.length + 2 * piece.radius + 2) * (2 * piece.radius + 2);
+    }
+    shapes_.push_back({top, bottom, Line{first, pieces_.size() - first, source}});
+}
+
+void RasterBatch::drawBand(SoftRaster& band) const {
+    const QRect clip = band.clip();
+    for (const Shape& shape : shapes_) {
+        if (shape.bottom < clip.top() || shape.top > clip.bottom()) continue;
+        std::visit(Overloaded{
+                       [&](const Disc& d) { band.fillDisc(d.centre, d.radius, d.colour); },
+                       [&](const ShadedDisc& d) { band.fillDisc(d.centre, d.radius, d.colour, d.ramp); },
+                       [&](const Circle& c) { band.strokeCircle(c.centre, c.radius, c.width, c.colour); },
+                       [&](const Picture& p) { band.drawSprite(p.sprite, p.opacity); },
+                       [&](const Line& l) { band.fillPieces(std::span(pieces_).subspan(l.first, l.count), l.colour); },
+                   },
+                   shape.what);
+    }
+}
+
+void RasterBatch::draw(const SoftRaster& raster) {
+    const QRect clip = raster.clip();
+    if (!shapes_.empty() && !clip.isEmpty()) {
+        const int rows = bandRows(raster.bytesPerLine());
+        const int bands = (clip.height() + rows - 1) / rows;
+        std::atomic<int> next{0};
+        const auto work = [&] {
+            for (int band = next++; band < bands; band = next++) {
+                SoftRaster part = raster.within(QRect(clip.left(), clip.top() + band * rows, clip.width(), rows));
+                drawBand(part);
+            }
+        };
+        std::thread helper;
+        if (bands > 1 && area_ >= sharedArea && std::thread::hardware_concurrency() > 1) {
+            try {
+                helper = std::thread(work);
+            } catch (const std::system_error&) {
+                // Without a second thread this one draws every band.
+            }
+        }
+        work();
+        if (helper.joinable()) helper.join();
+    }
+    shapes_.clear();
+    pieces_.clear();
+    area_ = 0;
+}
+
+}  // namespace sentora

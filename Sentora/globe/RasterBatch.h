@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "globe/SoftRaster.h"
+
+namespace sentora {
+
+// Shapes for a SoftRaster kept in the order given and drawn together by `draw`, a band of rows
+// at a time: a band's pixels stay in the cache while every shape over it is drawn, instead of
+// each shape's rows being fetched from memory again, and two threads share the bands. The
+// pixels are those the shapes drawn one by one give. Coordinates are the image's pixels.
+class RasterBatch {
+public:
+    // As SoftRaster's own. `scratch` serves to ready the line; it is free again on return.
+    void fillDisc(QPointF centre, double radius, QRgb colour);
+    void fillDisc(QPointF centre, double radius, QRgb colour, const SoftRaster::Ramp& ramp);
+    void strokeCircle(QPointF centre, double radius, double width, QRgb colour);
+    void drawSprite(const SoftRaster::Sprite& sprite, double opacity);
+    void strokePolyline(std::span<const QPointF> points, double width, QRgb colour, std::span<const double> dashes,
+                        SoftRaster::Scratch& scratch);
+
+    bool empty() const { return shapes_.empty(); }
+    // Draws what was kept on `raster`'s pixels inside its clip, then forgets it.
+    void draw(const SoftRaster& raster);
+
+private:
+    struct Disc {
+        QPointF centre;
+        double radius;
+        QRgb colour;
+    };
+    struct ShadedDisc {
+        QPointF centre;
+        double radius;
+        QRgb colour;
+        SoftRaster::Ramp ramp;
+    };
+    struct Circle {
+        QPointF centre;
+        double radius;
+        double width;
+        QRgb colour;
+    };
+    struct Picture {
+        SoftRaster::Sprite sprite;
+        double opacity;
+    };
+    struct Line {
+        std::size_t first;  // its pieces in `pieces_`
+        std::size_t count;
+        std::uint32_t colour;  // premultiplied
+    };
+    struct Shape {
+        int top;  // the rows it may touch
+        int bottom;
+        std::variant<Disc, ShadedDisc, Circle, Picture, Line> what;
+    };
+    void add(double top, double bottom, std::variant<Disc, ShadedDisc, Circle, Picture, Line> what);
+    void drawBand(SoftRaster& band) const;
+
+    std::vector<Shape> shapes_;
+    std::vector<SoftRaster::Piece> pieces_;
+    double area_ = 0;  // the pixels the shapes' boxes hold, to judge whether a second thread pays
+};
+
+}  // namespace sentora
