@@ -13,12 +13,14 @@
 #include <fmt/format.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <map>
 #include <thread>
@@ -537,6 +539,46 @@ void kernelConnectBurst(benchmark::State& state) {
     }
 }
 BENCHMARK(kernelConnectBurst)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Wake-ups (context switches) of all of this process's threads so far, and their CPU time in
+// milliseconds.
+std::pair<std::uint64_t, double> processWakeUps() {
+    std::uint64_t switches = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
+                switches += std::stoull(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto milliseconds = [](const timeval& time) { return time.tv_sec * 1e3 + time.tv_usec / 1e3; };
+    return {switches, milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime)};
+}
+
+// What the running filter costs a machine where nothing connects: the wake-ups per second and
+// the CPU time of all its threads (and the benchmark's, which sleeps) over 5 s, after a few
+// connects; the queue alone (arg 0) or answering the verdicts decided before in the kernel (arg 1).
+void kernelIdle(benchmark::State& state) {
+    const auto owners = state.range(0) == 1 ? Bench::Owners::answering : Bench::Owners::records;
+    for (auto _ : state) {
+        auto bench = Bench::make(state);
+        if (!bench) return;
+        if (!bench->startFilter(owners)) return state.SkipWithError("cannot start the kernel source");
+        for (int i = 0; i < 3; ++i) timedConnect(NamespacePair::serverV4);
+        std::this_thread::sleep_for(1s);
+        constexpr double seconds = 5;
+        const auto [switches, cpu] = processWakeUps();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        const auto [switchesAfter, cpuAfter] = processWakeUps();
+        state.counters["wakeups_per_s"] = static_cast<double>(switchesAfter - switches) / seconds;
+        state.counters["cpu_ms_per_s"] = (cpuAfter - cpu) / seconds;
+        state.counters["answered"] = static_cast<double>(bench->answeredFlows());
+    }
+}
+BENCHMARK(kernelIdle)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A DNS exchange on one socket after its first: the answer crosses the copy rule and its copy is
 // read for names, while the program waits for the answer itself.

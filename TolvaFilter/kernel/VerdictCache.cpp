@@ -3,13 +3,14 @@
 #include <arpa/inet.h>
 #include <bpf/libbpf.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/epoll.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <utility>
 
+#include "OwnedDescriptor.h"
 #include "foundation/Hashing.h"
 #include "kernel/BPFRecords.h"
 #include "kernel/SocketKey.h"
@@ -164,12 +165,32 @@ void VerdictCache::taken(const void* data, std::size_t size) {
     batch_.push_back(std::move(answer));
 }
 
-// The kernel wakes the reader only when the ring fills up; otherwise it looks every so often.
+namespace {
+
+// Waits up to `timeout` milliseconds (-1: for ever) for the descriptors of `events`; false on an
+// error other than an interruption.
+bool waitFor(int events, int timeout) {
+    std::array<epoll_event, 2> ready{};
+    return ::epoll_wait(events, ready.data(), ready.size(), timeout) >= 0 || errno == EINTR;
+}
+
+}  // namespace
+
+// The ring wakes the reader with the first answer after it was emptied (and again when it fills
+// up), never while it is idle: the reader then gathers for one interval what follows, so that no
+// other flow of the batch wakes it, and empties the ring. The ring is watched edge-triggered, so
+// the wake-up that brought the batch's first answer ends no wait of the gathering.
 void VerdictCache::run() {
-    std::array<pollfd, 2> ready{{{ring_buffer__epoll_fd(ring_), POLLIN, 0}, stop_.pollEntry()}};
+    const platform::OwnedDescriptor events(::epoll_create1(EPOLL_CLOEXEC));
+    epoll_event ring{.events = EPOLLIN | EPOLLET, .data = {}};
+    epoll_event stop{.events = EPOLLIN, .data = {}};
+    if (events.get() < 0 || ::epoll_ctl(events.get(), EPOLL_CTL_ADD, sockets_->answersDescriptor(), &ring) != 0 ||
+        ::epoll_ctl(events.get(), EPOLL_CTL_ADD, stop_.pollEntry().fd, &stop) != 0) {
+        return;
+    }
     while (!stop_.raised()) {
-        if (::poll(ready.data(), ready.size(), batchInterval) < 0 && errno != EINTR) return;
-        if (stop_.raised()) return;
+        if (!waitFor(events.get(), -1) || stop_.raised()) return;
+        if (!waitFor(events.get(), batchInterval) || stop_.raised()) return;
         ring_buffer__consume(ring_);
         if (batch_.empty()) continue;
         handler_(std::exchange(batch_, {}));

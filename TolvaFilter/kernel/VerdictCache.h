@@ -35,7 +35,7 @@ class UndecidedSockets;
 // without a name; a name learned for an address takes that address's verdicts out, since a name
 // could change them, and a verdict decided before a name was learned anywhere is not kept. Every
 // flow answered there is reported back (the match programs of UndecidedSockets write each to a
-// ring, which a thread of its own empties in batches, woken by no single flow), so the filter
+// ring, which a thread of its own empties in batches, woken by a batch's first flow only), so the filter
 // still shows it; a flow that finds the ring full goes to the queue instead.
 //
 // Bounded by the kernel's map, whose oldest entries give way to new ones (a flow whose verdict
@@ -52,7 +52,8 @@ public:
         double at = 0;                   // when, in seconds of the steady clock
     };
     using Handler = std::function<void(std::vector<Answer> answers)>;
-    // Milliseconds between two reads of what the kernel answered, unless it is filling up.
+    // Milliseconds that a batch of what the kernel answered gathers after its first answer, unless
+    // the ring fills up; an idle ring wakes no one.
     static constexpr int batchInterval = 100;
 
     // An error when the connect programs do not record programs (the verdicts would have no key)

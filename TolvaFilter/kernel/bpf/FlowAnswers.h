@@ -62,12 +62,13 @@ struct {
     __uint(max_entries, 1 << 18);
 } answers SEC(".maps");
 
-// The filter reads the ring a few times a second, in batches: no flow wakes it, unless the ring
-// is filling up.
+// The filter reads the ring in batches: the first answer after it emptied the ring wakes it (the
+// kernel's own rule when no flag is given), those that follow wait for the batch, unless the ring
+// is filling up. An idle ring wakes no one.
 #define ANSWERS_WAKE_AT (1 << 16)
 
 static __always_inline void submit_answer(struct flow_answer* answer) {
     answer->at = bpf_ktime_get_ns();
     const __u64 waiting = bpf_ringbuf_query(&answers, BPF_RB_AVAIL_DATA);
-    bpf_ringbuf_submit(answer, waiting > ANSWERS_WAKE_AT ? BPF_RB_FORCE_WAKEUP : BPF_RB_NO_WAKEUP);
+    bpf_ringbuf_submit(answer, waiting > ANSWERS_WAKE_AT ? BPF_RB_FORCE_WAKEUP : 0);
 }
