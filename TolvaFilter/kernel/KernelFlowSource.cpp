@@ -175,6 +175,7 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     // The filter's decisions' generation, put in force again whenever the source starts.
     std::atomic<std::uint32_t> generation = 0;
     std::atomic<std::uint64_t> answeredFlows = 0;
+    std::atomic<std::uint64_t> missedFlows = 0;
     const std::shared_ptr<spdlog::logger> log;
 };
 
@@ -267,11 +268,21 @@ KernelFlowSource::Counters KernelFlowSource::counters() const {
         counters.lostPackets += peeks.lostPackets;
     }
     counters.answeredFlows = state_->answeredFlows.load();
+    counters.missedFlows = state_->missedFlows.load();
     if (const auto& verdicts = state_->configuration.verdicts) {
         counters.keptVerdicts = verdicts->entries();
         counters.verdictMemory = verdicts->memoryBytes();
     }
     return counters;
+}
+
+std::optional<FlowSource::CacheCounters> KernelFlowSource::cacheCounters() const {
+    if (!state_->configuration.verdicts) return std::nullopt;
+    const auto counted = counters();
+    return CacheCounters{.hits = counted.answeredFlows,
+                         .misses = counted.missedFlows,
+                         .entries = counted.keptVerdicts,
+                         .memoryBytes = counted.verdictMemory};
 }
 
 void KernelFlowSource::applySettings(Completion done) {
@@ -536,6 +547,10 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
     // verdict is out: the connect waits for nothing else, and a thread woken meanwhile would
     // take the core that the program, woken by the verdict, is about to need.
     WakeDeferral handOvers;
+    if (configuration.verdicts && packet.hook == QueuedPacket::Hook::output &&
+        (tuple->protocol == IPPROTO_TCP || tuple->protocol == IPPROTO_UDP)) {
+        missedFlows.fetch_add(1, std::memory_order_relaxed);
+    }
     const auto verdict = filter->handleNewFlow(flow);
     if (verdict.kind == NewFlowVerdict::Kind::pause) return;
     // Followed before the packet leaves: its answer can come back at once.

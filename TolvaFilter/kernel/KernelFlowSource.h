@@ -79,6 +79,7 @@ public:
     std::optional<double> holdLimit() const override;
     void decisionsChanged(std::uint32_t generation) override;
     void namesLearned(std::span<const std::string> addresses) override;
+    std::optional<CacheCounters> cacheCounters() const override;
 
     struct Counters {
         std::uint64_t lostPackets = 0;    // the kernel could not hand them over
@@ -92,6 +93,7 @@ public:
         std::uint64_t droppedPeeks = 0;   // dropped after reading
         std::uint64_t notAborted = 0;     // dropped ones whose local socket could not be aborted
         std::uint64_t answeredFlows = 0;  // flows the kernel answered from a verdict kept there
+        std::uint64_t missedFlows = 0;    // outbound TCP and UDP flows that came here instead
         std::size_t keptVerdicts = 0;     // verdicts kept there now, at most
         std::uint64_t verdictMemory = 0;  // bytes the kernel counts them (and their reports) as taking
     };

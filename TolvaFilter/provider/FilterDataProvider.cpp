@@ -383,7 +383,14 @@ FilterSettings FilterDataProvider::currentSettings() const {
 
 std::vector<FlowEvent> FilterDataProvider::openFlows() const { return tracker_.openEvents(); }
 
-FilterStatus FilterDataProvider::status() const { return {.attributionGaps = environment_.attributionGaps}; }
+FilterStatus FilterDataProvider::status() const {
+    FilterStatus status{.attributionGaps = environment_.attributionGaps};
+    if (const auto cache = environment_.source.cacheCounters()) {
+        status.verdictCache = VerdictCacheStatus{
+            .hits = cache->hits, .misses = cache->misses, .entries = cache->entries, .memoryBytes = cache->memoryBytes};
+    }
+    return status;
+}
 
 bool FilterDataProvider::applicationIsRegistered() const {
     auto current = server();

@@ -101,6 +101,15 @@ public:
     // Names were learned for these addresses (text, as flows carry them): a reusable verdict on a
     // flow to one of them, decided without its name, answers no flow any more.
     virtual void namesLearned(std::span<const std::string> addresses) { static_cast<void>(addresses); }
+    // What the source did with the reusable verdicts it kept, since it started.
+    struct CacheCounters {
+        std::uint64_t hits = 0;         // flows it answered by itself
+        std::uint64_t misses = 0;       // outbound flows it handed to the delegate instead
+        std::uint64_t entries = 0;      // verdicts kept now, at most
+        std::uint64_t memoryBytes = 0;  // what keeping them takes
+    };
+    // None for a source that answers no flow by itself.
+    virtual std::optional<CacheCounters> cacheCounters() const { return std::nullopt; }
 };
 
 }  // namespace tolva

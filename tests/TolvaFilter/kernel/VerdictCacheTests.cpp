@@ -15,12 +15,14 @@
 #include "Command.h"
 #include "ProcessCode.h"
 #include "attribution/AuditToken.h"
+#include "json/JSON.h"
 #include "kernel/ConnectRecords.h"
 #include "kernel/FilterOnKernel.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketEnds.h"
 #include "kernel/UndecidedSockets.h"
 #include "kernel/VerdictCache.h"
+#include "link/FilterStatus.h"
 #include "support/ProgramIdentity.h"
 
 namespace tolva {
@@ -412,6 +414,33 @@ TEST_F(VerdictCacheTest, AnsweredFlowsAreShownWithTheirRuleAndBytes) {
             EXPECT_EQ(event.bytesOut, 100u);
         }
     }
+}
+
+// The filter's status counts what the kernel answered and what went to the queue instead, and
+// what the kept verdicts take; a filter that answers nothing in the kernel says nothing of it.
+TEST_F(VerdictCacheTest, TheStatusCountsAnsweredAndQueuedFlows) {
+    ASSERT_NO_FATAL_FAILURE(startWith(true));
+    const AppIdentity self = testing::identityOfProcess(::getpid());
+    apply({ruleOf(self, RemoteMatcher::ip("10.77.0.2"), Action::allow),
+           ruleOf(self, RemoteMatcher::ip("10.77.0.3"), Action::deny)},
+          false);
+    // The first flow to each is the queue's; the kernel answers the rest, allowed and refused.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE((Flow{"10.77.0.2", 8080}.passes()));
+        EXPECT_FALSE((Flow{"10.77.0.3", 8080}.passes()));
+    }
+    ASSERT_TRUE(testing::eventually([&] { return source_->counters().answeredFlows >= 4; }));
+    const auto status = provider_->status();
+    ASSERT_TRUE(status.verdictCache);
+    EXPECT_EQ(status.verdictCache->hits, 4u);
+    EXPECT_EQ(status.verdictCache->misses, 2u);
+    EXPECT_EQ(status.verdictCache->entries, 2u);
+    EXPECT_GT(status.verdictCache->memoryBytes, 0u);
+    EXPECT_EQ(JSON::decode<FilterStatus>(JSON::encode(status)), status);
+
+    stopFilter();
+    ASSERT_NO_FATAL_FAILURE(startWith(false));
+    EXPECT_FALSE(provider_->status().verdictCache);
 }
 
 }  // namespace
