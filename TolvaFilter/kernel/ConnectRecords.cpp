@@ -32,8 +32,10 @@ connect_owners* loadPrograms(bool readTasks, const UndecidedSockets* sockets) {
     auto* programs = connect_owners__open();
     if (!programs) return nullptr;
     programs->rodata->reads_tasks = readTasks ? 1 : 0;
-    const bool shared = !sockets || (bpf_map__reuse_fd(programs->maps.decided, sockets->decidedDescriptor()) == 0 &&
-                                     bpf_map__reuse_fd(programs->maps.answers, sockets->answersDescriptor()) == 0);
+    const bool shared =
+        !sockets || (bpf_map__reuse_fd(programs->maps.decided, sockets->decidedDescriptor()) == 0 &&
+                     bpf_map__reuse_fd(programs->maps.answers, sockets->answersDescriptor()) == 0 &&
+                     bpf_map__reuse_fd(programs->maps.answers_sleeping, sockets->sleepingDescriptor()) == 0);
     if (!shared || connect_owners__load(programs) != 0) {
         const int error = errno;
         connect_owners__destroy(programs);

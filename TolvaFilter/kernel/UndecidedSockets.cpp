@@ -56,6 +56,8 @@ int UndecidedSockets::decidedDescriptor() const { return bpf_map__fd(programs_->
 
 int UndecidedSockets::answersDescriptor() const { return bpf_map__fd(programs_->maps.answers); }
 
+int UndecidedSockets::sleepingDescriptor() const { return bpf_map__fd(programs_->maps.answers_sleeping); }
+
 std::uint64_t UndecidedSockets::memoryBytes() const { return bpf::memoryOf(answersDescriptor()); }
 
 std::optional<std::uint64_t> UndecidedSockets::sender(const PacketTuple& tuple) const {

@@ -43,10 +43,11 @@ public:
     // when that socket is gone.
     std::optional<std::uint64_t> sender(const PacketTuple& tuple) const;
 
-    // The decided sockets, and the ring of flows answered without the queue, which the connect
-    // programs share (ConnectRecords, VerdictCache).
+    // The decided sockets, the ring of flows answered without the queue and the flag that its
+    // reader sleeps, which the connect programs share (ConnectRecords, VerdictCache).
     int decidedDescriptor() const;
     int answersDescriptor() const;
+    int sleepingDescriptor() const;
     // What the kernel counts the ring as taking.
     std::uint64_t memoryBytes() const;
 

@@ -4,6 +4,8 @@
 #include <bpf/libbpf.h>
 #include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -43,7 +45,7 @@ std::size_t VerdictCache::AddressHash::operator()(const IPAddress& address) cons
 }
 
 std::expected<std::shared_ptr<VerdictCache>, std::string> VerdictCache::make(
-    std::shared_ptr<const ConnectRecords> records, std::shared_ptr<const UndecidedSockets> sockets) {
+    std::shared_ptr<const ConnectRecords> records, std::shared_ptr<const UndecidedSockets> sockets, int quietReads) {
     if (!records || !sockets) return std::unexpected("no connect or match programs");
     if (!records->answersVerdicts()) return std::unexpected("the connect programs record no programs");
     const auto netns = namespaceCookie();
@@ -51,13 +53,17 @@ std::expected<std::shared_ptr<VerdictCache>, std::string> VerdictCache::make(
     auto stop = platform::StopSignal::make();
     if (!stop) return std::unexpected("cannot make the reader's stop signal: " + stop.error().message());
     return std::shared_ptr<VerdictCache>(
-        new VerdictCache(std::move(records), std::move(sockets), *netns, std::move(*stop)));
+        new VerdictCache(std::move(records), std::move(sockets), *netns, std::move(*stop), quietReads));
 }
 
 VerdictCache::VerdictCache(std::shared_ptr<const ConnectRecords> records,
                            std::shared_ptr<const UndecidedSockets> sockets, std::uint64_t netns,
-                           platform::StopSignal stop)
-    : records_(std::move(records)), sockets_(std::move(sockets)), netns_(netns), stop_(std::move(stop)) {}
+                           platform::StopSignal stop, int quietReads)
+    : records_(std::move(records)),
+      sockets_(std::move(sockets)),
+      netns_(netns),
+      quietReads_(quietReads),
+      stop_(std::move(stop)) {}
 
 VerdictCache::~VerdictCache() {
     stop();
@@ -113,6 +119,8 @@ std::size_t VerdictCache::entries() const {
 
 std::uint64_t VerdictCache::memoryBytes() const { return records_->verdictMemory() + sockets_->memoryBytes(); }
 
+bool VerdictCache::sleeping() const { return sleeping_ && __atomic_load_n(sleeping_, __ATOMIC_SEQ_CST) != 0; }
+
 void VerdictCache::start(Handler handler) {
     if (reader_.joinable()) return;
     handler_ = std::move(handler);
@@ -124,6 +132,18 @@ void VerdictCache::start(Handler handler) {
         },
         this, nullptr);
     if (!ring_) return;
+    // The consumer's page and the producer's after it; the flag's value is the first of its page.
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    positions_ = ::mmap(nullptr, 2 * page, PROT_READ, MAP_SHARED, sockets_->answersDescriptor(), 0);
+    void* flag = ::mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_SHARED, sockets_->sleepingDescriptor(), 0);
+    if (positions_ == MAP_FAILED || flag == MAP_FAILED) {
+        // Without them the reader cannot sleep safely: it reads on its timer for ever.
+        if (positions_ != MAP_FAILED) ::munmap(positions_, 2 * page);
+        if (flag != MAP_FAILED) ::munmap(flag, page);
+        positions_ = nullptr;
+    } else {
+        sleeping_ = static_cast<std::uint32_t*>(flag);
+    }
     reader_ = std::thread([this] { run(); });
 }
 
@@ -133,6 +153,13 @@ void VerdictCache::stop() {
     reader_.join();
     ring_buffer__free(ring_);
     ring_ = nullptr;
+    if (positions_) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        ::munmap(positions_, 2 * page);
+        ::munmap(sleeping_, page);
+        positions_ = nullptr;
+        sleeping_ = nullptr;
+    }
 }
 
 void VerdictCache::taken(const void* data, std::size_t size) {
@@ -176,10 +203,23 @@ bool waitFor(int events, int timeout) {
 
 }  // namespace
 
-// The ring wakes the reader with the first answer after it was emptied (and again when it fills
-// up), never while it is idle: the reader then gathers for one interval what follows, so that no
-// other flow of the batch wakes it, and empties the ring. The ring is watched edge-triggered, so
-// the wake-up that brought the batch's first answer ends no wait of the gathering.
+// The flag says the reader sleeps; set before the ring is looked at, so that an answer reserved
+// too late to be seen here finds it set and wakes the reader (the kernel's exchange of the flag
+// follows its reservation).
+bool VerdictCache::sleepUntilAnswered(int events) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto* consumer = static_cast<const std::uint64_t*>(positions_);
+    const auto* producer = reinterpret_cast<const std::uint64_t*>(static_cast<const char*>(positions_) + page);
+    __atomic_exchange_n(sleeping_, 1, __ATOMIC_SEQ_CST);
+    const bool waiting = __atomic_load_n(producer, __ATOMIC_ACQUIRE) != __atomic_load_n(consumer, __ATOMIC_ACQUIRE);
+    const bool woken = waiting || waitFor(events, -1);
+    __atomic_store_n(sleeping_, 0, __ATOMIC_SEQ_CST);
+    return woken && !stop_.raised();
+}
+
+// No single answer wakes the reader while answers come: it empties the ring every interval, woken
+// early only by a ring filling up (watched edge-triggered: each such wake-up ends one wait). Once
+// a while has passed without answers it sleeps without a timer, and the next answer wakes it.
 void VerdictCache::run() {
     const platform::OwnedDescriptor events(::epoll_create1(EPOLL_CLOEXEC));
     epoll_event ring{.events = EPOLLIN | EPOLLET, .data = {}};
@@ -188,11 +228,19 @@ void VerdictCache::run() {
         ::epoll_ctl(events.get(), EPOLL_CTL_ADD, stop_.pollEntry().fd, &stop) != 0) {
         return;
     }
+    int quiet = 0;
     while (!stop_.raised()) {
-        if (!waitFor(events.get(), -1) || stop_.raised()) return;
+        if (quiet >= quietReads_ && positions_) {
+            if (!sleepUntilAnswered(events.get())) return;
+            quiet = 0;
+        }
         if (!waitFor(events.get(), batchInterval) || stop_.raised()) return;
         ring_buffer__consume(ring_);
-        if (batch_.empty()) continue;
+        if (batch_.empty()) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
         handler_(std::exchange(batch_, {}));
     }
 }

@@ -35,7 +35,7 @@ class UndecidedSockets;
 // without a name; a name learned for an address takes that address's verdicts out, since a name
 // could change them, and a verdict decided before a name was learned anywhere is not kept. Every
 // flow answered there is reported back (the match programs of UndecidedSockets write each to a
-// ring, which a thread of its own empties in batches, woken by a batch's first flow only), so the filter
+// ring, which a thread of its own empties in batches, woken by no single flow), so the filter
 // still shows it; a flow that finds the ring full goes to the queue instead.
 //
 // Bounded by the kernel's map, whose oldest entries give way to new ones (a flow whose verdict
@@ -52,14 +52,16 @@ public:
         double at = 0;                   // when, in seconds of the steady clock
     };
     using Handler = std::function<void(std::vector<Answer> answers)>;
-    // Milliseconds that a batch of what the kernel answered gathers after its first answer, unless
-    // the ring fills up; an idle ring wakes no one.
+    // Milliseconds between two reads of what the kernel answered, unless the ring fills up; after
+    // `quietReads` reads found nothing, the reader sleeps until the next answer wakes it.
     static constexpr int batchInterval = 100;
+    static constexpr int defaultQuietReads = 50;
 
     // An error when the connect programs do not record programs (the verdicts would have no key)
     // or the ring cannot be read. Answers only flows of the calling thread's network namespace.
     static std::expected<std::shared_ptr<VerdictCache>, std::string> make(
-        std::shared_ptr<const ConnectRecords> records, std::shared_ptr<const UndecidedSockets> sockets);
+        std::shared_ptr<const ConnectRecords> records, std::shared_ptr<const UndecidedSockets> sockets,
+        int quietReads = defaultQuietReads);
     ~VerdictCache();
 
     VerdictCache(const VerdictCache&) = delete;
@@ -83,14 +85,18 @@ public:
 
     std::size_t entries() const;
     std::uint64_t memoryBytes() const;
+    // Whether the reader sleeps until the next answer.
+    bool sleeping() const;
 
 private:
     VerdictCache(std::shared_ptr<const ConnectRecords> records, std::shared_ptr<const UndecidedSockets> sockets,
-                 std::uint64_t netns, platform::StopSignal stop);
+                 std::uint64_t netns, platform::StopSignal stop, int quietReads);
     void run();
     // One answer out of the ring, into the batch (reader thread).
     void taken(const void* data, std::size_t size);
     void forgetAll();
+    // Sleeps until an answer comes (true), or the stop.
+    bool sleepUntilAnswered(int events);
 
     using Key = ConnectRecords::VerdictKey;
     struct KeyHash {
@@ -103,6 +109,7 @@ private:
     const std::shared_ptr<const ConnectRecords> records_;
     const std::shared_ptr<const UndecidedSockets> sockets_;
     const std::uint64_t netns_;
+    const int quietReads_;
     platform::StopSignal stop_;
     std::atomic<std::uint64_t> names_ = 0;  // names learned so far
 
@@ -114,6 +121,10 @@ private:
 
     Handler handler_;
     ring_buffer* ring_ = nullptr;
+    // While the reader runs: the ring's positions (read-only) and the flag that it sleeps, shared
+    // with the kernel.
+    void* positions_ = nullptr;
+    std::uint32_t* sleeping_ = nullptr;
     std::vector<Answer> batch_;  // the reader's
     std::thread reader_;
 };

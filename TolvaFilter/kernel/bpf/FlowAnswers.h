@@ -62,13 +62,27 @@ struct {
     __uint(max_entries, 1 << 18);
 } answers SEC(".maps");
 
-// The filter reads the ring in batches: the first answer after it emptied the ring wakes it (the
-// kernel's own rule when no flag is given), those that follow wait for the batch, unless the ring
-// is filling up. An idle ring wakes no one.
+// Set by the filter's reader when, after a quiet spell, it sleeps without a timer; the first
+// answer after that clears it and wakes the reader. While it is clear no answer wakes the reader
+// (a wake-up would cost the call it answers dearly), which empties the ring a few times a second,
+// unless the ring is filling up.
+struct {
+    __uint(type, BPF_MAP_TYPE_ARRAY);
+    __uint(max_entries, 1);
+    __uint(map_flags, BPF_F_MMAPABLE);
+    __type(key, __u32);
+    __type(value, __u32);
+} answers_sleeping SEC(".maps");
+
 #define ANSWERS_WAKE_AT (1 << 16)
 
+// After the answer's reservation, so that a reader that sets the flag and then finds the ring
+// empty is woken: the exchange orders the reservation before the flag's reading.
 static __always_inline void submit_answer(struct flow_answer* answer) {
     answer->at = bpf_ktime_get_ns();
-    const __u64 waiting = bpf_ringbuf_query(&answers, BPF_RB_AVAIL_DATA);
-    bpf_ringbuf_submit(answer, waiting > ANSWERS_WAKE_AT ? BPF_RB_FORCE_WAKEUP : 0);
+    const __u32 zero = 0;
+    __u32* sleeping = bpf_map_lookup_elem(&answers_sleeping, &zero);
+    const int woken = sleeping && __sync_lock_test_and_set(sleeping, 0) != 0;
+    const int filling = bpf_ringbuf_query(&answers, BPF_RB_AVAIL_DATA) > ANSWERS_WAKE_AT;
+    bpf_ringbuf_submit(answer, woken || filling ? BPF_RB_FORCE_WAKEUP : BPF_RB_NO_WAKEUP);
 }

@@ -138,8 +138,8 @@ protected:
     }
 
     // The filter with the kernel's connect records and socket programs, answering verdicts in
-    // the kernel when `answering`.
-    void startWith(bool answering) {
+    // the kernel when `answering` (its reader sleeping after `quietReads` reads found nothing).
+    void startWith(bool answering, int quietReads = VerdictCache::defaultQuietReads) {
         auto sockets = UndecidedSockets::load();
         if (!sockets) GTEST_SKIP() << "BPF socket programs unavailable: " << sockets.error();
         std::shared_ptr<UndecidedSockets> undecided = std::move(*sockets);
@@ -148,9 +148,10 @@ protected:
         std::shared_ptr<ConnectRecords> records = std::move(*loaded);
         std::shared_ptr<VerdictCache> verdicts;
         if (answering) {
-            auto made = VerdictCache::make(records, undecided);
+            auto made = VerdictCache::make(records, undecided, quietReads);
             if (!made) GTEST_SKIP() << "verdicts are not answered in the kernel here: " << made.error();
             verdicts = std::move(*made);
+            verdicts_ = verdicts;
         }
         auto ends = SocketEnds::load();
         ASSERT_NO_FATAL_FAILURE(startFilter(ResolverServices(ResolverServices::debian()),
@@ -183,6 +184,7 @@ protected:
 
     std::unique_ptr<testing::CountingServer> tcp_;
     std::unique_ptr<EchoServer> udp_;
+    std::shared_ptr<VerdictCache> verdicts_;
 };
 
 // Random rule sets, each for a run of random flows: the verdicts answered in the kernel are the
@@ -441,6 +443,21 @@ TEST_F(VerdictCacheTest, TheStatusCountsAnsweredAndQueuedFlows) {
     stopFilter();
     ASSERT_NO_FATAL_FAILURE(startWith(false));
     EXPECT_FALSE(provider_->status().verdictCache);
+}
+
+// The reader of what the kernel answered sleeps without a timer once nothing comes; a flow
+// answered then wakes it, and is shown, time after time.
+TEST_F(VerdictCacheTest, AFlowAnsweredWhileTheReaderSleepsIsShown) {
+    ASSERT_NO_FATAL_FAILURE(startWith(true, 1));
+    apply({ruleOf(testing::identityOfProcess(::getpid()), RemoteMatcher::ip("10.77.0.2"), Action::allow)}, false);
+    const Flow flow{"10.77.0.2", 8080};
+    ASSERT_TRUE(flow.passes());  // the queue's, which keeps the verdict
+    for (std::uint64_t answered = 1; answered <= 20; ++answered) {
+        SCOPED_TRACE(answered);
+        ASSERT_TRUE(testing::eventually([&] { return verdicts_->sleeping(); }));
+        ASSERT_TRUE(flow.passes());
+        ASSERT_TRUE(testing::eventually([&] { return source_->counters().answeredFlows == answered; }));
+    }
 }
 
 }  // namespace
