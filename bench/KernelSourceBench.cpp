@@ -9,6 +9,7 @@
 // second pair's connects still pass the connect programs the filter attaches to every process.
 
 #include <benchmark/benchmark.h>
+#include <bpf/libbpf.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sched.h>
@@ -25,10 +26,13 @@
 #include <map>
 #include <thread>
 
+#include "Command.h"
+#include "DecideEveryConnect.skel.h"
 #include "LoadedFilter.h"
 #include "attribution/IdentityResolver.h"
 #include "foundation/ThreadSerialQueue.h"
 #include "inspection/DNSParser.h"
+#include "kernel/CgroupRoot.h"
 #include "kernel/ConnectRecords.h"
 #include "kernel/InboundStreams.h"
 #include "kernel/KernelFlowSource.h"
@@ -103,6 +107,37 @@ std::vector<Rule> serverRules() {
     return rules;
 }
 
+// The floor's connect programs, attached at the cgroup root while this lives: they decide every
+// socket at its connect in the map the filter's match programs read, so its flows pass the
+// filter's rules without the queue, and without anything of the filter's own work.
+class DecideEveryConnect {
+public:
+    static std::unique_ptr<DecideEveryConnect> attach(const UndecidedSockets& sockets) {
+        auto* programs = decide_every_connect__open();
+        if (!programs) return nullptr;
+        std::unique_ptr<DecideEveryConnect> attached(new DecideEveryConnect(programs));
+        if (bpf_map__reuse_fd(programs->maps.decided, sockets.decidedDescriptor()) != 0 ||
+            decide_every_connect__load(programs) != 0) {
+            return nullptr;
+        }
+        const int cgroup = openCgroupRoot();
+        if (cgroup < 0) return nullptr;
+        programs->links.connect4 = bpf_program__attach_cgroup(programs->progs.connect4, cgroup);
+        programs->links.connect6 = bpf_program__attach_cgroup(programs->progs.connect6, cgroup);
+        ::close(cgroup);
+        if (!programs->links.connect4 || !programs->links.connect6) return nullptr;
+        return attached;
+    }
+    ~DecideEveryConnect() { decide_every_connect__destroy(programs_); }
+    DecideEveryConnect(const DecideEveryConnect&) = delete;
+    DecideEveryConnect& operator=(const DecideEveryConnect&) = delete;
+
+private:
+    explicit DecideEveryConnect(decide_every_connect* programs) : programs_(programs) {}
+
+    decide_every_connect* programs_;
+};
+
 // A namespace pair with a TCP server, and on its client side the filter as the daemon runs it:
 // the kernel source naming each flow's process (BPF records when they load, else /proc), the
 // identity resolver, and a provider that holds 10,000 rules, the threat names and a shield,
@@ -135,14 +170,22 @@ public:
 
     // How flows are charged to processes: BPF records (else the socket tables and /proc), the
     // socket tables and /proc alone, or not at all; or BPF records that also answer the verdicts
-    // decided before at the connect or send, as the daemon runs them.
-    enum class Owners { records, proc, none, answering };
+    // decided before at the connect or send, as the daemon runs them; or, for the floor under
+    // those, the filter's rules with a connect program that decides every socket at its connect,
+    // with connection tracking or with every packet of the filtered side left untracked.
+    enum class Owners { records, proc, none, answering, decidedAtConnect, decidedUntracked };
 
     bool startFilter(Owners owners = Owners::records) {
         std::shared_ptr<UndecidedSockets> sockets;
-        if (owners == Owners::answering) {
+        const bool decidingAll = owners == Owners::decidedAtConnect || owners == Owners::decidedUntracked;
+        if (owners == Owners::answering || decidingAll) {
             if (auto loaded = UndecidedSockets::load()) sockets = std::move(*loaded);
         }
+        if (decidingAll) {
+            if (sockets) decidingAll_ = DecideEveryConnect::attach(*sockets);
+            if (!decidingAll_) return false;
+        }
+        if (owners == Owners::decidedUntracked && !untrackEverything()) return false;
         std::shared_ptr<ConnectRecords> records;
         if (owners == Owners::records || (owners == Owners::answering && sockets)) {
             if (auto loaded = ConnectRecords::load(sockets.get())) records = std::move(*loaded);
@@ -195,6 +238,18 @@ public:
         std::this_thread::sleep_for(2s);
         return true;
     }
+    // Every packet of the filtered side passes connection tracking by (rules of the raw table,
+    // which go with the namespace).
+    static bool untrackEverything() {
+        for (const char* tool : {"/usr/sbin/iptables-nft", "/usr/sbin/ip6tables-nft"}) {
+            for (const char* chain : {"OUTPUT", "PREROUTING"}) {
+                const auto added =
+                    platform::runCommand({tool, "-w", "-t", "raw", "-A", chain, "-j", "CT", "--notrack"});
+                if (!added || added->status != 0) return false;
+            }
+        }
+        return true;
+    }
     bool recordsLoaded() const { return recordsLoaded_; }
     std::uint64_t answeredFlows() const { return source_ ? source_->counters().answeredFlows : 0; }
     std::uint64_t verdictMemory() const { return source_ ? source_->counters().verdictMemory : 0; }
@@ -222,6 +277,7 @@ private:
     std::shared_ptr<FlowSource::Delegate> delegate_;
     std::unique_ptr<KernelFlowSource> source_;
     std::shared_ptr<FilterDataProvider> provider_;
+    std::unique_ptr<DecideEveryConnect> decidingAll_;
     bool recordsLoaded_ = false;
 };
 
@@ -332,12 +388,17 @@ void kernelSparseConnectFloor(benchmark::State& state) {
 BENCHMARK(kernelSparseConnectFloor)->Arg(4)->Arg(6)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Connects whose verdict was decided before, answered in the kernel at the call (the first goes
-// to the queue): back to back (arg 1: IPv4 or IPv6) or 100 ms apart (arg 2: 1).
+// to the queue): back to back (arg 1: IPv4 or IPv6) or 100 ms apart (arg 2: 1). Arg 3: 1 for the
+// floor under them, the same connects passing the filter's rules and connection tracking, decided
+// at the call by a connect program that decides every socket and does nothing else; 2 for that
+// floor with connection tracking left out, which shows tracking's share of it.
 void kernelAnsweredConnect(benchmark::State& state) {
     const char* server = state.range(0) == 4 ? NamespacePair::serverV4 : NamespacePair::serverV6;
     const bool sparse = state.range(1) == 1;
+    const bool floor = state.range(2) != 0;
+    const auto floorOwners = state.range(2) == 2 ? Bench::Owners::decidedUntracked : Bench::Owners::decidedAtConnect;
     for (auto _ : state) {
-        auto bench = Bench::make(state);
+        auto bench = floor ? Bench::make(state, std::make_shared<testing::QuietDelegate>()) : Bench::make(state);
         if (!bench) return;
         compare(
             state, *bench, sparse ? 150 : 2000,
@@ -345,14 +406,11 @@ void kernelAnsweredConnect(benchmark::State& state) {
                 if (sparse) std::this_thread::sleep_for(100ms);
                 return timedConnect(server);
             },
-            Bench::Owners::answering);
+            floor ? floorOwners : Bench::Owners::answering);
     }
 }
 BENCHMARK(kernelAnsweredConnect)
-    ->Args({4, 0})
-    ->Args({6, 0})
-    ->Args({4, 1})
-    ->Args({6, 1})
+    ->ArgsProduct({{4, 6}, {0, 1}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
@@ -559,8 +617,9 @@ std::pair<std::uint64_t, double> processWakeUps() {
 }
 
 // What the running filter costs a machine where nothing connects: the wake-ups per second and
-// the CPU time of all its threads (and the benchmark's, which sleeps) over 5 s, after a few
-// connects; the queue alone (arg 0) or answering the verdicts decided before in the kernel (arg 1).
+// the CPU time of all its threads (and the benchmark's, which sleeps) over 5 s, once a few
+// connects are some seconds past; the queue alone (arg 0) or answering the verdicts decided before in the kernel (arg
+// 1).
 void kernelIdle(benchmark::State& state) {
     const auto owners = state.range(0) == 1 ? Bench::Owners::answering : Bench::Owners::records;
     for (auto _ : state) {
@@ -568,7 +627,9 @@ void kernelIdle(benchmark::State& state) {
         if (!bench) return;
         if (!bench->startFilter(owners)) return state.SkipWithError("cannot start the kernel source");
         for (int i = 0; i < 3; ++i) timedConnect(NamespacePair::serverV4);
-        std::this_thread::sleep_for(1s);
+        // Past the quiet spell after which the answers' reader stops reading on its timer.
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(VerdictCache::defaultQuietReads * VerdictCache::batchInterval) + 1s);
         constexpr double seconds = 5;
         const auto [switches, cpu] = processWakeUps();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
