@@ -28,9 +28,26 @@ void LinuxCaptureSensors::whenChanged(std::function<void()> changed) { holders_-
 
 // An answer that comes in after a later reading was asked for would bring back what that one
 // replaces, so it is dropped; one that comes in after the sensors are gone has nowhere to go.
-void LinuxCaptureSensors::readHolders() {
+//
+// A process can also come to hold a device without opening it (a child inherits it, another
+// process hands it over), so a reading of some tables that finds no holder is confirmed by
+// reading all of them: the camera is never taken for off while something still holds it.
+void LinuxCaptureSensors::readHolders(const VideoDeviceActivity& activity) {
     const auto reading = ++holders_->started;
-    auto scan = [root = setup_.procRoot, devices = setup_.videoDevices, own = setup_.ownPID] {
+    std::optional<std::vector<std::int32_t>> among;
+    if (activity.named && holders_->known) {
+        among = *holders_->known;
+        among->insert(among->end(), activity.openers.begin(), activity.openers.end());
+        std::ranges::sort(*among);
+        const auto [first, last] = std::ranges::unique(*among);
+        among->erase(first, last);
+    }
+    holders_->known = among;
+    auto scan = [root = setup_.procRoot, devices = setup_.videoDevices, own = setup_.ownPID, among] {
+        if (among) {
+            auto found = videoDeviceHoldersAmong(root, devices, *among, own);
+            if (!found.empty()) return found;
+        }
         return videoDeviceHolders(root, devices, own);
     };
     auto install = [weak = std::weak_ptr(holders_), reading](std::vector<std::int32_t> pids) {
@@ -38,6 +55,7 @@ void LinuxCaptureSensors::readHolders() {
         if (!holders || holders->started != reading) return;
         const bool changed = holders->pids != pids;
         holders->pids = std::move(pids);
+        holders->known = holders->pids;
         if (changed && !holders->looking && holders->changed) holders->changed();
     };
     if (!setup_.background) {
@@ -50,7 +68,7 @@ void LinuxCaptureSensors::readHolders() {
 CaptureReading LinuxCaptureSensors::read() {
     CaptureReading reading;
     holders_->looking = true;
-    if (videoEvents_.takeChanged()) readHolders();
+    if (const auto activity = videoEvents_.take(); activity.changed) readHolders(activity);
     holders_->looking = false;
     const auto& holders = holders_->pids;
     reading.cameraOn = !holders.empty();

@@ -20,9 +20,11 @@ class BackgroundWork;
 // device open (the kernel says when one is opened or closed, so the process tables are read only
 // then); where the sound server holds it, its camera streams name the apps. Microphones are the
 // sound server's recording streams. The sound servers themselves and this program are never
-// users. The process tables are read away from the GUI thread where background work is given:
-// a look then shows the holders of the last finished reading, and the watch is told to look
-// again when a newer one is in.
+// users. Where the kernel names the processes that opened a device, only theirs and the known
+// holders' tables are read, all of them only when none of those holds one any more. The tables
+// are read away from the GUI thread where background work is given: a look then shows the
+// holders of the last finished reading, and the watch is told to look again when a newer one
+// is in.
 class LinuxCaptureSensors final : public CaptureSensors {
 public:
     struct Setup {
@@ -49,9 +51,12 @@ private:
         std::uint64_t started = 0;  // readings asked for so far; only the last one's answer counts
         bool looking = false;       // a look is running: it shows the answer itself
         std::function<void()> changed;
+        // The processes the next reading has to look at besides those the kernel names: the
+        // holders the last asked-for reading will install. None while that one reads every table.
+        std::optional<std::vector<std::int32_t>> known = std::vector<std::int32_t>{};
     };
 
-    void readHolders();
+    void readHolders(const VideoDeviceActivity& activity);
 
     Setup setup_;
     VideoDeviceEvents videoEvents_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,10 +15,24 @@ namespace sentora {
 // gone) are passed over. In process-id order, each once, never `ownPID`.
 std::vector<std::int32_t> videoDeviceHolders(const std::filesystem::path& procRoot,
                                              std::span<const std::string> devicePrefixes, std::int32_t ownPID);
+// The same, reading only the tables of `pids`.
+std::vector<std::int32_t> videoDeviceHoldersAmong(const std::filesystem::path& procRoot,
+                                                  std::span<const std::string> devicePrefixes,
+                                                  std::span<const std::int32_t> pids, std::int32_t ownPID);
+
+// What happened to the video devices between two looks.
+struct VideoDeviceActivity {
+    bool changed = false;  // a device was opened or closed, or one appeared or went
+    // Whether the kernel named every process that opened one (`openers`). Otherwise anyone may
+    // hold a device now, and every table has to be read to know who.
+    bool named = false;
+    std::vector<std::int32_t> openers;
+};
 
 // Tells when a video device may have been opened or closed, so that the descriptor tables are
 // read only then: the kernel reports each open and close of a watched device, and each device
-// that appears in the devices' folders.
+// that appears in the devices' folders. Where it may (with the administrator's rights) it also
+// names the process that opened one.
 class VideoDeviceEvents {
 public:
     explicit VideoDeviceEvents(std::vector<std::string> devicePrefixes);
@@ -25,15 +40,24 @@ public:
     VideoDeviceEvents(const VideoDeviceEvents&) = delete;
     VideoDeviceEvents& operator=(const VideoDeviceEvents&) = delete;
 
-    // Whether anything happened since the last call. True the first time, and always when the
-    // kernel's notifications are unavailable (then every look reads the tables).
-    bool takeChanged();
+    // What happened since the last call. Changed, and no process named, the first time and
+    // always when the kernel's notifications are unavailable (then every look reads the tables).
+    VideoDeviceActivity take();
+    // Whether the kernel names the processes that open a device.
+    bool namesOpeners() const { return fanotify_ >= 0; }
 
 private:
     void watchDevices();
+    void readFolderEvents(VideoDeviceActivity& activity);
+    void readOpenEvents(VideoDeviceActivity& activity);
+    void stopNaming();
+
+    bool isDevice(const std::filesystem::path& path) const;
 
     std::vector<std::string> prefixes_;
+    std::map<int, std::filesystem::path> folders_;  // by the folder's watch
     int inotify_ = -1;
+    int fanotify_ = -1;
     bool first_ = true;
 };
 

@@ -181,6 +181,41 @@ TEST(LinuxCaptureSensors, AnAnswerOlderThanTheLastReadingAskedForIsDropped) {
     EXPECT_EQ(changes, 1);
 }
 
+// Where the kernel names who opened a device, a look reads only the opener's and the known
+// holders' tables; every table only to make sure nothing holds a device any more.
+TEST(LinuxCaptureSensors, OnlyTheTablesOfTheNamedOpenersAreReadUntilNoneHoldsADevice) {
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    const auto device = (root / "video0").string();
+    std::ofstream(device).put('\0');
+    if (!VideoDeviceEvents({(root / "video").string()}).namesOpeners()) {
+        GTEST_SKIP() << "the kernel names the processes that open a file only to the administrator, on a file "
+                        "system with file ids";
+    }
+    HeldWork held;
+    LinuxCaptureSensors sensors(
+        {.procRoot = root / "proc", .videoDevices = {(root / "video").string()}, .ownPID = 1, .background = &held});
+    sensors.read();
+    held.drain();
+    EXPECT_FALSE(sensors.read().cameraOn);
+
+    // This test opens the device; another process holds it without having opened it, as a child
+    // holds what its parent opened.
+    const auto self = std::to_string(::getpid());
+    link(root / "proc", self, "3", device);
+    link(root / "proc", "412", "7", device);
+    auto opened = std::make_unique<std::ifstream>(device);
+    sensors.read();
+    held.drain();
+    EXPECT_EQ(sensors.read().cameraUsers, std::vector<std::int32_t>{::getpid()}) << "412's table was not read";
+
+    std::filesystem::remove_all(root / "proc" / self);
+    opened.reset();
+    sensors.read();
+    held.drain();
+    EXPECT_EQ(sensors.read().cameraUsers, std::vector<std::int32_t>{412}) << "the opener let go: every table is read";
+}
+
 TEST(LinuxCaptureProcesses, AQuitReachesOnlyTheProcessTheStampNames) {
     QTemporaryDir folder;
     const auto device = folder.path().toStdString() + "/video0";
