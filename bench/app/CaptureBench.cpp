@@ -1,6 +1,8 @@
 // The camera watch's figures on a machine of 500 processes with 20 descriptors each, one of
-// them holding the camera: a look after a video device was opened or closed reads every
-// descriptor table (goal: at most 5 ms); a look when nothing happened reads only the kernel's
+// them holding the camera (goal: a look costs at most 5 ms). After an open that the kernel
+// names, a look reads the opener's and the known holders' tables; when none of them holds a
+// device any more (the camera was put down) it reads every table, beside the floor of that: the
+// same system calls with nothing of ours. A look when nothing happened reads only the kernel's
 // notifications, and once a second it is the watch's whole idle cost (goal: the tray-only
 // idle figure of 0.1 % of a core holds, so a quiet look must stay far below 1 ms).
 
@@ -12,6 +14,9 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
+#include "CameraScanFloor.h"
 #include "guards/LinuxCaptureSensors.h"
 #include "support/TemporaryFolder.h"
 #include "system/VideoDevices.h"
@@ -22,9 +27,11 @@ namespace {
 constexpr int processes = 500;
 constexpr int descriptors = 20;
 
-// A process table as /proc shows it: each process's "comm" and its descriptors' links.
+// A process table as /proc shows it: each process's "comm" and its descriptors' links. The
+// benchmark's own process is among them, holding nothing.
 struct ProcessTable {
     ProcessTable() {
+        std::filesystem::create_directories(folder / "proc" / std::to_string(::getpid()) / "fd");
         device = (folder / "video0").string();
         std::ofstream(device).put('\0');
         for (int pid = 100; pid < 100 + processes; ++pid) {
@@ -54,17 +61,55 @@ void BM_CameraLookReadingEveryTable(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraLookReadingEveryTable)->Unit(benchmark::kMillisecond);
 
-// The same on this machine's own process table, for comparison: its size is reported.
-void BM_CameraLookOnThisMachine(benchmark::State& state) {
-    const std::vector<std::string> prefixes{"/dev/video"};
+void BM_CameraScanFloorReadingEveryTable(benchmark::State& state) {
+    ProcessTable table;
+    const auto proc = (table.folder / "proc").string();
+    const auto prefix = (table.folder / "video").string();
+    for (auto _ : state) {
+        if (bench::scanFloor(proc.c_str(), prefix) != 1) state.SkipWithError("the holder was not found");
+    }
+}
+BENCHMARK(BM_CameraScanFloorReadingEveryTable)->Unit(benchmark::kMillisecond);
+
+std::size_t processCount() {
     std::size_t seen = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         seen += std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0])) ? 1 : 0;
     }
+    return seen;
+}
+
+// The same on this machine's own process table, for comparison: its size is reported.
+void BM_CameraLookOnThisMachine(benchmark::State& state) {
+    const std::vector<std::string> prefixes{"/dev/video"};
     for (auto _ : state) benchmark::DoNotOptimize(videoDeviceHolders("/proc", prefixes, 1));
-    state.counters["processes"] = static_cast<double>(seen);
+    state.counters["processes"] = static_cast<double>(processCount());
 }
 BENCHMARK(BM_CameraLookOnThisMachine)->Unit(benchmark::kMillisecond);
+
+void BM_CameraScanFloorOnThisMachine(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(bench::scanFloor("/proc", "/dev/video"));
+    state.counters["processes"] = static_cast<double>(processCount());
+}
+BENCHMARK(BM_CameraScanFloorOnThisMachine)->Unit(benchmark::kMillisecond);
+
+// The benchmark opens the device before each look, and the kernel names it: the look reads its
+// table and the known holder's.
+void BM_CameraLookAfterANamedOpen(benchmark::State& state) {
+    ProcessTable table;
+    const auto prefix = (table.folder / "video").string();
+    if (!VideoDeviceEvents({prefix}).namesOpeners()) {
+        state.SkipWithError("the kernel names openers only to the administrator");
+        return;
+    }
+    LinuxCaptureSensors sensors({.procRoot = table.folder / "proc", .videoDevices = {prefix}, .ownPID = 1});
+    if (sensors.read().cameraUsers != std::vector<std::int32_t>{300}) state.SkipWithError("the holder was not found");
+    for (auto _ : state) {
+        std::ifstream{table.device}.get();
+        if (sensors.read().cameraUsers != std::vector<std::int32_t>{300}) state.SkipWithError("the holder was lost");
+    }
+}
+BENCHMARK(BM_CameraLookAfterANamedOpen)->Unit(benchmark::kMicrosecond);
 
 void BM_CameraLookWhenNothingHappened(benchmark::State& state) {
     ProcessTable table;
