@@ -51,7 +51,11 @@ std::string directionWords(tolva::Direction direction) {
 RulesPageState::RulesPageState(QObject* parent) : RulesPageState(std::make_unique<QSettings>(), parent) {}
 
 RulesPageState::RulesPageState(std::unique_ptr<QSettings> settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), locale_(tolva::Locale::current()), index_(locale_) {
+    : QObject(parent),
+      settings_(std::move(settings)),
+      locale_(tolva::Locale::current()),
+      index_(locale_),
+      appKeys_(locale_) {
     expert_ = settings_->value(expertKey, false).toBool();
     if (const auto stored =
             tolva::fromRawValue<tolva::RuleListSort>(settings_->value(listSortKey).toString().toStdString())) {
@@ -152,7 +156,10 @@ void RulesPageState::remakeRows() {
         if (unchanged) made.erase(known);
     }
     // The rows that go are forgotten while they still stand, so no new row can take their place.
-    for (const auto& [id, gone] : made) sort_.forget(gone.get());
+    for (const auto& [id, gone] : made) {
+        sort_.forget(gone.get());
+        appKeys_.forget(gone.get());
+    }
 }
 
 tolva::Date RulesPageState::now() const { return scheduler_ ? scheduler_->now() : tolva::Date::now(); }
@@ -256,7 +263,7 @@ void RulesPageState::refresh() {
     if (content == "list") {
         listLines.reserve(shown.size() + 4);
         bool first = true;
-        for (const auto& section : tolva::sections(listSort_, shown, locale_)) {
+        for (const auto& section : tolva::sections(listSort_, shown, appKeys_)) {
             listLines.push_back({.header = true,
                                  .origin = section.origin,
                                  .count = static_cast<int>(section.positions.size()),

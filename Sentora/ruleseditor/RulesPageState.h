@@ -212,6 +212,7 @@ private:
     bool expert_ = false;
     tolva::RuleListSort listSort_ = tolva::RuleListSort::recentlyUsed;
     RuleTableSort sort_;
+    tolva::RuleAppKeys appKeys_;
     RuleColumns::Layout columns_ = RuleColumns::Layout::defaults();
     double tableWidth_ = 0;
     QString content_ = "empty";

@@ -90,6 +90,22 @@ TEST_F(RulesPageStateTest, SectionsByOriginInTheStoredOrderAndTheChoicesLastAcro
     EXPECT_EQ(again.sortColumn(), "");  // the table's own order starts anew
 }
 
+// The app order keeps what it works out per rule between sorts: a rule edited since must not
+// sort by what it was.
+TEST_F(RulesPageStateTest, TheAppOrderFollowsAnEditedDestination) {
+    const auto b = noted("b.example", "b");
+    auto& rules = page({noted("a.example", "a"), b, noted("c.example", "c")});
+    rules.setListSort("app");
+    EXPECT_EQ(shown(rules.listLines()), (std::vector<std::string>{"# Your rules", "a", "b", "c"}));
+    rules.setListSort("newest");
+
+    auto moved = b;
+    moved.remote = tolva::RemoteMatcher::host("d.example");
+    ASSERT_TRUE(fixture.store->upsert(moved).has_value());
+    rules.setListSort("app");
+    EXPECT_EQ(shown(rules.listLines()), (std::vector<std::string>{"# Your rules", "a", "c", "b"}));
+}
+
 // Delete asks first; what it deletes is fixed when asked; other selected rules stay selected.
 TEST_F(RulesPageStateTest, DeletingAsksFirstAndLeavesTheRestOfTheSelection) {
     const auto a = noted("a.example", "a", std::nullopt, 4);
