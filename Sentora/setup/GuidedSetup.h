@@ -111,6 +111,8 @@ public:
     // machine now and every checkInterval until it goes.
     Q_INVOKABLE void appeared();
     Q_INVOKABLE void disappeared();
+    // Whether the guide looks at the machine: between appeared() and disappeared().
+    bool watching() const { return loop_.isPending(); }
     // The card of `step` was opened or closed by hand.
     Q_INVOKABLE void setShowHow(int step, bool open);
 

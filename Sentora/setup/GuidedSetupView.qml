@@ -37,10 +37,13 @@ Item {
         onDismissRequested: view.dismissRequested()
     }
 
-    // The guide watches the machine only while it is on screen.
-    onVisibleChanged: visible ? guide.appeared() : guide.disappeared()
-    Component.onCompleted: if (visible) guide.appeared()
+    // The guide watches the machine only while it is on screen: not while its window is
+    // minimised or unmapped either, where each look would wake the program for nothing.
+    readonly property bool onScreen: visible && (visibility.windowVisible || snapshot)
+    onOnScreenChanged: onScreen ? guide.appeared() : guide.disappeared()
+    Component.onCompleted: if (onScreen) guide.appeared()
     Component.onDestruction: guide.disappeared()
+    WindowVisibilityReader { id: visibility }
 
     // In its own window the guide stands on the security mode's backdrop; embedded, the main
     // window's pane already draws it.

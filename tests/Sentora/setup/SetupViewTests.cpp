@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -129,6 +130,29 @@ TEST(SetupCards, TheWelcomeWindowClosesWhenFinishedAndOnlyIt) {
     EXPECT_TRUE(model.rules().appSettings().onboardingDone);
     EXPECT_FALSE(welcome->isVisible());
     EXPECT_TRUE(about->isVisible());
+}
+
+// Each look at the machine wakes the program: a minimised welcome window takes none, and
+// looks again as soon as it is back.
+TEST(SetupCards, TheGuideLooksAtTheMachineOnlyWhileItsWindowCanBeSeen) {
+    ModelFixture fixture;
+    ModelWindows shown(fixture.make());
+    shown.windows.open("welcome");
+    auto* welcome = shown.windows.window("welcome");
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(welcome, testing::ceilingMs));
+    QPointer guide = welcome->findChild<GuidedSetup*>();
+    ASSERT_NE(guide, nullptr);
+    const auto watchingBecomes = [&](bool watching) {
+        return QTest::qWaitFor([&] { return guide && guide->watching() == watching; }, testing::ceilingMs);
+    };
+    EXPECT_TRUE(watchingBecomes(true));
+
+    welcome->showMinimized();
+    EXPECT_TRUE(watchingBecomes(false)) << "still looking while minimised";
+    ASSERT_NE(guide, nullptr) << "the minimised window was closed";
+    welcome->showNormal();
+    EXPECT_TRUE(watchingBecomes(true)) << "no look once back";
 }
 
 }  // namespace
