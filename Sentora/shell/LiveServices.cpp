@@ -20,7 +20,6 @@
 #include "LoopbackListeners.h"
 #include "PackageProvenance.h"
 #include "ProcessTable.h"
-#include "ResourceLocator.h"
 #include "SocketTables.h"
 #include "UserFolders.h"
 #include "assistant/OllamaEngine.h"
@@ -61,19 +60,8 @@
 #include "system/SecretServiceBackend.h"
 #include "updates/ServerAppUpdater.h"
 #include "updates/UpdateClient.h"
-#include "updates/UpdateServerConfig.h"
 
 namespace sentora {
-namespace {
-
-// The maker's server as the installed resource names it, read once: an edited file takes effect
-// at the next start.
-const std::optional<tolva::UpdateServerConfig>& productServer() {
-    static const auto server = tolva::UpdateServerConfig::load(tolva::platform::ResourceLocator::forModule("Sentora"));
-    return server;
-}
-
-}  // namespace
 
 // Prompts whose programs exit, or give up their connections, leave the queue.
 std::unique_ptr<PromptQueue> LiveServices::makePromptQueue(Scheduler& scheduler) {
@@ -195,7 +183,7 @@ std::unique_ptr<ShieldService> LiveServices::makeShieldService(AppModel& model) 
 std::unique_ptr<BlockedPagesService> LiveServices::makeBlockedPagesService(AppModel& model) {
     return std::make_unique<PageListService>(
         model.scheduler(),
-        PageListService::Setup{.server = productServer(),
+        PageListService::Setup{.server = peers_.productServer,
                                .http = std::make_shared<tolva::CurlHTTPClient>(),
                                .background = &background_,
                                .hostManifests = browserHostManifests(),
@@ -300,7 +288,7 @@ std::unique_ptr<AppUpdater> LiveServices::makeAppUpdater() {
     return std::make_unique<ServerAppUpdater>(
         scheduler_,
         ServerAppUpdater::Setup{
-            .server = productServer(),
+            .server = peers_.productServer,
             .http = std::make_shared<tolva::CurlHTTPClient>(),
             .background = &background_,
             .defaults = std::make_unique<QSettings>(),
@@ -319,7 +307,7 @@ std::unique_ptr<AppUpdater> LiveServices::makeAppUpdater() {
 std::unique_ptr<GeoUpdater> LiveServices::makeGeoUpdater(tolva::MMDBGeoResolver& resolver) {
     return std::make_unique<ServerGeoUpdater>(
         resolver, scheduler_,
-        ServerGeoUpdater::Setup{.server = productServer(),
+        ServerGeoUpdater::Setup{.server = peers_.productServer,
                                 .http = std::make_shared<tolva::CurlHTTPClient>(),
                                 .userAgent = tolva::UpdateClient::userAgent(tolva::BuildVersion::shortVersion),
                                 .background = &background_,
