@@ -3,7 +3,9 @@
 # writer (libmaxmind-db-writer-perl), into the folder named by the first argument, each beside its
 # gzip form (".mmdb.gz", as the maker's server delivers them):
 #   City-old.mmdb, City-new.mmdb   city layout built 2024-03-15 and 2024-05-15; 1.1.1.1 is in
-#                                  Australia in the old one and in New Zealand in the new one
+#                                  Australia in the old one and in New Zealand in the new one;
+#                                  the new one also places 203.0.113.0/24 (a documentation
+#                                  range, which no shipped database places) in New Zealand
 #   City-not-US.mmdb               8.8.8.8 in Germany
 #   City-no-country.mmdb           8.8.8.8 with a location and no country
 #   Country-type.mmdb              the city layout under a type that does not name a city database
@@ -49,6 +51,8 @@ sub city {
         description           => { en => 'Test city database' },
         map_key_type_callback => sub { $city_types{ $_[0] } // 'utf8_string' },
         alias_ipv6_to_ipv4    => 1,
+        # The documentation ranges are places in these databases, as the end-to-end runs need.
+        remove_reserved_networks => 0,
     );
     $tree->insert_network($_, $records{$_}) for sort keys %records;
     return $tree;
@@ -62,7 +66,8 @@ sub place {
 
 my %us = ('8.8.8.0/24' => place('US', 37.751, -97.822));
 write_tree('City-old.mmdb', city('Test-City', %us, '1.1.1.0/24' => place('AU', -33.494, 143.2104)), $march);
-write_tree('City-new.mmdb', city('Test-City', %us, '1.1.1.0/24' => place('NZ', -41.2865, 174.7762)), $may);
+write_tree('City-new.mmdb',
+    city('Test-City', %us, map { $_ => place('NZ', -41.2865, 174.7762) } '1.1.1.0/24', '203.0.113.0/24'), $may);
 write_tree('City-not-US.mmdb', city('Test-City', '8.8.8.0/24' => place('DE', 51.2993, 9.491)), $may);
 write_tree('City-no-country.mmdb',
     city('Test-City', '8.8.8.0/24' => { location => { latitude => 37.751, longitude => -97.822 } }), $may);

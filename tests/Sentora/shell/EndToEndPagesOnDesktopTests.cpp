@@ -1,22 +1,32 @@
 // The pages and outside services end to end: what the Rules page, the Protection page's threat
 // lists, a shield's list, the Settings window and a Wi-Fi change set reaches the filter and
-// decides real connects. The threat feeds and the shields' lists come from a server on loopback,
-// NetworkManager is a fake on a bus of the test's own, and names come from dnsmasq in the
-// server namespace.
+// decides real connects; what the maker's server offers reaches the Settings window and the World
+// map. The threat feeds and the shields' lists come from a server on loopback, the maker's server
+// is another with keys made for the run, NetworkManager is a fake on a bus of the test's own, and
+// names come from dnsmasq in the server namespace.
 
 #include <QQuickItem>
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
+#include "foundation/SHA256.h"
+#include "geo/MMDBGeoResolver.h"
+#include "globe/GeoUpdater.h"
 #include "intel/IntelService.h"
 #include "places/ProfileManager.h"
 #include "rules/BuiltInRuleIDs.h"
 #include "security/SecurityPolicy.h"
+#include "settings/AppUpdater.h"
 #include "shell/EndToEndRun.h"
 #include "shields/Shield.h"
 #include "support/FakeNetworkManager.h"
 #include "support/LoopbackHTTPServer.h"
+#include "support/OpensslSigner.h"
 #include "support/PrivateBus.h"
+#include "support/ProductServer.h"
+#include "worldmap/WorldMapState.h"
 
 namespace sentora {
 namespace {
@@ -63,6 +73,9 @@ void bringIntoView(QQuickItem* item) {
 // application.
 class EndToEndPagesOnDesktop : public EndToEndRun {
 protected:
+    static void SetUpTestSuite() { signer_ = std::make_unique<tolva::testing::OpensslSigner>(); }
+    static void TearDownTestSuite() { signer_.reset(); }
+
     void SetUp() override {
         prepare();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -81,9 +94,12 @@ protected:
         lists_.start();
         startFilter(std::filesystem::read_symlink("/proc/self/exe"));
         if (HasFatalFailure()) return;
-        startApplication({.intel = IntelEndpoints::under(lists_.baseURL()),
-                          .shieldLists = ShieldListService::under(lists_.baseURL()),
-                          .networkManagerBus = bus_.connect()});
+        startApplication(
+            {.intel = IntelEndpoints::under(lists_.baseURL()),
+             .shieldLists = ShieldListService::under(lists_.baseURL()),
+             .networkManagerBus = bus_.connect(),
+             .productServer = tolva::UpdateServerConfig{tolva::URL::fixed(productServer_.baseURL()),
+                                                        signer_->publicKeyBase64(), signer_->publicKeyBase64()}});
         if (HasFatalFailure()) return;
         // A first start greets the user in a window of its own, which takes the keyboard: the
         // user closes it.
@@ -123,6 +139,15 @@ protected:
         return shown ? window : nullptr;
     }
 
+    // The Settings window open and in front.
+    QQuickWindow* settingsWindow() {
+        app_->windows().open("settings");
+        auto* settings = app_->windows().window("settings");
+        if (!settings || !QTest::qWaitForWindowExposed(settings, ceilingMs)) return nullptr;
+        settings->requestActivate();
+        return QTest::qWaitForWindowActive(settings, ceilingMs) ? settings : nullptr;
+    }
+
     // Clicks `item` once it is scrolled into sight.
     static void click(QQuickWindow* window, QQuickItem* item) {
         bringIntoView(item);
@@ -132,15 +157,6 @@ protected:
     // The rule store's settings reached the filter: it logged `before` + 1 updates or more.
     bool settingsReachedFilter(int before) {
         return QTest::qWaitFor([&] { return filterLogLines("settings updated") > before; }, ceilingMs);
-    }
-
-    // Whether the connection store saw a connect to `address` blocked under `rule`.
-    bool blockedBy(const std::string& address, const tolva::UUID& rule) const {
-        const auto events = app_->model().connections().recentEvents();
-        return std::ranges::any_of(events, [&](const tolva::FlowEvent& event) {
-            return event.kind == tolva::FlowEvent::Kind::blocked && event.remoteIP == address &&
-                   event.matchedRuleID == rule;
-        });
     }
 
     // A rule for every app, for good, that allows or denies `address`: what the test needs in
@@ -193,6 +209,32 @@ protected:
         });
     }
 
+    // The maker's server's manifest, naming the new city database of `month`, signed by `signer`.
+    void publishCityDatabase(const std::string& month, const tolva::testing::OpensslSigner& signer) {
+        std::ifstream file(std::filesystem::path(TOLVA_GEO_UPDATE_MMDB) / "City-new.mmdb.gz", std::ios::binary);
+        const std::string database{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        productServer_.answer("/v1/geo/city.mmdb.gz", database);
+        const auto manifest = R"({"version":1,"published":"2024-05-16","resources":{"geo-city":{"month":")" + month +
+                              R"(","path":"geo/city.mmdb.gz","sha256":")" + tolva::SHA256::hexDigest(database) +
+                              R"(","size":)" + std::to_string(database.size()) + "}}}";
+        productServer_.answer("/v1/manifest.json", manifest);
+        const auto signature = signer.sign(manifest);
+        productServer_.answer("/v1/manifest.sig", std::string(signature.begin(), signature.end()));
+    }
+
+    // The maker's server's signed release answer, offering `version`.
+    void publishRelease(const std::string& version) {
+        const std::string payload = R"({"v":1,"kind":"release","version":")" + version +
+                                    R"(","build":999999,"url":"https://updates.example.org/Vigila.deb","sha256":")" +
+                                    std::string(64, 'a') +
+                                    R"(","notes":"Calmer prompts.","min_os":"12","published":1765843200})";
+        const tolva::testing::OpensslSigner::Bytes bytes(payload.begin(), payload.end());
+        productServer_.answer("/v1/release", R"({"token":")" + signer_->base64(bytes) + R"(","signature":")" +
+                                                 signer_->base64(signer_->sign(bytes)) + R"("})");
+    }
+
+    static inline std::unique_ptr<tolva::testing::OpensslSigner> signer_;
+    ProductServer productServer_;
     PrivateBus bus_;
     std::unique_ptr<FakeNetworkManager> networkManager_;
     QString wlan_;
@@ -242,12 +284,8 @@ TEST_F(EndToEndPagesOnDesktop, ARulesPageRuleAndSettingsThatBlockWithoutAskingRe
     EXPECT_EQ(finished(refused).status, curlCouldNotConnect) << filter_->errorText();
     EXPECT_EQ(asks_, 0);
 
-    app_->windows().open("settings");
-    auto* settings = app_->windows().window("settings");
+    auto* settings = settingsWindow();
     ASSERT_NE(settings, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings, ceilingMs));
-    settings->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings, ceilingMs));
     const int updates = filterLogLines("settings updated");
     auto* picker = testing::findShown(settings->contentItem(), "defaultAnswerPicker");
     ASSERT_NE(picker, nullptr);
@@ -361,6 +399,78 @@ TEST_F(EndToEndPagesOnDesktop, AWiFiChangeSwitchesThePlaceAndItsModeDecidesTheCo
     auto allowed = fetch(siteAddress);
     EXPECT_EQ(finished(allowed).status, 0) << filter_->errorText();
     EXPECT_EQ(asks_, 0);
+}
+
+// The maker's server offers a newer release: "Check for Updates" in the Settings window shows the
+// offer. It also offers a newer city database: switching its updates on fetches a manifest
+// signed by a key not the server's, which installs nothing and says so; once the manifest is
+// signed by the server's key, "Check Now" installs the database, and the World map places the
+// connect it could not place before.
+TEST_F(EndToEndPagesOnDesktop, TheMakersServerOffersAReleaseAndOnlyASignedCountryDatabaseIsInstalled) {
+    ASSERT_NO_FATAL_FAILURE(addRule(siteAddress, tolva::Action::allow));
+    auto connected = fetch(siteAddress);
+    ASSERT_EQ(finished(connected).status, 0) << filter_->errorText();
+
+    publishRelease("99.0.0");
+    auto* settings = settingsWindow();
+    ASSERT_NE(settings, nullptr);
+    auto* check = testing::findShown(settings->contentItem(), "checkForUpdates");
+    ASSERT_NE(check, nullptr);
+    click(settings, check);
+    auto* offer = findNamed(settings->contentItem(), "releaseBlock");
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offer->isVisible(); }, ceilingMs))
+        << "update state " << static_cast<int>(model().appUpdater().status().state);
+    auto* headline = findShownType(offer, "QQuickText");
+    ASSERT_NE(headline, nullptr);
+    EXPECT_TRUE(headline->property("text").toString().startsWith("Vigila 99.0"))
+        << headline->property("text").toString().toStdString();
+    bringIntoView(offer);
+    savePicture(settings, "updates-1-release-offered");
+
+    const auto installed = home_ / "data" / "Sentora" / "dbip-city-lite.mmdb";
+    const auto statusText = [&] {
+        auto* status = testing::findShown(settings->contentItem(), "updateRow");
+        status = status ? testing::findShown(status, "updateStatus") : nullptr;
+        return status ? status->property("text").toString() : QString();
+    };
+    const tolva::testing::OpensslSigner stranger;
+    publishCityDatabase("2024-05", stranger);
+    auto* keepCurrent = testing::findShown(testing::findShown(settings->contentItem(), "geoUpdatesToggle"), "switch");
+    ASSERT_NE(keepCurrent, nullptr);
+    click(settings, keepCurrent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusText().contains("wasn’t signed by Vigila"); }, ceilingMs))
+        << statusText().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(installed));
+    const auto country = [&] {
+        const auto place = model().geoResolver().resolve(siteAddress);
+        return place ? place->country : std::nullopt;
+    };
+    EXPECT_EQ(country(), std::nullopt);
+    bringIntoView(testing::findShown(settings->contentItem(), "updateRow"));
+    savePicture(settings, "updates-2-unsigned-database-refused");
+
+    publishCityDatabase("2024-05", *signer_);
+    auto* checkNow = testing::findShown(settings->contentItem(), "checkNow");
+    ASSERT_NE(checkNow, nullptr);
+    click(settings, checkNow);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model().geoUpdater().status().state == GeoUpdater::Status::State::updated; }, ceilingMs))
+        << statusText().toStdString();
+    EXPECT_TRUE(std::filesystem::exists(installed));
+    EXPECT_EQ(country(), "NZ");
+    savePicture(settings, "updates-3-database-installed");
+
+    // The World map draws the connect, placed by the new database, as an arc to New Zealand.
+    auto* window = pageShowing(Page::globe, "WorldMapPage");
+    ASSERT_NE(window, nullptr);
+    WorldMapState* map = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (map = worldMapOf(window->contentItem())) != nullptr; }, ceilingMs));
+    const auto placed = [&] {
+        return std::ranges::any_of(map->arcs(), [](const GlobeArc& arc) { return arc.id.remote == siteAddress; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(placed, ceilingMs));
+    savePicture(window, "updates-4-world-map-placed");
 }
 
 }  // namespace

@@ -315,6 +315,15 @@ protected:
         return window;
     }
 
+    // Whether the connection store saw a connect to `address` blocked under `rule`.
+    bool blockedBy(const std::string& address, const tolva::UUID& rule) const {
+        const auto events = app_->model().connections().recentEvents();
+        return std::ranges::any_of(events, [&](const tolva::FlowEvent& event) {
+            return event.kind == tolva::FlowEvent::Kind::blocked && event.remoteIP == address &&
+                   event.matchedRuleID == rule;
+        });
+    }
+
     // The lines of the filter's log that contain `text`.
     int filterLogLines(std::string_view text) const {
         int count = 0;
