@@ -71,7 +71,10 @@ protected:
     tolva::testing::FakeModelServer modelServer_;
 };
 
-TEST_F(EndToEndAssistantOnDesktop, AnOrderTypedInTheAskBarBecomesARuleWithItsTimeInTheFilter) {
+// An order the order reader reads, with a time window, becomes rules that the filter stores with
+// their window; one only the model server can read becomes a rule under which the filter refuses
+// the next connect to the server it names, asking nobody.
+TEST_F(EndToEndAssistantOnDesktop, OrdersTypedInTheAskBarBecomeRulesThatTheFilterKeepsAndDecidesBy) {
     auto* window = mainWindow();
     ASSERT_NE(window, nullptr);
     // The model server answers: the Ask bar says the AI is ready and shows no set-up guide.
@@ -107,6 +110,28 @@ TEST_F(EndToEndAssistantOnDesktop, AnOrderTypedInTheAskBarBecomesARuleWithItsTim
     }));
     EXPECT_TRUE(model().commands().message().value_or("").starts_with("Done: "));
     savePicture(window, "assistant-2-done");
+
+    modelServer_.queueChats({{200, std::string(R"({"model":"gemma4:e2b","message":{"role":"assistant","content":)") +
+                                       R"("{\"type\":\"rule\",\"action\":\"block\",\"app\":null,\"target\":\")" +
+                                       refusedAddress + R"(\",\"value\":null}"},"done":true})"}});
+    const auto chats = std::ranges::count(modelServer_.paths(), std::string("/api/chat"));
+    card = planFor(window, QString("nothing here may ever reach ") + refusedAddress);
+    ASSERT_NE(card, nullptr) << model().commands().message().value_or("(no message)");
+    EXPECT_GT(std::ranges::count(modelServer_.paths(), std::string("/api/chat")), chats);
+    savePicture(window, "assistant-3-plan-read-by-the-model");
+    const int pushes = filterLogLines("rules updated");
+    clickApply(window, card);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storedRule(refusedAddress) != nullptr; }, ceilingMs))
+        << model().commands().message().value_or("(no message)");
+    const auto ruleID = storedRule(refusedAddress)->id;
+    EXPECT_EQ(storedRule(refusedAddress)->action, tolva::Action::deny);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterLogLines("rules updated") > pushes; }, ceilingMs))
+        << filter_->errorText();
+    auto refused = fetch(refusedAddress);
+    EXPECT_EQ(finished(refused).status, curlCouldNotConnect) << filter_->errorText();
+    EXPECT_EQ(model().prompts().count(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blockedBy(refusedAddress, ruleID); }, ceilingMs));
 }
 
 TEST_F(EndToEndAssistantOnDesktop, TheKillSwitchOrderedInTheAskBarRefusesTheNextConnect) {
