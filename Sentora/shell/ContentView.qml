@@ -8,7 +8,7 @@ import Sentora.Shell
 
 // The main window's content: the sidebar column (brand, page navigation, protection card) and
 // the detail pane with the page on screen. Pages join by their place in sidebar order in
-// `pageViews`; a page without a view there shows its empty state.
+// `pageViews`; every page has a view there or in `ownPageViews`.
 Item {
     id: content
 
@@ -174,12 +174,15 @@ Item {
                     clear(StackView.Immediate)
                     return
                 }
-                const view = content.pageViews[windowState.page] || content.ownPageViews[windowState.page] || placeholder
-                const properties = view === placeholder ? {"page": windowState.page} : {}
+                const view = content.pageViews[windowState.page] || content.ownPageViews[windowState.page]
+                if (!view) {
+                    console.error("no view for page", windowState.page)
+                    return
+                }
                 if (depth === 0)
-                    push(view, properties, StackView.Immediate)
+                    push(view, {}, StackView.Immediate)
                 else
-                    replace(null, view, properties, animate ? StackView.Transition : StackView.Immediate)
+                    replace(null, view, {}, animate ? StackView.Transition : StackView.Immediate)
             }
 
             replaceEnter: Transition {
@@ -238,13 +241,6 @@ Item {
             scheduler: content.model.scheduler
             embedded: true
             snapshot: content.snapshot
-        }
-    }
-
-    Component {
-        id: placeholder
-        PagePlaceholder {
-            mainState: windowState
         }
     }
 

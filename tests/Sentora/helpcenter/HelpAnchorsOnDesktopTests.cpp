@@ -18,21 +18,15 @@
 namespace sentora {
 namespace {
 
-// Whether the page shown is a real page rather than the "not part of this version" stand-in.
-bool pageBuilt(QQuickItem* page) {
-    return page && !std::string_view(page->metaObject()->className()).starts_with("PagePlaceholder");
-}
-
-// Every anchor of the Show Me Where list leads, on a page that is built, to a control of that
-// page that the page scrolls into view and that wears the glow while the help points at it.
-TEST(HelpAnchorsOnDesktop, EveryAnchorOfABuiltPageIsAVisibleControlThatGlows) {
+// Every anchor of the Show Me Where list leads to a control of its page that the page scrolls
+// into view and that wears the glow while the help points at it.
+TEST(HelpAnchorsOnDesktop, EveryAnchorIsAVisibleControlThatGlows) {
     ModelFixture fixture;
     auto& model = fixture.make();
     // An AI agent seen at work, so that the Suggestions page shows its agents' card.
     fixture.services.agentWatch->live = true;
     model.agentWatch().observe(std::vector{flowEvent({.app = "crush", .host = "api.one.example", .out = 10})});
     ModelWindows shown(model);
-    QStringList waiting;
     int walked = 0;
     for (const auto* topic : HelpMenuItems::pageTopics()) {
         const auto& destination = *topic->destination.pageValue();
@@ -47,10 +41,6 @@ TEST(HelpAnchorsOnDesktop, EveryAnchorOfABuiltPageIsAVisibleControlThatGlows) {
         const auto current = [&] { return pages->property("currentItem").value<QQuickItem*>(); };
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return current() && !pages->property("busy").toBool(); }, testing::ceilingMs));
-        if (!pageBuilt(current())) {
-            if (!waiting.contains(anchor)) waiting.append(anchor);
-            continue;
-        }
         // The page scrolls the control to the middle of its view.
         QQuickItem* control = nullptr;
         const auto inView = [&] {
@@ -72,11 +62,6 @@ TEST(HelpAnchorsOnDesktop, EveryAnchorOfABuiltPageIsAVisibleControlThatGlows) {
         ++walked;
     }
     EXPECT_GT(walked, 0);
-    // The pages still to come hold the rest.
-    for (const auto& anchor : waiting) {
-        EXPECT_TRUE(anchor.startsWith("globe.") || anchor.startsWith("parental.") || anchor == "agent.profile")
-            << anchor.toStdString() << " has no control on a built page";
-    }
 }
 
 }  // namespace

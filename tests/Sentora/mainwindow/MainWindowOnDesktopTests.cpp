@@ -144,7 +144,10 @@ TEST(ContentViewOnDesktop, NoPageViewWhileTheWindowCannotBeSeen) {
     auto& model = fixture.make();
     QmlScene scene(
         "property bool shown: true\n"
-        "ContentView { objectName: 'content'; anchors.fill: parent; model: appModel; windowVisible: root.shown }\n",
+        "Component { id: home; Item { readonly property int page: 0 } }\n"
+        "Component { id: rules; Item { readonly property int page: 5 } }\n"
+        "ContentView { objectName: 'content'; anchors.fill: parent; model: appModel; windowVisible: root.shown\n"
+        "              pageViews: ({0: home, 5: rules}) }\n",
         {{"appModel", QVariant::fromValue(&model)}});
     ASSERT_TRUE(scene.ready());
     auto* pages = scene.item("pages");
