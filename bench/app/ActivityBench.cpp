@@ -50,8 +50,8 @@ std::vector<tolva::FlowEvent> traffic(tolva::Date now, int count = connections) 
 
 void BM_ActivityScroll(benchmark::State& state, const char* variant, const char* listName) {
     ScrolledList page(
-        {{"snapshot", false}, {"startPage", static_cast<int>(Page::connections)}, {"pageVariant", variant}},
-        [](AppModel& model) { model.connections().ingest(traffic(tolva::Date::now())); });
+        {{"snapshot", false}, {"startPage", static_cast<int>(Page::connections)}},
+        [](AppModel& model) { model.connections().ingest(traffic(tolva::Date::now())); }, QString::fromLatin1(variant));
     page.measure(state, listName);
 }
 BENCHMARK_CAPTURE(BM_ActivityScroll, cards, "cards", "activityCardList")

@@ -27,7 +27,7 @@ struct Shell {
 };
 
 // The shell's windows as the application opens them, each also given the benchmark's own
-// initial properties (`snapshot`, `startPage`, `pageVariant`).
+// initial properties (`snapshot`, `startPage`).
 struct ShellWindows {
     explicit ShellWindows(QVariantMap properties = {}) : shown(shell.model, std::move(properties)) {
         // The main window's start-up opens the welcome window beside it after its first frame

@@ -26,9 +26,10 @@ struct ScrolledList {
     std::vector<double> frameTimes;
     QElapsedTimer sinceLast;
 
-    // Opens the main window once `fill` has given the model its data.
+    // Opens the main window once `fill` has given the model its data, and hands the shown page
+    // `variant` (its `showVariant` hook, as a still picture does) when one is given.
     template <class Fill>
-    ScrolledList(QVariantMap properties, Fill fill) : app(std::move(properties)) {
+    ScrolledList(QVariantMap properties, Fill fill, const QString& variant = {}) : app(std::move(properties)) {
         fill(app.shell.model);
         window = app.open("main");
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
@@ -36,8 +37,19 @@ struct ScrolledList {
             sinceLast.restart();
         });
         for (int waited = 0; frameTimes.empty() && waited < settleCeilingMs; waited += 100) runFor(100);
+        // The page is made once the window is on screen.
+        if (!variant.isEmpty()) {
+            showPageVariant(variant);
+            runFor(500);
+        }
     }
     ~ScrolledList() { window->close(); }
+
+    void showPageVariant(const QString& variant) const {
+        auto* pages = window->findChild<QObject*>("pages");
+        auto* page = pages ? pages->property("currentItem").value<QObject*>() : nullptr;
+        if (page) QMetaObject::invokeMethod(page, "showVariant", Q_ARG(QVariant, variant));
+    }
 
     // The shown list: the one named `name` that is visible.
     QQuickItem* list(const char* name) const {

@@ -18,6 +18,7 @@
 
 #include "BenchShell.h"
 #include "LinkAddress.h"
+#include "ThreadTimes.h"
 #include "TrafficServices.h"
 #include "database/TolvaDatabase.h"
 #include "firewall/Firewall.h"
@@ -87,18 +88,27 @@ struct LinkedApplication {
     }
 
     // What the application and the filter used over the measure, and what arrived.
+    // The process's share is split into its GUI thread's and the drawing's (the render thread
+    // and the software rasteriser); the rest is the link's and the stores' own threads.
     struct Measure {
         double cpuPercent = 0;
+        double guiCpuPercent = 0;
+        double drawingCpuPercent = 0;
         double filterCpuPercent = 0;
         double eventsPerSecond = 0;
     };
     Measure measure() {
         const auto eventsBefore = model->eventsReceived();
         const double cpuBefore = processSeconds();
+        const auto threadsBefore = ThreadTimes::now();
         const double filterBefore = processSecondsOf(filter.processId());
         runFor(static_cast<int>(measuredSeconds * 1000));
-        return {.cpuPercent = (processSeconds() - cpuBefore) / measuredSeconds * 100,
-                .filterCpuPercent = (processSecondsOf(filter.processId()) - filterBefore) / measuredSeconds * 100,
+        const auto threads = ThreadTimes::now() - threadsBefore;
+        const auto percent = [](double seconds) { return seconds / measuredSeconds * 100; };
+        return {.cpuPercent = percent(processSeconds() - cpuBefore),
+                .guiCpuPercent = percent(threads.gui),
+                .drawingCpuPercent = percent(threads.drawing),
+                .filterCpuPercent = percent(processSecondsOf(filter.processId()) - filterBefore),
                 .eventsPerSecond = static_cast<double>(model->eventsReceived() - eventsBefore) / measuredSeconds};
     }
 
@@ -115,6 +125,8 @@ struct LinkedApplication {
 void report(benchmark::State& state, const LinkedApplication::Measure& measured) {
     state.SetIterationTime(measured.cpuPercent * measuredSeconds / 100);
     state.counters["cpuPercentOfCore"] = measured.cpuPercent;
+    state.counters["guiCpuPercent"] = measured.guiCpuPercent;
+    state.counters["drawingCpuPercent"] = measured.drawingCpuPercent;
     state.counters["filterCpuPercentOfCore"] = measured.filterCpuPercent;
     state.counters["eventsPerSecond"] = measured.eventsPerSecond;
 }
