@@ -1,6 +1,7 @@
 #include "activity/ActivityRows.h"
 
 #include <QVariantMap>
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <unordered_map>
@@ -12,8 +13,8 @@ namespace sentora {
 
 namespace {
 
-// Beyond this many runs of removed and inserted rows, moving the rows piece by piece costs more
-// than the views' rebuild after a reset.
+// Beyond this many runs of removed, moved and inserted rows, changing the rows piece by piece
+// costs more than the views' rebuild after a reset.
 constexpr std::size_t maxRuns = 32;
 
 // Where each row of a list stands: a section by its title, a destination by its key.
@@ -60,6 +61,34 @@ std::vector<std::pair<int, int>> runs(const std::vector<bool>& marked) {
     return found;
 }
 
+// Rows `first`…`last` taken out and put back before row `to` (counted before the move), `to`
+// above `first`.
+struct Move {
+    std::size_t first;
+    std::size_t last;
+    std::size_t to;
+};
+
+// Moves that put `places` (distinct) into ascending order, each taking up the longest run that
+// already follows the next place due; none when more than `limit` would be needed.
+std::optional<std::vector<Move>> movesSorting(std::vector<std::size_t> places, std::size_t limit) {
+    std::vector<std::size_t> due = places;
+    std::ranges::sort(due);
+    std::vector<Move> moves;
+    for (std::size_t at = 0; at < places.size(); ++at) {
+        if (places[at] == due[at]) continue;
+        if (moves.size() == limit) return std::nullopt;
+        const auto from = static_cast<std::size_t>(std::ranges::find(places, due[at]) - places.begin());
+        std::size_t last = from;
+        while (last + 1 < places.size() && places[last + 1] == due[at + last + 1 - from]) ++last;
+        moves.push_back({from, last, at});
+        std::rotate(places.begin() + static_cast<std::ptrdiff_t>(at),
+                    places.begin() + static_cast<std::ptrdiff_t>(from),
+                    places.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    }
+    return moves;
+}
+
 }  // namespace
 
 void ActivityRows::setRows(std::vector<ActivityRow> rows) {
@@ -72,27 +101,38 @@ void ActivityRows::setRows(std::vector<ActivityRow> rows) {
 bool ActivityRows::update(std::vector<ActivityRow>& rows) {
     const Places places(rows);
     if (!places.unique()) return false;
+    // Each kept row's place in the new list, in the old order.
     std::vector<bool> removed(rows_.size());
     std::vector<bool> inserted(rows.size(), true);
-    std::optional<std::size_t> lastPlace;
+    std::vector<std::size_t> kept;
     for (std::size_t index = 0; index < rows_.size(); ++index) {
         const auto place = places.find(rows_[index]);
         if (!place) {
             removed[index] = true;
             continue;
         }
-        if (lastPlace && *place <= *lastPlace) return false;  // moved: a reset is simpler
-        lastPlace = place;
         inserted[*place] = false;
+        kept.push_back(*place);
     }
     const auto removedRuns = runs(removed);
     const auto insertedRuns = runs(inserted);
     if (removedRuns.size() + insertedRuns.size() > maxRuns) return false;
+    const auto moves = movesSorting(std::move(kept), maxRuns - removedRuns.size() - insertedRuns.size());
+    if (!moves) return false;
 
     for (auto run = removedRuns.rbegin(); run != removedRuns.rend(); ++run) {
         beginRemoveRows({}, run->first, run->second);
         rows_.erase(rows_.begin() + run->first, rows_.begin() + run->second + 1);
         endRemoveRows();
+    }
+    // A destination with new traffic moves up the list: moved, its delegate and its place in
+    // view are kept, as they are for the rows it passes.
+    for (const Move& move : *moves) {
+        beginMoveRows({}, static_cast<int>(move.first), static_cast<int>(move.last), {}, static_cast<int>(move.to));
+        std::rotate(rows_.begin() + static_cast<std::ptrdiff_t>(move.to),
+                    rows_.begin() + static_cast<std::ptrdiff_t>(move.first),
+                    rows_.begin() + static_cast<std::ptrdiff_t>(move.last + 1));
+        endMoveRows();
     }
     // The kept rows are in their new order now, so each run goes in at its new place.
     for (const auto& [first, last] : insertedRuns) {

@@ -69,8 +69,8 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
     void setMakeTexts(MakeTexts make) { makeTexts_ = std::move(make); }
-    // Tells the views of the rows removed, inserted and changed when the rows both lists hold
-    // keep their order, so that they keep their delegates and place; else resets the model.
+    // Tells the views of the rows removed, moved, inserted and changed, so that they keep their
+    // delegates and place; resets the model when that would take too many steps.
     void setRows(std::vector<ActivityRow> rows);
     const std::vector<ActivityRow>& rows() const { return rows_; }
     // The texts of the destination in row `index`; none for a header or a summary gone.
@@ -92,7 +92,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    // Changes `rows_` into `rows` in place; false when that would not keep the rows' order.
+    // Changes `rows_` into `rows` in place; false when that would take too many steps.
     bool update(std::vector<ActivityRow>& rows);
 
     std::vector<ActivityRow> rows_;

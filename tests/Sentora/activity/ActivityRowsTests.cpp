@@ -31,21 +31,32 @@ std::vector<ActivityRow> rowsOf(const std::vector<std::string>& names) {
     return rows;
 }
 
-// The views hear of each change in place while the rows both lists hold keep their order; a
-// reorder resets. The tester checks every signal against the rows.
-TEST(ActivityRows, TellsViewsOfChangedInsertedAndRemovedRowsWhileTheOrderHolds) {
+// Many rows in one order, then in the reverse one: each would move on its own.
+std::vector<std::string> lettered(bool reversed) {
+    std::vector<std::string> names;
+    for (int index = 0; index < 80; ++index) names.push_back("r" + std::to_string(reversed ? 79 - index : index));
+    return names;
+}
+
+// The views hear of each change in place, rows moving up or down included; a change that would
+// take too many steps resets. The tester checks every signal against the rows.
+TEST(ActivityRows, TellsViewsOfChangedMovedInsertedAndRemovedRows) {
     struct Case {
         std::vector<std::string> before, after;
         bool reset;
-        int removed, inserted, changed;  // rows each kind of signal names
+        int removed, moved, inserted, changed;  // rows each kind of signal names
     };
     const std::vector<Case> cases = {
-        {{"#t", "a", "b", "c"}, {"#t", "a", "b*", "c"}, false, 0, 0, 1},
-        {{"#t", "a", "b"}, {"#t*", "n", "a", "b"}, false, 0, 1, 1},  // new at the top, count grows
-        {{"#t", "a", "b", "c"}, {"#t", "a", "c"}, false, 1, 0, 0},
-        {{"#t", "a", "b", "c"}, {"#u", "x", "a", "c*", "y"}, false, 2, 3, 1},
-        {{"#t", "a", "b"}, {"#t", "b", "a"}, true, 0, 0, 0},
-        {{}, {"#t", "a"}, false, 0, 2, 0},
+        {{"#t", "a", "b", "c"}, {"#t", "a", "b*", "c"}, false, 0, 0, 0, 1},
+        {{"#t", "a", "b"}, {"#t*", "n", "a", "b"}, false, 0, 0, 1, 1},  // new at the top, count grows
+        {{"#t", "a", "b", "c"}, {"#t", "a", "c"}, false, 1, 0, 0, 0},
+        {{"#t", "a", "b", "c"}, {"#u", "x", "a", "c*", "y"}, false, 2, 0, 3, 1},
+        {{"#t", "a", "b"}, {"#t", "b", "a"}, false, 0, 1, 0, 0},
+        // The oldest destinations had new traffic: they go to the top as one run.
+        {{"#t", "a", "b", "c", "d"}, {"#t", "c*", "d*", "a", "b"}, false, 0, 2, 0, 2},
+        {{"#t", "a", "b", "c", "d"}, {"#t", "n", "d*", "a", "c"}, false, 1, 1, 1, 1},
+        {lettered(false), lettered(true), true, 0, 0, 0, 0},
+        {{}, {"#t", "a"}, false, 0, 0, 2, 0},
     };
     for (const Case& test : cases) {
         ActivityRows model;
@@ -53,6 +64,7 @@ TEST(ActivityRows, TellsViewsOfChangedInsertedAndRemovedRowsWhileTheOrderHolds) 
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         const auto rows = [](const QSignalSpy& spy, int first, int last) {
@@ -74,6 +86,7 @@ TEST(ActivityRows, TellsViewsOfChangedInsertedAndRemovedRowsWhileTheOrderHolds) 
         EXPECT_EQ(reset.count(), test.reset ? 1 : 0);
         if (test.reset) continue;
         EXPECT_EQ(rows(removed, 1, 2), test.removed);
+        EXPECT_EQ(rows(moved, 1, 2), test.moved);
         EXPECT_EQ(rows(inserted, 1, 2), test.inserted);
         EXPECT_EQ(indexRows(changed), test.changed);
     }
