@@ -28,14 +28,17 @@ Row {
         font: line.font
     }
 
+    // By count, not by the pieces themselves: a count that changes keeps its cells and gives only
+    // the changed ones their new digit, instead of making every cell again.
     Repeater {
-        model: line.pieces
+        model: line.pieces.length
         Text {
-            required property string modelData
-            readonly property bool digit: modelData >= "0" && modelData <= "9"
+            required property int index
+            readonly property string piece: line.pieces[index] || ""
+            readonly property bool digit: piece >= "0" && piece <= "9"
             width: digit ? line.digitWidth : implicitWidth
             horizontalAlignment: Text.AlignHCenter
-            text: modelData
+            text: piece
             textFormat: Text.PlainText
             font: line.font
             color: line.color

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QQuickItem>
 
 #include "kit/KitResources.h"
 #include "support/QmlScene.h"
@@ -163,6 +164,32 @@ TEST(KitControls, TabularTextGivesEveryDigitTheSameWidth) {
     EXPECT_GT(ones, 0);
     EXPECT_EQ(ones, scene.read("eights", "implicitWidth").toDouble());
     EXPECT_EQ(scene.read("ones", "pieces").toStringList().join(""), "1,111 · 11 blocked");
+}
+
+// A count that changes each second keeps its cells: only the digits that changed are set again.
+TEST(KitControls, TabularTextKeepsItsCellsWhenTheCountChanges) {
+    QmlScene scene("TabularText { objectName: 'count'; text: '1,109 · 0 blocked' }");
+    ASSERT_TRUE(scene.ready());
+    auto* line = scene.item("count");
+    ASSERT_NE(line, nullptr);
+    const auto cells = [line] {
+        QList<QQuickItem*> texts;
+        for (auto* child : line->childItems()) {
+            if (child->property("text").isValid()) texts.push_back(child);
+        }
+        return texts;
+    };
+    const auto shown = [&cells] {
+        QString text;
+        for (auto* cell : cells()) text += cell->property("text").toString();
+        return text;
+    };
+    const auto before = cells();
+    line->setProperty("text", "1,110 · 0 blocked");
+    EXPECT_EQ(shown(), "1,110 · 0 blocked");
+    EXPECT_EQ(cells(), before);
+    line->setProperty("text", "12,110 · 3 blocked");
+    EXPECT_EQ(shown(), "12,110 · 3 blocked");
 }
 
 }  // namespace
