@@ -55,7 +55,7 @@ PainterCanvas::PainterCanvas(QPainter& painter, SoftRaster::Scratch* scratch, Pa
 PainterCanvas::~PainterCanvas() { flush(); }
 
 void PainterCanvas::flush() {
-    if (!batch_.empty()) batch_.draw(SoftRaster(*image_, deviceClip_, *scratch_));
+    if (!batch_.empty()) scratch_->blended += batch_.draw(SoftRaster(*image_, deviceClip_, *scratch_));
 }
 
 void PainterCanvas::save() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -89,32 +90,37 @@ void RasterBatch::drawBand(SoftRaster& band) const {
     }
 }
 
-void RasterBatch::draw(const SoftRaster& raster) {
+std::uint64_t RasterBatch::draw(const SoftRaster& raster) {
     const QRect clip = raster.clip();
+    std::uint64_t blended = 0;
     if (!shapes_.empty() && !clip.isEmpty()) {
         const int rows = bandRows(raster.bytesPerLine());
         const int bands = (clip.height() + rows - 1) / rows;
         std::atomic<int> next{0};
-        const auto work = [&] {
+        const auto work = [&](std::uint64_t& pixels) {
             for (int band = next++; band < bands; band = next++) {
                 SoftRaster part = raster.within(QRect(clip.left(), clip.top() + band * rows, clip.width(), rows));
                 drawBand(part);
+                pixels += part.blended();
             }
         };
+        std::uint64_t helped = 0;
         std::thread helper;
         if (bands > 1 && area_ >= sharedArea && std::thread::hardware_concurrency() > 1) {
             try {
-                helper = std::thread(work);
+                helper = std::thread(work, std::ref(helped));
             } catch (const std::system_error&) {
                 // Without a second thread this one draws every band.
             }
         }
-        work();
+        work(blended);
         if (helper.joinable()) helper.join();
+        blended += helped;
     }
     shapes_.clear();
     pieces_.clear();
     area_ = 0;
+    return blended;
 }
 
 }  // namespace sentora

@@ -27,8 +27,9 @@ public:
                         SoftRaster::Scratch& scratch);
 
     bool empty() const { return shapes_.empty(); }
-    // Draws what was kept on `raster`'s pixels inside its clip, then forgets it.
-    void draw(const SoftRaster& raster);
+    // Draws what was kept on `raster`'s pixels inside its clip, then forgets it. Gives the
+    // pixels blended.
+    std::uint64_t draw(const SoftRaster& raster);
 
 private:
     struct Disc {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,15 +13,7 @@
 namespace sentora {
 namespace {
 
-// Each channel of a premultiplied pixel times `a` / 255, rounded to the nearest (exact for 0
-// and 255).
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = (x & 0xff00ff) * a + 0x800080;
-    t = ((t + ((t >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a + 0x800080;
-    x = (x + ((x >> 8) & 0xff00ff)) & 0xff00ff00;
-    return x | t;
-}
+constexpr auto byteMul = SoftRaster::byteMul;
 
 // Source over: `source` premultiplied, seen through `coverage` (0 to 255).
 inline void blend(std::uint32_t& destination, std::uint32_t source, std::uint32_t coverage) {
@@ -75,10 +68,36 @@ inline Columns columns(double lo, double hi, const QRect& clip) {
     return {std::max(clip.left(), ceilOf(lo - 0.5)), std::min(clip.right(), floorOf(hi - 0.5))};
 }
 
+// `colour` (premultiplied) over `count` pixels.
+void blendSpan(std::uint32_t* pixels, int count, std::uint32_t colour) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i above = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+    const __m128i seen = _mm_set1_epi16(static_cast<short>(255 - (colour >> 24)));
+    // x · a / 255 in 16-bit lanes, as byteMul rounds it.
+    const auto below = [&](__m128i value) {
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(value, seen), half);
+        return _mm_add_epi16(above, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+    };
+    for (; x + 4 <= count; x += 4) {
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i out =
+            _mm_packus_epi16(below(_mm_unpacklo_epi8(under, zero)), below(_mm_unpackhi_epi8(under, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), out);
+    }
+#endif
+    for (; x < count; ++x) blend(pixels[x], colour, 255);
+}
+
 // Draws a disc row by row: `shade(x, y)` gives the premultiplied colour of a pixel, and only the
-// pixels near the rim measure their distance from the centre.
-template <class Rows, class Shade>
-void fillDiscWith(Rows rows, const QRect& clip, QPointF centre, double radius, Shade shade) {
+// pixels near the rim measure their distance from the centre. `inked(y)` narrows a row to the
+// columns whose shade may be other than none. A disc of one colour gives it as `solid`.
+template <class Rows, class Shade, class Inked, class Solid = std::nullptr_t>
+std::uint64_t fillDiscWith(Rows rows, const QRect& clip, QPointF centre, double radius, Shade shade, Inked inked,
+                           Solid solid = nullptr) {
+    std::uint64_t pixels = 0;
     const Thickness thickness = discThickness(radius);
     const double r = thickness.half;
     const std::uint32_t scale = toCoverage(thickness.opacity);
@@ -90,15 +109,28 @@ void fillDiscWith(Rows rows, const QRect& clip, QPointF centre, double radius, S
         const double dy = y + 0.5 - centre.y();
         if (std::fabs(dy) >= outer) continue;
         const double reach = std::sqrt(outer * outer - dy * dy);
-        const Columns span = columns(centre.x() - reach, centre.x() + reach, clip);
+        Columns span = columns(centre.x() - reach, centre.x() + reach, clip);
+        const Columns ink = inked(y);
+        span = {std::max(span.first, ink.first), std::min(span.last, ink.last)};
         Columns full{1, 0};
         if (inner > std::fabs(dy)) {
-            const double solid = std::sqrt(inner * inner - dy * dy);
-            full = columns(centre.x() - solid, centre.x() + solid, clip);
+            const double within = std::sqrt(inner * inner - dy * dy);
+            full = columns(centre.x() - within, centre.x() + within, clip);
         }
         std::uint32_t* row = rows(y);
+        pixels += static_cast<std::uint64_t>(std::max(span.last - span.first + 1, 0));
+        if constexpr (!std::is_same_v<Solid, std::nullptr_t>) {
+            // One colour inside the rim: the whole stretch at once.
+            if (full.first <= full.last) {
+                blendSpan(row + full.first, full.last - full.first + 1, scale >= 255 ? solid : byteMul(solid, scale));
+            }
+        }
         for (int x = span.first; x <= span.last; ++x) {
             std::uint32_t coverage = scale;
+            if constexpr (!std::is_same_v<Solid, std::nullptr_t>) {
+                if (x == full.first && full.first <= full.last) x = full.last + 1;
+                if (x > span.last) break;
+            }
             if (x < full.first || x > full.last) {
                 const double d = std::sqrt((x + 0.5 - centre.x()) * (x + 0.5 - centre.x()) + dy * dy);
                 coverage = byteMul(toCoverage(r + 0.5 - d), scale) & 0xff;
@@ -108,6 +140,7 @@ void fillDiscWith(Rows rows, const QRect& clip, QPointF centre, double radius, S
             if (colour != 0) blend(row[x], colour, coverage);
         }
     }
+    return pixels;
 }
 
 // `colour` (premultiplied) over `count` pixels, each seen through its byte of `coverage`.
@@ -303,6 +336,7 @@ void SoftRaster::drawSprite(const Sprite& sprite, double opacity) {
             reinterpret_cast<const std::uint32_t*>(sprite.pixels_.constScanLine(run->y)) + (first - sprite.at_.x());
         std::uint32_t* target = row(y) + first;
         const auto count = last - first + 1;
+        blended_ += static_cast<std::uint64_t>(count);
         if (run->opaque && seen == 255) {
             std::memcpy(target, source, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
         } else {
@@ -318,7 +352,12 @@ bool SoftRaster::canDrawOn(const QImage& image) {
 void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour) {
     const std::uint32_t source = premultiplied(colour);
     if (source == 0) return;
-    fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius, [source](int, int) { return source; });
+    blended_ +=
+        fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius, [source](int, int) { return source; },
+                     [](int) {
+                         return Columns{INT_MIN, INT_MAX};
+                     },
+                     source);
 }
 
 void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour, const Ramp& ramp) {
@@ -335,11 +374,23 @@ void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour, const Ramp
         shades[i] = premultiplied(colour, ramp.opacityFrom + (ramp.opacityTo - ramp.opacityFrom) * i / 255.0);
     }
     const double kx = along.x() / lengthSquared, ky = along.y() / lengthSquared;
-    fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius,
-                 [&](int x, int y) {
-                     const double t = (x + 0.5 - ramp.from.x()) * kx + (y + 0.5 - ramp.from.y()) * ky;
-                     return shades[static_cast<int>(std::clamp(t, 0.0, 1.0) * 255 + 0.5)];
-                 });
+    // Where the ramp has faded to nothing (the night side's day half) no pixel needs a look: the
+    // row ends where the ramp's last shade begins, give or take a pixel for the rounding.
+    const double lastShade = 254.5 / 255;
+    const bool fadesOut = shades[255] == 0 && std::fabs(kx) > 1e-12;
+    const auto inked = [&](int y) {
+        if (!fadesOut) return Columns{INT_MIN, INT_MAX};
+        const double end = ramp.from.x() - 0.5 + (lastShade - (y + 0.5 - ramp.from.y()) * ky) / kx;
+        const double bounded = std::clamp(end, clip_.left() - 2.0, clip_.right() + 2.0);
+        return kx > 0 ? Columns{INT_MIN, static_cast<int>(std::ceil(bounded)) + 1}
+                      : Columns{static_cast<int>(std::floor(bounded)) - 1, INT_MAX};
+    };
+    blended_ += fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius,
+                             [&](int x, int y) {
+                                 const double t = (x + 0.5 - ramp.from.x()) * kx + (y + 0.5 - ramp.from.y()) * ky;
+                                 return shades[static_cast<int>(std::clamp(t, 0.0, 1.0) * 255 + 0.5)];
+                             },
+                             inked);
 }
 
 void SoftRaster::strokeCircle(QPointF centre, double radius, double width, QRgb colour) {
@@ -358,6 +409,7 @@ void SoftRaster::strokeCircle(QPointF centre, double radius, double width, QRgb 
         const double inside = hole > std::fabs(dy) ? std::sqrt(hole * hole - dy * dy) : -1;
         std::uint32_t* line = row(y);
         const auto draw = [&](Columns span) {
+            blended_ += static_cast<std::uint64_t>(std::max(span.last - span.first + 1, 0));
             for (int x = span.first; x <= span.last; ++x) {
                 const double d = std::sqrt((x + 0.5 - centre.x()) * (x + 0.5 - centre.x()) + dy * dy);
                 const std::uint32_t coverage = toCoverage(half + 0.5 - std::fabs(d - radius));
@@ -546,6 +598,7 @@ void SoftRaster::blendCoverage(std::uint32_t premultipliedColour) {
         std::uint32_t* line = row(y);
         const int count = end - start + 1;
         blendRow(line + start, coverage + start, count, premultipliedColour);
+        blended_ += static_cast<std::uint64_t>(count);
         std::memset(coverage + start, 0, static_cast<std::size_t>(count));
         start = INT_MAX;
         end = INT_MIN;

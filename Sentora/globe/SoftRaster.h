@@ -26,6 +26,8 @@ public:
         std::vector<QPointF> points;  // a polyline with its needless points left out
         std::vector<std::uint8_t> keep;
         std::vector<std::pair<std::size_t, std::size_t>> pending;
+        // Pixels blended by the batches drawn with it: what a frame costs, for the figures.
+        std::uint64_t blended = 0;
     };
     // One straight piece of a thick line with its round ends, in the image's pixels, and the
     // rows it may touch.
@@ -84,7 +86,18 @@ public:
     SoftRaster within(QRect part) const;
 
     static bool canDrawOn(const QImage& image);
+    // Each channel of a premultiplied pixel times `a` / 255, rounded to the nearest (exact for 0
+    // and 255).
+    static constexpr std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+        std::uint32_t t = (x & 0xff00ff) * a + 0x800080;
+        t = ((t + ((t >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+        x = ((x >> 8) & 0xff00ff) * a + 0x800080;
+        x = (x + ((x >> 8) & 0xff00ff)) & 0xff00ff00;
+        return x | t;
+    }
     QRect clip() const { return clip_; }
+    // The pixels it has blended so far.
+    std::uint64_t blended() const { return blended_; }
     qsizetype bytesPerLine() const { return bytesPerLine_; }
 
     // `colour` is a straight (not premultiplied) colour with its alpha.
@@ -121,6 +134,7 @@ private:
     std::size_t width_;  // pixels in a row of the image and of the scratch's coverage
     QRect clip_;
     Scratch& scratch_;
+    std::uint64_t blended_ = 0;
     int touchedTop_ = 0;
     int touchedBottom_ = -1;
 };

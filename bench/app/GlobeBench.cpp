@@ -1,6 +1,7 @@
 // The globe's figures: one frame while it turns (the land's buckets built again every frame),
 // with the land, 280 arcs and 40 pins, at 1200 × 900 points and a pixel ratio of 1 and 2 (goal
-// 16 ms; the CPU column counts every thread of the process, the raster engine's too); and the
+// 16 ms; the CPU column counts every thread of the process, the raster engine's too), beside the
+// same frame drawn by the painter alone and the floor of blending as many pixels; and the
 // per-layout work over 10,000 destinations: the arcs kept, the ring of live traffic and the
 // country tally (goal 2 ms each).
 
@@ -8,6 +9,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <atomic>
+#include <cstdint>
+#include <thread>
 
 #include "globe/CountryRing.h"
 #include "globe/CountryTally.h"
@@ -30,8 +34,8 @@ const LandDots& land() {
     return dots;
 }
 
-void globeFrame(benchmark::State& state) {
-    const double ratio = static_cast<double>(state.range(0));
+// The benchmark's frame at a pixel ratio: the land, 280 arcs with their pins, the ring.
+GlobeRenderer turningFrame(double ratio) {
     GlobeRenderer frame = GlobeSamples::frame(1200, 900);
     frame.arcs = GlobeSamples::spread(280);
     frame.arcs[4].appIcon = GlobeSamples::swatch(Qt::green);
@@ -45,25 +49,101 @@ void globeFrame(benchmark::State& state) {
         return LiveRate{2e4, 3e3};
     };
     frame.devicePixelRatio = ratio;
+    return frame;
+}
+
+QImage frameImage(double ratio) {
+    return QImage(static_cast<int>(1200 * ratio), static_cast<int>(900 * ratio), QImage::Format_ARGB32_Premultiplied);
+}
+
+// Draws the next frame of a turning globe: the land is bucketed again. Without `scratch` the
+// painter draws everything.
+void drawTurning(QImage& image, GlobeRenderer& frame, GlobeCache& cache, SoftRaster::Scratch* scratch,
+                 PaintMemo* memo) {
+    frame.ortho.lon0 += 0.002;
+    frame.time += 1.0 / 24;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(frame.devicePixelRatio, frame.devicePixelRatio);
+    PainterCanvas canvas(painter, scratch, memo);
+    static const GlobeOverlays overlays;
+    overlays.draw(canvas, frame, cache);
+}
+
+void globeFrame(benchmark::State& state) {
+    const double ratio = static_cast<double>(state.range(0));
+    GlobeRenderer frame = turningFrame(ratio);
     GlobeCache cache(land());
-    GlobeOverlays overlays;
     SoftRaster::Scratch scratch;
     PaintMemo memo;
-    QImage image(static_cast<int>(1200 * ratio), static_cast<int>(900 * ratio), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        frame.ortho.lon0 += 0.002;  // turning: the land is bucketed again
-        frame.time += 1.0 / 24;
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(ratio, ratio);
-        PainterCanvas canvas(painter, &scratch, &memo);
-        overlays.draw(canvas, frame, cache);
-    }
+    QImage image = frameImage(ratio);
+    for (auto _ : state) drawTurning(image, frame, cache, &scratch, &memo);
     state.counters["dots"] = static_cast<double>(land().dots.size());
     state.counters["builds"] = static_cast<double>(cache.landBuilds);
+    state.counters["blended"] = static_cast<double>(scratch.blended) / static_cast<double>(state.iterations());
 }
 BENCHMARK(globeFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The same frames drawn by the painter alone, as Qt's raster engine draws them.
+void globeFrameByPainter(benchmark::State& state) {
+    const double ratio = static_cast<double>(state.range(0));
+    GlobeRenderer frame = turningFrame(ratio);
+    GlobeCache cache(land());
+    QImage image = frameImage(ratio);
+    for (auto _ : state) drawTurning(image, frame, cache, nullptr, nullptr);
+}
+BENCHMARK(globeFrameByPainter)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The floor under a frame: a bare loop blending one translucent colour over as many pixels as a
+// frame blends, a band of rows at a time on two threads as the frame is drawn, with nothing to
+// work out per pixel but the blend.
+void globeBlendFloor(benchmark::State& state) {
+    const double ratio = static_cast<double>(state.range(0));
+    QImage image = frameImage(ratio);
+    SoftRaster::Scratch scratch;
+    {
+        GlobeRenderer frame = turningFrame(ratio);
+        GlobeCache cache(land());
+        PaintMemo memo;
+        // The first frames keep the shapes that come back; the last is one like the rest.
+        for (int i = 0; i < 3; ++i) {
+            scratch.blended = 0;
+            drawTurning(image, frame, cache, &scratch, &memo);
+        }
+    }
+    const auto width = static_cast<std::uint64_t>(image.width());
+    const auto height = static_cast<std::uint64_t>(image.height());
+    // Whole passes over the image, and the part of each row the last pass takes.
+    const std::uint64_t passes = scratch.blended / (width * height);
+    const std::uint64_t lastPass = (scratch.blended - passes * width * height) / height;
+    constexpr int rowsPerBand = 40;
+    const int bands = (image.height() + rowsPerBand - 1) / rowsPerBand;
+    constexpr std::uint32_t colour = 0x40204060;  // a quarter opaque, premultiplied
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        std::uint8_t* bits = image.bits();
+        std::atomic<int> next{0};
+        const auto work = [&] {
+            for (int band = next++; band < bands; band = next++) {
+                const int last = std::min(image.height(), (band + 1) * rowsPerBand);
+                for (std::uint64_t pass = 0; pass <= passes; ++pass) {
+                    const std::uint64_t count = pass < passes ? width : lastPass;
+                    for (int y = band * rowsPerBand; y < last; ++y) {
+                        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * image.bytesPerLine());
+                        for (std::uint64_t x = 0; x < count; ++x) row[x] = colour + SoftRaster::byteMul(row[x], 0xbf);
+                    }
+                }
+            }
+        };
+        std::thread helper(work);
+        work();
+        helper.join();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["blended"] = static_cast<double>(scratch.blended);
+}
+BENCHMARK(globeBlendFloor)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // 10,000 destinations of 50 apps in 200 countries, a tenth of them blocked.
 struct Destinations {

@@ -56,6 +56,15 @@ TEST(SoftRaster, DrawsWhatThePainterDraws) {
     QPainterPath zigzagPath(zigzag[0]);
     for (std::size_t i = 1; i < zigzag.size(); ++i) zigzagPath.lineTo(zigzag[i]);
     const QColor cyan(103, 232, 249, 200);
+    // Ramps of the colour's opacity that fade to nothing inside the disc, as the night side's do.
+    const SoftRaster::Ramp towardRight{{50, 60}, {100, 70}, 0.9, 0};
+    const SoftRaster::Ramp towardUpperLeft{{110, 90}, {60, 30}, 0.8, 0};
+    const auto fading = [&](const SoftRaster::Ramp& ramp) {
+        QLinearGradient gradient(ramp.from, ramp.to);
+        gradient.setColorAt(0, QColor(cyan.red(), cyan.green(), cyan.blue(), qRound(200 * ramp.opacityFrom)));
+        gradient.setColorAt(1, QColor(cyan.red(), cyan.green(), cyan.blue(), 0));
+        return QBrush(gradient);
+    };
     struct Case {
         std::string what;
         std::function<void(SoftRaster&)> raster;
@@ -70,6 +79,20 @@ TEST(SoftRaster, DrawsWhatThePainterDraws) {
              p.setPen(Qt::NoPen);
              p.setBrush(cyan);
              p.drawEllipse(QPointF(80.3, 60.6), 25, 25);
+         }},
+        {"disc fading out to the right",
+         [&](SoftRaster& r) {
+             r.fillDisc({80.3, 60.6}, 45, cyan.rgba(), towardRight);
+         },
+         [&](QPainter& p) {
+             p.fillPath(GlobeCanvas::circlePath({80.3, 60.6}, 45), fading(towardRight));
+         }},
+        {"disc fading out to the upper left",
+         [&](SoftRaster& r) {
+             r.fillDisc({80.3, 60.6}, 45, cyan.rgba(), towardUpperLeft);
+         },
+         [&](QPainter& p) {
+             p.fillPath(GlobeCanvas::circlePath({80.3, 60.6}, 45), fading(towardUpperLeft));
          }},
         {"ring",
          [&](SoftRaster& r) {
