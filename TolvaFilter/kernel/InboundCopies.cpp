@@ -52,6 +52,7 @@ void InboundCopies::drain() {
         if (filter && streams_.copied(packet, now, *filter)) {
             logger_->warn("the filter asked to drop inbound data it only reads from copies; it passes");
         }
+        read_.fetch_add(1, std::memory_order_release);
     });
     if (lost > 0) {
         logger_->warn(

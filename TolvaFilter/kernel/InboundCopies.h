@@ -37,6 +37,8 @@ public:
     // Reads every copy that waits now, on the calling thread.
     void drain();
 
+    // How many copies were read so far (each once it was handled).
+    std::uint64_t copiesRead() const { return read_.load(std::memory_order_acquire); }
     // How often copies were lost because the socket's buffer was full.
     std::uint64_t lostCopies() const { return log_->lostCopies(); }
     std::size_t watched() const { return streams_.watched(); }
@@ -46,6 +48,7 @@ private:
     void run();
 
     std::unique_ptr<PacketLog> log_;
+    std::atomic<std::uint64_t> read_ = 0;
     const FilterLookup filter_;
     InboundStreams streams_;
     platform::StopSignal stop_;

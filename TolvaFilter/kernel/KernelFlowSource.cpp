@@ -117,6 +117,8 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     std::optional<FlowSourceError> start(std::unique_lock<std::mutex>& lock);
     // The DNS answer copies and the connection reports, each where the kernel gives them.
     void startSideReaders();
+    // Whether copies of DNS answers may wait unread (reader thread).
+    bool copiesWaiting() const;
     // The reader of connections' first bytes, where they are to be read and the kernel lets us.
     std::unique_ptr<OutboundPeeker> openPeeker();
     void startReader(NamespaceClaim claimed, std::unique_ptr<PacketQueue> opened,
@@ -155,6 +157,8 @@ struct KernelFlowSource::State : std::enable_shared_from_this<State> {
     // Set before the reader starts; the reader uses it freely, other threads under `mutex`.
     std::shared_ptr<InboundCopies> copies;
     std::shared_ptr<ConnectionReports> reports;
+    // The kernel's count of copies made when the copies started; none: not counted.
+    std::optional<std::uint64_t> copiesBefore;
 
     // The filter, apart from `mutex`: the copy and report threads look it up for every event,
     // often while the reader holds `mutex` across a verdict.
@@ -380,6 +384,14 @@ std::optional<FlowSourceError> KernelFlowSource::State::start(std::unique_lock<s
     return std::nullopt;
 }
 
+// The count is read after the flow's first packet came, so every copy made before that packet
+// was counted; one that is read is counted as read only once the filter has it.
+bool KernelFlowSource::State::copiesWaiting() const {
+    const auto& sockets = configuration.undecidedSockets;
+    const auto made = sockets && copiesBefore ? sockets->copiesMade() : std::nullopt;
+    return !made || *made - *copiesBefore != copies->copiesRead();
+}
+
 void KernelFlowSource::State::startSideReaders() {
     const auto runningFilter = [weak = weak_from_this()] {
         auto running = weak.lock();
@@ -391,6 +403,8 @@ void KernelFlowSource::State::startSideReaders() {
             InboundCopies::start({.group = *group, .receiveBuffer = configuration.answerReceiveBuffer}, runningFilter);
         if (started) {
             copies = std::move(*started);
+            // Before the rules that copy and count are in.
+            copiesBefore = configuration.undecidedSockets ? configuration.undecidedSockets->copiesMade() : std::nullopt;
             rules.copyAnswersTo(group);
         } else {
             // Flows are still decided; only names that programs look up stay unknown.
@@ -541,8 +555,9 @@ void KernelFlowSource::State::handlePacket(const QueuedPacket& packet) {
                                                                    : std::optional<std::uint64_t>(connection)};
         ++heldPackets;
     }
-    // Answers copied before this flow's first packet name its address: read them first.
-    if (copies) copies->drain();
+    // Answers copied before this flow's first packet name its address: read them first, unless
+    // the kernel's count says every copy it made was read.
+    if (copies && copiesWaiting()) copies->drain();
     // What the decision hands to other threads (its events for the application) waits until the
     // verdict is out: the connect waits for nothing else, and a thread woken meanwhile would
     // take the core that the program, woken by the verdict, is about to need.

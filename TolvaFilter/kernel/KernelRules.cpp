@@ -109,8 +109,10 @@ std::string chainRules(const Chain& chain, Family family, const FlowStance& stan
     std::string rules = fmt::format("-A {} {} -j RETURN\n", chain.name, chain.loopback);
     if (chain.role == Chain::Role::remember) return marks.peek() ? rules + rememberRules(chain, marks) : rules;
     if (chain.name == "TOLVA_IN" && configuration.answerGroup) {
+        // Each copy counted as it is made, when the match programs are there to count them.
+        const auto counted = pins ? fmt::format(" -m bpf --object-pinned {}", pins->copyCounted) : std::string();
         for (std::string_view protocol : {"udp", "tcp"}) {
-            rules += fmt::format("-A {} -p {} --sport 53 -j NFLOG --nflog-group {}\n", chain.name, protocol,
+            rules += fmt::format("-A {} -p {} --sport 53{} -j NFLOG --nflog-group {}\n", chain.name, protocol, counted,
                                  *configuration.answerGroup);
         }
     }

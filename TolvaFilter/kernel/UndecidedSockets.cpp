@@ -4,6 +4,7 @@
 #include <bpf/bpf.h>
 #include <bpf/libbpf.h>
 #include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -37,10 +38,22 @@ std::expected<std::unique_ptr<UndecidedSockets>, std::string> UndecidedSockets::
     libbpf_set_print(nullptr);  // its own diagnostics would go to stderr; the error says enough
     auto* programs = undecided_sockets__open_and_load();
     if (!programs) return std::unexpected(failure("cannot load the socket match programs", errno));
-    return std::unique_ptr<UndecidedSockets>(new UndecidedSockets(programs));
+    void* count = ::mmap(nullptr, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)), PROT_READ, MAP_SHARED,
+                         bpf_map__fd(programs->maps.copies_made), 0);
+    return std::unique_ptr<UndecidedSockets>(
+        new UndecidedSockets(programs, count == MAP_FAILED ? nullptr : static_cast<const std::uint64_t*>(count)));
 }
 
-UndecidedSockets::~UndecidedSockets() { undecided_sockets__destroy(programs_); }
+UndecidedSockets::~UndecidedSockets() {
+    if (copiesMade_)
+        ::munmap(const_cast<std::uint64_t*>(copiesMade_), static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
+    undecided_sockets__destroy(programs_);
+}
+
+std::optional<std::uint64_t> UndecidedSockets::copiesMade() const {
+    if (!copiesMade_) return std::nullopt;
+    return __atomic_load_n(copiesMade_, __ATOMIC_ACQUIRE);
+}
 
 void UndecidedSockets::decide(std::uint64_t cookie, const PacketTuple& tuple) {
     bpf::DecidedKey key{};
@@ -78,10 +91,11 @@ std::optional<std::uint64_t> UndecidedSockets::sender(const PacketTuple& tuple) 
 std::expected<void, std::string> UndecidedSockets::pinnedIn(
     const std::string& folder, const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const {
     const std::filesystem::path root(folder);
-    const Pins pins{(root / "new").string(), (root / "established").string()};
+    const Pins pins{(root / "new").string(), (root / "established").string(), (root / "copies").string()};
     std::expected<void, std::string> written;
     if (bpf_program__pin(programs_->progs.undecided_or_orphan, pins.newOrOrphan.c_str()) != 0 ||
-        bpf_program__pin(programs_->progs.undecided_socket, pins.established.c_str()) != 0) {
+        bpf_program__pin(programs_->progs.undecided_socket, pins.established.c_str()) != 0 ||
+        bpf_program__pin(programs_->progs.counted_copy, pins.copyCounted.c_str()) != 0) {
         written = std::unexpected(failure("cannot pin the match programs", errno));
     } else {
         written = write(pins);
@@ -89,6 +103,7 @@ std::expected<void, std::string> UndecidedSockets::pinnedIn(
     // The rules hold the programs themselves: the pins can go.
     ::unlink(pins.newOrOrphan.c_str());
     ::unlink(pins.established.c_str());
+    ::unlink(pins.copyCounted.c_str());
     return written;
 }
 

@@ -22,12 +22,13 @@ namespace tolva {
 // programs report each such flow as its first packet passes.
 class UndecidedSockets {
 public:
-    // Where the rule tool finds the two match programs while the rules are written: one for
+    // Where the rule tool finds the match programs while the rules are written: one for
     // datagrams that connection tracking calls new (those of no socket match too), one for the
-    // others.
+    // others, and one that counts the copies the log rule makes.
     struct Pins {
         std::string newOrOrphan;
         std::string established;
+        std::string copyCounted;
     };
 
     // An error when the kernel refuses the programs (no BPF, no privileges).
@@ -50,6 +51,9 @@ public:
     int sleepingDescriptor() const;
     // What the kernel counts the ring as taking.
     std::uint64_t memoryBytes() const;
+    // How many copies the log rules have made since the programs loaded; none when the count
+    // cannot be read.
+    std::optional<std::uint64_t> copiesMade() const;
 
     // Where the service manager mounts the machine's BPF file system.
     static constexpr const char* machineFileSystem = "/sys/fs/bpf";
@@ -65,9 +69,11 @@ private:
         const std::string& folder,
         const std::function<std::expected<void, std::string>(const Pins& pins)>& write) const;
 
-    explicit UndecidedSockets(undecided_sockets* programs) : programs_(programs) {}
+    UndecidedSockets(undecided_sockets* programs, const std::uint64_t* copiesMade)
+        : programs_(programs), copiesMade_(copiesMade) {}
 
     undecided_sockets* programs_;
+    const std::uint64_t* copiesMade_;  // mapped from the kernel's count; null: not mapped
 };
 
 }  // namespace tolva

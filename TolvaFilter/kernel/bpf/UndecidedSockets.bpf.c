@@ -97,6 +97,25 @@ static __always_inline int undecided(struct __sk_buff* skb, int orphans) {
     return 1;
 }
 
+// Copies of inbound DNS answers the log rule made, counted as each is made (before the copy is
+// queued to the filter): a decision that finds every one of them read need not look for more.
+struct {
+    __uint(type, BPF_MAP_TYPE_ARRAY);
+    __uint(max_entries, 1);
+    __uint(map_flags, BPF_F_MMAPABLE);
+    __type(key, __u32);
+    __type(value, __u64);
+} copies_made SEC(".maps");
+
+// Matches every packet of the log rule, and counts it.
+SEC("socket")
+int counted_copy(struct __sk_buff* skb) {
+    const __u32 zero = 0;
+    __u64* made = bpf_map_lookup_elem(&copies_made, &zero);
+    if (made) __sync_fetch_and_add(made, 1);
+    return 1;
+}
+
 // For packets that connection tracking calls new: those of no socket are decided too.
 SEC("socket")
 int undecided_or_orphan(struct __sk_buff* skb) { return undecided(skb, 1); }

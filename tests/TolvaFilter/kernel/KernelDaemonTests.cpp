@@ -163,14 +163,15 @@ TEST_F(KernelDaemonFixture, KilledItKeepsADenyDefaultAndTheKillSwitch) {
 }
 
 // With BPF, outbound datagrams and connects go to the queue by socket: three rules in each family
-// write it, and a socket's exchange goes on once it is decided.
+// write it (and the two that copy DNS answers count them), and a socket's exchange goes on once
+// it is decided.
 TEST_F(KernelDaemonFixture, WithBPFDatagramsAreDecidedBySocket) {
     const int server = testing::boundServerSocket(*pair_, SOCK_DGRAM, 5300);
     RunningDaemon running(*pair_, {.groupDir = folder.path(), .linkDir = folder.path(), .bpf = true});
     if (running.daemon().errorText().find("datagrams are decided by socket") == std::string::npos) {
         GTEST_SKIP() << "the daemon could not load its BPF programs: " << running.daemon().errorText();
     }
-    EXPECT_EQ(testing::ruleLinesNaming("--object-pinned"), 6);
+    EXPECT_EQ(testing::ruleLinesNaming("--object-pinned"), 10);
     const int client = testing::udpClient(NamespacePair::serverV4, 5300);
     for (const std::string datagram : {"one", "two", "three"}) {
         ASSERT_EQ(::send(client, datagram.data(), datagram.size(), 0), static_cast<ssize_t>(datagram.size()));

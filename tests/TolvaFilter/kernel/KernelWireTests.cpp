@@ -21,6 +21,7 @@
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/SocketOwners.h"
+#include "kernel/UndecidedSockets.h"
 #include "provider/ProviderTestSupport.h"
 #include "support/ClientNamespaceTest.h"
 #include "support/DNSOverTLSRelay.h"
@@ -128,6 +129,8 @@ private:
     std::unique_ptr<testing::SpawnedProcess> tshark_;
 };
 
+// Also with the socket match programs, as the daemon runs: they count the copies made, and a
+// connect that finds every one of them read does not look for more.
 TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow) {
     ASSERT_NO_FATAL_FAILURE(
         startDNSServer({"--cname=www.shop.test,edge.shop.test", "--cname=edge.shop.test,origin.shop.test",
@@ -137,29 +140,48 @@ TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow
         {{"/usr/bin/dig", {"dig.service"}, {}}},
         {.controlGroup = [](std::int32_t) -> std::optional<std::string> { return "/system.slice/dig.service"; },
          .userID = [](const std::string&) -> std::optional<std::uint32_t> { return std::nullopt; }});
-    ASSERT_NO_FATAL_FAILURE(startFilter(digAsAService));
-    AnswerCapture capture(folder_, 2);
-    ASSERT_TRUE(capture.started());
+    std::shared_ptr<UndecidedSockets> undecided;
+    if (auto loaded = UndecidedSockets::load()) undecided = std::move(*loaded);
+    for (const bool counted : {false, true}) {
+        SCOPED_TRACE(counted ? "copies counted" : "copies not counted");
+        if (counted && !undecided) GTEST_SKIP() << "BPF socket programs unavailable";
+        KernelFlowSource::Configuration configuration;
+        if (counted) {
+            configuration.owners = std::make_shared<SocketOwners>(nullptr, "/proc", undecided);
+            configuration.undecidedSockets = undecided;
+        }
+        ASSERT_NO_FATAL_FAILURE(startFilter(digAsAService, configuration));
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            AnswerCapture capture(folder_, 2);
+            ASSERT_TRUE(capture.started());
+            const auto udp = platform::runCommand({"/usr/bin/dig", "+short", "@10.77.0.2", "www.shop.test", "A"});
+            const auto tcp =
+                platform::runCommand({"/usr/bin/dig", "+tcp", "+short", "@10.77.0.2", "api.shop.test", "AAAA"});
+            ASSERT_TRUE(udp && tcp);
+            EXPECT_NE(udp->output.find("10.77.0.2"), std::string::npos) << udp->output;
+            EXPECT_NE(tcp->output.find("fd77::2"), std::string::npos) << tcp->output;
+            EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s), 0);
+            EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, serverPort, 5s), 0);
 
-    const auto udp = platform::runCommand({"/usr/bin/dig", "+short", "@10.77.0.2", "www.shop.test", "A"});
-    const auto tcp = platform::runCommand({"/usr/bin/dig", "+tcp", "+short", "@10.77.0.2", "api.shop.test", "AAAA"});
-    ASSERT_TRUE(udp && tcp);
-    EXPECT_NE(udp->output.find("10.77.0.2"), std::string::npos) << udp->output;
-    EXPECT_NE(tcp->output.find("fd77::2"), std::string::npos) << tcp->output;
-    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV4, serverPort, 5s), 0);
-    EXPECT_EQ(testing::connectWithin(NamespacePair::serverV6, serverPort, 5s), 0);
-
-    const auto seen = capture.names();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen.at("10.77.0.2"), "www.shop.test");  // the name asked for, not the CNAME's end
-    EXPECT_EQ(seen.at("fd77::2"), "api.shop.test");
-    const auto events = openedTo(serverPort, 2);
-    ASSERT_EQ(events.size(), 2u);
-    for (const auto& event : events) {
-        SCOPED_TRACE(event.remoteIP);
-        EXPECT_EQ(event.resolvedHost, seen.at(event.remoteIP));
+            const auto seen = capture.names();
+            ASSERT_EQ(seen.size(), 2u);
+            EXPECT_EQ(seen.at("10.77.0.2"), "www.shop.test");  // the name asked for, not the CNAME's end
+            EXPECT_EQ(seen.at("fd77::2"), "api.shop.test");
+            const auto events = openedTo(serverPort, 2 * (round + 1));
+            ASSERT_EQ(events.size(), 2u * (round + 1));
+            for (const auto& event : events) {
+                SCOPED_TRACE(event.remoteIP);
+                EXPECT_EQ(event.resolvedHost, seen.at(event.remoteIP));
+            }
+        }
+        EXPECT_EQ(source_->counters().lostCopies, 0u);
+        // Every answer was counted as it was copied.
+        if (counted) {
+            EXPECT_GE(undecided->copiesMade().value_or(0), 6u);
+        }
+        stopFilter();
     }
-    EXPECT_EQ(source_->counters().lostCopies, 0u);
 }
 
 TEST_F(KernelWireTest, NamesTheSystemResolverReportsNameTheConnectsThatFollow) {
