@@ -75,6 +75,7 @@ std::expected<std::string, int> readUntrustedFile(const std::filesystem::path& p
 std::optional<ProcessStatLine> parseProcessStatLine(std::string_view line) {
     constexpr std::size_t stateIndex = 0;       // field 3
     constexpr std::size_t parentIndex = 1;      // field 4
+    constexpr std::size_t flagsIndex = 6;       // field 9
     constexpr std::size_t startTimeIndex = 19;  // field 22
     const std::size_t close = line.rfind(')');
     if (close == std::string_view::npos) return std::nullopt;
@@ -82,8 +83,9 @@ std::optional<ProcessStatLine> parseProcessStatLine(std::string_view line) {
     if (fields.size() <= startTimeIndex || fields[stateIndex].size() != 1) return std::nullopt;
     const auto ticks = parseDecimal<std::uint64_t>(fields[startTimeIndex]);
     const auto ppid = parseDecimal<std::int32_t>(fields[parentIndex]);
-    if (!ticks || !ppid) return std::nullopt;
-    return ProcessStatLine{fields[stateIndex][0], *ppid, *ticks};
+    const auto flags = parseDecimal<std::uint32_t>(fields[flagsIndex]);
+    if (!ticks || !ppid || !flags) return std::nullopt;
+    return ProcessStatLine{fields[stateIndex][0], *ppid, *ticks, *flags};
 }
 
 std::vector<std::string> splitCommandLine(std::string_view content) {

@@ -42,7 +42,11 @@ struct ProcessStatLine {
     std::int32_t ppid = 0;  // 0 when the process has no parent (the first process, kernel threads)
     // Start time in clock ticks since boot; two processes that held one id differ here.
     std::uint64_t startTicks = 0;
+    std::uint32_t flags = 0;  // the kernel's PF_ flags
 };
+
+// The flag the kernel's own threads carry in ProcessStatLine::flags.
+inline constexpr std::uint32_t kernelThreadFlag = 0x00200000;
 
 // "pid (command) state ppid …": the command may hold spaces and ")", so the fields are counted
 // from the last ")". Nothing when the line is cut short or malformed.

@@ -43,12 +43,13 @@ void LinuxCaptureSensors::readHolders(const VideoDeviceActivity& activity) {
         among->erase(first, last);
     }
     holders_->known = among;
-    auto scan = [root = setup_.procRoot, devices = setup_.videoDevices, own = setup_.ownPID, among] {
+    auto scan = [root = setup_.procRoot, devices = setup_.videoDevices, own = setup_.ownPID, among,
+                 threads = kernelThreads_] {
         if (among) {
             auto found = videoDeviceHoldersAmong(root, devices, *among, own);
             if (!found.empty()) return found;
         }
-        return videoDeviceHolders(root, devices, own);
+        return videoDeviceHolders(root, devices, own, threads.get());
     };
     auto install = [weak = std::weak_ptr(holders_), reading](std::vector<std::int32_t> pids) {
         const auto holders = weak.lock();

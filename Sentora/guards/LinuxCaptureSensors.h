@@ -62,6 +62,7 @@ private:
     VideoDeviceEvents videoEvents_;
     SoundServerStreams sound_;
     std::shared_ptr<Holders> holders_ = std::make_shared<Holders>();
+    std::shared_ptr<KernelThreads> kernelThreads_ = std::make_shared<KernelThreads>();
 };
 
 }  // namespace sentora

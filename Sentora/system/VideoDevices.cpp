@@ -17,6 +17,8 @@
 #include <set>
 #include <utility>
 
+#include "KernelFiles.h"
+
 namespace sentora {
 namespace {
 
@@ -32,7 +34,7 @@ std::optional<std::int32_t> processNumber(const char* name) {
 // the whole scan: a folder handle of the C library would cost two more calls per process.
 class FolderReader {
 public:
-    // Calls `each` with every name in the folder open as `fd` but "." and "..", until it
+    // Calls `each` with every entry of the folder open as `fd` but "." and "..", until it
     // returns false or the folder ends.
     template <class Each>
     void forEach(int fd, Each each) {
@@ -44,7 +46,7 @@ public:
                 at += entry->d_reclen;
                 const char* name = entry->d_name;
                 if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-                if (!each(name)) return;
+                if (!each(*entry)) return;
             }
         }
     }
@@ -53,31 +55,57 @@ private:
     alignas(dirent64) std::array<char, 32 * 1024> buffer_{};
 };
 
-// Whether the process `pid` (a folder name under the open `procFolder`) holds a device.
-bool holdsDevice(int procFolder, const char* pid, std::span<const std::string> prefixes, FolderReader& reader) {
+enum class Table { unreadable, empty, holdsDevice, other };
+
+// What the descriptor table of the process `pid` (a folder name under the open `procFolder`)
+// shows.
+Table readTable(int procFolder, const char* pid, std::span<const std::string> prefixes, FolderReader& reader) {
     std::array<char, 32> fdFolder{};
     if (std::snprintf(fdFolder.data(), fdFolder.size(), "%s/fd", pid) >= static_cast<int>(fdFolder.size())) {
-        return false;
+        return Table::unreadable;
     }
     const int fds = ::openat(procFolder, fdFolder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fds < 0) return false;
-    bool holds = false;
+    if (fds < 0) return Table::unreadable;
+    auto table = Table::empty;
     std::array<char, 512> target{};
-    reader.forEach(fds, [&](const char* fd) {
-        const auto length = ::readlinkat(fds, fd, target.data(), target.size());
+    reader.forEach(fds, [&](const dirent64& fd) {
+        table = Table::other;
+        const auto length = ::readlinkat(fds, fd.d_name, target.data(), target.size());
         if (length <= 0) return true;
         const std::string_view link(target.data(), static_cast<std::size_t>(length));
-        holds = std::ranges::any_of(prefixes, [&](const std::string& prefix) { return link.starts_with(prefix); });
+        const bool holds =
+            std::ranges::any_of(prefixes, [&](const std::string& prefix) { return link.starts_with(prefix); });
+        if (holds) table = Table::holdsDevice;
         return !holds;
     });
     ::close(fds);
-    return holds;
+    return table;
+}
+
+bool isKernelThread(int procFolder, const char* pid) {
+    const auto stat = tolva::platform::readKernelFileAt(procFolder, (std::string(pid) + "/stat").c_str());
+    const auto line = stat ? tolva::platform::parseProcessStatLine(*stat) : std::nullopt;
+    return line && (line->flags & tolva::platform::kernelThreadFlag) != 0;
 }
 
 }  // namespace
 
+bool KernelThreads::contains(std::int32_t pid, std::uint64_t inode) const {
+    std::lock_guard lock(mutex_);
+    const auto found = threads_.find(pid);
+    return found != threads_.end() && found->second == inode;
+}
+
+void KernelThreads::replace(Known threads) {
+    std::lock_guard lock(mutex_);
+    threads_ = std::move(threads);
+}
+
+// Kernel threads are a good part of a machine's processes; only an empty table can be one, and
+// its stat line is read once in its life.
 std::vector<std::int32_t> videoDeviceHolders(const std::filesystem::path& procRoot,
-                                             std::span<const std::string> devicePrefixes, std::int32_t ownPID) {
+                                             std::span<const std::string> devicePrefixes, std::int32_t ownPID,
+                                             KernelThreads* kernelThreads) {
     std::vector<std::int32_t> holders;
     const int procFolder = ::open(procRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFolder < 0) return holders;
@@ -87,15 +115,26 @@ std::vector<std::int32_t> videoDeviceHolders(const std::filesystem::path& procRo
     // process's folder costs half a refused attempt to open its table, and on a desktop most
     // processes are the system's and its kernel threads.
     const uid_t user = ::geteuid();
-    processes->forEach(procFolder, [&](const char* name) {
+    KernelThreads::Known threads;
+    processes->forEach(procFolder, [&](const dirent64& entry) {
+        const char* name = entry.d_name;
         const auto pid = processNumber(name);
         if (!pid || *pid == ownPID) return true;
+        if (kernelThreads && kernelThreads->contains(*pid, entry.d_ino)) {
+            threads.emplace(*pid, entry.d_ino);
+            return true;
+        }
         struct stat owner {};
         if (user != 0 && (::fstatat(procFolder, name, &owner, 0) != 0 || owner.st_uid != user)) return true;
-        if (holdsDevice(procFolder, name, devicePrefixes, *tables)) holders.push_back(*pid);
+        const auto table = readTable(procFolder, name, devicePrefixes, *tables);
+        if (table == Table::holdsDevice) holders.push_back(*pid);
+        if (table == Table::empty && kernelThreads && isKernelThread(procFolder, name)) {
+            threads.emplace(*pid, entry.d_ino);
+        }
         return true;
     });
     ::close(procFolder);
+    if (kernelThreads) kernelThreads->replace(std::move(threads));
     std::ranges::sort(holders);
     return holders;
 }
@@ -109,7 +148,9 @@ std::vector<std::int32_t> videoDeviceHoldersAmong(const std::filesystem::path& p
     auto tables = std::make_unique<FolderReader>();
     for (const auto pid : pids) {
         if (pid <= 0 || pid == ownPID) continue;
-        if (holdsDevice(procFolder, std::to_string(pid).c_str(), devicePrefixes, *tables)) holders.push_back(pid);
+        if (readTable(procFolder, std::to_string(pid).c_str(), devicePrefixes, *tables) == Table::holdsDevice) {
+            holders.push_back(pid);
+        }
     }
     ::close(procFolder);
     std::ranges::sort(holders);

@@ -3,18 +3,39 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sentora {
 
+// The kernel's own threads that earlier scans met: they hold no files, so a scan passes over
+// them without opening their tables. Each is known by its id and the inode number of its folder
+// under the process root, which a later process given the same id does not share. Several
+// scans may use it at once.
+class KernelThreads {
+public:
+    using Known = std::unordered_map<std::int32_t, std::uint64_t>;  // inode numbers by id
+
+    bool contains(std::int32_t pid, std::uint64_t inode) const;
+    // These from now on: those a whole scan met, so that ended threads are forgotten.
+    void replace(Known threads);
+
+private:
+    mutable std::mutex mutex_;
+    Known threads_;
+};
+
 // The processes that hold a video device open: each process's descriptor table under
 // `procRoot` is read, and a descriptor counts when its target begins with one of
 // `devicePrefixes` ("/dev/video"). Processes whose table cannot be read (another user's, or
-// gone) are passed over. In process-id order, each once, never `ownPID`.
+// gone) are passed over, and so are the kernel's threads once `kernelThreads` knows them. In
+// process-id order, each once, never `ownPID`.
 std::vector<std::int32_t> videoDeviceHolders(const std::filesystem::path& procRoot,
-                                             std::span<const std::string> devicePrefixes, std::int32_t ownPID);
+                                             std::span<const std::string> devicePrefixes, std::int32_t ownPID,
+                                             KernelThreads* kernelThreads = nullptr);
 // The same, reading only the tables of `pids`.
 std::vector<std::int32_t> videoDeviceHoldersAmong(const std::filesystem::path& procRoot,
                                                   std::span<const std::string> devicePrefixes,

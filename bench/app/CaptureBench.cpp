@@ -79,10 +79,12 @@ std::size_t processCount() {
     return seen;
 }
 
-// The same on this machine's own process table, for comparison: its size is reported.
+// The same on this machine's own process table, for comparison: its size is reported. The
+// kernel's threads are known after the first pass, as they are to the watch.
 void BM_CameraLookOnThisMachine(benchmark::State& state) {
     const std::vector<std::string> prefixes{"/dev/video"};
-    for (auto _ : state) benchmark::DoNotOptimize(videoDeviceHolders("/proc", prefixes, 1));
+    KernelThreads threads;
+    for (auto _ : state) benchmark::DoNotOptimize(videoDeviceHolders("/proc", prefixes, 1, &threads));
     state.counters["processes"] = static_cast<double>(processCount());
 }
 BENCHMARK(BM_CameraLookOnThisMachine)->Unit(benchmark::kMillisecond);

@@ -81,6 +81,33 @@ TEST(VideoDevices, HoldersAreTheProcessesWithADescriptorOnAVideoDevice) {
     EXPECT_TRUE(videoDeviceHolders(proc / "missing", prefixes, 1000).empty());
 }
 
+TEST(VideoDevices, AKernelThreadsTableIsReadOnceAndAProcessGivenItsIdAfterwardsIsReadAgain) {
+    QTemporaryDir folder;
+    const std::filesystem::path proc = folder.path().toStdString();
+    const auto stat = [&](const std::string& pid, const std::string& flags) {
+        std::filesystem::create_directories(proc / pid / "fd");
+        std::ofstream(proc / pid / "stat")
+            << pid << " (p) S 0 0 0 0 -1 " << flags << " 0 0 0 0 0 0 0 0 20 0 1 0 9 0 0\n";
+    };
+    stat("2", "2129984");   // a kernel thread
+    stat("50", "4194304");  // a process that has closed every descriptor
+    const std::vector<std::string> prefixes{"/dev/video"};
+    KernelThreads threads;
+    EXPECT_TRUE(videoDeviceHolders(proc, prefixes, 1, &threads).empty());
+
+    // A kernel thread never opens a file: a device in its table here shows that it is not read.
+    link(proc, "2", "3", "/dev/video0");
+    link(proc, "50", "3", "/dev/video0");
+    EXPECT_EQ(videoDeviceHolders(proc, prefixes, 1, &threads), std::vector<std::int32_t>{50});
+
+    // A later process with the same id: its folder is another one (made before the old one goes,
+    // so that it cannot take over its inode number).
+    link(proc, "2.next", "4", "/dev/video0");
+    std::filesystem::remove_all(proc / "2");
+    std::filesystem::rename(proc / "2.next", proc / "2");
+    EXPECT_EQ(videoDeviceHolders(proc, prefixes, 1, &threads), (std::vector<std::int32_t>{2, 50}));
+}
+
 // A child that holds a stand-in for a video device, as a camera app holds /dev/video0.
 struct CameraHolder {
     explicit CameraHolder(const QString& device) {
