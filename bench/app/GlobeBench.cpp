@@ -3,7 +3,7 @@
 // 16 ms; the CPU column counts every thread of the process, the raster engine's too), beside the
 // same frame drawn by the painter alone and the floor of blending as many pixels; and the
 // per-layout work over 10,000 destinations: the arcs kept, the ring of live traffic and the
-// country tally (goal 2 ms each).
+// country tally (goal 2 ms each), the tally beside the floor of reading its hosts.
 
 #include <benchmark/benchmark.h>
 
@@ -199,6 +199,28 @@ void globeCountryTally(benchmark::State& state) {
     }
 }
 BENCHMARK(globeCountryTally)->Unit(benchmark::kMillisecond);
+
+// The tally's floor: one pass over the same hosts that reads what the tally reads of each (its
+// country, flows and place) and copies its key, as the tally hands the keys back, but groups
+// nothing and looks up no names.
+void globeTallyFloor(benchmark::State& state) {
+    const Destinations destinations;
+    std::vector<HostKey> keys;
+    for (auto _ : state) {
+        keys.clear();
+        keys.reserve(destinations.rows.size());
+        double sum = 0;
+        for (const HostSummary* host : destinations.rows) {
+            if (!host->geo || !host->geo->country) continue;
+            sum += host->geo->coord.lat * static_cast<double>(host->openedCount + host->blockedCount) +
+                   host->geo->coord.lon + static_cast<double>(host->geo->country->size());
+            keys.push_back(host->key);
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+BENCHMARK(globeTallyFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sentora
