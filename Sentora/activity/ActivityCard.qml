@@ -16,6 +16,9 @@ Item {
     // {label, value} maps shown while expanded.
     property var facts: []
     property bool hovered: false
+    // Whether the card follows the pointer itself; a list that moves its cards under a still
+    // pointer sets `hovered` instead, in the frame that moves them.
+    property bool tracksHover: true
     // Controls a page adds at the end of the card's top row.
     property Component accessory: null
     // A right-click: the page opens the host menu for this card.
@@ -35,7 +38,10 @@ Item {
         radius: 14
         color: card.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
     }
-    HoverHandler { onHoveredChanged: card.hovered = hovered }
+    HoverHandler {
+        enabled: card.tracksHover
+        onHoveredChanged: card.hovered = hovered
+    }
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: card.menuRequested()

@@ -212,10 +212,14 @@ Item {
             bottomMargin: 24
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            // One hover for the whole list: a handler in each card heard that cards had moved
+            // under the pointer only after the frame that moved them, and drew one more.
+            HoverHandler { id: cardHover }
             delegate: Item {
                 id: line
                 required property var row
                 required property bool header
+                readonly property real pointerY: cardHover.point.position.y + cardList.contentY - y
                 width: cardList.width
                 height: header ? sectionHeader.implicitHeight : card.implicitHeight
 
@@ -234,6 +238,8 @@ Item {
                     facts: card.expanded && !line.header ? page.factsOf(line.row.appKey, line.row.remote) : []
                     connections: page.connections
                     beat: page.beat
+                    tracksHover: false
+                    hovered: cardHover.hovered && line.pointerY >= 0 && line.pointerY < line.height
                     onMenuRequested: page.openHostMenu(line.row.appKey, line.row.remote)
                     transform: Translate { id: drop }
                 }

@@ -64,10 +64,15 @@ Item {
         model: table.pageState ? table.pageState.table : null
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
+        // One hover for the whole table: a handler in each row heard that rows had moved under
+        // the pointer only after the frame that moved them, and drew one more.
+        HoverHandler { id: rowHover }
         delegate: Item {
             id: line
             required property var row
             required property bool selected
+            readonly property real pointerY: rowHover.point.position.y + rows.contentY - y
+            readonly property bool hovered: rowHover.hovered && pointerY >= 0 && pointerY < height
             width: rows.contentWidth
             height: 34
 
@@ -75,9 +80,8 @@ Item {
                 anchors.fill: parent
                 radius: 6
                 color: line.selected ? Qt.rgba(0.545, 0.361, 0.965, 0.32)
-                     : hover.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
+                     : line.hovered ? Qt.rgba(1, 1, 1, 0.05) : "transparent"
             }
-            HoverHandler { id: hover }
             // A click selects the row, Ctrl+click adds or removes it, Shift+click selects a run.
             TapHandler {
                 acceptedModifiers: Qt.NoModifier

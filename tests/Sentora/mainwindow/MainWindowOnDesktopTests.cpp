@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <functional>
+#include <memory>
 
 #include "connections/StoreFixture.h"
 #include "mainwindow/MainWindowState.h"
@@ -77,6 +78,16 @@ TEST(ProtectionCardOnDesktop, EveryTextStaysInsideTheCardAndClearOfTheOthers) {
     }
 }
 
+// The Activity page over the model, in a window of the smallest size.
+std::unique_ptr<QmlScene> activityPage(AppModel& model) {
+    auto scene = std::make_unique<QmlScene>(
+        "ActivityPage { objectName: 'page'; anchors.fill: parent; connections: appModel.connections; rules: "
+        "appModel.rules; shields: appModel.shields; navigation: appModel.navigation }\n",
+        QVariantMap{{"appModel", QVariant::fromValue(&model)}});
+    if (scene->ready()) scene->window().resize(960, 640);
+    return scene;
+}
+
 // Once its cards are in, the Activity page runs no animation: every card holds a block replay,
 // and one that played as its card was made kept the window drawing frame after frame.
 TEST(ActivityPageOnDesktop, CardsThatAreNotReplayedRunNoAnimation) {
@@ -90,12 +101,9 @@ TEST(ActivityPageOnDesktop, CardsThatAreNotReplayedRunNoAnimation) {
     batch.push_back(
         flowEvent({.kind = tolva::FlowEvent::Kind::blocked, .host = "bad.example", .verdict = tolva::Action::deny}));
     fixture.services.connections->ingest(batch);
-    QmlScene scene(
-        "ActivityPage { objectName: 'page'; anchors.fill: parent; connections: appModel.connections; rules: "
-        "appModel.rules; shields: appModel.shields; navigation: appModel.navigation }\n",
-        {{"appModel", QVariant::fromValue(&model)}});
+    const auto page = activityPage(model);
+    QmlScene& scene = *page;
     ASSERT_TRUE(scene.ready());
-    scene.window().resize(960, 640);
     QTest::qWait(1500);  // laid out, and the page's mascot in; the events are old: no card slides in
     std::string runningIn;
     std::function<void(QObject*)> find = [&](QObject* object) {
@@ -110,6 +118,48 @@ TEST(ActivityPageOnDesktop, CardsThatAreNotReplayedRunNoAnimation) {
     };
     find(scene.window().contentItem());
     EXPECT_EQ(runningIn, "");
+}
+
+// The card under a still pointer is the highlighted one, also after new traffic moved another
+// destination's card up the list beneath it.
+TEST(ActivityPageOnDesktop, TheCardUnderThePointerIsHighlightedAsCardsMove) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    const double now = fixture.scheduler.now().secondsSince1970;
+    std::vector<tolva::FlowEvent> batch;
+    for (int host = 0; host < 6; ++host) {
+        batch.push_back(flowEvent({.host = "host" + std::to_string(host) + ".example", .at = now - 600 + host}));
+    }
+    fixture.services.connections->ingest(batch);
+    const auto page = activityPage(model);
+    QmlScene& scene = *page;
+    ASSERT_TRUE(scene.ready());
+    auto* list = scene.item("activityCardList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->property("count").toInt() >= 7; }, testing::ceilingMs));
+    QTest::qWait(500);  // laid out
+    const auto hoveredCards = [list] {
+        QStringList shown;
+        std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+            if (std::string_view(item->metaObject()->className()).starts_with("ActivityCard_QML") &&
+                item->isVisible() && item->property("hovered").toBool()) {
+                shown.push_back(item->property("row").toMap().value("destination").toString());
+            }
+            for (auto* child : item->childItems()) find(child);
+        };
+        find(list);
+        return shown;
+    };
+    // The pointer on the list's second destination card, below its section's header.
+    const QPoint pointer = list->mapToScene(QPointF(list->width() / 2, 150)).toPoint();
+    QTest::mouseMove(&scene.window(), pointer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hoveredCards().size() == 1; }, testing::ceilingMs));
+    const QString before = hoveredCards().front();
+
+    fixture.services.connections->ingest(std::vector{flowEvent({.host = "host0.example", .at = now})});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hoveredCards() != QStringList{before}; }, testing::ceilingMs))
+        << before.toStdString() << " stays highlighted";
+    EXPECT_EQ(hoveredCards().size(), 1);
 }
 
 TEST(SidebarNavOnDesktop, KeyboardMovesThroughRowsAndSelects) {
