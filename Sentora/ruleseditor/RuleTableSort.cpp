@@ -12,11 +12,6 @@ using RuleColumns::Column;
 
 namespace {
 
-template <class T>
-int compareValues(const T& a, const T& b) {
-    return a < b ? -1 : b < a ? 1 : 0;
-}
-
 // The text a text field sorts by; nothing for the numbers and dates.
 const std::string* textOf(RuleTableSort::Field field, const tolva::RuleRow& row) {
     using F = RuleTableSort::Field;
@@ -87,6 +82,50 @@ void RuleTableSort::click(Column column) {
     keys_.insert(keys_.begin(), Key{*field, true});
 }
 
+void RuleTableSort::rank(Field field, std::span<const tolva::RuleRow* const> rows, std::span<RowKeys* const> keys) {
+    const auto at = static_cast<std::size_t>(field);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto& kept = keys[i]->collation[at];
+        if (!kept) kept = collator_->sortKey(QString::fromStdString(*textOf(field, *rows[i])));
+    }
+    std::vector<std::size_t> sorted(rows.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+    const auto keyOf = [&](std::size_t i) -> const QCollatorSortKey& { return *keys[i]->collation[at]; };
+    std::ranges::sort(sorted, [&](std::size_t a, std::size_t b) { return keyOf(a).compare(keyOf(b)) < 0; });
+    const std::uint64_t ranking = ++rankings_[at];
+    std::uint32_t place = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0 && keyOf(sorted[i - 1]).compare(keyOf(sorted[i])) != 0) ++place;
+        keys[sorted[i]]->ranks[at] = Rank{ranking, place};
+    }
+}
+
+std::vector<double> RuleTableSort::column(Field field, std::span<const tolva::RuleRow* const> rows) {
+    const auto at = static_cast<std::size_t>(field);
+    std::vector<RowKeys*> keysOf;
+    if (isText(field)) {
+        keysOf.reserve(rows.size());
+        for (const tolva::RuleRow* row : rows) keysOf.push_back(&kept_[row]);
+        const bool ranked = rankings_[at] != 0 && std::ranges::all_of(keysOf, [&](const RowKeys* keys) {
+                                return keys->ranks[at].ranking == rankings_[at];
+                            });
+        if (!ranked) rank(field, rows, keysOf);
+    }
+    std::vector<double> values(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const tolva::RuleRow& row = *rows[i];
+        switch (field) {
+            case Field::quick: values[i] = static_cast<double>(row.quickSort); break;
+            case Field::port: values[i] = static_cast<double>(row.portSort); break;
+            case Field::hits: values[i] = static_cast<double>(row.hits); break;
+            case Field::lastUsed: values[i] = row.lastUsedSort.secondsSince1970; break;
+            case Field::created: values[i] = row.created.secondsSince1970; break;
+            default: values[i] = keysOf[i]->ranks[at].place; break;
+        }
+    }
+    return values;
+}
+
 std::vector<std::size_t> RuleTableSort::order(std::span<const tolva::RuleRow* const> rows,
                                               const tolva::Locale& locale) {
     if (!collator_ || collatorLocale_ != locale.identifier()) {
@@ -94,45 +133,42 @@ std::vector<std::size_t> RuleTableSort::order(std::span<const tolva::RuleRow* co
         collator_->setCaseSensitivity(Qt::CaseInsensitive);
         collator_->setNumericMode(true);
         collatorLocale_ = locale.identifier();
-        collationKeys_.clear();
+        kept_.clear();
+        rankings_ = {};
+        forgetColumns();
     }
-    // Text keys are worked out once per row and field, and kept for the sorts after this one.
-    std::vector<RowKeys*> keysOf(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        RowKeys& keys = collationKeys_[rows[i]];
-        for (const Key& key : keys_) {
-            auto& kept = keys[static_cast<std::size_t>(key.field)];
-            if (!kept && isText(key.field)) {
-                kept = collator_->sortKey(QString::fromStdString(*textOf(key.field, *rows[i])));
-            }
-        }
-        keysOf[i] = &keys;
+    // Every key is a column of numbers over the rows, a text its place among the texts, so that
+    // the sort compares numbers in neighbouring memory; a new order of the same rows makes only
+    // the columns it did not have.
+    if (!std::ranges::equal(rows, columnRows_)) {
+        forgetColumns();
+        columnRows_.assign(rows.begin(), rows.end());
     }
-    const auto compare = [&](const Key& key, std::size_t a, std::size_t b) {
-        const tolva::RuleRow& x = *rows[a];
-        const tolva::RuleRow& y = *rows[b];
-        switch (key.field) {
-            case Field::quick: return compareValues(x.quickSort, y.quickSort);
-            case Field::port: return compareValues(x.portSort, y.portSort);
-            case Field::hits: return compareValues(x.hits, y.hits);
-            case Field::lastUsed: return compareValues(x.lastUsedSort, y.lastUsedSort);
-            case Field::created: return compareValues(x.created, y.created);
-            default: {
-                const auto field = static_cast<std::size_t>(key.field);
-                return (*keysOf[a])[field]->compare(*(*keysOf[b])[field]);
-            }
-        }
-    };
+    for (const Key& key : keys_) {
+        auto& values = columns_[static_cast<std::size_t>(key.field)];
+        if (values.empty() && !rows.empty()) values = column(key.field, rows);
+    }
     std::vector<std::size_t> positions(rows.size());
     for (std::size_t i = 0; i < positions.size(); ++i) positions[i] = i;
     std::ranges::stable_sort(positions, [&](std::size_t a, std::size_t b) {
         for (const Key& key : keys_) {
-            const int result = compare(key, a, b);
-            if (result != 0) return key.ascending ? result < 0 : result > 0;
+            const auto& values = columns_[static_cast<std::size_t>(key.field)];
+            if (values[a] != values[b]) return key.ascending ? values[a] < values[b] : values[a] > values[b];
         }
         return false;
     });
     return positions;
+}
+
+void RuleTableSort::forget(const tolva::RuleRow* row) {
+    kept_.erase(row);
+    // Its address may come back as another row's.
+    forgetColumns();
+}
+
+void RuleTableSort::forgetColumns() {
+    columnRows_.clear();
+    for (auto& values : columns_) values.clear();
 }
 
 }  // namespace sentora

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,20 +58,38 @@ public:
     void click(RuleColumns::Column column);
 
     // The positions of `rows` in this order. Texts compare as the locale sorts them, ignoring case,
-    // digit runs by their value; numbers and dates by value. A row's collation keys are kept for
-    // the next sort until the row is forgotten.
+    // digit runs by their value; numbers and dates by value. A row's collation keys, and its place
+    // among the rows in each text field, are kept for the next sort until the row is forgotten.
     std::vector<std::size_t> order(std::span<const tolva::RuleRow* const> rows, const tolva::Locale& locale);
     // A row that is about to go: its kept keys go with it.
-    void forget(const tolva::RuleRow* row) { collationKeys_.erase(row); }
+    void forget(const tolva::RuleRow* row);
 
 private:
     static constexpr std::size_t fieldCount = static_cast<std::size_t>(Field::created) + 1;
-    using RowKeys = std::array<std::optional<QCollatorSortKey>, fieldCount>;
+    // A row's place in a text field among the rows ranked with it (equal texts share one), valid
+    // while the field's ranking is the one it was given in.
+    struct Rank {
+        std::uint64_t ranking = 0;
+        std::uint32_t place = 0;
+    };
+    struct RowKeys {
+        std::array<std::optional<QCollatorSortKey>, fieldCount> collation;
+        std::array<Rank, fieldCount> ranks;
+    };
+    // Gives every row of `rows` its place in the text field `field`, in a new ranking.
+    void rank(Field field, std::span<const tolva::RuleRow* const> rows, std::span<RowKeys* const> keys);
+    // What `rows` sort by in `field`, in ascending order.
+    std::vector<double> column(Field field, std::span<const tolva::RuleRow* const> rows);
+    void forgetColumns();
 
     std::vector<Key> keys_;
     std::string collatorLocale_;
     std::optional<QCollator> collator_;
-    std::unordered_map<const tolva::RuleRow*, RowKeys> collationKeys_;
+    std::unordered_map<const tolva::RuleRow*, RowKeys> kept_;
+    std::array<std::uint64_t, fieldCount> rankings_{};  // the current ranking of each field; 0: none yet
+    // The rows last sorted and each field's column over them, empty until a sort needs it.
+    std::vector<const tolva::RuleRow*> columnRows_;
+    std::array<std::vector<double>, fieldCount> columns_;
 };
 
 }  // namespace sentora

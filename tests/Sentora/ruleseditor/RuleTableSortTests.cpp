@@ -77,5 +77,30 @@ TEST(RuleTableSort, LaterKeysBreakTiesAndTheOnColumnDoesNotSort) {
     EXPECT_EQ(RuleTableSort().column(), std::nullopt);  // newest first has no column
 }
 
+// What one sort works out is kept for the next: a search that narrows the rows and one that
+// widens them again, with a row the earlier sorts never saw, still give the whole order.
+TEST(RuleTableSort, KeptPlacesHoldAcrossNarrowerAndWiderRows) {
+    const std::vector<tolva::RuleRow> rows = {row("c.example", 1), row("a.example", 2), row("b.example", 3),
+                                              row("a.example", 4)};
+    RuleTableSort sort;
+    sort.click(Column::remote);
+    const auto only = [&](std::vector<std::size_t> picked) {
+        std::vector<const tolva::RuleRow*> shown;
+        for (std::size_t i : picked) shown.push_back(&rows[i]);
+        std::vector<std::string> result;
+        for (std::size_t i : sort.order(shown, tolva::Locale("en_US"))) {
+            result.push_back(shown[i]->noteText + "@" +
+                             std::to_string(static_cast<int>(shown[i]->created.secondsSince1970)));
+        }
+        return result;
+    };
+    EXPECT_EQ(only({0, 2}), (std::vector<std::string>{"b.example@3", "c.example@1"}));
+    EXPECT_EQ(only({0, 1, 2, 3}),
+              (std::vector<std::string>{"a.example@4", "a.example@2", "b.example@3", "c.example@1"}));
+    EXPECT_EQ(only({2, 0, 3}), (std::vector<std::string>{"a.example@4", "b.example@3", "c.example@1"}));
+    sort.click(Column::remote);
+    EXPECT_EQ(only({3, 0, 1}), (std::vector<std::string>{"c.example@1", "a.example@4", "a.example@2"}));
+}
+
 }  // namespace
 }  // namespace sentora
