@@ -30,13 +30,16 @@ Item {
         ruleFiles: page.ruleFiles
     }
 
-    // A still picture's variant: "details" (the first row's details open), "expert" (the table),
+    // A still picture's variant: "details" (the first row's details open), "menu" (its menu
+    // open), "expert" (the table),
     // "delete" (the confirmation for the first two rows), "editor-<kind>" (the editor of the first
     // rule of that kind, or a new one), "editor-advanced" (a range's rule with its advanced fields
     // open).
     function showVariant(variant) {
         if (variant === "details")
             pageState.expandFirstRow()
+        if (variant === "menu" && pageState.openFirstRowMenu())
+            ruleMenu.popup(list.mapToItem(page, 260, 40))
         if (variant === "expert")
             pageState.showExpert(true)
         if (variant === "delete") {
@@ -244,12 +247,16 @@ Item {
 
     Menu {
         id: ruleMenu
+        // Wide enough for the Quick switch's sentence.
+        width: 300
         Instantiator {
             model: pageState.menu
             delegate: MenuItem {
                 required property var modelData
                 text: modelData.title
                 enabled: modelData.enabled
+                checkable: modelData.checkable === true
+                checked: modelData.checked === true
                 onTriggered: pageState.menuAction(modelData.kind)
             }
             onObjectAdded: (index, object) => ruleMenu.insertItem(index, object)

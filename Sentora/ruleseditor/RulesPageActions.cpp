@@ -77,12 +77,22 @@ void RulesPageState::openMenu(const QString& id) {
     const auto ruleID = PageText::ruleID(id);
     if (!ruleID) return;
     menuTarget_ = RuleMenu::target(*ruleID, selection_.ids());
+    menuRow_ = *ruleID;
     Q_EMIT menuChanged();
 }
 
 QVariantList RulesPageState::menu() const {
     QVariantList items;
     if (!rules_ || menuTarget_.empty()) return items;
+    // A simple row's menu also switches that row's own rule between quick and not; the table has
+    // a column for it.
+    if (const tolva::Rule* row = rules_->rule(menuRow_); row && !expert_) {
+        items.append(QVariantMap{{"kind", "quick"},
+                                 {"title", text(localized("Quick: check before every other rule"))},
+                                 {"enabled", true},
+                                 {"checkable", true},
+                                 {"checked", row->isQuick()}});
+    }
     for (const auto& item : RuleMenu::items(menuTarget_, rules_->rules())) {
         const char* kind = item.kind == RuleMenu::Item::Kind::edit           ? "edit"
                            : item.kind == RuleMenu::Item::Kind::enableGroup  ? "enableGroup"
@@ -103,6 +113,8 @@ void RulesPageState::menuAction(const QString& kind) {
         }
     } else if (kind == "remove") {
         askToDelete(menuTarget_);
+    } else if (const tolva::Rule* row = rules_->rule(menuRow_); kind == "quick" && row) {
+        rules_->setQuick(!row->isQuick(), row->id);
     }
 }
 

@@ -397,6 +397,13 @@ void RulesPageState::expandFirstRow() {
     if (!ids.empty()) toggleDetails(idText(ids.front()));
 }
 
+bool RulesPageState::openFirstRowMenu() {
+    const auto ids = (expert_ ? table_ : list_).rowIDs();
+    if (ids.empty()) return false;
+    openMenu(idText(ids.front()));
+    return true;
+}
+
 void RulesPageState::showExpert(bool expert) {
     if (expert == expert_) return;
     expert_ = expert;

@@ -71,7 +71,7 @@ class RulesPageState : public QObject {
     Q_PROPERTY(bool confirmingDelete READ confirmingDelete NOTIFY pendingDeleteChanged)
     Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY pendingDeleteChanged)
     Q_PROPERTY(QString deleteMessage READ deleteMessage CONSTANT)
-    // {kind, title, enabled} of the menu last opened.
+    // {kind, title, enabled, checkable, checked} of the menu last opened.
     Q_PROPERTY(QVariantList menu READ menu NOTIFY menuChanged)
     // The open editor, or null.
     Q_PROPERTY(sentora::RuleEditSheetState* editor READ editor NOTIFY editorChanged)
@@ -151,7 +151,8 @@ public:
     Q_INVOKABLE void cancelDelete();
     // A right-click on a row: the menu acts on the selection when the row is part of it.
     Q_INVOKABLE void openMenu(const QString& id);
-    // An entry of that menu: "edit", "enableGroup", "disableGroup" or "remove".
+    // An entry of that menu: "quick" (the clicked row's own rule, in the simple list), "edit",
+    // "enableGroup", "disableGroup" or "remove".
     Q_INVOKABLE void menuAction(const QString& kind);
     // Writes the selected rules, or all of them when none is selected, to `file`.
     Q_INVOKABLE bool exportTo(const QUrl& file);
@@ -164,6 +165,8 @@ public:
     // choice; the first rows selected; the editor of the first rule whose destination is of
     // `kind` ("any", "host", "domain", "ip", "cidr"), or of a new one.
     Q_INVOKABLE void expandFirstRow();
+    // The menu of the first row; whether there is one.
+    Q_INVOKABLE bool openFirstRowMenu();
     Q_INVOKABLE void showExpert(bool expert);
     Q_INVOKABLE void selectFirstRows(int count);
     Q_INVOKABLE void editFirstOfKind(const QString& kind);
@@ -223,6 +226,7 @@ private:
     std::set<tolva::UUID> expanded_;
     std::optional<std::set<tolva::UUID>> pendingDelete_;
     std::set<tolva::UUID> menuTarget_;
+    std::optional<tolva::UUID> menuRow_;  // the row the menu was opened on
     // Made as the page's child; closing it deletes it once its own call has returned.
     QPointer<RuleEditSheetState> editor_;
 };

@@ -131,10 +131,12 @@ const Snapshot table[] = {
     {"home-guide-model", "main", Page::home, "model", modelServer},
     {"home-guide-downloading", "main", Page::home, "downloading", modelServer},
     {"home-guide-failed", "main", Page::home, "failed", modelServer},
-    // The Rules page: the simple list in its sections, a row's details, the expert table, the delete
-    // confirmation and the editor for each kind of destination (the plain "main-rules" is empty).
+    // The Rules page: the simple list in its sections, a row's details and its menu, the expert
+    // table, the delete confirmation and the editor for each kind of destination (the plain
+    // "main-rules" is empty).
     {"rules-list", "main", Page::rules, "", SnapshotSample::rules},
     {"rules-details", "main", Page::rules, "details", SnapshotSample::rules},
+    {"rules-menu", "main", Page::rules, "menu", SnapshotSample::rules},
     {"rules-expert", "main", Page::rules, "expert", SnapshotSample::rules},
     {"rules-delete", "main", Page::rules, "delete", SnapshotSample::rules},
     {"rules-editor-any", "main", Page::rules, "editor-any", SnapshotSample::rules},

@@ -149,8 +149,8 @@ TEST_F(RulesPageStateTest, GroupItemsSwitchEveryRuleOfTheGroupAlsoUnselectedAndH
     rules.setSearch("a.example");  // the other Work rule is hidden
     rules.openMenu(id(work));
     const auto menu = rules.menu();
-    ASSERT_EQ(menu.size(), 4);
-    EXPECT_EQ(menu[2].toMap()["title"], "Disable Group \u201CWork\u201D");
+    ASSERT_EQ(menu.size(), 5);  // the row's Quick switch first
+    EXPECT_EQ(menu[3].toMap()["title"], "Disable Group \u201CWork\u201D");
     rules.menuAction("disableGroup");
     for (const auto& stored : fixture.stored()) EXPECT_EQ(stored.enabled, stored.group != "Work") << *stored.note;
     rules.menuAction("enableGroup");
@@ -171,6 +171,35 @@ TEST_F(RulesPageStateTest, OnAndQuickSwitchesGoThroughTheStore) {
     EXPECT_FALSE(fixture.stored()[0].enabled);
     EXPECT_FALSE(rules.listLines().lines()[1].row->rule.enabled);
     EXPECT_EQ(fixture.journal, (Journal{fixture.pushOf(1), fixture.pushOf(1), fixture.pushOf(1)}));
+}
+
+// A simple row's menu switches Quick for that row's rule alone, also when it opened on a
+// selection; the table's menu has no such item.
+TEST_F(RulesPageStateTest, TheRowMenuSwitchesQuickForItsOwnRule) {
+    const auto a = noted("a.example", "a", std::nullopt, 2);
+    const auto b = noted("b.example", "b", std::nullopt, 1);
+    auto& rules = page({a, b});
+    rules.select(id(a), "plain");
+    rules.select(id(b), "toggle");
+    const auto quickItem = [&] {
+        rules.openMenu(id(b));
+        const auto first = rules.menu().front().toMap();
+        return first["kind"] == "quick" ? std::optional(first["checked"].toBool()) : std::nullopt;
+    };
+    const auto storedFlag = [&](const tolva::Rule& rule) {
+        const auto all = fixture.stored();
+        return std::ranges::find(all, rule.id, &tolva::Rule::id)->quickFlag;
+    };
+    EXPECT_EQ(quickItem(), false);
+    rules.menuAction("quick");
+    EXPECT_EQ(storedFlag(b), true);
+    EXPECT_EQ(storedFlag(a), std::nullopt);
+    EXPECT_EQ(quickItem(), true);
+    rules.menuAction("quick");
+    EXPECT_EQ(storedFlag(b), std::nullopt);  // off is stored as no flag
+
+    rules.setExpert(true);
+    EXPECT_EQ(quickItem(), std::nullopt);
 }
 
 TEST_F(RulesPageStateTest, TheEditorAddsARuleOrSaysWhyNotAndCancelStoresNothing) {
