@@ -18,6 +18,8 @@ Item {
     default property alias details: detailsHolder.data
     // Shows the pointer's look without a pointer (still pictures).
     property bool highlighted: false
+    // The card lies straight on the window's backdrop (see GlassSurface).
+    property bool overBackdrop: false
 
     signal primary()
     signal secondary()
@@ -28,6 +30,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 20
+        overBackdrop: card.overBackdrop
     }
     Rectangle {
         anchors.fill: parent

@@ -156,6 +156,7 @@ Item {
 
                 SectionGlassCard {
                     id: learned
+                    overBackdrop: true
                     objectName: "learnedCard"
                     visible: pageState.learnedShown
                     width: parent.width
@@ -240,6 +241,7 @@ Item {
 
                 SectionGlassCard {
                     id: decided
+                    overBackdrop: true
                     objectName: "decidedCard"
                     visible: pageState.decisions.length > 0
                     width: parent.width
@@ -279,6 +281,7 @@ Item {
 
                 SectionGlassCard {
                     id: agents
+                    overBackdrop: true
                     objectName: "agentsCard"
                     HelpAnchor.name: "agent.profile"
                     visible: pageState.agentsShown
@@ -369,6 +372,7 @@ Item {
                 objectName: "suggestionCard" + line.index
                 x: page.columnX
                 width: page.columnWidth
+                overBackdrop: true
                 texts: line.card
                 expanded: line.card.expanded === true
                 logos: page.logos

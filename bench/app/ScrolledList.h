@@ -13,50 +13,26 @@
 
 namespace sentora {
 
-// The main window on one page, scrolled without a stop: the frame times it puts on screen and the
-// CPU time its threads use meanwhile (goal of a page's list: ≤ 33 ms a frame on 2 cores with the
-// software renderer; run with `taskset -c 0,1` under Xvfb).
-struct ScrolledList {
+// A window whose list scrolls without a stop: the frame times it puts on screen and the CPU time
+// its threads use meanwhile (goal of a page's list: ≤ 33 ms a frame on 2 cores with the software
+// renderer; run with `taskset -c 0,1` under Xvfb).
+struct ScrollMeter {
     static constexpr int watchMs = 4000;
     static constexpr int settleCeilingMs = 30'000;
     static constexpr double pixelsPerFrame = 40;
 
-    ShellWindows app;
     QQuickWindow* window = nullptr;
     std::vector<double> frameTimes;
     QElapsedTimer sinceLast;
 
-    // Opens the main window once `fill` has given the model its data, and hands the shown page
-    // `variant` (its `showVariant` hook, as a still picture does) when one is given.
-    template <class Fill>
-    ScrolledList(QVariantMap properties, Fill fill, const QString& variant = {}) : app(std::move(properties)) {
-        fill(app.shell.model);
-        window = app.open("main");
+    // Times the frames of `shown` from now on, once it has put its first one on screen.
+    void watch(QQuickWindow* shown) {
+        window = shown;
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
             if (sinceLast.isValid()) frameTimes.push_back(static_cast<double>(sinceLast.nsecsElapsed()) / 1e6);
             sinceLast.restart();
         });
         for (int waited = 0; frameTimes.empty() && waited < settleCeilingMs; waited += 100) runFor(100);
-        // The page is made once the window is on screen.
-        if (!variant.isEmpty()) {
-            showPageVariant(variant);
-            runFor(500);
-        }
-    }
-    ~ScrolledList() { window->close(); }
-
-    void showPageVariant(const QString& variant) const {
-        auto* pages = window->findChild<QObject*>("pages");
-        auto* page = pages ? pages->property("currentItem").value<QObject*>() : nullptr;
-        if (page) QMetaObject::invokeMethod(page, "showVariant", Q_ARG(QVariant, variant));
-    }
-
-    // The shown list: the one named `name` that is visible.
-    QQuickItem* list(const char* name) const {
-        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
-            if (item->isVisible()) return item;
-        }
-        return nullptr;
     }
 
     // Scrolls `list` down by a step before every frame, wrapping at the end, for `watchMs`;
@@ -83,14 +59,9 @@ struct ScrolledList {
         return used;
     }
 
-    // Scrolls the list named `name` once per iteration and reports its frames: the median as the
-    // iteration's time, the 95th percentile, the worst, and each frame's CPU time.
-    void measure(benchmark::State& state, const char* name) {
-        QQuickItem* shown = list(name);
-        if (!shown) {
-            state.SkipWithError("the page shows no list");
-            return;
-        }
+    // Scrolls `shown` once per iteration and reports its frames: the median as the iteration's
+    // time, the 95th percentile, the worst, and each frame's CPU time.
+    void measure(benchmark::State& state, QQuickItem* shown) {
         for (auto _ : state) {
             const auto cpu = scroll(shown);
             auto times = frameTimes;
@@ -113,6 +84,49 @@ struct ScrolledList {
             state.counters["guiMsPerFrame"] = perFrame(cpu.gui);
             state.counters["drawingMsPerFrame"] = perFrame(cpu.drawing);
         }
+    }
+};
+
+// The main window on one page, scrolled without a stop.
+struct ScrolledList : ScrollMeter {
+    ShellWindows app;
+
+    // Opens the main window once `fill` has given the model its data, and hands the shown page
+    // `variant` (its `showVariant` hook, as a still picture does) when one is given.
+    template <class Fill>
+    ScrolledList(QVariantMap properties, Fill fill, const QString& variant = {}) : app(std::move(properties)) {
+        fill(app.shell.model);
+        watch(app.open("main"));
+        // The page is made once the window is on screen.
+        if (!variant.isEmpty()) {
+            showPageVariant(variant);
+            runFor(500);
+        }
+    }
+    ~ScrolledList() { window->close(); }
+
+    void showPageVariant(const QString& variant) const {
+        auto* pages = window->findChild<QObject*>("pages");
+        auto* page = pages ? pages->property("currentItem").value<QObject*>() : nullptr;
+        if (page) QMetaObject::invokeMethod(page, "showVariant", Q_ARG(QVariant, variant));
+    }
+
+    // The shown list: the one named `name` that is visible.
+    QQuickItem* list(const char* name) const {
+        for (auto* item : window->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
+            if (item->isVisible()) return item;
+        }
+        return nullptr;
+    }
+
+    // Scrolls the list named `name`; skipped when the page shows none.
+    void measure(benchmark::State& state, const char* name) {
+        QQuickItem* shown = list(name);
+        if (!shown) {
+            state.SkipWithError("the page shows no list");
+            return;
+        }
+        ScrollMeter::measure(state, shown);
     }
 };
 
