@@ -51,10 +51,13 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
     std::string flows = "[";
     const int asks = 6;
+    // The filter lets pass what comes before the application has registered, and plays its flows
+    // from its own start: it starts once the panel has been drawn (slow with cold caches), and its
+    // first ask leaves the daemon's start-up and the model's link their time.
     for (int i = 0; i < asks; ++i)
         flows += (i ? "," : "") +
-                 askAt(2 + 2 * i, "www.shop" + std::to_string(i) + ".co.uk", "198.51.100." + std::to_string(10 + i));
-    testing::SimulatedFilter filter(flows + "]");
+                 askAt(4 + 2 * i, "www.shop" + std::to_string(i) + ".co.uk", "198.51.100." + std::to_string(10 + i));
+    testing::SimulatedFilter filter(flows + "]", {}, testing::SimulatedFilter::Start::later);
 
     BootClockScheduler scheduler;
     FixedAppActivity activity;
@@ -100,6 +103,7 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
     model.prompts().setPanel(std::move(owned));
     // The panel's window reads `content`: it goes first, however the test ends.
     const auto releasePanel = qScopeGuard([&] { model.prompts().setPanel(std::make_unique<NoPromptPanel>()); });
+    filter.start();
     services.activator->onChange({SystemExtensionActivator::State::Kind::activated, {}});
 
     const auto nextHead = [&](int answered) {

@@ -20,13 +20,24 @@
 namespace sentora::testing {
 
 // The filter daemon on its simulated source, with folders of the test's own, playing `flows` (a
-// scenario's JSON); `prepare` fills its shared folder before it starts.
+// scenario's JSON); `prepare` fills its shared folder before it starts. The scenario's clock
+// starts with the daemon: at once, or when `start` is called for one made to start later.
 class SimulatedFilter {
 public:
+    enum class Start { now, later };
+
     explicit SimulatedFilter(const std::string& flows,
-                             const std::function<void(const std::filesystem::path&)>& prepare = {})
-        : process_(start(folder_, flows, prepare)),
-          socket_(*tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), folder_.path())) {}
+                             const std::function<void(const std::filesystem::path&)>& prepare = {},
+                             Start when = Start::now)
+        : flows_(flows),
+          prepare_(prepare),
+          socket_(*tolva::platform::LinkAddress::forService(tolva::TolvaIDs::filterMachService(), folder_.path())) {
+        if (when == Start::now) start();
+    }
+
+    void start() {
+        if (!process_) launch();
+    }
 
     // A scenario of one connection a second for `seconds`, to `address` (named `hostname`).
     static std::string opensEverySecond(const std::string& address, int seconds,
@@ -42,7 +53,7 @@ public:
     }
 
     const tolva::testing::TemporaryFolder& folder() const { return folder_; }
-    tolva::testing::ChildProcess& process() { return process_; }
+    tolva::testing::ChildProcess& process() { return *process_; }
 
     // The application's link to it, made as the running program makes it.
     std::function<std::unique_ptr<ExtensionClient>()> linkMaker(Scheduler& scheduler) const {
@@ -57,19 +68,22 @@ public:
     }
 
 private:
-    static tolva::testing::ChildProcess start(const tolva::testing::TemporaryFolder& folder, const std::string& flows,
-                                              const std::function<void(const std::filesystem::path&)>& prepare) {
-        if (prepare) prepare(folder.path());
-        tolva::testing::writeText(folder / "flows.json", flows);
+    void launch() {
+        if (prepare_) prepare_(folder_.path());
+        tolva::testing::writeText(folder_ / "flows.json", flows_);
         const auto self = std::filesystem::read_symlink("/proc/self/exe");
-        return tolva::testing::ChildProcess(
-            TOLVA_FILTER_PROGRAM, {"--application", self.string(), "--scenario", (folder / "flows.json").string()},
-            {"TOLVA_GROUP_DIR=" + folder.path().string(), "TOLVA_LINK_DIR=" + folder.path().string()});
+        process_.emplace(
+            TOLVA_FILTER_PROGRAM,
+            std::vector<std::string>{"--application", self.string(), "--scenario", (folder_ / "flows.json").string()},
+            std::vector<std::string>{"TOLVA_GROUP_DIR=" + folder_.path().string(),
+                                     "TOLVA_LINK_DIR=" + folder_.path().string()});
     }
 
     tolva::testing::TemporaryFolder folder_;
-    tolva::testing::ChildProcess process_;
+    std::string flows_;
+    std::function<void(const std::filesystem::path&)> prepare_;
     std::filesystem::path socket_;
+    std::optional<tolva::testing::ChildProcess> process_;
 };
 
 }  // namespace sentora::testing
