@@ -63,6 +63,11 @@ function(tolva_test_paths target)
   set_source_files_properties(${_file} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# The standard headers most of the libraries' sources read: their precompiled header.
+set(TOLVA_STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <cstdint> <cstring>
+  <functional> <map> <memory> <mutex> <optional> <set> <span> <string> <string_view>
+  <unordered_map> <utility> <variant> <vector>)
+
 # tolva_split_library(<library> [PART <name> <source>...]...) compiles a static library in parts:
 # each part is an object library, <library>-<part>-objects, compiled as the library's own sources
 # were, and the library is the archive of all of them, so what links it links as before. Each part
@@ -127,12 +132,23 @@ function(tolva_split_library library)
     endif()
   endforeach()
 
+  # The standard library's headers take about a third of a part's compile time: compiled once for
+  # the library, in a header that every part reuses (its sources compile with the same flags).
+  set(_precompiled ${library}-precompiled)
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${_precompiled}.cpp
+    CONTENT "// The owner of ${library}'s precompiled header.\n")
+  add_library(${_precompiled} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${_precompiled}.cpp)
+  target_link_libraries(${_precompiled} PRIVATE ${_links})
+  target_include_directories(${_precompiled} PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+  target_precompile_headers(${_precompiled} PRIVATE ${TOLVA_STANDARD_HEADERS})
+
   set_property(TARGET ${library} PROPERTY SOURCES "")
   foreach(_part IN LISTS _parts)
     set(_objects ${library}-${_part}-objects)
     add_library(${_objects} OBJECT ${_sources_of_${_part}})
     target_link_libraries(${_objects} PRIVATE ${_links})
     target_include_directories(${_objects} PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
+    target_precompile_headers(${_objects} REUSE_FROM ${_precompiled})
     add_library(${library}-${_part} STATIC EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${_objects}>)
     target_include_directories(${library}-${_part} INTERFACE
       $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
