@@ -3,25 +3,31 @@
 // window of the main window's size and colour, logs its first frame as the application does
 // ("first frame, N ms after the start") and then idles; closing the window deletes it and leaves
 // the tray icon. With --ready-window it also draws a small second window once and keeps it
-// hidden, as the application keeps its prompt panel ready. bench/app/launch-figures runs it
-// beside the application.
+// hidden, as the application keeps its prompt panel ready; --ready-shows N then shows that window
+// N times, a second apart, and reports how long each took to reach the screen, as the prompt
+// panel's desktop test reports the panel's. bench/app/launch-figures and scripts/app-figures run
+// it beside the application.
 
 #include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +54,50 @@ QQuickWindow* makeWindow(QQmlEngine& engine, const char* qml) {
     if (!window) std::fprintf(stderr, "floor: %s\n", qPrintable(component.errorString()));
     return window;
 }
+
+// Shows the ready window `count` times, a second apart, each time from hidden to its next frame
+// on screen, then prints the times.
+class ReadyShows : public QObject {
+public:
+    ReadyShows(QQuickWindow& window, std::size_t count) : window_(window), count_(count) {
+        // The frame is reported on the render thread: the time is taken there, as it is swapped.
+        connect(
+            &window_, &QQuickWindow::frameSwapped, this, [this] { swapped(); }, Qt::DirectConnection);
+    }
+    void start() {
+        QTimer::singleShot(1000, this, [this] {
+            shown_.start();
+            window_.show();
+            window_.raise();
+            window_.requestActivate();
+        });
+    }
+
+private:
+    void swapped() {
+        if (!shown_.isValid()) return;
+        const double milliseconds = static_cast<double>(shown_.nsecsElapsed()) / 1e6;
+        shown_.invalidate();
+        QMetaObject::invokeMethod(
+            this, [this, milliseconds] { took(milliseconds); }, Qt::QueuedConnection);
+    }
+    void took(double milliseconds) {
+        window_.hide();
+        times_.push_back(milliseconds);
+        if (times_.size() < count_) return start();
+        std::vector<double> later(times_.begin() + 1, times_.end());
+        std::ranges::sort(later);
+        if (later.empty()) later.push_back(times_.front());
+        std::fprintf(stderr,
+                     "floor: ready window on screen after show: first %.1f ms, then median %.1f ms (worst %.1f ms)\n",
+                     times_.front(), later[later.size() / 2], later.back());
+    }
+
+    QQuickWindow& window_;
+    std::size_t count_;
+    QElapsedTimer shown_;
+    std::vector<double> times_;
+};
 
 }  // namespace
 
@@ -81,12 +131,16 @@ int main(int argc, char** argv) {
     });
     window->show();
 
+    const auto arguments = application.arguments();
+    const auto showsAt = arguments.indexOf("--ready-shows");
+    const auto shows = showsAt >= 0 && showsAt + 1 < arguments.size() ? arguments[showsAt + 1].toULong() : 0;
     std::unique_ptr<QQuickWindow> ready;
-    if (application.arguments().contains("--ready-window")) {
+    std::unique_ptr<ReadyShows> readyShows;
+    if (arguments.contains("--ready-window")) {
         // Drawn after the main window's first frame, as the prompt panel is.
         QObject::connect(
             window, &QQuickWindow::frameSwapped, &application,
-            [&engine, &ready] {
+            [&engine, &ready, &readyShows, shows] {
                 ready.reset(makeWindow(engine, R"(
                     import QtQuick
                     Window {
@@ -105,7 +159,13 @@ int main(int argc, char** argv) {
                 if (!ready) return;
                 // The frame is reported from the render thread: hidden on this one.
                 QObject::connect(
-                    ready.get(), &QQuickWindow::frameSwapped, ready.get(), [&ready] { ready->hide(); },
+                    ready.get(), &QQuickWindow::frameSwapped, ready.get(),
+                    [&ready, &readyShows, shows] {
+                        ready->hide();
+                        if (shows == 0) return;
+                        readyShows = std::make_unique<ReadyShows>(*ready, shows);
+                        readyShows->start();
+                    },
                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
                 ready->show();
             },
