@@ -15,7 +15,10 @@ constexpr std::array<std::string_view, 5> soundServers = {"pipewire", "pipewire-
 
 }  // namespace
 
-LinuxCaptureSensors::LinuxCaptureSensors(Setup setup) : setup_(std::move(setup)), videoEvents_(setup_.videoDevices) {}
+LinuxCaptureSensors::LinuxCaptureSensors(Setup setup)
+    : setup_(std::move(setup)),
+      videoEvents_(setup_.videoDevices),
+      sound_(setup_.soundBackground ? setup_.soundBackground : setup_.background) {}
 
 bool LinuxCaptureSensors::isSoundServer(const std::filesystem::path& procRoot, std::int32_t pid) {
     std::ifstream file(procRoot / std::to_string(pid) / "comm");
@@ -24,7 +27,10 @@ bool LinuxCaptureSensors::isSoundServer(const std::filesystem::path& procRoot, s
     return std::ranges::any_of(soundServers, [&](std::string_view server) { return name.starts_with(server); });
 }
 
-void LinuxCaptureSensors::whenChanged(std::function<void()> changed) { holders_->changed = std::move(changed); }
+void LinuxCaptureSensors::whenChanged(std::function<void()> changed) {
+    holders_->changed = changed;
+    sound_.whenChanged(std::move(changed));
+}
 
 // An answer that comes in after a later reading was asked for would bring back what that one
 // replaces, so it is dropped; one that comes in after the sensors are gone has nowhere to go.

@@ -34,6 +34,8 @@ public:
         std::function<double()> uptime;                          // seconds on the continuous clock
         std::function<std::optional<std::int32_t>()> frontmost;  // the app in front, when known
         BackgroundWork* background = nullptr;  // outlives the sensors; none: the tables are read in the look
+        // Where the sound server's listings run, when not with the tables (they outlive the sensors).
+        BackgroundWork* soundBackground = nullptr;
     };
 
     explicit LinuxCaptureSensors(Setup setup);

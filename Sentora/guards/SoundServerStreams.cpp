@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 
 #include "Command.h"
+#include "scheduling/BackgroundWork.h"
 
 namespace sentora {
 namespace {
@@ -18,9 +19,24 @@ std::optional<std::string> run(const std::vector<std::string>& command) {
     return result->output;
 }
 
+std::vector<AudioInputStream> listMicrophones(const std::string& pactl, const std::string& pwDump) {
+    if (!pactl.empty()) {
+        const auto outputs = run({pactl, "-f", "json", "list", "source-outputs"});
+        return outputs ? parsePactlSourceOutputs(*outputs) : std::vector<AudioInputStream>{};
+    }
+    const auto dump = run({pwDump, "--no-colors"});
+    return dump ? parsePipeWireDump(*dump) : std::vector<AudioInputStream>{};
+}
+
+std::vector<AudioInputStream> listCameras(const std::string& pwDump) {
+    const auto dump = run({pwDump, "--no-colors"});
+    return dump ? parsePipeWireDump(*dump, true) : std::vector<AudioInputStream>{};
+}
+
 }  // namespace
 
-SoundServerStreams::SoundServerStreams() : pactl_(findTool("pactl")), pwDump_(findTool("pw-dump")) {}
+SoundServerStreams::SoundServerStreams(BackgroundWork* background)
+    : background_(background), pactl_(findTool("pactl")), pwDump_(findTool("pw-dump")) {}
 
 SoundServerStreams::~SoundServerStreams() {
     if (events_) {
@@ -32,16 +48,40 @@ SoundServerStreams::~SoundServerStreams() {
 std::vector<AudioInputStream> SoundServerStreams::microphones(double uptime) {
     if (!available()) return {};
     if (takeEvents(uptime) || stale_) {
-        last_ = list();
         stale_ = false;
+        refresh(&Listings::microphones, [pactl = pactl_, pwDump = pwDump_] { return listMicrophones(pactl, pwDump); });
     }
-    return last_;
+    return listings_->microphones.streams;
 }
 
+// Asked for at every look while the camera is held through the server: one listing at a time.
 std::vector<AudioInputStream> SoundServerStreams::cameras() {
     if (pwDump_.empty()) return {};
-    const auto dump = run({pwDump_, "--no-colors"});
-    return dump ? parsePipeWireDump(*dump, true) : std::vector<AudioInputStream>{};
+    if (!listings_->cameras.running) refresh(&Listings::cameras, [pwDump = pwDump_] { return listCameras(pwDump); });
+    return listings_->cameras.streams;
+}
+
+void SoundServerStreams::refresh(Listing Listings::*which, std::function<std::vector<AudioInputStream>()> list) {
+    auto& listing = (*listings_).*which;
+    const auto asked = ++listing.asked;
+    if (!background_) {
+        listing.streams = list();
+        return;
+    }
+    listing.running = true;
+    listings_->looking = true;
+    background_->run(std::move(list),
+                     [weak = std::weak_ptr(listings_), which, asked](std::vector<AudioInputStream> found) {
+                         const auto listings = weak.lock();
+                         if (!listings) return;
+                         auto& answered = (*listings).*which;
+                         if (answered.asked != asked) return;
+                         answered.running = false;
+                         if (answered.streams == found) return;
+                         answered.streams = std::move(found);
+                         if (listings->changed && !listings->looking) listings->changed();
+                     });
+    listings_->looking = false;
 }
 
 void SoundServerStreams::startEvents(double uptime) {
@@ -79,15 +119,6 @@ bool SoundServerStreams::takeEvents(double uptime) {
         }
     }
     return changed;
-}
-
-std::vector<AudioInputStream> SoundServerStreams::list() {
-    if (!pactl_.empty()) {
-        const auto outputs = run({pactl_, "-f", "json", "list", "source-outputs"});
-        return outputs ? parsePactlSourceOutputs(*outputs) : std::vector<AudioInputStream>{};
-    }
-    const auto dump = run({pwDump_, "--no-colors"});
-    return dump ? parsePipeWireDump(*dump) : std::vector<AudioInputStream>{};
 }
 
 }  // namespace sentora

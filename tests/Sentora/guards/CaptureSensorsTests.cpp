@@ -176,8 +176,13 @@ TEST(LinuxCaptureSensors, AnAnswerOlderThanTheLastReadingAskedForIsDropped) {
     std::ofstream(device).put('\0');
     const auto touch = [&] { std::ifstream{device}.get(); };  // the kernel reports an open and a close
     HeldWork held;
-    auto sensors = std::make_unique<LinuxCaptureSensors>(LinuxCaptureSensors::Setup{
-        .procRoot = root / "proc", .videoDevices = {(root / "video").string()}, .ownPID = 1, .background = &held});
+    ImmediateWork sound;  // only the tables' readings are held
+    auto sensors =
+        std::make_unique<LinuxCaptureSensors>(LinuxCaptureSensors::Setup{.procRoot = root / "proc",
+                                                                         .videoDevices = {(root / "video").string()},
+                                                                         .ownPID = 1,
+                                                                         .background = &held,
+                                                                         .soundBackground = &sound});
     int changes = 0;
     sensors->whenChanged([&] { ++changes; });
 
@@ -220,8 +225,12 @@ TEST(LinuxCaptureSensors, OnlyTheTablesOfTheNamedOpenersAreReadUntilNoneHoldsADe
                         "system with file ids";
     }
     HeldWork held;
-    LinuxCaptureSensors sensors(
-        {.procRoot = root / "proc", .videoDevices = {(root / "video").string()}, .ownPID = 1, .background = &held});
+    ImmediateWork sound;
+    LinuxCaptureSensors sensors({.procRoot = root / "proc",
+                                 .videoDevices = {(root / "video").string()},
+                                 .ownPID = 1,
+                                 .background = &held,
+                                 .soundBackground = &sound});
     sensors.read();
     held.drain();
     EXPECT_FALSE(sensors.read().cameraOn);
@@ -352,6 +361,58 @@ TEST(LinuxCaptureSensors, ARecorderOnTheSoundServerIsSeenAtTheNextLookAndGoneWhe
     sound.recorder.waitForFinished(10'000);
     for (int i = 0; i < 200 && !sensors.read().microphoneUsers.empty(); ++i) ::usleep(50'000);
     EXPECT_TRUE(sensors.read().microphoneUsers.empty());
+}
+
+// Listing the recorders runs a tool that can take seconds: it runs in the background, a look shows
+// the last finished listing, and of two listings under way only the later one's answer counts.
+TEST(LinuxCaptureSensors, TheSoundServersRecordersAreListedInTheBackgroundAndOnlyTheLatestCounts) {
+    PrivateSoundServer sound;
+    if (!sound.running) GTEST_SKIP() << "no PulseAudio server could run here (pulseaudio, pactl, parecord)";
+    HeldWork held;
+    LinuxCaptureSensors sensors({.videoDevices = {sound.folder.path().toStdString() + "/video"},
+                                 .ownPID = static_cast<std::int32_t>(::getpid()),
+                                 .uptime = [] { return 0.0; },
+                                 .background = &held});
+    int changes = 0;
+    sensors.whenChanged([&] { ++changes; });
+    EXPECT_TRUE(sensors.read().microphoneUsers.empty());
+    held.drain();
+    EXPECT_EQ(changes, 0) << "nothing records yet";
+    // Looks until the server's event asks for a listing; each look shows what was listed last.
+    const auto lookUntilAListingIsAsked = [&] {
+        for (int i = 0; i < 200 && held.pending() == 0; ++i) {
+            EXPECT_TRUE(sensors.read().microphoneUsers.empty() || changes > 0);
+            if (held.pending() == 0) ::usleep(50'000);
+        }
+        return held.pending() > 0;
+    };
+
+    sound.record();
+    ASSERT_TRUE(sound.listsRecorder());
+    ASSERT_TRUE(lookUntilAListingIsAsked());
+    EXPECT_TRUE(sensors.read().microphoneUsers.empty()) << "listed in the look, not in the background";
+    held.drain();
+    EXPECT_EQ(changes, 1);
+    const auto first = static_cast<std::int32_t>(sound.recorder.processId());
+    ASSERT_EQ(sensors.read().microphoneUsers.size(), 1u);
+    EXPECT_EQ(sensors.read().microphoneUsers[0].pid, first);
+
+    // The recorder stops and another starts: the slow listing from in between comes in last.
+    sound.recorder.kill();
+    sound.recorder.waitForFinished(10'000);
+    ASSERT_TRUE(lookUntilAListingIsAsked());
+    const auto between = held.runNextWork();
+    held.drain();
+    sound.record();
+    ASSERT_TRUE(sound.listsRecorder());
+    ASSERT_TRUE(lookUntilAListingIsAsked());
+    const auto latest = held.runNextWork();
+    held.drain();
+    latest();
+    between();
+    const auto recording = sensors.read().microphoneUsers;
+    ASSERT_EQ(recording.size(), 1u) << "the older, empty listing replaced the newer one";
+    EXPECT_EQ(recording[0].pid, static_cast<std::int32_t>(sound.recorder.processId()));
 }
 
 }  // namespace
