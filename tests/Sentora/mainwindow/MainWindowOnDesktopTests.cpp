@@ -217,7 +217,7 @@ TEST(ContentViewOnDesktop, NoPageViewWhileTheWindowCannotBeSeen) {
     ASSERT_NE(state, nullptr);
     const QPointer<QQuickItem> before = shownPage();
     state->select(static_cast<int>(Page::rules));
-    QTRY_VERIFY_WITH_TIMEOUT(!pages->property("busy").toBool(), testing::ceilingMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pages->property("busy").toBool(); }, testing::ceilingMs));
     EXPECT_EQ(pages->property("depth").toInt(), 1);
     EXPECT_EQ(shownPage()->property("page").toInt(), static_cast<int>(Page::rules));
     EXPECT_TRUE(before.isNull()) << "the old page view is gone";

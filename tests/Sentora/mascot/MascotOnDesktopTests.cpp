@@ -70,8 +70,9 @@ TEST(MascotOnDesktop, FiguresAndFlatPicturesDrawAndTwoFiguresMoveApart) {
     fixture.scheduler.advance(2);
 
     // Wait for a frame that shows the settled scene, then look at it.
-    QTRY_VERIFY_WITH_TIMEOUT(drawnPixels(scene.window().grabWindow(), areaOf(*second), QColor(8, 7, 11)) > 1500,
-                             testing::ceilingMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return drawnPixels(scene.window().grabWindow(), areaOf(*second), QColor(8, 7, 11)) > 1500; },
+        testing::ceilingMs));
     const QImage frame = scene.window().grabWindow();
     EXPECT_GT(drawnPixels(frame, areaOf(*first), QColor(8, 7, 11)), 1500);
     EXPECT_GT(drawnPixels(frame, areaOf(*flat), QColor(8, 7, 11)), 1500);

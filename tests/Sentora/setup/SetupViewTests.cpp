@@ -64,7 +64,8 @@ TEST(SetupCards, ABreadcrumbWrapsAndMarksOnlyItsLastCrumb) {
     ASSERT_TRUE(scene.ready());
     auto* crumbs = scene.item("crumbs");
     ASSERT_NE(crumbs, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(crumbs->implicitHeight() > 30, testing::ceilingMs);  // two rows in 200 points
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return crumbs->implicitHeight() > 30; }, testing::ceilingMs));  // two rows in 200 points
     int last = 0, others = 0, chevrons = 0;
     std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
         if (item->objectName() == "lastCrumb") ++last;
@@ -94,7 +95,7 @@ TEST(SetupCards, RingsPulseUnlessMotionIsReduced) {
         auto* ring = scene.item(name);
         ASSERT_NE(ring, nullptr);
         environment->setReduceMotion(false);
-        QTRY_VERIFY_WITH_TIMEOUT(ring->scale() > 1.01, testing::ceilingMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ring->scale() > 1.01; }, testing::ceilingMs));
         environment->setReduceMotion(true);
         EXPECT_FALSE(ring->property("pulsing").toBool());
         EXPECT_DOUBLE_EQ(ring->scale(), 1.0);
