@@ -13,14 +13,31 @@ constexpr double settledWithin = 0.001;
 // springs down to half damping within a hundredth.
 constexpr int curvePieces = 10;
 
-double dampingFraction(double damping) { return std::clamp(damping, 0.01, 1.0); }
+// The spring's damping fraction and undamped angular frequency, kept within what the
+// formulas below take.
+struct Spring {
+    double zeta;
+    double omega;
+};
+
+Spring spring(double response, double damping) {
+    return {std::clamp(damping, 0.01, 1.0), 2 * std::numbers::pi / std::max(response, 1e-3)};
+}
+
+// How fast the spring moves after `seconds`, in units per second.
+double springVelocity(double seconds, const Spring& s) {
+    if (seconds <= 0) return 0;
+    const double decay = std::exp(-s.zeta * s.omega * seconds);
+    if (s.zeta >= 1) return s.omega * s.omega * seconds * decay;
+    const double swing = s.omega * std::sqrt(1 - s.zeta * s.zeta);
+    return decay * s.omega * s.omega / swing * std::sin(swing * seconds);
+}
 
 }  // namespace
 
 double springPosition(double seconds, double response, double damping) {
     if (seconds <= 0) return 0;
-    const double zeta = dampingFraction(damping);
-    const double omega = 2 * std::numbers::pi / std::max(response, 1e-3);
+    const auto [zeta, omega] = spring(response, damping);
     const double decay = std::exp(-zeta * omega * seconds);
     if (zeta >= 1) return 1 - decay * (1 + omega * seconds);
     const double swing = omega * std::sqrt(1 - zeta * zeta);
@@ -30,8 +47,7 @@ double springPosition(double seconds, double response, double damping) {
 double springSettleSeconds(double response, double damping) {
     // The last millisecond step still outside the band, found from the far end of the
     // envelope so that a swing passing through 1 is not mistaken for rest.
-    const double zeta = dampingFraction(damping);
-    const double omega = 2 * std::numbers::pi / std::max(response, 1e-3);
+    const auto [zeta, omega] = spring(response, damping);
     const double horizon = (std::log(1 / settledWithin) + 8) / (zeta * omega);
     constexpr double step = 0.001;
     for (double t = std::ceil(horizon / step) * step; t > 0; t -= step) {
@@ -44,11 +60,9 @@ QEasingCurve springCurve(double response, double damping) {
     // Cubic pieces with the spring's own slope at both ends (Hermite), control points a third of
     // the way along, so progress runs evenly through each piece and every piece meets the spring.
     const double settle = springSettleSeconds(response, damping);
+    const Spring shape = spring(response, damping);
     const auto at = [&](double progress) { return springPosition(progress * settle, response, damping); };
-    const auto slope = [&](double progress) {
-        constexpr double h = 1e-6;
-        return (at(progress + h) - at(std::max(progress - h, 0.0))) / (progress + h - std::max(progress - h, 0.0));
-    };
+    const auto slope = [&](double progress) { return springVelocity(progress * settle, shape) * settle; };
     QEasingCurve curve(QEasingCurve::BezierSpline);
     constexpr double width = 1.0 / curvePieces;
     for (int i = 0; i < curvePieces; ++i) {
