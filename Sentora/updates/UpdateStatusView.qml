@@ -141,7 +141,6 @@ RowLayout {
             }
         }
         Rectangle {
-            id: progress
             objectName: "downloadProgress"
             // Grows in from nothing (and the column's gap with it) rather than jumping in.
             property real appearance: look.progressShown ? 1 : 0
