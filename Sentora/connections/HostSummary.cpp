@@ -10,11 +10,15 @@ namespace sentora {
 
 bool HostSummary::isLookupRow() const { return tolva::ConnectionFilter::isDNSPort(port); }
 
+const std::string& HostSummary::destination() const {
+    const auto& shown = name();
+    return shown ? *shown : ip;
+}
+
 std::string HostSummary::title() const {
     // Row for an app's DNS queries to a resolver IP.
     if (isLookupRow()) return tolva::localizedFormat("DNS lookups via %@", {ip});
-    if (const auto& shown = name()) return *shown;
-    return ip;
+    return destination();
 }
 
 bool HostSummary::isLocal() const {

@@ -63,7 +63,9 @@ struct HostSummary {
     std::optional<std::string> country() const;
     std::uint64_t totalBytes() const { return bytesIn + bytesOut; }
 
-    // "DNS lookups via <resolver>" for look-up rows; else the host, the resolved name or the address.
+    // The host, the resolved name or the address: the server a sentence names.
+    const std::string& destination() const;
+    // "DNS lookups via <resolver>" for look-up rows; else the destination.
     std::string title() const;
     // The brand's name, followed by " · " and the relay's name for a private-relay host.
     std::optional<std::string> companyName() const;

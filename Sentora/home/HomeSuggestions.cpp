@@ -36,7 +36,9 @@ Card card(const HostSummary& summary, const Flags& flags) {
     const auto action =
         tolva::suggestionAction(flags.malicious && !flags.local, flags.unsignedApp, flags.category, flags.knownCompany);
     const std::optional<std::string> company = summary.brand ? std::optional(summary.brand->name) : std::nullopt;
-    auto text = tolva::SuggestionCopy::text(summary.app.displayName(), summary.title(), company, reason, flags.count);
+    // The sentence names the server, not the row's title ("DNS lookups via …" for a resolver).
+    auto text =
+        tolva::SuggestionCopy::text(summary.app.displayName(), summary.destination(), company, reason, flags.count);
     return {.key = summary.key,
             .symbol = std::string(tolva::SuggestionCopy::symbol(reason)),
             .title = std::move(text.title),

@@ -40,8 +40,8 @@ Suggestion Suggestion::classify(const HostSummary& summary, IntelService* intel)
     suggestion.symbol = std::string(tolva::SuggestionCopy::symbol(suggestion.reason));
     suggestion.count = std::max<std::int64_t>(summary.openFlows + summary.blockedCount, 1);
     const std::optional<std::string> company = summary.brand ? std::optional(summary.brand->name) : std::nullopt;
-    auto text = tolva::SuggestionCopy::text(summary.app.displayName(), summary.title(), company, suggestion.reason,
-                                            suggestion.count);
+    auto text = tolva::SuggestionCopy::text(summary.app.displayName(), summary.destination(), company,
+                                            suggestion.reason, suggestion.count);
     suggestion.title = std::move(text.title);
     suggestion.body = std::move(text.body);
     return suggestion;

@@ -148,6 +148,17 @@ TEST_F(HomeTest, SuggestionFlagsFromTheDestinationAndItsApp) {
     EXPECT_FALSE(HomeSuggestions::flags(summary, intel).local);
 }
 
+TEST_F(HomeTest, ASuggestionNamesTheServerNotTheRowTitle) {
+    HostSummary summary;
+    summary.app.path = "/opt/tools/resolver-tool";
+    summary.ip = "10.77.1.2";
+    summary.port = 53;
+    ASSERT_EQ(summary.title(), "DNS lookups via 10.77.1.2");
+    const auto body = HomeSuggestions::card(summary, HomeSuggestions::flags(summary, intel())).body;
+    EXPECT_NE(body.find("is talking to 10.77.1.2."), std::string::npos) << body;
+    EXPECT_EQ(body.find("DNS lookups"), std::string::npos) << body;
+}
+
 TEST_F(HomeTest, ACardsRuleNamesTheHostBeforeTheAddress) {
     HostSummary summary;
     summary.app.path = "/opt/tool/bin/tool";

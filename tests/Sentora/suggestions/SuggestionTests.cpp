@@ -90,6 +90,15 @@ TEST(Suggestion, TheCountIsOpenAndBlockedConnectionsAndAtLeastOne) {
     }
 }
 
+TEST(Suggestion, ALookUpRowsSentenceNamesTheResolverNotTheRowTitle) {
+    HostSummary summary;
+    summary.ip = "10.77.1.2";
+    summary.port = 53;
+    const auto body = Suggestion::classify(summary, nullptr).body;
+    EXPECT_NE(body.find("10.77.1.2"), std::string::npos) << body;
+    EXPECT_EQ(body.find("DNS lookups"), std::string::npos) << body;
+}
+
 // The whole website is never a public suffix nor an address; this server is the name as the app
 // asked for it.
 TEST(Suggestion, ScopesAreThisServerAndThePublicSuffixWebsite) {
