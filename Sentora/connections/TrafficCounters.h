@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "connections/Heartbeat.h"
 #include "connections/HostKey.h"
 #include "foundation/Date.h"
 
@@ -72,33 +72,6 @@ struct RateSample {
     std::uint64_t bytesOut = 0;
 
     friend bool operator==(const RateSample&, const RateSample&) = default;
-};
-
-// One destination's last minute, a second a slot: bytes both ways and blocked attempts. Kept on a
-// circular buffer, so a tick writes one slot instead of shifting sixty.
-class Heartbeat {
-public:
-    static constexpr std::size_t seconds = 60;
-    static constexpr std::uint64_t maxBlocks = 65'535;
-
-    // Closes a second: the oldest slot leaves, this one becomes the newest.
-    void push(std::uint64_t bytes, std::uint64_t blocks) {
-        bytes_[next_] = bytes;
-        blocks_[next_] = static_cast<std::uint16_t>(blocks < maxBlocks ? blocks : maxBlocks);
-        next_ = (next_ + 1) % seconds;
-        quietSeconds_ = bytes == 0 && blocks == 0 ? (quietSeconds_ < seconds ? quietSeconds_ + 1 : seconds) : 0;
-    }
-    // Second `index` of the window: 0 is the oldest, 59 the one the latest tick closed.
-    std::uint64_t bytes(std::size_t index) const { return bytes_[(next_ + index) % seconds]; }
-    std::uint16_t blocks(std::size_t index) const { return blocks_[(next_ + index) % seconds]; }
-    // Nothing moved and nothing was blocked in the whole window.
-    bool isQuiet() const { return quietSeconds_ >= seconds; }
-
-private:
-    std::array<std::uint64_t, seconds> bytes_{};
-    std::array<std::uint16_t, seconds> blocks_{};
-    std::size_t next_ = 0;  // the oldest slot, overwritten next
-    std::size_t quietSeconds_ = seconds;
 };
 
 // What one destination did lately, as intake counts it and the tick turns it into rates.
