@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <QCoreApplication>
 #include <QQuickWindow>
 #include <fstream>
@@ -31,6 +32,12 @@ double megabytes(const char* file, std::string_view field) {
 // pages, whose share of the resident set changes from run to run by several megabytes.
 double residentMegabytes() { return megabytes("status", "VmRSS:"); }
 double privateDirtyMegabytes() { return megabytes("smaps_rollup", "Private_Dirty:"); }
+// What the heap holds for live allocations, in every arena: the part of the private figure that
+// the application's own records make, apart from what the drawing stack maps for itself.
+double heapInUseMegabytes() {
+    const auto info = ::mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
+}
 
 // One batch as the link hands it over: a new flow of one of 2,000 apps to one of 20,000 hosts
 // for every third event, the others its counters.
@@ -69,6 +76,7 @@ void residentWith100000Events(benchmark::State& state, Page page) {
         redraw(*window);
         state.counters["atRestMB"] = residentMegabytes();
         state.counters["atRestPrivateMB"] = privateDirtyMegabytes();
+        state.counters["atRestHeapMB"] = heapInUseMegabytes();
         const auto scene = SceneWeight::of(*window);
         state.counters["layersMB"] = scene.layerMegabytes;
         state.counters["paintedMB"] = scene.paintedMegabytes;
@@ -84,6 +92,7 @@ void residentWith100000Events(benchmark::State& state, Page page) {
         redraw(*window);
         state.counters["after100000EventsMB"] = residentMegabytes();
         state.counters["afterPrivateMB"] = privateDirtyMegabytes();
+        state.counters["afterHeapMB"] = heapInUseMegabytes();
         window->close();
         QCoreApplication::processEvents();
     }

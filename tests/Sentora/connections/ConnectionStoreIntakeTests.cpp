@@ -197,7 +197,7 @@ TEST(ConnectionStoreIntake, TheRingKeepsTheLatestTenThousandInArrivalOrder) {
     const auto& ring = fixture.store.recent();
     EXPECT_EQ(ring.size(), 10'000u);
     EXPECT_EQ(ring.start(), 1u);
-    EXPECT_EQ(ring.slots()[0].id, batch[10'000].id);  // the newest took the oldest's slot
+    EXPECT_EQ(ring.at(0).id, batch[10'000].id);  // the newest took the oldest's slot
     const auto ordered = fixture.store.recentEvents();
     EXPECT_EQ(ordered.front().id, batch[1].id);
     EXPECT_EQ(ordered.back().id, batch[10'000].id);
