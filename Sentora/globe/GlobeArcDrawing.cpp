@@ -110,13 +110,13 @@ void GlobeRenderer::drawArc(GlobeCanvas& canvas, const GlobeArc& arc) const {
     const ArcLook look = lookOf(arc.style, isSelected, rate.in + rate.out);
     const QColor colour = styleColor(arc);
     const bool dashed = arc.style != Kind::allowed;
-    canvas.stroke(path, arcPen(faded(colour, look.glowOpacity), look.glowWidth, dashed));
-    canvas.stroke(path, arcPen(faded(colour, look.opacity), look.width, dashed));
+    canvas.strokeTwice(path, arcPen(faded(colour, look.glowOpacity), look.glowWidth, dashed),
+                       arcPen(faded(colour, look.opacity), look.width, dashed));
     if (!arc.capture.empty()) {
         const QColor device = arc.capture.camera ? GlobePalette::camera : GlobePalette::microphone;
         const double level = reduceMotion ? 0.6 : (std::sin(4 * time) * 0.5 + 0.5) * 0.35 + 0.45;
-        canvas.stroke(path, arcPen(faded(device, 0.22 * level), look.width + 5, false));
-        canvas.stroke(path, arcPen(faded(device, level), look.width + 1, false));
+        canvas.strokeTwice(path, arcPen(faded(device, 0.22 * level), look.width + 5, false),
+                           arcPen(faded(device, level), look.width + 1, false));
     }
     if (arc.style == Kind::allowed && rate.in + rate.out >= 200 && points.size() >= 2) {
         drawFlowDots(canvas, *this, arc, points, rate, 1.6 + 0.35 * look.boost);

@@ -69,6 +69,12 @@ public:
         fill(circlePath(centre, radius), brush);
     }
     virtual void fillCircles(std::span<const Circle> circles, const QBrush& brush);
+    // `path` stroked with `under` and then with `over`, as a line over its glow; a canvas of pixels
+    // may work out both at once.
+    virtual void strokeTwice(const QPainterPath& path, const QPen& under, const QPen& over) {
+        stroke(path, under);
+        stroke(path, over);
+    }
     virtual void strokeCircle(QPointF centre, double radius, const QPen& pen) {
         stroke(circlePath(centre, radius), pen);
     }

@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "globe/PaintMemo.h"
 
@@ -100,34 +101,44 @@ void PainterCanvas::fill(const QPainterPath& path, const QBrush& brush) {
     painter_.fillPath(path, brush);
 }
 
+std::optional<PainterCanvas::Line> PainterCanvas::line(const QPen& pen, const Pixels& target) {
+    const auto colour = solid(pen.brush());
+    if (!colour || pen.capStyle() != Qt::RoundCap || pen.isCosmetic() || !(pen.widthF() > 0) || pen.dashOffset() != 0) {
+        return std::nullopt;
+    }
+    if (pen.style() != Qt::SolidLine && pen.style() != Qt::CustomDashLine) return std::nullopt;
+    Line line{withOpacity(*colour, target.opacity), pen.widthF() * target.scale, {}};
+    if (pen.style() == Qt::CustomDashLine) {
+        for (const double dash : pen.dashPattern()) line.dashes.push_back(dash * pen.widthF() * target.scale);
+    }
+    return line;
+}
+
+bool PainterCanvas::strokeLines(const QPainterPath& path, const Pixels& target,
+                                const std::function<void(std::span<const QPointF>)>& strokeOne) {
+    if (path.isEmpty()) return false;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        if (path.elementAt(i).isCurveTo()) return false;
+    }
+    points_.clear();
+    for (int i = 0; i <= path.elementCount(); ++i) {
+        if (i == path.elementCount() || (path.elementAt(i).isMoveTo() && !points_.empty())) {
+            strokeOne(points_);
+            points_.clear();
+        }
+        if (i < path.elementCount()) points_.push_back(target.map(path.elementAt(i)));
+    }
+    return true;
+}
+
 void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
     // A plain polyline with round ends in one colour: the arcs, their crosses and dashes.
-    const auto colour = solid(pen.brush());
-    const bool plain = colour && pen.capStyle() == Qt::RoundCap && !pen.isCosmetic() && pen.widthF() > 0 &&
-                       pen.dashOffset() == 0 && !path.isEmpty();
-    if (plain) {
-        if (auto target = pixels()) {
-            bool lines = true;
-            for (int i = 0; i < path.elementCount() && lines; ++i) lines = !path.elementAt(i).isCurveTo();
-            if (lines) {
-                std::vector<double> dashes;
-                if (pen.style() == Qt::CustomDashLine) {
-                    for (const double dash : pen.dashPattern()) dashes.push_back(dash * pen.widthF() * target->scale);
-                }
-                if (pen.style() == Qt::SolidLine || pen.style() == Qt::CustomDashLine) {
-                    const QRgb shown = withOpacity(*colour, target->opacity);
-                    const double width = pen.widthF() * target->scale;
-                    points_.clear();
-                    for (int i = 0; i <= path.elementCount(); ++i) {
-                        if (i == path.elementCount() || (path.elementAt(i).isMoveTo() && !points_.empty())) {
-                            batch_.strokePolyline(points_, width, shown, dashes, *scratch_);
-                            points_.clear();
-                        }
-                        if (i < path.elementCount()) points_.push_back(target->map(path.elementAt(i)));
-                    }
-                    return;
-                }
-            }
+    if (auto target = pixels()) {
+        if (const auto plain = line(pen, *target)) {
+            const bool drawn = strokeLines(path, *target, [&](std::span<const QPointF> points) {
+                batch_.strokePolyline(points, plain->width, plain->colour, plain->dashes, *scratch_);
+            });
+            if (drawn) return;
         }
     }
     if (memo_ != nullptr && pen.brush().gradient() != nullptr) {
@@ -137,6 +148,25 @@ void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
     }
     flush();
     painter_.strokePath(path, pen);
+}
+
+void PainterCanvas::strokeTwice(const QPainterPath& path, const QPen& under, const QPen& over) {
+    if (auto target = pixels()) {
+        const auto below = line(under, *target);
+        const auto above = line(over, *target);
+        const auto sameDashes = [](const std::vector<double>& a, const std::vector<double>& b) {
+            return std::ranges::equal(a, b,
+                                      [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max(1.0, x); });
+        };
+        if (below && above && above->width <= below->width && sameDashes(below->dashes, above->dashes)) {
+            const bool drawn = strokeLines(path, *target, [&](std::span<const QPointF> points) {
+                batch_.strokePolylineTwice(points, below->width, below->colour, above->width, above->colour,
+                                           below->dashes, *scratch_);
+            });
+            if (drawn) return;
+        }
+    }
+    GlobeCanvas::strokeTwice(path, under, over);
 }
 
 void PainterCanvas::fillCircle(QPointF centre, double radius, const QBrush& brush) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QPainter>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "globe/GlobeCanvas.h"
@@ -33,6 +35,7 @@ public:
     void clip(const QPainterPath& path) override;
     void fill(const QPainterPath& path, const QBrush& brush) override;
     void stroke(const QPainterPath& path, const QPen& pen) override;
+    void strokeTwice(const QPainterPath& path, const QPen& under, const QPen& over) override;
     void drawImage(const QRectF& target, const QImage& image) override;
     void drawText(const QPointF& center, const QString& text, const QFont& font, const QColor& color) override;
     QSizeF measureText(const QString& text, const QFont& font) override;
@@ -50,6 +53,18 @@ private:
         QPointF map(QPointF point) const { return transform.map(point); }
     };
     std::optional<Pixels> pixels();
+    // A pen the raster strokes with itself: one colour with the painter's opacity, round ends,
+    // solid or dashed; its width and dashes in pixels.
+    struct Line {
+        QRgb colour;
+        double width;
+        std::vector<double> dashes;
+    };
+    static std::optional<Line> line(const QPen& pen, const Pixels& target);
+    // Hands each polyline of `path`, in pixels, to `strokeOne`; false, handing none, when the path
+    // is empty or has curves.
+    bool strokeLines(const QPainterPath& path, const Pixels& target,
+                     const std::function<void(std::span<const QPointF>)>& strokeOne);
     // Draws the batch's shapes, before the painter draws over them.
     void flush();
     // A solid colour with the painter's opacity, or none for any other brush.

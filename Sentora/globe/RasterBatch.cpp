@@ -62,9 +62,21 @@ void RasterBatch::drawSprite(const SoftRaster::Sprite& sprite, double opacity) {
 
 void RasterBatch::strokePolyline(std::span<const QPointF> points, double width, QRgb colour,
                                  std::span<const double> dashes, SoftRaster::Scratch& scratch) {
+    strokePolylineTwice(points, width, colour, 0, 0, dashes, scratch);
+}
+
+void RasterBatch::strokePolylineTwice(std::span<const QPointF> points, double width, QRgb colour, double overWidth,
+                                      QRgb overColour, std::span<const double> dashes, SoftRaster::Scratch& scratch) {
+    const SoftRaster::Ink over = SoftRaster::inkOf(overWidth, overColour);
     const std::size_t first = pieces_.size();
     const std::uint32_t source = SoftRaster::outline(points, width, colour, dashes, scratch, pieces_);
-    if (source == 0 || pieces_.size() == first) return;
+    if (source == 0) {
+        // Nothing shows of the line below: the line over it alone.
+        pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first), pieces_.end());
+        if (over.colour != 0) strokePolyline(points, overWidth, overColour, dashes, scratch);
+        return;
+    }
+    if (pieces_.size() == first) return;
     int top = pieces_[first].top, bottom = pieces_[first].bottom;
     for (std::size_t i = first; i < pieces_.size(); ++i) {
         const SoftRaster::Piece& piece = pieces_[i];
@@ -72,21 +84,22 @@ void RasterBatch::strokePolyline(std::span<const QPointF> points, double width, 
         bottom = std::max(bottom, piece.bottom);
         area_ += (piece.length + 2 * piece.radius + 2) * (2 * piece.radius + 2);
     }
-    shapes_.push_back({top, bottom, Line{first, pieces_.size() - first, source}});
+    shapes_.push_back({top, bottom, Line{first, pieces_.size() - first, source, over}});
 }
 
 void RasterBatch::drawBand(SoftRaster& band) const {
     const QRect clip = band.clip();
     for (const Shape& shape : shapes_) {
         if (shape.bottom < clip.top() || shape.top > clip.bottom()) continue;
-        std::visit(Overloaded{
-                       [&](const Disc& d) { band.fillDisc(d.centre, d.radius, d.colour); },
-                       [&](const ShadedDisc& d) { band.fillDisc(d.centre, d.radius, d.colour, d.ramp); },
-                       [&](const Circle& c) { band.strokeCircle(c.centre, c.radius, c.width, c.colour); },
-                       [&](const Picture& p) { band.drawSprite(p.sprite, p.opacity); },
-                       [&](const Line& l) { band.fillPieces(std::span(pieces_).subspan(l.first, l.count), l.colour); },
-                   },
-                   shape.what);
+        std::visit(
+            Overloaded{
+                [&](const Disc& d) { band.fillDisc(d.centre, d.radius, d.colour); },
+                [&](const ShadedDisc& d) { band.fillDisc(d.centre, d.radius, d.colour, d.ramp); },
+                [&](const Circle& c) { band.strokeCircle(c.centre, c.radius, c.width, c.colour); },
+                [&](const Picture& p) { band.drawSprite(p.sprite, p.opacity); },
+                [&](const Line& l) { band.fillPieces(std::span(pieces_).subspan(l.first, l.count), l.colour, l.over); },
+            },
+            shape.what);
     }
 }
 

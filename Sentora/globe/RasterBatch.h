@@ -25,6 +25,10 @@ public:
     void drawSprite(const SoftRaster::Sprite& sprite, double opacity);
     void strokePolyline(std::span<const QPointF> points, double width, QRgb colour, std::span<const double> dashes,
                         SoftRaster::Scratch& scratch);
+    // The polyline stroked `width` wide in `colour`, then `overWidth` (no wider) in `overColour`,
+    // with the same dashes: a line over its glow, drawn in one pass.
+    void strokePolylineTwice(std::span<const QPointF> points, double width, QRgb colour, double overWidth,
+                             QRgb overColour, std::span<const double> dashes, SoftRaster::Scratch& scratch);
 
     bool empty() const { return shapes_.empty(); }
     // Draws what was kept on `raster`'s pixels inside its clip, then forgets it. Gives the
@@ -57,6 +61,7 @@ private:
         std::size_t first;  // its pieces in `pieces_`
         std::size_t count;
         std::uint32_t colour;  // premultiplied
+        SoftRaster::Ink over;  // a line drawn over it along the same pieces, if any
     };
     struct Shape {
         int top;  // the rows it may touch

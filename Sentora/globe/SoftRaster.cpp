@@ -159,10 +159,19 @@ void blendRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, st
     const auto alphas = [](__m128i v) {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     };
+    const __m128i seenWhole = _mm_set1_epi16(static_cast<short>(255 - (colour >> 24)));
     for (; x + 4 <= count; x += 4) {
         std::uint32_t four = 0;
         std::memcpy(&four, coverage + x, sizeof four);
         if (four == 0) continue;
+        if (four == 0xffffffff) {
+            // Wholly covered, as inside a wide line: the colour itself, as a coverage of 255 gives it.
+            const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+            const __m128i out01 = _mm_add_epi16(source, times(_mm_unpacklo_epi8(below, zero), seenWhole));
+            const __m128i out23 = _mm_add_epi16(source, times(_mm_unpackhi_epi8(below, zero), seenWhole));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), _mm_packus_epi16(out01, out23));
+            continue;
+        }
         const __m128i pairs = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero),
                                                  _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero));
         const __m128i shown01 = times(source, _mm_unpacklo_epi32(pairs, pairs));
@@ -218,17 +227,30 @@ void blendPixels(std::uint32_t* pixels, const std::uint32_t* source, int count, 
 
 // Raises each byte of `coverage` to what a segment with round ends gives its pixel. The first
 // pixel's centre lies at (`x`, `y`) from the segment's start; (`ux`, `uy`) is the segment's
-// direction and `length` its length; `outer` is its half width and half a pixel.
-void coverCapsuleRow(std::uint8_t* coverage, int count, double x, double y, double ux, double uy, double length,
-                     double outer) {
+// direction and `length` its length; `outer` is its half width and half a pixel. With `Over`, the
+// bytes of `overCoverage` take what a narrower segment along the same line gives, `overOuter`
+// (at most `outer`) its half width and half a pixel, from the same distances.
+template <bool Over>
+void coverCapsuleRow(std::uint8_t* coverage, std::uint8_t* overCoverage, int count, double x, double y, double ux,
+                     double uy, double length, double outer, double overOuter) {
     int k = 0;
 #if defined(__SSE2__)
+    const auto raise = [](std::uint8_t* bytes, __m128 fraction) {
+        const __m128i bytes32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fraction, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(bytes32, bytes32), _mm_setzero_si128());
+        std::uint32_t four = 0;
+        std::memcpy(&four, bytes, sizeof four);
+        const auto raised = static_cast<std::uint32_t>(
+            _mm_cvtsi128_si32(_mm_max_epu8(packed, _mm_cvtsi32_si128(static_cast<int>(four)))));
+        std::memcpy(bytes, &raised, sizeof raised);
+    };
+    const __m128 overReach = _mm_set1_ps(static_cast<float>(overOuter));
     const __m128 steps = _mm_set_ps(3, 2, 1, 0);
     const __m128 dirX = _mm_set1_ps(static_cast<float>(ux)), dirY = _mm_set1_ps(static_cast<float>(uy));
     const __m128 rowY = _mm_set1_ps(static_cast<float>(y));
     const __m128 end = _mm_set1_ps(static_cast<float>(length));
     const __m128 reach = _mm_set1_ps(static_cast<float>(outer));
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1), scale = _mm_set1_ps(255), round = _mm_set1_ps(0.5f);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1);
     for (; k + 4 <= count; k += 4) {
         const __m128 px = _mm_add_ps(_mm_set1_ps(static_cast<float>(x + k)), steps);
         const __m128 along = _mm_add_ps(_mm_mul_ps(px, dirX), _mm_mul_ps(rowY, dirY));
@@ -236,24 +258,22 @@ void coverCapsuleRow(std::uint8_t* coverage, int count, double x, double y, doub
         const __m128 ex = _mm_sub_ps(px, _mm_mul_ps(dirX, t));
         const __m128 ey = _mm_sub_ps(rowY, _mm_mul_ps(dirY, t));
         const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
-        const __m128 fraction = _mm_min_ps(_mm_max_ps(_mm_sub_ps(reach, distance), zero), one);
-        const __m128i bytes32 = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fraction, scale), round));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bytes32, bytes32), _mm_setzero_si128());
-        std::uint32_t four = 0;
-        std::memcpy(&four, coverage + k, sizeof four);
-        const auto raised = static_cast<std::uint32_t>(
-            _mm_cvtsi128_si32(_mm_max_epu8(bytes, _mm_cvtsi32_si128(static_cast<int>(four)))));
-        std::memcpy(coverage + k, &raised, sizeof raised);
+        raise(coverage + k, _mm_min_ps(_mm_max_ps(_mm_sub_ps(reach, distance), zero), one));
+        if constexpr (Over) raise(overCoverage + k, _mm_min_ps(_mm_max_ps(_mm_sub_ps(overReach, distance), zero), one));
     }
 #endif
+    const auto raiseByte = [](std::uint8_t& byte, double fraction) {
+        if (fraction <= 0) return;
+        const auto raised = static_cast<std::uint8_t>(fraction >= 1 ? 255 : fraction * 255 + 0.5);
+        if (raised > byte) byte = raised;
+    };
     for (; k < count; ++k) {
         const double px = x + k;
         const double t = std::clamp(px * ux + y * uy, 0.0, length);
         const double ex = px - ux * t, ey = y - uy * t;
-        const double fraction = outer - std::sqrt(ex * ex + ey * ey);
-        if (fraction <= 0) continue;
-        const auto byte = static_cast<std::uint8_t>(fraction >= 1 ? 255 : fraction * 255 + 0.5);
-        if (byte > coverage[k]) coverage[k] = byte;
+        const double distance = std::sqrt(ex * ex + ey * ey);
+        raiseByte(coverage[k], outer - distance);
+        if constexpr (Over) raiseByte(overCoverage[k], overOuter - distance);
     }
 }
 
@@ -282,8 +302,10 @@ SoftRaster::SoftRaster(QImage& image, QRect clip, Scratch& scratch)
       clip_(clip.intersected(image.rect())),
       scratch_(scratch) {
     const auto pixels = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height());
-    if (scratch_.coverage.size() != pixels || scratch_.rowStart.size() != static_cast<std::size_t>(image.height())) {
+    if (scratch_.coverage.size() != pixels || scratch_.overCoverage.size() != pixels ||
+        scratch_.rowStart.size() != static_cast<std::size_t>(image.height())) {
         scratch_.coverage.assign(pixels, 0);
+        scratch_.overCoverage.assign(pixels, 0);
         scratch_.rowStart.assign(static_cast<std::size_t>(image.height()), INT_MAX);
         scratch_.rowEnd.assign(static_cast<std::size_t>(image.height()), INT_MIN);
     }
@@ -488,9 +510,8 @@ void SoftRaster::strokePolyline(std::span<const QPointF> line, double width, QRg
 
 std::uint32_t SoftRaster::outline(std::span<const QPointF> line, double width, QRgb colour,
                                   std::span<const double> dashes, Scratch& scratch, std::vector<Piece>& pieces) {
-    const Thickness thickness = lineThickness(width / 2);
-    const std::uint32_t source = premultiplied(colour, thickness.opacity);
-    if (source == 0 || line.empty()) return 0;
+    const Ink ink = inkOf(width, colour);
+    if (ink.colour == 0 || line.empty()) return 0;
     const std::span<const QPointF> points = simplified(line, scratch);
     double period = 0;
     for (const double dash : dashes) period += std::max(dash, 0.0);
@@ -498,7 +519,7 @@ std::uint32_t SoftRaster::outline(std::span<const QPointF> line, double width, Q
     const bool dashed = !dashes.empty() && period >= 1;
     if (points.size() == 1) {
         // A lone point with round ends is a dot.
-        pieces.emplace_back(points[0], points[0], thickness.half);
+        pieces.emplace_back(points[0], points[0], ink.half);
     }
     // Where the dash pattern stands: which entry, and how much of it is left.
     std::size_t dash = 0;
@@ -506,7 +527,7 @@ std::uint32_t SoftRaster::outline(std::span<const QPointF> line, double width, Q
     for (std::size_t i = 1; i < points.size(); ++i) {
         const QPointF from = points[i - 1], to = points[i];
         if (!dashed) {
-            pieces.emplace_back(from, to, thickness.half);
+            pieces.emplace_back(from, to, ink.half);
             continue;
         }
         const double length =
@@ -516,7 +537,7 @@ std::uint32_t SoftRaster::outline(std::span<const QPointF> line, double width, Q
             const double step = std::min(left, length - done);
             if (dash % 2 == 0 && step > 0) {
                 pieces.emplace_back(from + (to - from) * (done / length), from + (to - from) * ((done + step) / length),
-                                    thickness.half);
+                                    ink.half);
             }
             done += step;
             left -= step;
@@ -526,17 +547,29 @@ std::uint32_t SoftRaster::outline(std::span<const QPointF> line, double width, Q
             }
         }
     }
-    return source;
+    return ink.colour;
 }
 
-void SoftRaster::fillPieces(std::span<const Piece> pieces, std::uint32_t premultipliedColour) {
+SoftRaster::Ink SoftRaster::inkOf(double width, QRgb colour) {
+    const Thickness thickness = lineThickness(width / 2);
+    return {premultiplied(colour, thickness.opacity), thickness.half};
+}
+
+void SoftRaster::fillPieces(std::span<const Piece> pieces, std::uint32_t premultipliedColour, const Ink& over) {
+    const bool twice = over.colour != 0;
     for (const Piece& piece : pieces) {
-        if (piece.bottom >= clip_.top() && piece.top <= clip_.bottom()) addPiece(piece);
+        if (piece.bottom < clip_.top() || piece.top > clip_.bottom()) continue;
+        if (twice) {
+            addPiece<true>(piece, std::min(over.half, piece.radius) + 0.5);
+        } else {
+            addPiece<false>(piece, 0);
+        }
     }
-    blendCoverage(premultipliedColour);
+    blendCoverage(premultipliedColour, over.colour);
 }
 
-void SoftRaster::addPiece(const Piece& c) {
+template <bool Over>
+void SoftRaster::addPiece(const Piece& c, double overOuter) {
     const QPointF a = c.a, b(c.a.x() + c.ux * c.length, c.a.y() + c.uy * c.length);
     const double outer = c.radius + 0.5;
     const int top = std::max(clip_.top(), c.top);
@@ -571,9 +604,10 @@ void SoftRaster::addPiece(const Piece& c) {
         const int padded = (span.last - span.first + 4) & ~3;
         span.last = std::min(span.first + padded - 1, clip_.right());
         span.first = std::max(clip_.left(), span.last - padded + 1);
-        std::uint8_t* row = scratch_.coverage.data() + static_cast<std::size_t>(y) * stride;
-        coverCapsuleRow(row + span.first, span.last - span.first + 1, span.first + 0.5 - a.x(), dy, c.ux, c.uy,
-                        c.length, outer);
+        const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(span.first);
+        coverCapsuleRow<Over>(scratch_.coverage.data() + at, Over ? scratch_.overCoverage.data() + at : nullptr,
+                              span.last - span.first + 1, span.first + 0.5 - a.x(), dy, c.ux, c.uy, c.length, outer,
+                              overOuter);
         auto& start = scratch_.rowStart[static_cast<std::size_t>(y)];
         auto& end = scratch_.rowEnd[static_cast<std::size_t>(y)];
         start = std::min(start, span.first);
@@ -588,7 +622,7 @@ void SoftRaster::addPiece(const Piece& c) {
     }
 }
 
-void SoftRaster::blendCoverage(std::uint32_t premultipliedColour) {
+void SoftRaster::blendCoverage(std::uint32_t premultipliedColour, std::uint32_t overColour) {
     const std::size_t stride = width_;
     for (int y = touchedTop_; y <= touchedBottom_; ++y) {
         auto& start = scratch_.rowStart[static_cast<std::size_t>(y)];
@@ -600,6 +634,12 @@ void SoftRaster::blendCoverage(std::uint32_t premultipliedColour) {
         blendRow(line + start, coverage + start, count, premultipliedColour);
         blended_ += static_cast<std::uint64_t>(count);
         std::memset(coverage + start, 0, static_cast<std::size_t>(count));
+        if (overColour != 0) {
+            std::uint8_t* over = scratch_.overCoverage.data() + static_cast<std::size_t>(y) * stride;
+            blendRow(line + start, over + start, count, overColour);
+            blended_ += static_cast<std::uint64_t>(count);
+            std::memset(over + start, 0, static_cast<std::size_t>(count));
+        }
         start = INT_MAX;
         end = INT_MIN;
     }

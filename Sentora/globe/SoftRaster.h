@@ -20,8 +20,9 @@ public:
     // What a polyline's coverage is gathered in before it is blended; kept between shapes and
     // frames so that drawing allocates nothing once it has grown to the image's size.
     struct Scratch {
-        std::vector<std::uint8_t> coverage;  // a byte a pixel, zero outside a shape being drawn
-        std::vector<int> rowStart;           // per row, the span a shape touched
+        std::vector<std::uint8_t> coverage;      // a byte a pixel, zero outside a shape being drawn
+        std::vector<std::uint8_t> overCoverage;  // the same, of a line drawn over the line in `coverage`
+        std::vector<int> rowStart;               // per row, the span a shape touched
         std::vector<int> rowEnd;
         std::vector<QPointF> points;  // a polyline with its needless points left out
         std::vector<std::uint8_t> keep;
@@ -40,6 +41,12 @@ public:
         int bottom = -1;
 
         Piece(QPointF from, QPointF to, double halfWidth);
+    };
+    // What a line of a width and colour is drawn with: the colour premultiplied at the opacity that
+    // shows (0: nothing to draw) and the half width its pieces take.
+    struct Ink {
+        std::uint32_t colour = 0;
+        double half = 0;
     };
     // A linear ramp of one colour's opacity, padded beyond its ends.
     struct Ramp {
@@ -115,16 +122,23 @@ public:
     // they take comes back premultiplied (0: nothing to draw).
     static std::uint32_t outline(std::span<const QPointF> points, double width, QRgb colour,
                                  std::span<const double> dashes, Scratch& scratch, std::vector<Piece>& pieces);
-    // Pieces drawn as one shape: each pixel once, as much as the piece that covers it most.
-    void fillPieces(std::span<const Piece> pieces, std::uint32_t premultipliedColour);
+    static Ink inkOf(double width, QRgb colour);
+    // Pieces drawn as one shape: each pixel once, as much as the piece that covers it most. With
+    // `over`, a line no wider along the same pieces is then drawn over it the same way: the
+    // pixels of the two drawn one after the other, for one working out of the distances.
+    void fillPieces(std::span<const Piece> pieces, std::uint32_t premultipliedColour, const Ink& over);
+    void fillPieces(std::span<const Piece> pieces, std::uint32_t premultipliedColour) {
+        fillPieces(pieces, premultipliedColour, Ink{});
+    }
 
 private:
     SoftRaster(const SoftRaster& whole, QRect part);
     // The points that keep the line within a fifth of a pixel of where it was: an arc's dozens
     // of points are a handful of straight runs at the size of a screen.
     static std::span<const QPointF> simplified(std::span<const QPointF> points, Scratch& scratch);
-    void addPiece(const Piece& piece);
-    void blendCoverage(QRgb premultiplied);
+    template <bool Over>
+    void addPiece(const Piece& piece, double overOuter);
+    void blendCoverage(std::uint32_t premultiplied, std::uint32_t overPremultiplied);
 
     // Rows of the image's pixels; QImage::scanLine would ask on every row whether to copy it.
     std::uint32_t* row(int y) const { return reinterpret_cast<std::uint32_t*>(bits_ + y * bytesPerLine_); }

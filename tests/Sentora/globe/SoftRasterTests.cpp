@@ -202,6 +202,56 @@ TEST(RasterBatch, DrawsThePixelsOfTheShapesDrawnOneByOne) {
     for (const auto& coverage : scratch.coverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
 }
 
+// A line over its glow worked out in one pass gives the pixels of the two strokes drawn one after
+// the other, up to a level of rounding: solid and dashed, across a band's edge, a glow too faint
+// to show, and a line wider than its "glow" (drawn as two strokes).
+TEST(PainterCanvas, StrokesALineOverItsGlowAsTwoStrokesWould) {
+    QPainterPath path(QPointF(20, 10));
+    path.lineTo(900, 300);
+    path.lineTo(60, 700);
+    path.moveTo(500, 30);
+    path.lineTo(520, 720);
+    const auto pen = [](QColor colour, double width, bool dashed) {
+        QPen p(colour, width, Qt::SolidLine, Qt::RoundCap);
+        if (dashed) p.setDashPattern({5 / width, 4 / width});
+        return p;
+    };
+    struct Case {
+        std::string what;
+        QPen under, over;
+    };
+    const std::vector<Case> cases{
+        {"solid", pen(QColor(103, 232, 249, 40), 12.8, false), pen(QColor(103, 232, 249, 240), 3.2, false)},
+        {"dashed", pen(QColor(255, 80, 60, 30), 6.4, true), pen(QColor(255, 80, 60, 240), 1.6, true)},
+        {"a glow that does not show", pen(QColor(255, 255, 255, 0), 8, false), pen(Qt::white, 2, false)},
+        {"the line over wider", pen(QColor(0, 255, 0, 200), 1, false), pen(QColor(255, 0, 0, 100), 7, false)},
+    };
+    SoftRaster::Scratch scratch;
+    for (const auto& c : cases) {
+        for (const double scale : {1.0, 2.0}) {
+            const auto draw = [&](bool together) {
+                QImage image(static_cast<int>(1000 * scale), static_cast<int>(760 * scale),
+                             QImage::Format_ARGB32_Premultiplied);
+                image.fill(QColor(20, 16, 30));
+                QPainter painter(&image);
+                painter.scale(scale, scale);
+                PainterCanvas canvas(painter, &scratch);
+                if (together) {
+                    canvas.strokeTwice(path, c.under, c.over);
+                } else {
+                    canvas.stroke(path, c.under);
+                    canvas.stroke(path, c.over);
+                }
+                return image;
+            };
+            const Difference d = difference(draw(true), draw(false));
+            EXPECT_LE(d.largest, 1) << c.what << " at " << scale;
+        }
+    }
+    for (const auto& coverage : scratch.coverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
+    for (const auto& coverage : scratch.overCoverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
+}
+
 // What the canvas draws itself waits for the painter's next drawing and goes under it.
 TEST(PainterCanvas, DrawsItsOwnShapesBeforeThePaintersInTheOrderGiven) {
     SoftRaster::Scratch scratch;
