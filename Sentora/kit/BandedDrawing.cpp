@@ -35,6 +35,26 @@ private:
     std::unique_ptr<QSGTexture> texture_;
 };
 
+}  // namespace
+
+// What the nodes are made of: the picture without its repeated middle and, when part of it is
+// one colour a row, that part's colours. Kept instead of the whole picture, so that a page's
+// alike cards of several sizes all find theirs among the recent ones.
+struct PreparedDrawing {
+    QSize pictureSize;
+    PictureSlices slices;
+    // In the picture's pixels; empty when the drawing has no flat inside or it is not flat.
+    QRect flatPixels;
+    std::optional<std::vector<TintBand>> flatTint;
+};
+
+qsizetype pictureBytes(const std::shared_ptr<const PreparedDrawing>& prepared) {
+    return prepared->slices.compact().sizeInBytes() +
+           static_cast<qsizetype>(prepared->flatTint ? prepared->flatTint->size() * sizeof(TintBand) : 0);
+}
+
+namespace {
+
 // Pictures are painted on the render thread of the window that shows them: each thread keeps
 // the last few, so a page's alike cards paint one picture, and a window's going takes its
 // thread's pictures with it.
@@ -90,32 +110,43 @@ void BandedDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) redraw();
 }
 
-QImage BandedDrawing::sharedPicture() const {
+std::shared_ptr<const PreparedDrawing> BandedDrawing::prepare() const {
+    const QImage image = picture();
+    if (image.isNull()) return nullptr;
+    auto prepared = std::make_shared<PreparedDrawing>(PreparedDrawing{image.size(), PictureSlices::of(image), {}, {}});
+    const QRectF flat = flatInside();
+    const double scale = Canvas::scaleOf(*this);
+    if (!flat.isEmpty()) {
+        prepared->flatPixels = QRectF(flat.topLeft() * scale, flat.size() * scale).toAlignedRect() & image.rect();
+        prepared->flatTint = tintOf(image, prepared->flatPixels, scale);
+    }
+    return prepared;
+}
+
+std::shared_ptr<const PreparedDrawing> BandedDrawing::sharedPrepared() const {
     const QString look = pictureKey();
-    if (look.isEmpty()) return picture();
+    if (look.isEmpty()) return prepare();
     const auto exact = [](double value) { return QString::number(value, 'g', 17); };
     const QString key = look + u'|' + exact(width()) + u'x' + exact(height()) + u'@' + exact(Canvas::scaleOf(*this));
-    thread_local RecentPictures recent(recentPictureBytes);
+    thread_local RecentPictures<std::shared_ptr<const PreparedDrawing>> recent(recentPictureBytes);
     if (auto shared = recent.find(key)) return *shared;
-    QImage painted = picture();
-    recent.add(key, painted);
-    return painted;
+    auto prepared = prepare();
+    if (prepared) recent.add(key, prepared);
+    return prepared;
 }
 
 QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (old && !stale_) return old;
     stale_ = false;
     delete old;
-    const QImage image = sharedPicture();
-    if (image.isNull() || !window()) return nullptr;
-    // The texture holds the picture without its repeated middle (a tenth of it for a wide plate);
-    // the picture itself is dropped here, unless the recent pictures keep it a while.
-    const auto slices = PictureSlices::of(image);
+    const auto prepared = sharedPrepared();
+    if (!prepared || !window()) return nullptr;
+    const auto& slices = prepared->slices;
     auto* node = new BandsNode(std::unique_ptr<QSGTexture>(
         window()->createTextureFromImage(slices.compact(), QQuickWindow::TextureHasAlphaChannel)));
     // Texel for pixel, as it was painted: a painted item's texture also spans whole pixels.
     const double scale = Canvas::scaleOf(*this);
-    const QRectF pixels(QPointF(0, 0), QSizeF(image.size()));
+    const QRectF pixels(QPointF(0, 0), QSizeF(prepared->pictureSize));
     const auto show = [&](const std::vector<QRectF>& bands, const auto& makeNode) {
         for (const QRectF& band : bands) {
             const QRectF area = QRectF(band.topLeft() * scale, band.size() * scale).intersected(pixels);
@@ -148,17 +179,12 @@ QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         stale_ = true;
         update();
     }
-    if (!layer) {
+    const auto& tint = prepared->flatTint;
+    if (!layer || !tint) {
         show(bands(), blended);
         return node;
     }
     const QRectF flat = flatInside();
-    const QRect flatPixels = QRectF(flat.topLeft() * scale, flat.size() * scale).toAlignedRect() & image.rect();
-    const auto tint = flat.isEmpty() ? std::nullopt : tintOf(image, flatPixels, scale);
-    if (!tint) {
-        show(bands(), blended);
-        return node;
-    }
     std::vector<QRectF> rest;
     for (const QRectF& band : bands()) {
         for (const QRectF& part : DrawingBands::without(band, {flat})) rest.push_back(part);

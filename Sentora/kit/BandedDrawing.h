@@ -4,11 +4,13 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace sentora {
 
 class BackdropLayerView;
+struct PreparedDrawing;
 
 // A kit drawing painted into an image of the item's pixels, as a painted item is, but shown
 // only in its bands (see DrawingBands): the rest of the item is never shaded. The picture is
@@ -55,8 +57,9 @@ protected:
 private:
     BackdropLayerView* findBackdrop() const;
     void follow(BackdropLayerView* backdrop);
-    // The picture, painted or, when a drawing alike painted it lately, shared.
-    QImage sharedPicture() const;
+    std::shared_ptr<const PreparedDrawing> prepare() const;
+    // The picture made ready for its nodes, or, when a drawing alike made it lately, shared.
+    std::shared_ptr<const PreparedDrawing> sharedPrepared() const;
 
     bool stale_ = true;
     bool overBackdrop_ = false;

@@ -6,6 +6,7 @@
 
 #include "kit/Blur.h"
 #include "kit/Canvas.h"
+#include "kit/RecentPictures.h"
 #include "kit/SymbolArtwork.h"
 #include "kit/Theme.h"
 
@@ -18,6 +19,9 @@ using theme::withOpacity;
 // The translucent base stands for a thin blurring material: a faint light over what lies behind.
 const QColor thinMaterial = white(0.12);
 constexpr double materialOpacity = 0.6;
+
+// A 46-point icon at one pixel a point takes 34 kB.
+constexpr qsizetype recentPictureBytes = 512 * 1024;
 
 }  // namespace
 
@@ -93,10 +97,10 @@ void GlassIconDrawing::paintBubble(QPainter& p, const QRectF& disc) const {
     p.drawEllipse(disc.adjusted(line / 2, line / 2, -line / 2, -line / 2));
 }
 
-void GlassIconDrawing::paint(QPainter* painter) {
+QImage GlassIconDrawing::picture() const {
     const double s = size_;
     QImage icon = Canvas::blank(*this);
-    if (s <= 0 || icon.isNull()) return;
+    if (s <= 0 || icon.isNull()) return {};
     const double scale = Canvas::scaleOf(*this);
     const QRectF disc(margin(), margin(), s, s);
     {
@@ -113,7 +117,26 @@ void GlassIconDrawing::paint(QPainter* painter) {
     Blur::drawShadow(*out, icon, withOpacity(tint_, 0.28), 0.22 * s, {0, 0.06 * s}, scale);
     Canvas::lay(*out, icon);
     out->end();
-    painter->drawImage(QRectF(0, 0, width(), height()), result);
+    return result;
+}
+
+QString GlassIconDrawing::pictureKey() const {
+    const auto exact = [](double value) { return QString::number(value, 'g', 17); };
+    return symbol_ + u'|' + exact(size_) + u'|' + tint_.name(QColor::HexArgb) + u'|' + QString::number(int(solid_)) +
+           u'|' + exact(width()) + u'x' + exact(height()) + u'@' + exact(Canvas::scaleOf(*this));
+}
+
+void GlassIconDrawing::paint(QPainter* painter) {
+    // Painted on the render thread while the scene waits: the icons a list's rows bring in as
+    // it scrolls are mostly alike, and each would otherwise blur its bubble and glyph again.
+    thread_local RecentPictures recent(recentPictureBytes);
+    const QString key = pictureKey();
+    auto result = recent.find(key);
+    if (!result) {
+        result = picture();
+        recent.add(key, *result);
+    }
+    if (!result->isNull()) painter->drawImage(QRectF(0, 0, width(), height()), *result);
 }
 
 }  // namespace sentora

@@ -39,6 +39,10 @@ public:
     void setSolid(bool solid);
 
     void paint(QPainter* painter) override;
+    // The whole icon at the item's pixels, and everything it depends on, for icons alike to
+    // share one picture.
+    QImage picture() const;
+    QString pictureKey() const;
 
 Q_SIGNALS:
     void changed();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "kit/GlassIconDrawing.h"
 #include "kit/GlowOutlineDrawing.h"
 #include "kit/PlateDrawing.h"
 #include "kit/RecentPictures.h"
@@ -43,9 +44,10 @@ TEST(RecentPictures, KeepsTheLastUsedWithinItsBytes) {
 
 // Drawings share a picture only when everything it depends on is alike: each property that
 // changes the look changes the key.
-TEST(RecentPictures, EveryLookPropertyOfAPlateOrAnOutlineTellsItsPictureApart) {
+TEST(RecentPictures, EveryLookPropertyOfAPlateOrAnOutlineOrAnIconTellsItsPictureApart) {
     PlateDrawing plate;
     GlowOutlineDrawing outline;
+    GlassIconDrawing icon;
     const std::vector<std::pair<const char*, std::function<void()>>> plateChanges = {
         {"radius", [&] { plate.setRadius(plate.radius() + 0.5); }},
         {"part", [&] { plate.setPart("outline"); }},
@@ -68,6 +70,19 @@ TEST(RecentPictures, EveryLookPropertyOfAPlateOrAnOutlineTellsItsPictureApart) {
         change();
         EXPECT_FALSE(seen.contains(outline.pictureKey())) << "outline " << name;
         seen.push_back(outline.pictureKey());
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> iconChanges = {
+        {"symbol", [&] { icon.setSymbol("lock.shield"); }},
+        {"size", [&] { icon.setSize(icon.size() + 0.5); }},
+        {"tint", [&] { icon.setTint(QColor(10, 20, 30)); }},
+        {"tint's opacity", [&] { icon.setTint(QColor(10, 20, 30, 128)); }},
+        {"solid", [&] { icon.setSolid(true); }},
+        {"width", [&] { icon.setWidth(icon.width() + 1); }},
+    };
+    for (const auto& [name, change] : iconChanges) {
+        change();
+        EXPECT_FALSE(seen.contains(icon.pictureKey())) << "icon " << name;
+        seen.push_back(icon.pictureKey());
     }
 }
 
