@@ -20,6 +20,8 @@ Item {
     property bool highlighted: false
     // The card lies straight on the window's backdrop (see GlassSurface).
     property bool overBackdrop: false
+    // The details show, or fade in or out: their content need only be made meanwhile.
+    readonly property bool detailsShown: card.expanded || detailsPane.opacity > 0
 
     signal primary()
     signal secondary()
@@ -189,6 +191,7 @@ Item {
             color: Theme.hairline
         }
         Item {
+            id: detailsPane
             visible: opacity > 0
             opacity: card.expanded ? 1 : 0
             Behavior on opacity {

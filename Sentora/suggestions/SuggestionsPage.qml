@@ -380,10 +380,15 @@ Item {
                 onSecondary: pageState.secondary(line.index)
                 onToggleDetails: pageState.toggleDetails(line.index)
 
-                SuggestionDetails {
+                // Made only while they show: a closed card that scrolls into view then has
+                // only its own rows to fill in.
+                Loader {
                     width: parent.width
-                    texts: line.card
-                    onAnswered: (block, scope) => pageState.answer(line.index, block, scope)
+                    active: wide.detailsShown
+                    sourceComponent: SuggestionDetails {
+                        texts: line.card
+                        onAnswered: (block, scope) => pageState.answer(line.index, block, scope)
+                    }
                 }
                 Staggered {
                     target: wide
