@@ -193,10 +193,9 @@ void PainterCanvas::fillCircles(std::span<const Circle> circles, const QBrush& b
         GlobeCanvas::fillCircles(circles, brush);
         return;
     }
-    const QRgb shown = withOpacity(*colour, target->opacity);
-    for (const Circle& circle : circles) {
-        batch_.fillDisc(target->map(circle.centre), circle.radius * target->scale, shown);
-    }
+    dots_.clear();
+    for (const Circle& circle : circles) dots_.push_back({target->map(circle.centre), circle.radius * target->scale});
+    batch_.fillDiscs(dots_, withOpacity(*colour, target->opacity));
 }
 
 void PainterCanvas::strokeCircle(QPointF centre, double radius, const QPen& pen) {

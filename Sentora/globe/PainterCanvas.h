@@ -77,7 +77,8 @@ private:
     QRect deviceClip_;         // the painter's own clip rectangle, in pixels
     int clipPaths_ = 0;        // clip paths in force
     std::vector<int> savedClipPaths_;
-    std::vector<QPointF> points_;  // a polyline's points in pixels, kept to spare allocations
+    std::vector<QPointF> points_;         // a polyline's points in pixels, kept to spare allocations
+    std::vector<RasterBatch::Dot> dots_;  // circles in pixels, the same
     RasterBatch batch_;
 };
 

@@ -27,7 +27,7 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-void RasterBatch::add(double top, double bottom, std::variant<Disc, ShadedDisc, Circle, Picture, Line> what) {
+void RasterBatch::add(double top, double bottom, std::variant<Disc, Discs, ShadedDisc, Circle, Picture, Line> what) {
     // Far off the image the clip decides; the rows stay well inside an int.
     constexpr double limit = 1 << 29;
     if (!(top <= bottom)) return;
@@ -40,6 +40,20 @@ void RasterBatch::fillDisc(QPointF centre, double radius, QRgb colour) {
     const double reach = std::max(radius, 0.5) + 1;
     area_ += 4 * reach * reach;
     add(centre.y() - reach, centre.y() + reach, Disc{centre, radius, colour});
+}
+
+void RasterBatch::fillDiscs(std::span<const Dot> dots, QRgb colour) {
+    if (dots.empty()) return;
+    const std::size_t first = dots_.size();
+    double top = INFINITY, bottom = -INFINITY;
+    for (const Dot& dot : dots) {
+        const double reach = std::max(dot.radius, 0.5) + 1;
+        area_ += 4 * reach * reach;
+        top = std::min(top, dot.centre.y() - reach);
+        bottom = std::max(bottom, dot.centre.y() + reach);
+    }
+    dots_.insert(dots_.end(), dots.begin(), dots.end());
+    add(top, bottom, Discs{first, dots.size(), colour});
 }
 
 void RasterBatch::fillDisc(QPointF centre, double radius, QRgb colour, const SoftRaster::Ramp& ramp) {
@@ -94,6 +108,13 @@ void RasterBatch::drawBand(SoftRaster& band) const {
         std::visit(
             Overloaded{
                 [&](const Disc& d) { band.fillDisc(d.centre, d.radius, d.colour); },
+                [&](const Discs& d) {
+                    for (const Dot& dot : std::span(dots_).subspan(d.first, d.count)) {
+                        const double reach = std::max(dot.radius, 0.5) + 1;
+                        if (dot.centre.y() + reach < clip.top() || dot.centre.y() - reach > clip.bottom() + 1) continue;
+                        band.fillDisc(dot.centre, dot.radius, d.colour);
+                    }
+                },
                 [&](const ShadedDisc& d) { band.fillDisc(d.centre, d.radius, d.colour, d.ramp); },
                 [&](const Circle& c) { band.strokeCircle(c.centre, c.radius, c.width, c.colour); },
                 [&](const Picture& p) { band.drawSprite(p.sprite, p.opacity); },
@@ -132,6 +153,7 @@ std::uint64_t RasterBatch::draw(const SoftRaster& raster) {
     }
     shapes_.clear();
     pieces_.clear();
+    dots_.clear();
     area_ = 0;
     return blended;
 }

@@ -20,6 +20,12 @@ class RasterBatch {
 public:
     // As SoftRaster's own. `scratch` serves to ready the line; it is free again on return.
     void fillDisc(QPointF centre, double radius, QRgb colour);
+    // Discs of one colour, blended one by one in the order given: kept as one shape.
+    struct Dot {
+        QPointF centre;
+        double radius;
+    };
+    void fillDiscs(std::span<const Dot> dots, QRgb colour);
     void fillDisc(QPointF centre, double radius, QRgb colour, const SoftRaster::Ramp& ramp);
     void strokeCircle(QPointF centre, double radius, double width, QRgb colour);
     void drawSprite(const SoftRaster::Sprite& sprite, double opacity);
@@ -39,6 +45,11 @@ private:
     struct Disc {
         QPointF centre;
         double radius;
+        QRgb colour;
+    };
+    struct Discs {
+        std::size_t first;  // its dots in `dots_`
+        std::size_t count;
         QRgb colour;
     };
     struct ShadedDisc {
@@ -66,13 +77,14 @@ private:
     struct Shape {
         int top;  // the rows it may touch
         int bottom;
-        std::variant<Disc, ShadedDisc, Circle, Picture, Line> what;
+        std::variant<Disc, Discs, ShadedDisc, Circle, Picture, Line> what;
     };
-    void add(double top, double bottom, std::variant<Disc, ShadedDisc, Circle, Picture, Line> what);
+    void add(double top, double bottom, std::variant<Disc, Discs, ShadedDisc, Circle, Picture, Line> what);
     void drawBand(SoftRaster& band) const;
 
     std::vector<Shape> shapes_;
     std::vector<SoftRaster::Piece> pieces_;
+    std::vector<Dot> dots_;
     double area_ = 0;  // the pixels the shapes' boxes hold, to judge whether a second thread pays
 };
 

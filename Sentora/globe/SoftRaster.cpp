@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -143,14 +144,68 @@ std::uint64_t fillDiscWith(Rows rows, const QRect& clip, QPointF centre, double 
     return pixels;
 }
 
-// `colour` (premultiplied) over `count` pixels, each seen through its byte of `coverage`.
-void blendRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, std::uint32_t colour) {
+// Discs up to this radius (pixels) are measured pixel by pixel over their whole box: at the size
+// of a land dot a row's rim is nearly all of it.
+constexpr double smallDisc = 3.5;
+
+// A small disc of `source` (premultiplied): every pixel of its box measured as fillDiscWith
+// measures the pixels of its rim, which inside the rim gives the whole colour too. Gives the
+// pixels blended.
+template <class Rows>
+std::uint64_t fillSmallDisc(Rows rows, const QRect& clip, QPointF centre, double radius, std::uint32_t source) {
+    std::uint64_t pixels = 0;
+    const Thickness thickness = discThickness(radius);
+    const std::uint32_t scale = toCoverage(thickness.opacity);
+    const double outer = thickness.half + 0.5;
+    const int top = std::max(clip.top(), static_cast<int>(std::floor(centre.y() - outer)));
+    const int bottom = std::min(clip.bottom(), static_cast<int>(std::ceil(centre.y() + outer)));
+    const Columns box = columns(centre.x() - outer, centre.x() + outer, clip);
+    if (box.first > box.last) return 0;
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y + 0.5 - centre.y();
+        if (std::fabs(dy) >= outer) continue;
+        const double dySquared = dy * dy;
+        std::uint32_t* row = rows(y);
+        std::uint32_t covered[2];
+        for (int x = box.first; x <= box.last; x += 2) {
+#if defined(__SSE2__)
+            // Two pixels at once, in doubles as the rim's own measure: the same figures.
+            const __m128d dx = _mm_sub_pd(_mm_add_pd(_mm_set_pd(x + 1, x), _mm_set1_pd(0.5)), _mm_set1_pd(centre.x()));
+            const __m128d d = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_set1_pd(dySquared)));
+            const __m128d fraction =
+                _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_set1_pd(outer), d), _mm_setzero_pd()), _mm_set1_pd(1));
+            const __m128i bytes =
+                _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(fraction, _mm_set1_pd(255)), _mm_set1_pd(0.5)));
+            covered[0] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+            covered[1] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+#else
+            for (int k = 0; k < 2; ++k) {
+                const double dx = x + k + 0.5 - centre.x();
+                covered[k] = toCoverage(outer - std::sqrt(dx * dx + dySquared));
+            }
+#endif
+            for (int k = 0; k < 2 && x + k <= box.last; ++k) {
+                const std::uint32_t coverage = byteMul(covered[k], scale) & 0xff;
+                if (coverage == 0) continue;
+                blend(row[x + k], source, coverage);
+                ++pixels;
+            }
+        }
+    }
+    return pixels;
+}
+
+// `colour` (premultiplied) over `count` pixels, each seen through its byte of `coverage`, then
+// `overColour` through `overCoverage` when there is one; both coverages are left zero. Gives the
+// pixels blended: groups of four with no coverage are passed by.
+int blendRow(std::uint32_t* pixels, std::uint8_t* coverage, std::uint32_t colour, std::uint8_t* overCoverage,
+             std::uint32_t overColour, int count) {
     int x = 0;
+    int blended = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);
     const __m128i full = _mm_set1_epi16(255);
-    const __m128i source = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
     // x · a / 255 in 16-bit lanes, as byteMul rounds it.
     const auto times = [&](__m128i value, __m128i a) {
         const __m128i t = _mm_add_epi16(_mm_mullo_epi16(value, a), half);
@@ -159,34 +214,62 @@ void blendRow(std::uint32_t* pixels, const std::uint8_t* coverage, int count, st
     const auto alphas = [](__m128i v) {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     };
-    const __m128i seenWhole = _mm_set1_epi16(static_cast<short>(255 - (colour >> 24)));
-    for (; x + 4 <= count; x += 4) {
-        std::uint32_t four = 0;
-        std::memcpy(&four, coverage + x, sizeof four);
-        if (four == 0) continue;
+    struct Layer {
+        __m128i source;     // the colour in 16-bit lanes, twice
+        __m128i seenWhole;  // what shows through it where it covers wholly
+    };
+    const auto layerOf = [&](std::uint32_t c) {
+        return Layer{_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c)), zero),
+                     _mm_set1_epi16(static_cast<short>(255 - (c >> 24)))};
+    };
+    const Layer under = layerOf(colour), over = layerOf(overColour);
+    // Four pixels, two to a register, under a layer seen through four bytes of coverage.
+    const auto apply = [&](__m128i& pixels01, __m128i& pixels23, std::uint32_t four, const Layer& layer) {
         if (four == 0xffffffff) {
             // Wholly covered, as inside a wide line: the colour itself, as a coverage of 255 gives it.
-            const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
-            const __m128i out01 = _mm_add_epi16(source, times(_mm_unpacklo_epi8(below, zero), seenWhole));
-            const __m128i out23 = _mm_add_epi16(source, times(_mm_unpackhi_epi8(below, zero), seenWhole));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), _mm_packus_epi16(out01, out23));
-            continue;
+            pixels01 = _mm_add_epi16(layer.source, times(pixels01, layer.seenWhole));
+            pixels23 = _mm_add_epi16(layer.source, times(pixels23, layer.seenWhole));
+            return;
         }
-        const __m128i pairs = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero),
-                                                 _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero));
-        const __m128i shown01 = times(source, _mm_unpacklo_epi32(pairs, pairs));
-        const __m128i shown23 = times(source, _mm_unpackhi_epi32(pairs, pairs));
+        const __m128i bytes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+        const __m128i pairs = _mm_unpacklo_epi16(bytes, bytes);
+        const __m128i shown01 = times(layer.source, _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i shown23 = times(layer.source, _mm_unpackhi_epi32(pairs, pairs));
+        pixels01 = _mm_add_epi16(shown01, times(pixels01, _mm_sub_epi16(full, alphas(shown01))));
+        pixels23 = _mm_add_epi16(shown23, times(pixels23, _mm_sub_epi16(full, alphas(shown23))));
+    };
+    constexpr std::uint32_t none = 0;
+    for (; x + 4 <= count; x += 4) {
+        std::uint32_t four = 0, fourOver = 0;
+        std::memcpy(&four, coverage + x, sizeof four);
+        if (overCoverage != nullptr) std::memcpy(&fourOver, overCoverage + x, sizeof fourOver);
+        if ((four | fourOver) == 0) continue;
         const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
-        const __m128i below01 = _mm_unpacklo_epi8(below, zero);
-        const __m128i below23 = _mm_unpackhi_epi8(below, zero);
-        const __m128i out01 = _mm_add_epi16(shown01, times(below01, _mm_sub_epi16(full, alphas(shown01))));
-        const __m128i out23 = _mm_add_epi16(shown23, times(below23, _mm_sub_epi16(full, alphas(shown23))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), _mm_packus_epi16(out01, out23));
+        __m128i pixels01 = _mm_unpacklo_epi8(below, zero), pixels23 = _mm_unpackhi_epi8(below, zero);
+        if (four != 0) {
+            apply(pixels01, pixels23, four, under);
+            std::memcpy(coverage + x, &none, sizeof none);
+            blended += 4;
+        }
+        if (fourOver != 0) {
+            apply(pixels01, pixels23, fourOver, over);
+            std::memcpy(overCoverage + x, &none, sizeof none);
+            blended += 4;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + x), _mm_packus_epi16(pixels01, pixels23));
     }
 #endif
     for (; x < count; ++x) {
-        if (coverage[x] != 0) blend(pixels[x], colour, coverage[x]);
+        if (coverage[x] != 0) {
+            blend(pixels[x], colour, std::exchange(coverage[x], 0));
+            ++blended;
+        }
+        if (overCoverage != nullptr && overCoverage[x] != 0) {
+            blend(pixels[x], overColour, std::exchange(overCoverage[x], 0));
+            ++blended;
+        }
     }
+    return blended;
 }
 
 // `source` (premultiplied pixels, each seen through `opacity` of 255) over `count` pixels.
@@ -374,6 +457,10 @@ bool SoftRaster::canDrawOn(const QImage& image) {
 void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour) {
     const std::uint32_t source = premultiplied(colour);
     if (source == 0) return;
+    if (radius <= smallDisc) {
+        blended_ += fillSmallDisc([this](int y) { return row(y); }, clip_, centre, radius, source);
+        return;
+    }
     blended_ +=
         fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius, [source](int, int) { return source; },
                      [](int) {
@@ -628,18 +715,10 @@ void SoftRaster::blendCoverage(std::uint32_t premultipliedColour, std::uint32_t 
         auto& start = scratch_.rowStart[static_cast<std::size_t>(y)];
         auto& end = scratch_.rowEnd[static_cast<std::size_t>(y)];
         if (start > end) continue;
-        std::uint8_t* coverage = scratch_.coverage.data() + static_cast<std::size_t>(y) * stride;
-        std::uint32_t* line = row(y);
-        const int count = end - start + 1;
-        blendRow(line + start, coverage + start, count, premultipliedColour);
-        blended_ += static_cast<std::uint64_t>(count);
-        std::memset(coverage + start, 0, static_cast<std::size_t>(count));
-        if (overColour != 0) {
-            std::uint8_t* over = scratch_.overCoverage.data() + static_cast<std::size_t>(y) * stride;
-            blendRow(line + start, over + start, count, overColour);
-            blended_ += static_cast<std::uint64_t>(count);
-            std::memset(over + start, 0, static_cast<std::size_t>(count));
-        }
+        const std::size_t at = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(start);
+        blended_ += static_cast<std::uint64_t>(
+            blendRow(row(y) + start, scratch_.coverage.data() + at, premultipliedColour,
+                     overColour != 0 ? scratch_.overCoverage.data() + at : nullptr, overColour, end - start + 1));
         start = INT_MAX;
         end = INT_MIN;
     }

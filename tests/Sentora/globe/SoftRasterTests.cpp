@@ -94,6 +94,16 @@ TEST(SoftRaster, DrawsWhatThePainterDraws) {
          [&](QPainter& p) {
              p.fillPath(GlobeCanvas::circlePath({80.3, 60.6}, 45), fading(towardUpperLeft));
          }},
+        {"dots a few pixels across",
+         [&](SoftRaster& r) {
+             for (int i = 0; i < 24; ++i) r.fillDisc({8.3 + i * 6.1, 20.6 + i * 3.7}, 0.8 + i * 0.12, cyan.rgba());
+         },
+         [&](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(cyan);
+             for (int i = 0; i < 24; ++i)
+                 p.drawEllipse(QPointF(8.3 + i * 6.1, 20.6 + i * 3.7), 0.8 + i * 0.12, 0.8 + i * 0.12);
+         }},
         {"ring",
          [&](SoftRaster& r) {
              r.strokeCircle({80, 60}, 40, 5, cyan.rgba());
@@ -198,6 +208,14 @@ TEST(RasterBatch, DrawsThePixelsOfTheShapesDrawnOneByOne) {
     EXPECT_EQ(batched, oneByOne);
     EXPECT_TRUE(batch.empty()) << "drawn once";
     batch.draw(SoftRaster(batched, batched.rect(), scratch));
+    EXPECT_EQ(batched, oneByOne);
+
+    // Dots kept as one shape, overlapping and across the bands' edges, drawn as one by one.
+    std::vector<RasterBatch::Dot> dots;
+    for (int i = 0; i < 900; ++i) dots.push_back({{20.0 + i % 30 * 33.1, 10.0 + i * 0.8}, 0.6 + i % 7 * 0.9});
+    for (const auto& dot : dots) direct.fillDisc(dot.centre, dot.radius, qRgba(250, 210, 90, 140));
+    batch.fillDiscs(dots, qRgba(250, 210, 90, 140));
+    batch.draw(SoftRaster(batched, QRect(0, 0, 1000, 740), scratch));
     EXPECT_EQ(batched, oneByOne);
     for (const auto& coverage : scratch.coverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
 }
