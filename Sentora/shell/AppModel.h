@@ -27,6 +27,8 @@ class MMDBGeoResolver;
 struct FlowEvent;
 }  // namespace tolva
 
+class QQuickWindow;
+
 namespace sentora {
 
 class AIEngine;
@@ -103,6 +105,7 @@ class AppModel : public QObject {
     // The loaded city database's type as its metadata names it, empty for none: the About window
     // reads it as it opens.
     Q_PROPERTY(QString cityDatabaseType READ cityDatabaseType CONSTANT)
+    Q_MOC_INCLUDE(<QQuickWindow>)
     Q_MOC_INCLUDE("assistant/AIEngine.h")
     Q_MOC_INCLUDE("assistant/CommandCenter.h")
     Q_MOC_INCLUDE("autopilot/AgentWatch.h")
@@ -215,6 +218,10 @@ public:
     // ---- Start-up and loops ----
     // Starts every service and the periodic loops; only the first call does anything.
     Q_INVOKABLE void start();
+    // Starts once `window` has drawn its first frame, or after `startWait` seconds should it not
+    // draw: the services' start-up work and the helpers they run keep off the first frame.
+    Q_INVOKABLE void startAfterFirstFrame(QQuickWindow* window);
+    static constexpr double startWait = 3;
     bool started() const { return started_; }
     void applicationActiveChanged();
 

@@ -26,6 +26,7 @@
 #include "scheduling/Scheduler.h"
 #include "settings/AppUpdater.h"
 #include "settings/HelpIndex.h"
+#include "shell/AfterFrame.h"
 #include "shell/AppActivity.h"
 #include "shell/AppModel.h"
 #include "shell/AppServices.h"
@@ -101,6 +102,17 @@ void AppModel::start() {
     });
     applicationActiveChanged();
     startLoops();
+}
+
+void AppModel::startAfterFirstFrame(QQuickWindow* window) {
+    if (started_) return;
+    if (!window) return start();
+    QPointer<AppModel> weak(this);
+    const auto startNow = [weak] {
+        if (weak) weak->start();
+    };
+    afterNextFrame(*window, *this, startNow);
+    context_.scheduler.after(startWait, startNow);
 }
 
 void AppModel::startLANScan() {

@@ -44,7 +44,7 @@ Item {
         startPage: content.startPage
         reduceMotion: content.reduceMotion
         onWelcomeRequested: content.welcomeRequested()
-        onStartRequested: content.model.start()
+        onStartRequested: content.model.startAfterFirstFrame(content.Window.window)
     }
 
     Rectangle {

@@ -5,11 +5,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <memory>
 #include <utility>
 
 #include "Log.h"
 #include "kit/Kit.h"
+#include "shell/AfterFrame.h"
 #include "shell/HeapTrim.h"
 #include "shell/UnseenWindowRelease.h"
 #include "shell/WindowPlacement.h"
@@ -134,14 +134,9 @@ void WindowRouter::releaseWhatWasLeft() {
 }
 
 void WindowRouter::openAfterFirstFrame(QQuickWindow& first, QStringList ids) {
-    // Once, on the frame or, if the window goes without one, on its going.
-    auto pending = std::make_shared<QStringList>(std::move(ids));
-    auto openPending = [this, pending] {
-        for (const auto& id : std::exchange(*pending, {})) open(id);
-    };
-    // The frame is reported from the render thread: the opening is queued to this one.
-    connect(&first, &QQuickWindow::frameSwapped, this, openPending, Qt::SingleShotConnection);
-    connect(&first, &QObject::destroyed, this, openPending, Qt::SingleShotConnection);
+    afterNextFrame(first, *this, [this, ids = std::move(ids)] {
+        for (const auto& id : ids) open(id);
+    });
 }
 
 }  // namespace sentora

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QQuickWindow>
+#include <QTest>
 #include <algorithm>
+#include <memory>
 
 #include "rules/RuleStore.h"
 #include "support/CaseName.h"
 #include "support/Fakes.h"
 #include "support/ModelFixture.h"
+#include "support/QmlScene.h"
 #include "support/TestDatabase.h"
 
 namespace sentora {
@@ -33,6 +37,43 @@ TEST(AppModelStart, StartsEverythingOnceInOrder) {
     fixture.scheduler.runDue();
     EXPECT_TRUE(fixture.journalSince(mark).empty());
     EXPECT_TRUE(model.started());
+}
+
+// The main window's content asks for the start as it is made: the start waits for the window's
+// first frame, and comes all the same when the window goes without one or never draws.
+TEST(AppModelStart, AfterTheWindowsFirstFrameOrWithoutOne) {
+    {
+        SCOPED_TRACE("drawn");
+        ModelFixture fixture;
+        auto& model = fixture.make();
+        QQuickWindow window;
+        window.resize(64, 64);
+        model.startAfterFirstFrame(&window);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(model.started()) << "nothing before the frame";
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model.started(); }, testing::ceilingMs));
+    }
+    {
+        SCOPED_TRACE("gone before its frame");
+        ModelFixture fixture;
+        auto& model = fixture.make();
+        auto window = std::make_unique<QQuickWindow>();
+        model.startAfterFirstFrame(window.get());
+        window.reset();
+        EXPECT_TRUE(model.started());
+    }
+    {
+        SCOPED_TRACE("never drawn");
+        ModelFixture fixture;
+        auto& model = fixture.make();
+        QQuickWindow window;
+        model.startAfterFirstFrame(&window);
+        fixture.scheduler.advance(AppModel::startWait - 0.5);
+        EXPECT_FALSE(model.started());
+        fixture.scheduler.advance(0.5);
+        EXPECT_TRUE(model.started());
+    }
 }
 
 TEST(AppModelStart, SkipsWhatItsStateSaysIsNotNeeded) {
@@ -107,7 +148,7 @@ struct UpdateCase {
     std::vector<double> checksAt;        // seconds after start, within the first 2 hours
 };
 
-class AppModelUpdateLoop : public testing::TestWithParam<UpdateCase> {};
+class AppModelUpdateLoop : public ::testing::TestWithParam<UpdateCase> {};
 
 TEST_P(AppModelUpdateLoop, ChecksWhenADayHasPassedInAutomaticMode) {
     ModelFixture fixture;
@@ -132,11 +173,11 @@ TEST_P(AppModelUpdateLoop, ChecksWhenADayHasPassedInAutomaticMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppModelUpdateLoop,
-    testing::Values(UpdateCase{"neverChecked", tolva::UpdateCheck::Mode::automatic, std::nullopt, {30}},
-                    UpdateCase{"checkedAnHourAgo", tolva::UpdateCheck::Mode::automatic, 3600, {}},
-                    UpdateCase{"dueAtTheSecondPass", tolva::UpdateCheck::Mode::automatic, 86'400 - 3600, {3630}},
-                    UpdateCase{"lastCheckInTheFuture", tolva::UpdateCheck::Mode::automatic, -600, {}},
-                    UpdateCase{"manual", tolva::UpdateCheck::Mode::manual, std::nullopt, {}}),
+    ::testing::Values(UpdateCase{"neverChecked", tolva::UpdateCheck::Mode::automatic, std::nullopt, {30}},
+                      UpdateCase{"checkedAnHourAgo", tolva::UpdateCheck::Mode::automatic, 3600, {}},
+                      UpdateCase{"dueAtTheSecondPass", tolva::UpdateCheck::Mode::automatic, 86'400 - 3600, {3630}},
+                      UpdateCase{"lastCheckInTheFuture", tolva::UpdateCheck::Mode::automatic, -600, {}},
+                      UpdateCase{"manual", tolva::UpdateCheck::Mode::manual, std::nullopt, {}}),
     caseName);
 
 TEST(AppModelLoops, GeoCheckOnlyWithUpdatesOnAndADayAfterTheLast) {

@@ -53,8 +53,8 @@ TEST(ShellOnDesktop, LaunchShowsTheMainWindowAndTheTrayAndOpensAboutOnce) {
     EXPECT_EQ(main->title(), "Sentora");
     ASSERT_NE(app.tray(), nullptr);
     EXPECT_TRUE(app.tray()->isVisible());
-    // The main window's content started the model.
-    EXPECT_TRUE(app.model().started());
+    // The main window's content started the model, once the window was drawn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.model().started(); }, ceilingMs));
     // The welcome window waits for the main window's first frame.
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.windows().window("welcome") != nullptr; }, ceilingMs));
     EXPECT_TRUE(welcomeAfterMainFrame);
