@@ -322,16 +322,32 @@ ApplicationWindow {
         }
     }
 
-    // The investigation sheet of whichever page asks for one.
-    InvestigationSheet {
+    // The investigation sheet of whichever page asks for one, made while a destination is
+    // investigated: a window that shows none carries none.
+    Loader {
         id: investigationSheet
-        intel: window.model.intel
-        connections: window.model.connections
-        rules: window.model.rules
-        ai: window.model.ai
-        autopilot: window.model.autopilot
-        scheduler: window.model.scheduler
-        navigation: window.model.navigation
-        logos: window.model.logos
+        anchors.fill: parent
+        active: window.model.navigation.investigating
+
+        function showDetailsAtEnd() {
+            if (item)
+                item.showDetailsAtEnd()
+        }
+
+        sourceComponent: Item {
+            function showDetailsAtEnd() { sheet.showDetailsAtEnd() }
+
+            InvestigationSheet {
+                id: sheet
+                intel: window.model.intel
+                connections: window.model.connections
+                rules: window.model.rules
+                ai: window.model.ai
+                autopilot: window.model.autopilot
+                scheduler: window.model.scheduler
+                navigation: window.model.navigation
+                logos: window.model.logos
+            }
+        }
     }
 }
