@@ -17,59 +17,80 @@ std::vector<std::uint8_t> quotients(int window) {
     return table;
 }
 
+// A pixel's four channels, each in a 32-bit lane of its own (blue and green in `low`, red and
+// alpha in `high`): a box's four sums are then kept, added to and taken from two at a time. No
+// lane can overflow into the next, as a sum never exceeds 255 times the box's width, and none
+// goes below zero, as only what was added is taken away.
+struct Lanes {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+
+    static Lanes of(QRgb pixel) {
+        const auto spread = [](std::uint64_t pair) { return (pair & 0xff) | ((pair & 0xff00) << 24); };
+        return {spread(pixel & 0xffff), spread(pixel >> 16)};
+    }
+    Lanes& operator+=(const Lanes& other) {
+        low += other.low;
+        high += other.high;
+        return *this;
+    }
+    Lanes& operator-=(const Lanes& other) {
+        low -= other.low;
+        high -= other.high;
+        return *this;
+    }
+    // The box's mean, as a pixel again.
+    QRgb mean(const std::vector<std::uint8_t>& quotient) const {
+        const auto lane = [&](std::uint64_t sum) { return static_cast<QRgb>(quotient[sum & 0xffff'ffff]); };
+        return lane(low) | lane(low >> 32) << 8 | lane(high) << 16 | lane(high >> 32) << 24;
+    }
+};
+
 // One box pass of this half-width along each row, on premultiplied pixels; beyond the edges
-// the box sees transparency.
+// the box sees transparency, which the row's copy holds as zeros on either side.
 void rowPass(QImage& image, int half, const std::vector<std::uint8_t>& quotient) {
     const int width = image.width();
-    std::vector<QRgb> line(static_cast<std::size_t>(width));
+    const auto margin = static_cast<std::size_t>(half + 1);
+    std::vector<Lanes> line(static_cast<std::size_t>(width) + 2 * margin);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        std::copy(row, row + width, line.begin());
-        int a = 0, r = 0, g = 0, b = 0;
-        const auto add = [&](int x, int sign) {
-            if (x < 0 || x >= width) return;
-            const QRgb pixel = line[static_cast<std::size_t>(x)];
-            a += sign * qAlpha(pixel);
-            r += sign * qRed(pixel);
-            g += sign * qGreen(pixel);
-            b += sign * qBlue(pixel);
-        };
-        for (int x = -half; x <= half; ++x) add(x, 1);
+        for (int x = 0; x < width; ++x) line[margin + static_cast<std::size_t>(x)] = Lanes::of(row[x]);
+        // The box round the first pixel: from `half` before it to `half` after it.
+        Lanes sum;
+        for (std::size_t at = 1; at < 2 * margin; ++at) sum += line[at];
         for (int x = 0; x < width; ++x) {
-            row[x] = qRgba(quotient[r], quotient[g], quotient[b], quotient[a]);
-            add(x - half, -1);
-            add(x + half + 1, 1);
+            row[x] = sum.mean(quotient);
+            const auto at = static_cast<std::size_t>(x);
+            sum += line[at + 2 * margin];
+            sum -= line[at + 1];
         }
     }
 }
 
 // The same down each column, walked row by row (a column's pixels lie a row apart) with one
-// running sum per column and channel, reading from a copy of the image.
+// running sum per column, reading from a copy of the image.
 void columnPass(QImage& image, int half, const std::vector<std::uint8_t>& quotient) {
     const int width = image.width();
     const int height = image.height();
     const QImage source = image.copy();
-    std::vector<int> sums(static_cast<std::size_t>(4 * width));
-    const auto add = [&](int y, int sign) {
+    std::vector<Lanes> sums(static_cast<std::size_t>(width));
+    const auto add = [&](int y, bool adding) {
         if (y < 0 || y >= height) return;
         const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        int* sum = sums.data();
-        for (int x = 0; x < width; ++x, sum += 4) {
-            sum[0] += sign * qAlpha(row[x]);
-            sum[1] += sign * qRed(row[x]);
-            sum[2] += sign * qGreen(row[x]);
-            sum[3] += sign * qBlue(row[x]);
+        for (std::size_t x = 0; x < sums.size(); ++x) {
+            if (adding) {
+                sums[x] += Lanes::of(row[x]);
+            } else {
+                sums[x] -= Lanes::of(row[x]);
+            }
         }
     };
-    for (int y = -half; y <= half; ++y) add(y, 1);
+    for (int y = -half; y <= half; ++y) add(y, true);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const int* sum = sums.data();
-        for (int x = 0; x < width; ++x, sum += 4) {
-            row[x] = qRgba(quotient[sum[1]], quotient[sum[2]], quotient[sum[3]], quotient[sum[0]]);
-        }
-        add(y - half, -1);
-        add(y + half + 1, 1);
+        for (int x = 0; x < width; ++x) row[x] = sums[static_cast<std::size_t>(x)].mean(quotient);
+        add(y - half, false);
+        add(y + half + 1, true);
     }
 }
 
