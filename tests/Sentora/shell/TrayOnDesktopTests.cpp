@@ -62,6 +62,9 @@ TEST(TrayOnDesktop, IconFollowsTheStateAndAClickOpensAndHidesThePanel) {
     ASSERT_NE(tray, nullptr);
     ASSERT_TRUE(welcomeWindowShown(app));
     EXPECT_EQ(tray->look().mood, MascotGlyph::Mood::observing) << "no filter runs: nothing is protected";
+    // The model starts after the main window's first frame: its own filter check answers first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.model().firewall().filterCheck().kind() != Check::Kind::unknown; },
+                                ceilingMs));
     // The welcome window's guide reads the checks every second; closed, they stay as set here:
     // a filter that runs.
     app.windows().window("welcome")->close();
