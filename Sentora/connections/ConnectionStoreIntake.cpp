@@ -74,7 +74,9 @@ bool takeNames(HostSummary& summary, const tolva::FlowEvent& event, bool lookupR
         renamed = true;
     }
     if (event.inspection) {
-        summary.inspection.add(*event.inspection);
+        auto& digest = summary.inspection ? *summary.inspection : summary.inspection.emplace();
+        digest.add(*event.inspection);
+        if (digest.isEmpty()) summary.inspection.reset();
         if (!lookupRow) {
             if (auto serverName = event.inspection->hostName(summary.name())) {
                 summary.resolvedHost = std::move(serverName);

@@ -7,6 +7,7 @@
 
 #include "connections/HostKey.h"
 #include "foundation/Date.h"
+#include "foundation/HeapOptional.h"
 #include "foundation/UUID.h"
 #include "geo/GeoResult.h"
 #include "hosts/Category.h"
@@ -41,11 +42,12 @@ struct HostSummary {
     // destination still waiting for a rule.
     bool unmatched = false;
     std::optional<tolva::UUID> lastRuleID;
-    tolva::InspectionDigest inspection;
+    tolva::HeapOptional<tolva::InspectionDigest> inspection;  // none until a note came
     tolva::Direction lastDirection = tolva::Direction::outbound;
     tolva::Category category = tolva::Category::unknown;
-    std::optional<tolva::GeoResult> geo;
-    std::optional<tolva::Brand> brand;
+    // On the heap: each is large, and many of thousands of rows have none.
+    tolva::HeapOptional<tolva::GeoResult> geo;
+    tolva::HeapOptional<tolva::Brand> brand;
     std::vector<std::string> lookups;  // look-up rows only: the names asked, newest first
     // The store's table revision that last changed this summary: what a view made from it is
     // stale once this moves.

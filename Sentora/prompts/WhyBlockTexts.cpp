@@ -31,7 +31,7 @@ std::vector<tolva::ObservedTraffic::Item> observedItems(const std::vector<HostSu
                          .bytesOut = summary.bytesOut,
                          .bytesIn = summary.bytesIn,
                          .firstSeen = summary.firstSeen,
-                         .findings = summary.inspection.findings});
+                         .findings = summary.inspection ? summary.inspection->findings : std::vector<std::string>{}});
     }
     return items;
 }

@@ -309,7 +309,8 @@ QVariantList InvestigationSheetState::connectionRows() const {
 
 QVariantList InvestigationSheetState::inspectionRows() const {
     const auto* shown = host();
-    return shown ? rowsOf(InvestigationDetails::inspection(shown->inspection)) : QVariantList{};
+    return shown ? rowsOf(InvestigationDetails::inspection(shown->inspection.value_or(tolva::InspectionDigest{})))
+                 : QVariantList{};
 }
 
 QVariantList InvestigationSheetState::frameworkLinks() const {
