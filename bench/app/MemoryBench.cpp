@@ -39,21 +39,25 @@ double heapInUseMegabytes() {
     return static_cast<double>(info.uordblks + info.hblkhd) / (1024 * 1024);
 }
 
-// One batch as the link hands it over: a new flow of one of 2,000 apps to one of 20,000 hosts
-// for every third event, the others its counters.
-std::vector<tolva::FlowEvent> batchAt(std::size_t first, std::size_t count) {
+// One batch as the link hands it over: every third event opens a flow of one of 2,000 apps to one
+// of 20,000 hosts, and the two after it report that flow's growing counters. `flows` holds the
+// flows opened so far, in order; a flow's events may span two batches.
+std::vector<tolva::FlowEvent> batchAt(std::size_t first, std::size_t count, std::vector<tolva::UUID>& flows) {
     std::vector<tolva::FlowEvent> batch(count);
     for (std::size_t offset = 0; offset < count; ++offset) {
         const auto index = first + offset;
+        const auto flow = index / 3;
+        const auto report = index % 3;
+        if (report == 0) flows.push_back(tolva::UUID::random());
         auto& event = batch[offset];
-        event.id = tolva::UUID::random();
-        event.kind = index % 3 == 0 ? tolva::FlowEvent::Kind::opened : tolva::FlowEvent::Kind::stats;
-        event.app.path = "/opt/app" + std::to_string(index % 2000) + "/bin/app";
-        event.remoteIP = "198.51." + std::to_string(index / 250 % 80) + "." + std::to_string(index % 250);
-        event.remoteHost = "host" + std::to_string(index % 20'000) + ".example.com";
+        event.id = flows[flow];
+        event.kind = report == 0 ? tolva::FlowEvent::Kind::opened : tolva::FlowEvent::Kind::stats;
+        event.app.path = "/opt/app" + std::to_string(flow % 2000) + "/bin/app";
+        event.remoteIP = "198.51." + std::to_string(flow / 250 % 80) + "." + std::to_string(flow % 250);
+        event.remoteHost = "host" + std::to_string(flow % 20'000) + ".example.com";
         event.remotePort = 443;
-        event.bytesIn = 9000;
-        event.bytesOut = 1200;
+        event.bytesIn = 9000 * report;
+        event.bytesOut = 1200 * report;
     }
     return batch;
 }
@@ -83,8 +87,9 @@ void residentWith100000Events(benchmark::State& state, Page page) {
         if (qEnvironmentVariableIsSet("SENTORA_SCENE_WEIGHT")) scene.print(stderr, 30);
         constexpr std::size_t total = 100'000;
         constexpr std::size_t batchSize = 5000;
+        std::vector<tolva::UUID> flows;
         for (std::size_t first = 0; first < total; first += batchSize) {
-            shell.model.receiveEvents(batchAt(first, batchSize));
+            shell.model.receiveEvents(batchAt(first, batchSize, flows));
             shell.scheduler.advance(0.1);
             QCoreApplication::processEvents();
         }
