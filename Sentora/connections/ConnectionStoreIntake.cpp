@@ -306,9 +306,14 @@ void ConnectionStore::Batch::publish() {
     store_.rowsChanged(std::move(changed_));
     if (!added_.empty()) {
         for (HostSummary& summary : added_) summary.revision = store_.revision_ + 1;
+        auto& rows = store_.rows_;
+        // Grown by a quarter rather than doubled: with tens of thousands of rows, doubling would
+        // leave megabytes of room that may never be used.
+        if (const auto needed = rows.size() + added_.size(); needed > rows.capacity()) {
+            rows.reserve(std::max(needed, rows.size() + rows.size() / 4));
+        }
         store_.beginInsertRows({}, static_cast<int>(existing_), static_cast<int>(existing_ + added_.size() - 1));
-        store_.rows_.insert(store_.rows_.end(), std::make_move_iterator(added_.begin()),
-                            std::make_move_iterator(added_.end()));
+        rows.insert(rows.end(), std::make_move_iterator(added_.begin()), std::make_move_iterator(added_.end()));
         store_.endInsertRows();
     }
     store_.hostsWritten();
