@@ -9,7 +9,7 @@ namespace tolva {
 namespace {
 
 using Entry = MMDBReader::Entry;
-using Answer = std::optional<GeoResult>;
+using Answer = MMDBGeoResolver::Answer;
 
 // The decoded value of `entry` when there is one; a damaged value is an error.
 std::expected<std::optional<MMDBReader::Value>, MMDBReader::ReadError> valueOf(
@@ -118,7 +118,10 @@ std::optional<GeoResult> MMDBGeoResolver::resolve(std::string_view text) const {
         // The tree walks' first reads are on their way while the remembered texts are searched.
         if (city) city->reader->prefetch(*address);
         if (asn) asn->reader->prefetch(*address);
-        if (const auto* remembered = cache_.find(text)) return *remembered;
+        if (const auto* positions = cache_.find(text)) {
+            if (auto remembered = rememberedAnswer(*positions)) return std::move(*remembered);
+            // A record it led to was forgotten since: the trees are walked again.
+        }
     }
     // The records are found without the lock; then what they give is taken from what was
     // remembered, and only the records seen for the first time are read.
@@ -137,7 +140,7 @@ std::optional<GeoResult> MMDBGeoResolver::resolve(std::string_view text) const {
     if (readOwner) owner = ownerResult(*asn->reader, *asnRecord);
 
     Answer result;
-    if (place) result = readPlace ? *place : std::move(*place);
+    if (place) result = *place;
     if (result && owner && *owner) {
         result->asnOrg = (*owner)->asnOrg;
         result->asn = (*owner)->asn;
@@ -146,8 +149,27 @@ std::optional<GeoResult> MMDBGeoResolver::resolve(std::string_view text) const {
     if (readPlace) remember(city->records, cityRecord->offset, *place);
     if (readOwner) remember(asn->records, asnRecord->offset, *owner);
     if (cache_.size() > cacheLimit) cache_.clear();
-    cache_.store(text, result);
+    // The owner matters only where the city record placed the address.
+    RecordPositions positions;
+    if (cityRecord) positions.city = cityRecord->offset;
+    if (asnRecord && result) positions.owner = asnRecord->offset;
+    cache_.store(text, positions);
     return result;
+}
+
+std::optional<MMDBGeoResolver::Answer> MMDBGeoResolver::rememberedAnswer(const RecordPositions& positions) const {
+    if (positions.city == RecordPositions::none) return Answer{};
+    const auto* place = city_ ? city_->records.find(positions.city) : nullptr;
+    if (!place) return std::nullopt;
+    if (!*place || positions.owner == RecordPositions::none) return *place;
+    const auto* owner = asn_ ? asn_->records.find(positions.owner) : nullptr;
+    if (!owner) return std::nullopt;
+    Answer answer = *place;
+    if (*owner) {
+        answer->asnOrg = (*owner)->asnOrg;
+        answer->asn = (*owner)->asn;
+    }
+    return answer;
 }
 
 Coord MMDBGeoResolver::homeCoord() const {

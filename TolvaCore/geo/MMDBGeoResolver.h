@@ -14,14 +14,15 @@
 namespace tolva {
 
 // Places addresses with a city database and a network-owner (ASN) database, and answers private
-// addresses with the user's home. Answers, misses included, are remembered per address text, and
-// what each database record gives is remembered per record: many addresses share one record (a
-// city, a network owner), and reading a record costs more than walking the tree to it.
+// addresses with the user's home. What each database record gives is remembered per record, and
+// for each address text, misses included, the records it led to: many addresses share one record
+// (a city, a network owner), and reading a record costs more than walking the tree to it.
 // Look-ups run outside the lock, so a slow one blocks neither other look-ups nor a change of
 // home or databases; a replaced reader lives on until the last look-up using it ends.
 class MMDBGeoResolver final : public GeoResolver {
 public:
     using Reader = std::shared_ptr<const MMDBReader>;
+    using Answer = std::optional<GeoResult>;
 
     // The cache, and each database's remembered records, are emptied before a store whenever
     // they hold more entries than this.
@@ -60,10 +61,14 @@ private:
     };
     using Source = std::shared_ptr<Database>;
 
+    // The answer the records at `positions` give, from what the databases remember of them;
+    // nothing when one of them was forgotten. Under the lock.
+    std::optional<Answer> rememberedAnswer(const RecordPositions& positions) const;
+
     Source city_;
     Source asn_;
     mutable std::mutex lock_;
-    mutable RememberedAnswers<std::string> cache_;
+    mutable RememberedAnswers<std::string, RecordPositions> cache_;
     GeoResult home_;
 };
 

@@ -20,14 +20,14 @@ std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash
 
 }  // namespace
 
-template <class Key>
-RememberedAnswers<Key>::RememberedAnswers(std::size_t expected)
+template <class Key, class Value>
+RememberedAnswers<Key, Value>::RememberedAnswers(std::size_t expected)
     : slots_(std::bit_ceil(std::max<std::size_t>(2 * expected, 8))) {
     answers_.reserve(expected);
 }
 
-template <class Key>
-std::size_t RememberedAnswers<Key>::probe(Lookup key, std::uint64_t hash) const {
+template <class Key, class Value>
+std::size_t RememberedAnswers<Key, Value>::probe(Lookup key, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     const std::uint32_t tag = tagOf(hash);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -36,14 +36,14 @@ std::size_t RememberedAnswers<Key>::probe(Lookup key, std::uint64_t hash) const 
     }
 }
 
-template <class Key>
-auto RememberedAnswers<Key>::find(Lookup key) const -> const Answer* {
+template <class Key, class Value>
+auto RememberedAnswers<Key, Value>::find(Lookup key) const -> const Answer* {
     const Slot& slot = slots_[probe(key, hashOf(key))];
     return slot.place == 0 ? nullptr : &answers_[slot.place - 1].second;
 }
 
-template <class Key>
-void RememberedAnswers<Key>::store(Lookup key, Answer answer) {
+template <class Key, class Value>
+void RememberedAnswers<Key, Value>::store(Lookup key, Answer answer) {
     if (2 * (answers_.size() + 1) > slots_.size()) grow();
     const std::uint64_t hash = hashOf(key);
     Slot& slot = slots_[probe(key, hash)];
@@ -55,14 +55,14 @@ void RememberedAnswers<Key>::store(Lookup key, Answer answer) {
     slot = Slot{tagOf(hash), static_cast<std::uint32_t>(answers_.size())};
 }
 
-template <class Key>
-void RememberedAnswers<Key>::clear() {
+template <class Key, class Value>
+void RememberedAnswers<Key, Value>::clear() {
     std::ranges::fill(slots_, Slot{});
     answers_.clear();
 }
 
-template <class Key>
-void RememberedAnswers<Key>::grow() {
+template <class Key, class Value>
+void RememberedAnswers<Key, Value>::grow() {
     slots_.assign(slots_.size() * 2, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t place = 0; place < answers_.size(); ++place) {
@@ -75,5 +75,6 @@ void RememberedAnswers<Key>::grow() {
 
 template class RememberedAnswers<std::string>;
 template class RememberedAnswers<std::uint64_t>;
+template class RememberedAnswers<std::string, RecordPositions>;
 
 }  // namespace tolva

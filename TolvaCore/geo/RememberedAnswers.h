@@ -19,10 +19,10 @@ namespace tolva {
 // linearly and at most half full. A key that is not remembered is told by a line or two of the
 // slots, where a node-based table walks nodes that, among tens of thousands of destinations, are
 // in no cache; forgetting everything frees no node per answer.
-template <class Key>
+template <class Key, class Value = std::optional<GeoResult>>
 class RememberedAnswers {
 public:
-    using Answer = std::optional<GeoResult>;
+    using Answer = Value;
     // Texts are found by a view of them.
     using Lookup = std::conditional_t<std::is_same_v<Key, std::string>, std::string_view, Key>;
 
@@ -55,7 +55,17 @@ private:
     std::vector<std::pair<Key, Answer>> answers_;
 };
 
+// Where an address text led in the city and owner databases: the positions of its records, whose
+// answers the databases remember. Many addresses share a record, so this is all that an address
+// needs to keep.
+struct RecordPositions {
+    static constexpr std::uint64_t none = ~std::uint64_t{0};
+    std::uint64_t city = none;
+    std::uint64_t owner = none;
+};
+
 extern template class RememberedAnswers<std::string>;
 extern template class RememberedAnswers<std::uint64_t>;
+extern template class RememberedAnswers<std::string, RecordPositions>;
 
 }  // namespace tolva

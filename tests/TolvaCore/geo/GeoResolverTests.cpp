@@ -44,6 +44,12 @@ public:
         resolver_.cache_.forEach([&](std::string_view text, const auto&) { keys.emplace(text); });
         return keys;
     }
+    // Forgets what the city's or the owner's records gave, as a full table does.
+    void forgetRecords(bool city, bool owner) const {
+        const std::lock_guard guard(resolver_.lock_);
+        if (city) resolver_.city_->records.clear();
+        if (owner) resolver_.asn_->records.clear();
+    }
 
 private:
     const MMDBGeoResolver& resolver_;
@@ -81,7 +87,13 @@ TEST(MMDBGeoResolver, PlacesAddressesFromTheCityAndNetworkOwnerDatabases) {
         {"::1", paris},
         {"fe80::1", paris},
     };
-    for (const auto& c : cases) EXPECT_EQ(resolver->resolve(c.address), c.expected) << c.address;
+    // Read, then remembered, then with the owners' and then every record forgotten since.
+    const MMDBGeoResolverTestPeer peer(*resolver);
+    for (int pass = 0; pass < 4; ++pass) {
+        if (pass >= 2) peer.forgetRecords(pass == 3, true);
+        for (const auto& c : cases)
+            EXPECT_EQ(resolver->resolve(c.address), c.expected) << c.address << ", pass " << pass;
+    }
 }
 
 TEST(MMDBGeoResolver, WorksWithoutDatabasesAndFollowsTheHome) {
