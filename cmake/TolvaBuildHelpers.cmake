@@ -173,18 +173,21 @@ function(tolva_link_parts target)
   endif()
 endfunction()
 
-# tolva_unity_sources(<target> [BATCH <n>] [SEPARATE <source>...]) compiles the target's own C++
-# sources a few at a time: up to n sources of one folder (8 unless told) become one source that
-# includes them, so that the headers and the precompiled header they share are read once a batch,
-# not once a file. Called once the target has all its sources. SEPARATE names the sources (relative
-# to the calling folder) that cannot share a batch, because a name at file scope in them (often a
-# helper in an anonymous namespace) is also declared in another source of their folder.
+# tolva_unity_sources(<target> [BATCH <n>] [SEPARATE <source>...]
+#                     [GENERATED <regex>] [COMPILE_OPTIONS <option>...]) compiles the target's own
+# C++ sources a few at a time: up to n sources of one folder (8 unless told) become one source
+# that includes them, so that the headers and the precompiled header they share are read once a
+# batch, not once a file. Called once the target has all its sources. SEPARATE names the sources
+# (relative to the calling folder) that cannot share a batch, because a name at file scope in them
+# (often a helper in an anonymous namespace) is also declared in another source of their folder.
+# GENERATED batches instead the sources generated in the build folder whose paths match the
+# regex; COMPILE_OPTIONS are the batches' own.
 # A batch includes its sources by paths relative to itself, and batches are made per folder, so
 # its text is the same in every checkout (the compiler cache shares it), and a source added to one
 # folder changes only that folder's batches.
-option(TOLVA_UNITY_BUILD "Compile the test programs' sources in batches" ON)
+option(TOLVA_UNITY_BUILD "Compile the test programs' and the QML compiler's sources in batches" ON)
 function(tolva_unity_sources target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH" "SEPARATE")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH;GENERATED" "SEPARATE;COMPILE_OPTIONS")
   if(NOT TOLVA_UNITY_BUILD)
     return()
   endif()
@@ -209,13 +212,20 @@ function(tolva_unity_sources target)
       continue()
     endif()
     cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${_source_dir} NORMALIZE OUTPUT_VARIABLE _absolute)
-    # Generated sources (the test paths) stay on their own.
+    # Unless asked for, generated sources (the test paths) stay on their own.
     cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${_absolute} NORMALIZE _generated)
-    if(_generated OR _absolute IN_LIST _separate)
+    if(arg_GENERATED)
+      if(NOT _generated OR NOT _absolute MATCHES "${arg_GENERATED}")
+        continue()
+      endif()
+      set(_root ${CMAKE_BINARY_DIR})
+    elseif(_generated OR _absolute IN_LIST _separate)
       continue()
+    else()
+      set(_root ${PROJECT_SOURCE_DIR})
     endif()
     cmake_path(GET _absolute PARENT_PATH _folder)
-    file(RELATIVE_PATH _folder_name ${PROJECT_SOURCE_DIR} ${_folder})
+    file(RELATIVE_PATH _folder_name ${_root} ${_folder})
     string(MAKE_C_IDENTIFIER "${_folder_name}" _key)
     if(NOT _key IN_LIST _folders)
       list(APPEND _folders ${_key})
@@ -231,7 +241,7 @@ function(tolva_unity_sources target)
     if(_count LESS 2)
       continue()
     endif()
-    string(REPLACE "/" "-" _stem "${_name_${_key}}")
+    string(REGEX REPLACE "[/.]+" "-" _stem "${_name_${_key}}")
     set(_index 0)
     while(_in_${_key})
       math(EXPR _index "${_index} + 1")
@@ -250,6 +260,9 @@ function(tolva_unity_sources target)
       file(CONFIGURE OUTPUT ${_unity_file} CONTENT "${_content}")
       set_source_files_properties(${_batch} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
       target_sources(${target} PRIVATE ${_unity_file})
+      if(arg_COMPILE_OPTIONS)
+        set_source_files_properties(${_unity_file} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${arg_COMPILE_OPTIONS}")
+      endif()
     endwhile()
   endforeach()
 endfunction()
