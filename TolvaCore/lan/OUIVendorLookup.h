@@ -1,15 +1,12 @@
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
-
-#include "foundation/Hashing.h"
+#include <vector>
 
 namespace tolva {
 
@@ -51,8 +48,29 @@ public:
         Case case_;
     };
 
-    // Keyed by six upper-case hexadecimal digits.
-    using Table = std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>>;
+    // The makers by OUI, kept for the life of the process: one sorted array of numbers and one
+    // block of names, a tenth of what a hash map of strings holds for the same 45,000 lines.
+    class Table {
+    public:
+        // Keyed by six upper-case hexadecimal digits; any other key is never found.
+        std::optional<std::string_view> find(std::string_view key) const;
+        // The name of `key`; throws std::out_of_range when it has none.
+        std::string_view at(std::string_view key) const;
+        std::size_t size() const { return entries_.size(); }
+        bool empty() const { return entries_.empty(); }
+
+    private:
+        friend class OUIVendorLookup;
+        struct Entry {
+            std::uint32_t oui;
+            std::uint32_t offset;
+            std::uint32_t length;
+        };
+        std::optional<std::string_view> find(std::uint32_t oui) const;
+
+        std::vector<Entry> entries_;  // by OUI
+        std::string names_;
+    };
 
     static constexpr std::string_view resourceName = "oui-vendors";
     static constexpr std::string_view resourceType = "lzfse";
@@ -79,7 +97,8 @@ public:
     // unreadable, not LZFSE or not UTF-8.
     static Table load();
     static Table load(const std::filesystem::path& file);
-    // Lines "key<TAB>name"; lines without a tab are skipped, a later key wins.
+    // Lines "key<TAB>name"; lines without a tab or whose key is not six upper-case hexadecimal
+    // digits are skipped, a later key wins.
     static Table parseTable(std::string_view text);
 
 private:

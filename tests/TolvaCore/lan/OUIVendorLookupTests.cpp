@@ -17,7 +17,7 @@ using Result = OUIVendorLookup::Result;
 TEST(OUIVendorLookup, LooksUpTheFirstThreeOctets) {
     const OUIVendorLookup vendors(OUIVendorLookup::parseTable(
         "001B2C\tFirst Maker\n\n001B2C\tSecond Maker\nDAA119\tHidden\n01005E\tMulticast Owner\nno tab here\n"
-        "00AB00\t\n0C0B0C\tName\twith a tab\n"));
+        "00AB00\t\n0C0B0C\tName\twith a tab\n00ab0c\tLower-case Key\n00AB0\tShort Key\n"));
     const std::pair<std::string_view, Result> cases[] = {
         {"00:1b:2c:0d:0e:0f", Result::known("Second Maker")},  // the later line wins
         {"00-1B-2C-0D-0E-0F", Result::known("Second Maker")},
@@ -28,6 +28,7 @@ TEST(OUIVendorLookup, LooksUpTheFirstThreeOctets) {
         {"0C:0B:0C:00:00:01", Result::known("Name\twith a tab")},
         {"00:1B", Result::unknown()},
         {"00:11:22:33:44:55", Result::unknown()},
+        {"00:AB:0C:00:00:01", Result::unknown()},  // keys are upper-case hexadecimal digits, six of them
     };
     for (const auto& [address, result] : cases) EXPECT_EQ(vendors.lookup(address), result) << address;
     EXPECT_EQ(vendors.table().size(), 5u);
