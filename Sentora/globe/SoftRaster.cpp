@@ -11,10 +11,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "globe/PixelLanes.h"
+
 namespace sentora {
 namespace {
 
 constexpr auto byteMul = SoftRaster::byteMul;
+#if defined(__SSE2__)
+using pixelLanes::alphas;
+using pixelLanes::times;
+#endif
 
 // Source over: `source` premultiplied, seen through `coverage` (0 to 255).
 inline void blend(std::uint32_t& destination, std::uint32_t source, std::uint32_t coverage) {
@@ -74,14 +80,9 @@ void blendSpan(std::uint32_t* pixels, int count, std::uint32_t colour) {
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
     const __m128i above = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
     const __m128i seen = _mm_set1_epi16(static_cast<short>(255 - (colour >> 24)));
-    // x · a / 255 in 16-bit lanes, as byteMul rounds it.
-    const auto below = [&](__m128i value) {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(value, seen), half);
-        return _mm_add_epi16(above, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
-    };
+    const auto below = [&](__m128i value) { return _mm_add_epi16(above, times(value, seen)); };
     for (; x + 4 <= count; x += 4) {
         const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
         const __m128i out =
@@ -204,16 +205,7 @@ int blendRow(std::uint32_t* pixels, std::uint8_t* coverage, std::uint32_t colour
     int blended = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
     const __m128i full = _mm_set1_epi16(255);
-    // x · a / 255 in 16-bit lanes, as byteMul rounds it.
-    const auto times = [&](__m128i value, __m128i a) {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(value, a), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    const auto alphas = [](__m128i v) {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    };
     struct Layer {
         __m128i source;     // the colour in 16-bit lanes, twice
         __m128i seenWhole;  // what shows through it where it covers wholly
@@ -277,16 +269,8 @@ void blendPixels(std::uint32_t* pixels, const std::uint32_t* source, int count, 
     int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
     const __m128i full = _mm_set1_epi16(255);
     const __m128i seen = _mm_set1_epi16(static_cast<short>(opacity));
-    const auto times = [&](__m128i value, __m128i a) {
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(value, a), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    const auto alphas = [](__m128i v) {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    };
     for (; x + 4 <= count; x += 4) {
         const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
         __m128i above01 = _mm_unpacklo_epi8(above, zero);
@@ -376,6 +360,17 @@ SoftRaster::Piece::Piece(QPointF from, QPointF to, double halfWidth) : a(from), 
     constexpr double limit = 1 << 29;
     top = static_cast<int>(std::floor(std::clamp(std::min(from.y(), to.y()) - outer, -limit, limit)));
     bottom = static_cast<int>(std::ceil(std::clamp(std::max(from.y(), to.y()) + outer, -limit, limit)));
+}
+
+void SoftRaster::Piece::joinNext() {
+    joined = true;
+    // Without its round end the piece stops at the line across its end, `outer` times the
+    // direction's run either way of it.
+    const double outer = radius + 0.5;
+    const double endY = a.y() + uy * length, across = outer * std::fabs(ux);
+    constexpr double limit = 1 << 29;
+    top = static_cast<int>(std::floor(std::clamp(std::min(a.y() - outer, endY - across), -limit, limit)));
+    bottom = static_cast<int>(std::ceil(std::clamp(std::max(a.y() + outer, endY + across), -limit, limit)));
 }
 
 SoftRaster::SoftRaster(QImage& image, QRect clip, Scratch& scratch)
@@ -614,6 +609,7 @@ std::uint32_t SoftRaster::outline(std::span<const QPointF> line, double width, Q
     for (std::size_t i = 1; i < points.size(); ++i) {
         const QPointF from = points[i - 1], to = points[i];
         if (!dashed) {
+            if (i > 1) pieces.back().joinNext();
             pieces.emplace_back(from, to, ink.half);
             continue;
         }
@@ -680,7 +676,9 @@ void SoftRaster::addPiece(const Piece& c, double overOuter) {
             continue;
         }
         if (wide) {
-            const double t0 = a.x() + (-outer - c.uy * dy) * perUx, t1 = a.x() + (c.length + outer - c.uy * dy) * perUx;
+            const double beyond = c.joined ? 0 : outer;
+            const double t0 = a.x() + (-outer - c.uy * dy) * perUx,
+                         t1 = a.x() + (c.length + beyond - c.uy * dy) * perUx;
             lo = std::max(lo, std::min(t0, t1));
             hi = std::min(hi, std::max(t0, t1));
         }

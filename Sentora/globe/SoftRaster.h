@@ -39,8 +39,12 @@ public:
         double radius = 0;
         int top = 0;
         int bottom = -1;
+        // The next piece starts where this one ends, so its round end there is left to that
+        // piece's: every pixel of it is at least as near the next piece.
+        bool joined = false;
 
         Piece(QPointF from, QPointF to, double halfWidth);
+        void joinNext();
     };
     // What a line of a width and colour is drawn with: the colour premultiplied at the opacity that
     // shows (0: nothing to draw) and the half width its pieces take.

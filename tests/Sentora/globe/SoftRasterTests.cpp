@@ -156,6 +156,27 @@ TEST(SoftRaster, ALineThatFoldsBackCoversItsPixelsOnce) {
     EXPECT_EQ(qAlpha(image.pixel(30, 20)), 60) << "not darker where the line runs twice";
 }
 
+// Each pixel of a line takes what its nearest piece gives it, round joins and ends included: as
+// much as the most any of its pieces drawn alone gives, at sharp turns, steep and shallow ones.
+TEST(SoftRaster, ALineCoversEachPixelAsItsNearestPieceDoes) {
+    const std::vector<QPointF> line{{10, 10}, {150, 14}, {20, 30}, {30, 110}, {34, 20}, {150, 110}, {149.5, 60}};
+    const QRgb colour = qRgba(255, 255, 255, 255);
+    SoftRaster::Scratch scratch;
+    QImage whole = blank(Qt::transparent);
+    SoftRaster(whole, whole.rect(), scratch).strokePolyline(line, 9, colour, {});
+    QImage nearest = blank(Qt::transparent);
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        QImage piece = blank(Qt::transparent);
+        SoftRaster(piece, piece.rect(), scratch).strokePolyline(std::span(line).subspan(i - 1, 2), 9, colour, {});
+        for (int y = 0; y < piece.height(); ++y) {
+            for (int x = 0; x < piece.width(); ++x) {
+                if (qAlpha(piece.pixel(x, y)) > qAlpha(nearest.pixel(x, y))) nearest.setPixel(x, y, piece.pixel(x, y));
+            }
+        }
+    }
+    EXPECT_LE(difference(whole, nearest).largest, 1);
+}
+
 TEST(SoftRaster, KeepsInsideItsClipAndDrawsSubPixelShapesFaintly) {
     QImage image = blank(Qt::transparent);
     SoftRaster::Scratch scratch;
