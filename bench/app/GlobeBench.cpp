@@ -1,9 +1,10 @@
 // The globe's figures: one frame while it turns (the land's buckets built again every frame),
 // with the land, 280 arcs and 40 pins, at 1200 × 900 points and a pixel ratio of 1 and 2 (goal
 // 16 ms; the CPU column counts every thread of the process, the raster engine's too), beside the
-// same frame drawn by the painter alone and the floor of blending as many pixels; and the
-// per-layout work over 10,000 destinations: the arcs kept, the ring of live traffic and the
-// country tally (goal 2 ms each), the tally beside the floor of reading its hosts.
+// same frame drawn by the painter alone, the floor of blending as many pixels and the floor of
+// measuring and blending the same shapes' pixels by a bare loop; and the per-layout work over
+// 10,000 destinations: the arcs kept, the ring of live traffic and the country tally (goal 2 ms
+// each), the tally beside the floor of reading its hosts.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "GlobeCoverageFloor.h"
 #include "globe/CountryRing.h"
 #include "globe/CountryTally.h"
 #include "globe/GlobeArcs.h"
@@ -144,6 +146,30 @@ void globeBlendFloor(benchmark::State& state) {
     state.counters["blended"] = static_cast<double>(scratch.blended);
 }
 BENCHMARK(globeBlendFloor)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+// The floor under the frame's own drawing: the same discs, rings and line pieces as a frame of
+// `globeFrame`, each pixel measured and blended straight into the image by a bare loop, a band of
+// rows at a time on two threads; the frame's working out of its shapes, its text and pictures
+// left out.
+void globeCoverageFloor(benchmark::State& state) {
+    const double ratio = static_cast<double>(state.range(0));
+    GlobeRenderer frame = turningFrame(ratio);
+    frame.ortho.lon0 += 0.002;
+    frame.time += 1.0 / 24;
+    GlobeCache cache(land());
+    GlobeCoverageFloor floor(ratio);
+    const GlobeOverlays overlays;
+    overlays.draw(floor, frame, cache);
+    QImage image = frameImage(ratio);
+    std::uint64_t measured = 0;
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        measured = floor.draw(image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["measured"] = static_cast<double>(measured);
+}
+BENCHMARK(globeCoverageFloor)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // 10,000 destinations of 50 apps in 200 countries, a tenth of them blocked.
 struct Destinations {
