@@ -96,6 +96,10 @@ void blendSpan(std::uint32_t* pixels, int count, std::uint32_t colour) {
 // Draws a disc row by row: `shade(x, y)` gives the premultiplied colour of a pixel, and only the
 // pixels near the rim measure their distance from the centre. `inked(y)` narrows a row to the
 // columns whose shade may be other than none. A disc of one colour gives it as `solid`.
+int blendRow(std::uint32_t* pixels, std::uint8_t* coverage, std::uint32_t colour, std::uint8_t* overCoverage,
+             std::uint32_t overColour, int count);
+void blendPixels(std::uint32_t* pixels, const std::uint32_t* source, int count, std::uint32_t opacity);
+
 template <class Rows, class Shade, class Inked, class Solid = std::nullptr_t>
 std::uint64_t fillDiscWith(Rows rows, const QRect& clip, QPointF centre, double radius, Shade shade, Inked inked,
                            Solid solid = nullptr) {
@@ -121,18 +125,27 @@ std::uint64_t fillDiscWith(Rows rows, const QRect& clip, QPointF centre, double 
         }
         std::uint32_t* row = rows(y);
         pixels += static_cast<std::uint64_t>(std::max(span.last - span.first + 1, 0));
-        if constexpr (!std::is_same_v<Solid, std::nullptr_t>) {
-            // One colour inside the rim: the whole stretch at once.
-            if (full.first <= full.last) {
-                blendSpan(row + full.first, full.last - full.first + 1, scale >= 255 ? solid : byteMul(solid, scale));
+        // Inside the rim every pixel takes the disc's own coverage: the whole stretch at once, in
+        // one colour or a stretch of shades at a time.
+        const Columns inside{std::max(full.first, span.first), std::min(full.last, span.last)};
+        if (inside.first <= inside.last) {
+            if constexpr (!std::is_same_v<Solid, std::nullptr_t>) {
+                blendSpan(row + inside.first, inside.last - inside.first + 1,
+                          scale >= 255 ? solid : byteMul(solid, scale));
+            } else {
+                constexpr int stretch = 64;
+                std::uint32_t shades[stretch];
+                for (int from = inside.first; from <= inside.last; from += stretch) {
+                    const int count = std::min(stretch, inside.last - from + 1);
+                    for (int k = 0; k < count; ++k) shades[k] = shade(from + k, y);
+                    blendPixels(row + from, shades, count, scale);
+                }
             }
         }
         for (int x = span.first; x <= span.last; ++x) {
             std::uint32_t coverage = scale;
-            if constexpr (!std::is_same_v<Solid, std::nullptr_t>) {
-                if (x == full.first && full.first <= full.last) x = full.last + 1;
-                if (x > span.last) break;
-            }
+            if (x == inside.first && inside.first <= inside.last) x = inside.last + 1;
+            if (x > span.last) break;
             if (x < full.first || x > full.last) {
                 const double d = std::sqrt((x + 0.5 - centre.x()) * (x + 0.5 - centre.x()) + dy * dy);
                 coverage = byteMul(toCoverage(r + 0.5 - d), scale) & 0xff;
@@ -168,6 +181,7 @@ std::uint64_t fillSmallDisc(Rows rows, const QRect& clip, QPointF centre, double
         const double dySquared = dy * dy;
         std::uint32_t* row = rows(y);
         std::uint32_t covered[2];
+        std::uint8_t coverage[16];  // a box no more than 2 × 4 pixels wide
         for (int x = box.first; x <= box.last; x += 2) {
 #if defined(__SSE2__)
             // Two pixels at once, in doubles as the rim's own measure: the same figures.
@@ -185,13 +199,12 @@ std::uint64_t fillSmallDisc(Rows rows, const QRect& clip, QPointF centre, double
                 covered[k] = toCoverage(outer - std::sqrt(dx * dx + dySquared));
             }
 #endif
-            for (int k = 0; k < 2 && x + k <= box.last; ++k) {
-                const std::uint32_t coverage = byteMul(covered[k], scale) & 0xff;
-                if (coverage == 0) continue;
-                blend(row[x + k], source, coverage);
-                ++pixels;
+            for (int k = 0; k < 2; ++k) {
+                coverage[x + k - box.first] = static_cast<std::uint8_t>(byteMul(covered[k], scale) & 0xff);
             }
         }
+        pixels += static_cast<std::uint64_t>(
+            blendRow(row + box.first, coverage, source, nullptr, 0, box.last - box.first + 1));
     }
     return pixels;
 }
