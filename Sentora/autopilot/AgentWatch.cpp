@@ -92,10 +92,10 @@ bool AgentWatch::observeOne(const tolva::FlowEvent& event, tolva::Date now) {
     if (!isObserved(event)) return false;
     const auto& host = event.remoteHost ? event.remoteHost : event.resolvedHost;
     if (!host || host->empty()) return false;
-    const std::int64_t delta = byteDelta(event, now);
-
     const auto resolution = resolver_.resolve(event.app, event.pid, now);
     if (!resolution) return false;
+    // Only agents' flows are followed: every other program's would fill the table for an hour.
+    const std::int64_t delta = byteDelta(event, now);
     const auto& agent = resolution->agent;
     detect(agent);
 

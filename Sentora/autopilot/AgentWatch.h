@@ -81,6 +81,8 @@ public:
 
     // One batch of the filter's events, in arrival order (virtual so the model's tests can watch).
     virtual void observe(std::span<const tolva::FlowEvent> events);
+    // Open flows whose bytes sent are counted: agents' flows only.
+    std::size_t flowsFollowed() const { return flowBytes_.size(); }
     // Asks the assistant, when it is ready, to describe the flag; the answer may come later.
     void explain(const tolva::AgentFlag& flag);
     // The destination is fine: the agent may reach it from now on, also in the Agent mode.

@@ -89,6 +89,7 @@ TEST(AgentWatch, EachFlowCountsOnlyWhatItSentSinceItsLastEvent) {
          {.kind = tolva::FlowEvent::Kind::closed, .flow = flow, .app = "crush", .host = "api.one.example", .out = 900},
          {.kind = tolva::FlowEvent::Kind::stats, .flow = flow, .app = "crush", .host = "api.one.example", .out = 50}});
     EXPECT_EQ(f.watch->baselines().at("crush").destinations.at("one.example").bytesOut, 500 + 0 + 500 + 100 + 50);
+    EXPECT_EQ(f.watch->flowsFollowed(), 1u);  // the report after the close began it again
 }
 
 // A flow whose close never came is forgotten after an hour: its next event counts from zero.
@@ -121,6 +122,7 @@ TEST(AgentWatch, OnlyOutgoingLetThroughNamedTrafficIsLearned) {
         f.observe({c.spec});
         EXPECT_TRUE(f.watch->baselines().empty()) << c.name;
         EXPECT_TRUE(f.watch->flags().empty()) << c.name;
+        EXPECT_EQ(f.watch->flowsFollowed(), 0u) << c.name;
     }
 }
 
