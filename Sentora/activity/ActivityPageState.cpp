@@ -17,6 +17,7 @@
 #include "foundation/ByteCount.h"
 #include "foundation/Localization.h"
 #include "geo/CountryFlag.h"
+#include "kit/QtText.h"
 #include "locale/LocaleFormat.h"
 #include "navigation/Navigation.h"
 #include "parental/ShieldService.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr auto layoutKey = "activityLayout";
 constexpr auto columnsKey = "activityTableColumns";
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QString verdictName(const HostSummary& summary) {
     if (!summary.verdict) return "asked";

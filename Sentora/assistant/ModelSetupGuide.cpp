@@ -7,14 +7,13 @@
 
 #include "foundation/ByteCount.h"
 #include "foundation/Localization.h"
+#include "kit/QtText.h"
 #include "modelserver/Ollama.h"
 
 namespace sentora {
 namespace {
 
 using Kind = tolva::Ollama::Setup::Kind;
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 }  // namespace
 

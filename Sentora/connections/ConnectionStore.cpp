@@ -10,6 +10,7 @@
 #include "foundation/RawValue.h"
 #include "geo/GeoResolver.h"
 #include "hosts/Categorizer.h"
+#include "kit/QtText.h"
 #include "scheduling/Scheduler.h"
 #include "traffic/CaptureExport.h"
 
@@ -19,7 +20,6 @@ namespace {
 // More separate runs of changed rows than this are told as one range.
 constexpr std::size_t maxChangedRuns = 16;
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
 QString text(const std::optional<std::string>& value) { return value ? text(*value) : QString(); }
 
 bool isSynthetic(const tolva::AppIdentity& app) { return app.teamID == ConnectionStore::syntheticTeam; }

@@ -6,13 +6,12 @@
 #include "guards/CaptureWatch.h"
 #include "guards/DesktopPrograms.h"
 #include "guards/GuardColors.h"
+#include "kit/QtText.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
 
 namespace sentora {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 // Every port and protocol to anywhere, for good.
 tolva::Rule denyAll(const tolva::AppIdentity& app, tolva::Date now) {

@@ -18,6 +18,7 @@
 #include "home/WeatherPill.h"
 #include "home/WeekHeatMap.h"
 #include "intel/IntelService.h"
+#include "kit/QtText.h"
 #include "locale/Locale.h"
 #include "mainwindow/SnapshotSample.h"
 #include "places/ProfileManager.h"
@@ -33,7 +34,6 @@ namespace sentora {
 
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
 QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 QVariantList numbers(const tolva::DailyStats::Hours& hours) {

@@ -3,13 +3,10 @@
 #include <QColor>
 
 #include "globe/GlobeTheme.h"
+#include "kit/QtText.h"
 
 namespace sentora {
-namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
-
-}  // namespace
+namespace {}  // namespace
 
 QVariantMap hostPicture(const HostSummary& host) {
     QVariantMap parts{{"appPath", text(host.app.path)}, {"kindColor", globeColor(host.category)}};

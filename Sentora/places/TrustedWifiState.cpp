@@ -1,13 +1,12 @@
 #include "places/TrustedWifiState.h"
 
+#include "kit/QtText.h"
 #include "kit/Theme.h"
 #include "places/ProfileManager.h"
 #include "rules/RuleStore.h"
 
 namespace sentora {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QColor colour(TrustedWifiLook::Tone tone) {
     switch (tone) {

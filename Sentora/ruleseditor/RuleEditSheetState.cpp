@@ -5,6 +5,7 @@
 
 #include "foundation/Localization.h"
 #include "foundation/RawValue.h"
+#include "kit/QtText.h"
 #include "wording/RuleSentence.h"
 
 namespace sentora {
@@ -12,8 +13,6 @@ namespace sentora {
 namespace {
 
 using Kind = RuleEditorForm::Kind;
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 std::optional<std::string> optionalText(const QString& value) {
     return value.isEmpty() ? std::nullopt : std::optional(value.toStdString());

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "foundation/Localization.h"
+#include "kit/QtText.h"
 #include "locale/LocaleFormat.h"
 #include "places/Cities.h"
 #include "places/OneShotLocator.h"
@@ -10,8 +11,6 @@
 
 namespace sentora {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 std::vector<Cities::City> found(const QString& query) {
     auto cities = Cities::matches(query.toStdString(), tolva::Locale::current());

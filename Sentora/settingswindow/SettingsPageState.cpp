@@ -5,6 +5,7 @@
 #include "foundation/Localization.h"
 #include "foundation/RawValue.h"
 #include "globe/GeoUpdater.h"
+#include "kit/QtText.h"
 #include "locale/Locale.h"
 #include "rules/RuleStore.h"
 #include "scheduling/Scheduler.h"
@@ -14,11 +15,7 @@
 #include "settingswindow/SettingsTexts.h"
 
 namespace sentora {
-namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Services ----
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "foundation/Localization.h"
+#include "kit/QtText.h"
 #include "setup/FirewallSetupHost.h"
 #include "setup/SetupHost.h"
 
@@ -14,7 +15,6 @@ static_assert(GuidedSetup::Failed == static_cast<int>(SetupStepState::failed));
 
 namespace {
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
 QString localizedText(std::string_view key) { return text(tolva::localized(key)); }
 
 QString failureOf(const Check& check) { return check.kind() == Check::Kind::failed ? check.displayText() : QString(); }

@@ -10,6 +10,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/Localization.h"
 #include "intel/IntelService.h"
+#include "kit/QtText.h"
 #include "locale/Locale.h"
 #include "locale/LocaleFormat.h"
 #include "naming/FriendlyAppName.h"
@@ -23,8 +24,6 @@
 
 namespace sentora {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QVariantMap scopeMap(const SuggestionsText::ScopeItems& items) {
     return {{"server", text(items.server)}, {"site", text(items.site)}, {"app", text(items.app)}};

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "connections/ConnectionStore.h"
+#include "kit/QtText.h"
 #include "locale/Locale.h"
 #include "locale/LocaleFormat.h"
 #include "rules/RuleStore.h"
@@ -14,8 +15,6 @@
 
 namespace sentora {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QString sinceText(const tolva::UploadSurge& surge) {
     const auto seconds = static_cast<qint64>(surge.since.secondsSince1970);

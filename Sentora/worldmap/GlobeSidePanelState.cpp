@@ -6,6 +6,7 @@
 #include "foundation/RawValue.h"
 #include "globe/GlobeTheme.h"
 #include "hosts/Category.h"
+#include "kit/QtText.h"
 #include "navigation/Navigation.h"
 #include "rules/RuleStore.h"
 #include "traffic/CaptureExport.h"
@@ -15,8 +16,6 @@
 
 namespace sentora {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 std::pair<std::string, std::string> keyOf(const HostKey& key) { return {key.appKey, key.remote}; }
 

@@ -13,14 +13,13 @@
 #include "geo/ArcStyle.h"
 #include "globe/GlobeTheme.h"
 #include "hosts/HostPicture.h"
+#include "kit/QtText.h"
 #include "naming/ConnectionFilter.h"
 #include "rules/RuleStore.h"
 #include "worldmap/LocalTime.h"
 
 namespace sentora::HostTexts {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QVariantMap detail(const QString& label, const QString& value) { return {{"label", label}, {"value", value}}; }
 

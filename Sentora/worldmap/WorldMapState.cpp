@@ -14,6 +14,7 @@
 #include "globe/GlobeTheme.h"
 #include "kit/AppFont.h"
 #include "kit/Flags.h"
+#include "kit/QtText.h"
 #include "kit/SymbolArtwork.h"
 #include "locale/Locale.h"
 #include "logos/LogoStore.h"
@@ -30,8 +31,6 @@ namespace {
 
 // Seconds from 1970 to 2001-01-01, the frames' clock's start.
 constexpr double referenceDate = 978307200;
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 }  // namespace
 
