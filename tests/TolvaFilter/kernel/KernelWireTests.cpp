@@ -130,7 +130,8 @@ private:
 };
 
 // Also with the socket match programs, as the daemon runs: they count the copies made, and a
-// connect that finds every one of them read does not look for more.
+// connect that finds every one of them read does not look for more. As in the daemon, the
+// programs' execs are captured then: dig has often exited by the time its answer is read.
 TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow) {
     ASSERT_NO_FATAL_FAILURE(
         startDNSServer({"--cname=www.shop.test,edge.shop.test", "--cname=edge.shop.test,origin.shop.test",
@@ -142,15 +143,22 @@ TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow
          .userID = [](const std::string&) -> std::optional<std::uint32_t> { return std::nullopt; }});
     std::shared_ptr<UndecidedSockets> undecided;
     if (auto loaded = UndecidedSockets::load()) undecided = std::move(*loaded);
+    // The kernel reports process events only in the first network namespace.
+    pair_->leaveClient();
+    auto executed = platform::ExecutedPrograms::start();
+    ASSERT_TRUE(pair_->enterClient());
     for (const bool counted : {false, true}) {
         SCOPED_TRACE(counted ? "copies counted" : "copies not counted");
         if (counted && !undecided) GTEST_SKIP() << "BPF socket programs unavailable";
+        if (counted && !executed) GTEST_SKIP() << "process events unavailable: " << executed.error();
         KernelFlowSource::Configuration configuration;
+        std::shared_ptr<const platform::ExecutedPrograms> programs;
         if (counted) {
-            configuration.owners = std::make_shared<SocketOwners>(nullptr, "/proc", undecided);
+            programs = *executed;
+            configuration.owners = std::make_shared<SocketOwners>(nullptr, "/proc", undecided, programs);
             configuration.undecidedSockets = undecided;
         }
-        ASSERT_NO_FATAL_FAILURE(startFilter(digAsAService, configuration));
+        ASSERT_NO_FATAL_FAILURE(startFilter(digAsAService, configuration, {}, programs));
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
             AnswerCapture capture(folder_, 2);
