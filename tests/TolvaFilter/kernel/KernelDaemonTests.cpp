@@ -459,7 +459,10 @@ TEST_F(KernelDaemonFixture, APromptAsksNoLongerThanItsConnectIsHeld) {
     ASSERT_TRUE(running.connectApplication());
     FilterSettings patient;
     patient.promptDeadline = 600;
+    std::size_t logSeen = running.daemon().errorLines().size();
     ASSERT_TRUE(running.push("settings", patient));
+    // "sent" only says the push left the application: the connect waits until the filter has it.
+    ASSERT_TRUE(running.daemon().waitForError("settings updated", &logSeen)) << running.daemon().errorText();
     ASSERT_TRUE(running.command("hold", "holding"));
 
     const auto connected = Date::now();

@@ -488,15 +488,20 @@ TEST_F(KernelWireTest, AUdpExchangeClosesWhenItsEntryIsDestroyed) {
 TEST_F(KernelWireTest, LostConnectionEventsAreMadeGoodByReadingTheTableAgain) {
     // A receive buffer this small overflows at once under a burst of connections.
     ASSERT_NO_FATAL_FAILURE(startFilter({}, {.reportReceiveBuffer = 1, .statisticsInterval = 3600}));
-    constexpr int connections = 100;
-    std::vector<std::thread> clients;
-    for (int client = 0; client < connections; ++client) {
-        clients.emplace_back([] { testing::connectWithin(NamespacePair::serverV4, serverPort, 5s); });
+    // On few busy cores the reader can keep up with one burst: bursts follow until one overflowed.
+    constexpr int burst = 100;
+    int connections = 0;
+    for (int round = 0; round < 5 && source_->counters().lostReports == 0; ++round) {
+        std::vector<std::thread> clients;
+        for (int client = 0; client < burst; ++client) {
+            clients.emplace_back([] { testing::connectWithin(NamespacePair::serverV4, serverPort, 5s); });
+        }
+        for (auto& client : clients) client.join();
+        connections += burst;
+        ASSERT_TRUE(testing::eventually([&] { return server_->accepted(serverPort) == connections; }));
     }
-    for (auto& client : clients) client.join();
-    ASSERT_TRUE(testing::eventually([&] { return server_->accepted(serverPort) == connections; }));
 
-    const auto events = eventsTo(serverPort, [](const auto& found) {
+    const auto events = eventsTo(serverPort, [connections](const auto& found) {
         return std::ranges::count(found, FlowEvent::Kind::closed, &FlowEvent::kind) == connections;
     });
     EXPECT_EQ(std::ranges::count(events, FlowEvent::Kind::closed, &FlowEvent::kind), connections);
