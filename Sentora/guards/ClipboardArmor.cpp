@@ -31,7 +31,7 @@ std::string help(std::size_t flaggedCount, bool canWatch) {
                                   {static_cast<long long>(flaggedCount)});
 }
 
-std::string destination(const HostSummary& host) { return host.host.value_or(host.resolvedHost.value_or(host.ip)); }
+std::string destination(const HostSummary& host) { return host.destination(); }
 
 }  // namespace ClipboardArmor
 

@@ -26,7 +26,7 @@ std::vector<tolva::ObservedTraffic::Item> observedItems(const std::vector<HostSu
     std::vector<tolva::ObservedTraffic::Item> items;
     items.reserve(summaries.size());
     for (const auto& summary : summaries) {
-        items.push_back({.host = summary.name().value_or(summary.ip),
+        items.push_back({.host = summary.destination(),
                          .appKey = summary.key.appKey,
                          .bytesOut = summary.bytesOut,
                          .bytesIn = summary.bytesIn,

@@ -111,7 +111,7 @@ std::vector<DetailRow> detailRows(const HostSummary& summary) {
     std::string protocol(tolva::rawValue(summary.proto));
     for (auto& letter : protocol) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     std::vector<DetailRow> rows{
-        {tolva::localized("Server"), summary.name().value_or(summary.ip)},
+        {tolva::localized("Server"), summary.destination()},
         {tolva::localized("Address"), summary.ip + " · " + protocol + " " + std::to_string(summary.port)},
         {tolva::localized("Decided"),
          tolva::localized(summary.verdict == tolva::Action::deny ? "Blocked by default, no rule matched"
@@ -124,7 +124,7 @@ std::vector<DetailRow> detailRows(const HostSummary& summary) {
 ScopeItems scopeItems(const HostSummary& summary, bool block) {
     const auto site = SuggestionScope::site(summary);
     const auto app = summary.app.displayName();
-    const auto server = summary.name().value_or(summary.ip);
+    const auto server = summary.destination();
     if (block) {
         return {.server = tolva::localizedFormat("Block %@", {server}),
                 .site = site ? tolva::localizedFormat("Block any %@", {site->displayText()}) : std::string(),
