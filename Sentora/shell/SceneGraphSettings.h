@@ -5,7 +5,8 @@ namespace sentora {
 // Chooses settings of Qt's scene graph before the first window is drawn; a setting already in
 // the environment is kept. The texture atlas (where small pictures share one texture) is
 // 512 × 512 pixels: Qt sizes it from the window, 2048 × 1024 for the main window, and a software
-// renderer keeps all of those 8 MB in the process for a few icons.
+// renderer keeps all of those 8 MB in the process for a few icons. Opaque items draw without a
+// depth buffer, which spares a software renderer a quarter of a first frame's shader compiles.
 void applySceneGraphSettings();
 
 }  // namespace sentora
