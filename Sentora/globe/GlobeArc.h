@@ -10,9 +10,9 @@
 
 #include "capture/CaptureSession.h"
 #include "connections/HostKey.h"
-#include "geo/ArcPoint.h"
 #include "geo/ArcStyle.h"
 #include "geo/Ortho.h"
+#include "globe/GlobeSpace.h"
 #include "shields/Brand.h"
 
 namespace sentora {
@@ -30,7 +30,7 @@ struct CaptureDevices {
 struct GlobeArc {
     HostKey id;
     // From home to the destination; shared with the cache that computed them.
-    std::shared_ptr<const std::vector<tolva::ArcPoint>> points;
+    std::shared_ptr<const ArcPath> points;
     // The kind of traffic's colour, or the surge colour while uploads to the country surge.
     QColor categoryColor;
     tolva::ArcStyle::Kind style = tolva::ArcStyle::Kind::allowed;

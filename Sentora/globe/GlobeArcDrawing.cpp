@@ -5,6 +5,7 @@
 
 #include "globe/GlobeCanvas.h"
 #include "globe/GlobeRenderer.h"
+#include "globe/GlobeSpace.h"
 
 // The per-connection layers of a frame: arcs with their glow, capture pulse and flowing dots,
 // destination markers, pins, moons and capture badges.
@@ -88,14 +89,15 @@ void GlobeRenderer::drawArc(GlobeCanvas& canvas, const GlobeArc& arc) const {
     bool drawing = false;
     if (arc.points) {
         points.reserve(arc.points->size());
-        for (const tolva::ArcPoint& p : *arc.points) {
-            const auto projected = ortho.project(p.lat, p.lon, p.alt);
-            if (!projected.visible) {
+        const ViewRotation rotation(ortho);
+        for (const SpacePoint& p : *arc.points) {
+            const auto projected = rotation.project(p);
+            if (!projected) {
                 points.emplace_back();
                 drawing = false;
                 continue;
             }
-            const QPointF at = toQt(projected.point);
+            const QPointF at = toQt(*projected);
             points.emplace_back(at);
             if (drawing) {
                 path.lineTo(at);

@@ -13,8 +13,7 @@ GlobeCache::Points GlobeCache::arc(const HostKey& host, tolva::Coord from, tolva
         const ArcEntry& entry = found->second;
         if (entry.from == from && entry.to == to) return entry.points;
     }
-    auto points =
-        std::make_shared<const std::vector<tolva::ArcPoint>>(tolva::ArcPoint::greatCircle(from, to, arcSegments));
+    Points points = arcPath(from, to, arcSegments);
     if (arcs_.size() > arcMemoLimit) arcs_.clear();
     arcs_.insert_or_assign(host, ArcEntry{from, to, points});
     return points;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "connections/HostKey.h"
-#include "geo/ArcPoint.h"
 #include "geo/Coord.h"
 #include "globe/GlobeCanvas.h"
+#include "globe/GlobeSpace.h"
 
 namespace sentora {
 
@@ -36,7 +36,7 @@ public:
 
         friend bool operator==(const ViewKey&, const ViewKey&) = default;
     };
-    using Points = std::shared_ptr<const std::vector<tolva::ArcPoint>>;
+    using Points = std::shared_ptr<const ArcPath>;
     struct ArcEntry {
         tolva::Coord from;
         tolva::Coord to;

@@ -5,6 +5,7 @@
 #include "globe/GlobeCache.h"
 #include "globe/GlobeCanvas.h"
 #include "globe/GlobeRenderer.h"
+#include "globe/GlobeSpace.h"
 #include "globe/LandDots.h"
 
 namespace sentora {
@@ -31,29 +32,16 @@ void build(GlobeCache& cache, const GlobeRenderer& frame, const std::optional<to
     const tolva::Ortho& ortho = frame.ortho;
     const double r = ortho.radius;
     const double size = std::max(r / 260, 0.7);
-    const double sinLat0 = std::sin(ortho.lat0), cosLat0 = std::cos(ortho.lat0);
-    const double sinLon0 = std::sin(ortho.lon0), cosLon0 = std::cos(ortho.lon0);
+    const ViewRotation rotation(ortho);
     // The sun's unit vector, for the night test as a dot product.
-    double sunX = 0, sunY = 0, sunZ = 0;
-    if (split) {
-        const double lat = split->lat * degrees, lon = split->lon * degrees;
-        sunX = std::cos(lat) * std::cos(lon);
-        sunY = std::cos(lat) * std::sin(lon);
-        sunZ = std::sin(lat);
-    }
+    const SpacePoint sun = split ? SpacePoint::at(split->lat * degrees, split->lon * degrees) : SpacePoint{};
     for (const LandDots::Dot& dot : cache.land().dots) {
-        // Ortho::rotate, from the dot's unit vector: cos(lon - lon0) and sin(lon - lon0) times
-        // cos(lat) without trigonometry.
-        const double cosDLon = dot.x * cosLon0 + dot.y * sinLon0;
-        const double sinDLon = dot.y * cosLon0 - dot.x * sinLon0;
-        const double z = cosDLon * cosLat0 + dot.z * sinLat0;
+        const auto [x, y, z] = rotation.turn({dot.x, dot.y, dot.z});
         if (!(z > rimDepth)) continue;
-        const double x = sinDLon;
-        const double y = dot.z * cosLat0 - cosDLon * sinLat0;
         const double brightness = std::max(x * lightX + y * lightY + z * lightZ, 0.0);
         const auto bucket = GlobeRenderer::landBucket(brightness);
         const double radius = size * (0.55 + 0.45 * z);
-        const bool night = split && dot.x * sunX + dot.y * sunY + dot.z * sunZ < -0.01;
+        const bool night = split && dot.x * sun.x + dot.y * sun.y + dot.z * sun.z < -0.01;
         auto& dots = night ? cache.nightBuckets[bucket] : cache.buckets[bucket];
         dots.push_back({QPointF(ortho.center.x + x * r, ortho.center.y - y * r), radius});
     }

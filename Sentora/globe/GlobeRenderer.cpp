@@ -8,6 +8,7 @@
 
 #include "geo/Polyline.h"
 #include "globe/GlobeCanvas.h"
+#include "globe/GlobeSpace.h"
 
 namespace sentora {
 namespace {
@@ -233,14 +234,12 @@ std::optional<HostKey> GlobeRenderer::hostKey(QPointF point, double tolerance) c
     if (nearest != nullptr) return *nearest;
     std::vector<std::pair<const HostKey*, std::vector<std::optional<tolva::ScreenPoint>>>> lines;
     lines.reserve(arcs.size());
+    const ViewRotation rotation(ortho);
     for (const GlobeArc& arc : arcs) {
         std::vector<std::optional<tolva::ScreenPoint>> line;
         if (arc.points) {
             line.reserve(arc.points->size());
-            for (const tolva::ArcPoint& p : *arc.points) {
-                const auto projected = ortho.project(p.lat, p.lon, p.alt);
-                line.push_back(projected.visible ? std::optional(projected.point) : std::nullopt);
-            }
+            for (const SpacePoint& p : *arc.points) line.push_back(rotation.project(p));
         }
         lines.emplace_back(&arc.id, std::move(line));
     }

@@ -80,10 +80,16 @@ void globeFrame(benchmark::State& state) {
     SoftRaster::Scratch scratch;
     PaintMemo memo;
     QImage image = frameImage(ratio);
+    // A globe that has turned a while: the memo holds the shapes that come back. Left out, the
+    // first frames' drawing of them weighs on the few frames measured at 2×.
+    for (int i = 0; i < 3; ++i) drawTurning(image, frame, cache, &scratch, &memo);
+    scratch.blended = 0;
+    const std::uint64_t buildsBefore = cache.landBuilds;
     for (auto _ : state) drawTurning(image, frame, cache, &scratch, &memo);
+    const auto frames = static_cast<double>(state.iterations());
     state.counters["dots"] = static_cast<double>(land().dots.size());
-    state.counters["builds"] = static_cast<double>(cache.landBuilds);
-    state.counters["blended"] = static_cast<double>(scratch.blended) / static_cast<double>(state.iterations());
+    state.counters["buildsPerFrame"] = static_cast<double>(cache.landBuilds - buildsBefore) / frames;
+    state.counters["blended"] = static_cast<double>(scratch.blended) / frames;
 }
 BENCHMARK(globeFrame)->Arg(1)->Arg(2)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/RawValue.h"
+#include "geo/ArcPoint.h"
 #include "globe/GlobeCache.h"
 #include "globe/GlobeRenderer.h"
 #include "globe/GlobeSamples.h"
@@ -101,6 +102,52 @@ TEST(GlobeRenderer, ArcsAreStrokedByStyleSelectionAndRate) {
             }
         }
     }
+}
+
+// The arcs' points are turned with the view's sines and cosines worked out once; the lines drawn
+// must be those the projection gives, breaks where an arc dips behind the globe included.
+TEST(GlobeRenderer, ArcsAreDrawnWhereTheProjectionPutsThem) {
+    const tolva::Coord destinations[] = {{40.7, -74}, {-33.9, 151.2}, {35.7, 139.7}, {-33.4, -70.6}, {64.1, -21.9}};
+    const struct View {
+        double lat0, lon0;
+    } views[] = {{0.75, 0.1}, {-1.45, 3.0}, {1.45, -3.1}, {0, M_PI}, {0.3, -2.0}, {-0.6, 2.6}};
+    int breaks = 0;
+    for (const View& view : views) {
+        GlobeRenderer frame = GlobeSamples::frame();
+        frame.ortho.lat0 = view.lat0;
+        frame.ortho.lon0 = view.lon0;
+        for (const auto& to : destinations) frame.arcs.push_back(arc(std::to_string(to.lat), to));
+        const RecordingCanvas canvas = drawn(frame);
+        const auto strokes = canvas.in(GlobeLayer::arcs, RecordingCanvas::Kind::stroke);
+        ASSERT_EQ(strokes.size(), 2 * std::size(destinations));
+        for (std::size_t i = 0; i < std::size(destinations); ++i) {
+            QPainterPath expected;
+            bool drawing = false;
+            for (const auto& p : tolva::ArcPoint::greatCircle(GlobeSamples::paris, destinations[i], 48)) {
+                const auto projected = frame.ortho.project(p.lat, p.lon, p.alt);
+                if (!projected.visible) {
+                    breaks += drawing;
+                    drawing = false;
+                    continue;
+                }
+                const QPointF at(projected.point.x, projected.point.y);
+                drawing ? expected.lineTo(at) : expected.moveTo(at);
+                drawing = true;
+            }
+            const std::string what =
+                std::to_string(view.lat0) + " " + std::to_string(view.lon0) + " arc " + std::to_string(i);
+            for (const auto* stroke : {strokes[2 * i], strokes[2 * i + 1]}) {
+                ASSERT_EQ(stroke->path.elementCount(), expected.elementCount()) << what;
+                for (int e = 0; e < expected.elementCount(); ++e) {
+                    const auto got = stroke->path.elementAt(e), want = expected.elementAt(e);
+                    EXPECT_EQ(got.type, want.type) << what;
+                    EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+                    EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+                }
+            }
+        }
+    }
+    EXPECT_GT(breaks, 0) << "some arcs pass behind the globe";
 }
 
 TEST(GlobeRenderer, DotsFlowOnlyAlongAllowedArcsAndGrowWithTheRate) {
@@ -236,7 +283,7 @@ TEST(GlobeRenderer, HitTestsFindTheRingAndTheConnections) {
     const auto berlin = frame.ortho.project(frame.arcs[1].end.lat, frame.arcs[1].end.lon).point;
     EXPECT_EQ(frame.hostKey({berlin.x + 12, berlin.y}, 12)->remote, "berlin");
     EXPECT_EQ(frame.hostKey({berlin.x, berlin.y - 14 - 11}, 12)->remote, "berlin") << "its pin";
-    const auto& mid = (*frame.arcs[0].points)[24];
+    const auto mid = tolva::ArcPoint::greatCircle(GlobeSamples::paris, {40.7, -74}, 48)[24];
     const auto onLine = frame.ortho.project(mid.lat, mid.lon, mid.alt).point;
     EXPECT_EQ(frame.hostKey({onLine.x + 5, onLine.y}, 12)->remote, "newyork") << "its line";
     EXPECT_FALSE(frame.hostKey({5, 5}, 12));

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "connections/HostSummary.h"
-#include "geo/ArcPoint.h"
 #include "globe/GlobeArc.h"
 #include "globe/GlobeRenderer.h"
+#include "globe/GlobeSpace.h"
 
 // Destinations, arcs and frames for the globe's tests, pictures and benchmarks.
 namespace sentora::GlobeSamples {
@@ -48,7 +48,7 @@ inline GlobeArc arc(std::string remote, tolva::Coord to, tolva::ArcStyle::Kind s
                     std::uint64_t bytes = 1000) {
     GlobeArc arc;
     arc.id = {"T:app", std::move(remote)};
-    arc.points = std::make_shared<const std::vector<tolva::ArcPoint>>(tolva::ArcPoint::greatCircle(paris, to, 48));
+    arc.points = arcPath(paris, to, 48);
     arc.categoryColor = QColor(103, 232, 249);
     arc.style = style;
     arc.bytes = bytes;
