@@ -137,4 +137,78 @@ void drawShadow(QPainter& painter, const QImage& layer, const QColor& colour, do
     painter.restore();
 }
 
+namespace {
+
+// The effects' weights for the pixels from `half` before to `half` after, summing to one.
+std::vector<float> gaussianWeights(int half, double deviation) {
+    std::vector<float> weights(static_cast<std::size_t>(2 * half + 1));
+    double total = 0;
+    for (int step = -half; step <= half; ++step) {
+        const double weight = std::exp(-step * step / (2 * deviation * deviation));
+        weights[static_cast<std::size_t>(step + half)] = static_cast<float>(weight);
+        total += weight;
+    }
+    for (auto& weight : weights) weight = static_cast<float>(weight / total);
+    return weights;
+}
+
+// One pass over `from` into `to`, along rows (`stride` 1) or down columns (`stride` the width);
+// beyond the edges lies transparency.
+void gaussianPass(const std::vector<float>& from, std::vector<float>& to, int width, int height, bool alongRows,
+                  const std::vector<float>& weights) {
+    const int half = static_cast<int>(weights.size() / 2);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int along = alongRows ? x : y;
+            const int length = alongRows ? width : height;
+            float sum = 0;
+            for (int step = std::max(-half, -along); step <= std::min(half, length - 1 - along); ++step) {
+                const int at = alongRows ? y * width + x + step : (y + step) * width + x;
+                sum += weights[static_cast<std::size_t>(step + half)] * from[static_cast<std::size_t>(at)];
+            }
+            to[static_cast<std::size_t>(y * width + x)] = sum;
+        }
+    }
+}
+
+}  // namespace
+
+QImage gaussianGlow(const QImage& layer, const QColor& colour, double radius, double spread, double scale) {
+    const QImage source = layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = source.width();
+    const int height = source.height();
+    std::vector<float> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        for (int x = 0; x < width; ++x) alpha[static_cast<std::size_t>(y * width + x)] = qAlpha(row[x]) / 255.0F;
+    }
+    const double pixels = radius * scale;
+    const auto weights = gaussianWeights(static_cast<int>(std::lround(pixels)), (pixels + 1) / 3.3333);
+    // The effects divide the blurred alpha by this "thickness" and clamp it, after each of their
+    // two passes.
+    const float thickness = static_cast<float>(std::clamp(1 - spread * 0.98, 0.0, 0.98));
+    const auto strengthen = [&](std::vector<float>& values) {
+        for (auto& value : values)
+            value = thickness > 0 ? std::min(1.0F, value / thickness) : (value > 0 ? 1.0F : 0.0F);
+    };
+    std::vector<float> across(alpha.size());
+    gaussianPass(alpha, across, width, height, true, weights);
+    strengthen(across);
+    gaussianPass(across, alpha, width, height, false, weights);
+    strengthen(alpha);
+    const QRgb tint = colour.rgba();
+    const double opacity = colour.alphaF();
+    QImage glow(source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(glow.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double a = alpha[static_cast<std::size_t>(y * width + x)] * opacity;
+            const auto channel = [&](int value) { return static_cast<int>(std::lround(value * a)); };
+            row[x] = qRgba(channel(qRed(tint)), channel(qGreen(tint)), channel(qBlue(tint)),
+                           static_cast<int>(std::lround(255 * a)));
+        }
+    }
+    return glow;
+}
+
 }  // namespace sentora::Blur

@@ -18,4 +18,11 @@ double reach(double radius, double scale = 1.0);
 void drawShadow(QPainter& painter, const QImage& layer, const QColor& colour, double radius, QPointF offset,
                 double scale = 1.0);
 
+// The glow or shadow that Qt Quick's Glow and DropShadow effects cast from a layer's coverage:
+// its alpha blurred by the Gaussian those effects sample (over `radius` points either side, a
+// deviation of (radius + 1) / 3.3333 pixels), strengthened by `spread` (0 as DropShadow, 0.5 as
+// Glow's default, towards 1 a hard edge) and filled with `colour`. Same size as `layer`: leave
+// `radius` round the content.
+QImage gaussianGlow(const QImage& layer, const QColor& colour, double radius, double spread, double scale = 1.0);
+
 }  // namespace sentora::Blur

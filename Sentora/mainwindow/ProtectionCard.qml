@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sentora.Connections
 import Sentora.Firewall
 import Sentora.Kit
@@ -50,20 +49,21 @@ Item {
                 width: rows.width
                 height: Math.max(status.implicitHeight, toggle.height)
 
-                Rectangle {
+                Item {
                     id: statusDot
                     anchors.verticalCenter: parent.verticalCenter
                     width: 8
                     height: 8
-                    radius: 4
-                    color: card.tone(look.statusDot)
-                    layer.enabled: true
-                    layer.effect: Glow {
-                        radius: 4
-                        samples: 9
-                        spread: 0.3
-                        cached: true
-                        color: card.tone(look.statusGlow)
+                    GlowPicture {
+                        x: -margin
+                        y: -margin
+                        width: parent.width + 2 * margin
+                        height: parent.height + 2 * margin
+                        fill: card.tone(look.statusDot)
+                        glowColor: card.tone(look.statusGlow)
+                        glowRadius: 4
+                        glowSpread: 0.3
+                        effects: !KitEnvironment.plainGlass
                     }
                 }
                 Column {
@@ -229,30 +229,26 @@ Item {
     }
 
     // The mascot stands on the card: 34 points above its edge and 28 into it.
-    Image {
+    Item {
         anchors.horizontalCenter: parent.horizontalCenter
         y: 0
         height: 62
         width: 62
-        sourceSize.height: 62
-        fillMode: Image.PreserveAspectFit
-        smooth: true
-        source: "image://mascot/" + card.firewall.mascot
         Accessible.ignored: true
         // The accent glow, then the shadow below it.
-        layer.enabled: true
-        layer.effect: Glow {
-            radius: 14
-            samples: 29
-            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.7)
-            layer.enabled: true
-            layer.effect: DropShadow {
-                verticalOffset: 4
-                radius: 6
-                samples: 13
-                cached: true
-                color: Qt.rgba(0, 0, 0, 0.5)
-            }
+        GlowPicture {
+            x: -margin
+            y: -margin
+            width: parent.width + 2 * margin
+            height: parent.height + 2 * margin
+            source: "image://mascot/" + card.firewall.mascot
+            glowColor: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.7)
+            glowRadius: 14
+            glowInFrame: true
+            shadowColor: Qt.rgba(0, 0, 0, 0.5)
+            shadowRadius: 6
+            shadowOffset: Qt.point(0, 4)
+            effects: !KitEnvironment.plainGlass
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 import Sentora.MainWindow
 import Sentora.Setup
@@ -69,19 +68,19 @@ Item {
             Accessible.role: Accessible.StaticText
             Accessible.name: "Vigila"
 
-            Image {
+            Item {
                 anchors.verticalCenter: parent.verticalCenter
-                source: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
-                sourceSize.height: 26
+                width: 26
                 height: 26
-                fillMode: Image.PreserveAspectFit
-                smooth: true
-                layer.enabled: true
-                layer.effect: Glow {
-                    radius: 6
-                    samples: 13
-                    cached: true
-                    color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6)
+                GlowPicture {
+                    x: -margin
+                    y: -margin
+                    width: parent.width + 2 * margin
+                    height: parent.height + 2 * margin
+                    source: "qrc:/qt/qml/Sentora/Resources/sentora.svg"
+                    glowColor: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.6)
+                    glowRadius: 6
+                    effects: !KitEnvironment.plainGlass
                 }
             }
             Text {

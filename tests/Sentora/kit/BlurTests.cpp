@@ -85,5 +85,48 @@ TEST(Blur, NoRadiusLeavesThePictureAsItIs) {
     EXPECT_EQ(Blur::blurred(source, 0), source);
 }
 
+// One opaque pixel, glowing over radius 1: the effects' three-tap Gaussian (deviation 2 / 3.3333)
+// along rows, the alpha divided by the spread's thickness and clamped, then the same down columns.
+// Worked by hand from those formulas; the clamp between the passes makes a strong spread lopsided.
+TEST(Blur, GaussianGlowIsTheEffectsTwoClampedPasses) {
+    struct Case {
+        double spread;
+        int centre, besideInRow, besideInColumn, diagonal;
+    };
+    for (const auto& c : {Case{0, 118, 29, 29, 7}, Case{0.5, 255, 109, 83, 27}}) {
+        SCOPED_TRACE(testing::Message() << "spread " << c.spread);
+        QImage dot(5, 5, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::transparent);
+        dot.setPixel(2, 2, qRgba(255, 255, 255, 255));
+        const QImage glow = Blur::gaussianGlow(dot, Qt::white, 1, c.spread);
+        ASSERT_EQ(glow.size(), dot.size());
+        EXPECT_NEAR(qAlpha(glow.pixel(2, 2)), c.centre, 1);
+        for (const QPoint beside : {QPoint(1, 2), QPoint(3, 2)})
+            EXPECT_NEAR(qAlpha(glow.pixel(beside)), c.besideInRow, 1);
+        for (const QPoint beside : {QPoint(2, 1), QPoint(2, 3)})
+            EXPECT_NEAR(qAlpha(glow.pixel(beside)), c.besideInColumn, 1);
+        EXPECT_NEAR(qAlpha(glow.pixel(1, 1)), c.diagonal, 1);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(qAlpha(glow.pixel(x, 0)), 0) << "beyond the radius, at " << x;
+    }
+}
+
+TEST(Blur, GaussianGlowIsThePremultipliedColourAtTheBlursStrength) {
+    const QColor colour(200, 100, 50, 128);
+    const QImage glow = Blur::gaussianGlow(picture(24, 16), colour, 3, 0.3);
+    bool lit = false;
+    for (int y = 0; y < glow.height(); ++y) {
+        for (int x = 0; x < glow.width(); ++x) {
+            const QRgb pixel = glow.pixel(x, y);
+            const double strength = qAlpha(pixel) / 128.0;
+            ASSERT_LE(qAlpha(pixel), 128) << x << "," << y;
+            EXPECT_NEAR(qRed(pixel), 200 * 128 / 255.0 * strength, 1.5);
+            EXPECT_NEAR(qGreen(pixel), 100 * 128 / 255.0 * strength, 1.5);
+            EXPECT_NEAR(qBlue(pixel), 50 * 128 / 255.0 * strength, 1.5);
+            lit = lit || qAlpha(pixel) == 128;
+        }
+    }
+    EXPECT_TRUE(lit) << "inside a wide opaque part the glow is the colour itself";
+}
+
 }  // namespace
 }  // namespace sentora
