@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace sentora::Blur {
@@ -173,42 +174,82 @@ void gaussianPass(const std::vector<float>& from, std::vector<float>& to, int wi
 
 }  // namespace
 
-QImage gaussianGlow(const QImage& layer, const QColor& colour, double radius, double spread, double scale) {
-    const QImage source = layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int width = source.width();
-    const int height = source.height();
-    std::vector<float> alpha(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < width; ++x) alpha[static_cast<std::size_t>(y * width + x)] = qAlpha(row[x]) / 255.0F;
+namespace {
+
+// A picture's coverage, each pixel's alpha from 0 to 1, row after row.
+struct Coverage {
+    int width = 0;
+    int height = 0;
+    std::vector<float> alpha;
+
+    static Coverage of(const QImage& layer) {
+        const QImage source = layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        Coverage coverage{source.width(), source.height(), {}};
+        coverage.alpha.resize(static_cast<std::size_t>(coverage.width) * static_cast<std::size_t>(coverage.height));
+        for (int y = 0; y < coverage.height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            for (int x = 0; x < coverage.width; ++x) coverage.at(x, y) = qAlpha(row[x]) / 255.0F;
+        }
+        return coverage;
     }
+    float& at(int x, int y) { return alpha[static_cast<std::size_t>(y * width + x)]; }
+
+    // Blurred along rows, then down columns; `between` runs on the values after each pass.
+    template <class Between>
+    void blur(const std::vector<float>& weights, Between between) {
+        std::vector<float> across(alpha.size());
+        gaussianPass(alpha, across, width, height, true, weights);
+        between(across);
+        gaussianPass(across, alpha, width, height, false, weights);
+        between(alpha);
+    }
+
+    // `colour`, premultiplied, at each pixel's coverage.
+    QImage filled(const QColor& colour) const {
+        const QRgb tint = colour.rgba();
+        const double opacity = colour.alphaF();
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const double a = alpha[static_cast<std::size_t>(y * width + x)] * opacity;
+                const auto channel = [&](int value) { return static_cast<int>(std::lround(value * a)); };
+                row[x] = qRgba(channel(qRed(tint)), channel(qGreen(tint)), channel(qBlue(tint)),
+                               static_cast<int>(std::lround(255 * a)));
+            }
+        }
+        return image;
+    }
+};
+
+}  // namespace
+
+QImage gaussianGlow(const QImage& layer, const QColor& colour, double radius, double spread, double scale) {
+    auto coverage = Coverage::of(layer);
     const double pixels = radius * scale;
-    const auto weights = gaussianWeights(static_cast<int>(std::lround(pixels)), (pixels + 1) / 3.3333);
     // The effects divide the blurred alpha by this "thickness" and clamp it, after each of their
     // two passes.
     const float thickness = static_cast<float>(std::clamp(1 - spread * 0.98, 0.0, 0.98));
-    const auto strengthen = [&](std::vector<float>& values) {
-        for (auto& value : values)
-            value = thickness > 0 ? std::min(1.0F, value / thickness) : (value > 0 ? 1.0F : 0.0F);
-    };
-    std::vector<float> across(alpha.size());
-    gaussianPass(alpha, across, width, height, true, weights);
-    strengthen(across);
-    gaussianPass(across, alpha, width, height, false, weights);
-    strengthen(alpha);
-    const QRgb tint = colour.rgba();
-    const double opacity = colour.alphaF();
-    QImage glow(source.size(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(glow.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const double a = alpha[static_cast<std::size_t>(y * width + x)] * opacity;
-            const auto channel = [&](int value) { return static_cast<int>(std::lround(value * a)); };
-            row[x] = qRgba(channel(qRed(tint)), channel(qGreen(tint)), channel(qBlue(tint)),
-                           static_cast<int>(std::lround(255 * a)));
+    coverage.blur(gaussianWeights(static_cast<int>(std::lround(pixels)), (pixels + 1) / 3.3333),
+                  [&](std::vector<float>& values) {
+                      for (auto& value : values)
+                          value = thickness > 0 ? std::min(1.0F, value / thickness) : (value > 0 ? 1.0F : 0.0F);
+                  });
+    return coverage.filled(colour);
+}
+
+QImage gaussianShade(const QImage& layer, const QColor& colour, std::span<const GaussianPart> parts) {
+    const auto coverage = Coverage::of(layer);
+    Coverage shade{coverage.width, coverage.height, std::vector<float>(coverage.alpha.size())};
+    for (const auto& part : parts) {
+        auto blurred = coverage;
+        blurred.blur(gaussianWeights(static_cast<int>(std::ceil(3 * part.deviation)), part.deviation),
+                     [](std::vector<float>&) {});
+        for (std::size_t at = 0; at < shade.alpha.size(); ++at) {
+            shade.alpha[at] += static_cast<float>(part.weight) * blurred.alpha[at];
         }
     }
-    return glow;
+    return shade.filled(colour);
 }
 
 }  // namespace sentora::Blur

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <span>
 
 class QPainter;
 
@@ -24,5 +25,14 @@ void drawShadow(QPainter& painter, const QImage& layer, const QColor& colour, do
 // Glow's default, towards 1 a hard edge) and filled with `colour`. Same size as `layer`: leave
 // `radius` round the content.
 QImage gaussianGlow(const QImage& layer, const QColor& colour, double radius, double spread, double scale = 1.0);
+
+// A part of a blur made of Gaussians: its deviation in pixels and its share of the whole.
+struct GaussianPart {
+    double deviation = 0;
+    double weight = 0;
+};
+// `layer`'s coverage blurred by the sum of `parts` (their weights summing to one), filled with
+// `colour`. Same size as `layer`: leave three deviations of the widest part round the content.
+QImage gaussianShade(const QImage& layer, const QColor& colour, std::span<const GaussianPart> parts);
 
 }  // namespace sentora::Blur

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sentora.Connections
 import Sentora.Kit
 import Sentora.Mascot
@@ -58,20 +57,14 @@ Item {
                 color: stage.color
                 opacity: KitEnvironment.plainGlass ? 0.2 : 0
             }
-            FastBlur {
+            // The disc never changes while the figure moves above it: softened once.
+            SoftDisc {
                 visible: !KitEnvironment.plainGlass
                 anchors.fill: glowDisc
-                anchors.margins: -22
-                source: ShaderEffectSource {
-                    sourceItem: glowDisc
-                    sourceRect: Qt.rect(-22, -22, glowDisc.width + 44, glowDisc.height + 44)
-                    hideSource: false
-                }
-                radius: 22
+                anchors.margins: -blurRadius
+                color: stage.color
+                blurRadius: 22
                 opacity: 0.45
-                transparentBorder: true
-                // The disc never changes while the figure moves above it: blur it once.
-                cached: true
             }
             Mascot3DView {
                 anchors.centerIn: parent

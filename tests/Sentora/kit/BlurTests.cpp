@@ -128,5 +128,24 @@ TEST(Blur, GaussianGlowIsThePremultipliedColourAtTheBlursStrength) {
     EXPECT_TRUE(lit) << "inside a wide opaque part the glow is the colour itself";
 }
 
+// A blur spreads coverage without making or losing any, whatever its parts: a faulty weight
+// shows as a brighter or fainter picture.
+TEST(Blur, AGaussianShadeKeepsTheAmountOfCoverage) {
+    QImage dot(41, 41, QImage::Format_ARGB32_Premultiplied);
+    dot.fill(Qt::transparent);
+    QPainter(&dot).fillRect(QRect(18, 18, 5, 5), Qt::white);
+    const std::vector<std::vector<Blur::GaussianPart>> blurs = {{{2, 1}}, {{1.5, 0.7}, {5, 0.3}}};
+    for (const auto& parts : blurs) {
+        const QImage shade = Blur::gaussianShade(dot, Qt::white, parts);
+        long coverage = 0;
+        for (int y = 0; y < shade.height(); ++y) {
+            for (int x = 0; x < shade.width(); ++x) coverage += qAlpha(shade.pixel(x, y));
+        }
+        EXPECT_NEAR(coverage, 25 * 255, 25 * 255 / 50) << parts.size() << " parts";
+        EXPECT_EQ(shade.pixel(20, 17), shade.pixel(17, 20)) << "round, not stretched along one axis";
+        EXPECT_LT(qAlpha(shade.pixel(20, 20)), 255);
+    }
+}
+
 }  // namespace
 }  // namespace sentora
