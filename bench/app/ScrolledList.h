@@ -59,31 +59,45 @@ struct ScrollMeter {
         return used;
     }
 
+    // The last scroll's frame time that `share` of its frames do not exceed; 0 without frames.
+    double frameTimeAt(double share) const {
+        if (frameTimes.empty()) return 0;
+        auto times = frameTimes;
+        const auto index = std::min(times.size() - 1, static_cast<std::size_t>(share * times.size()));
+        std::ranges::nth_element(times, times.begin() + static_cast<std::ptrdiff_t>(index));
+        return times[index];
+    }
+
     // Scrolls `shown` once per iteration and reports its frames: the median as the iteration's
     // time, the 95th percentile, the worst, and each frame's CPU time.
     void measure(benchmark::State& state, QQuickItem* shown) {
         for (auto _ : state) {
             const auto cpu = scroll(shown);
-            auto times = frameTimes;
-            if (times.empty()) {
+            if (frameTimes.empty()) {
                 state.SkipWithError("no frame was drawn");
                 return;
             }
-            std::ranges::sort(times);
-            const auto at = [&times](double share) {
-                return times[std::min(times.size() - 1, static_cast<std::size_t>(share * times.size()))];
-            };
-            state.SetIterationTime(at(0.5) / 1000);
-            state.counters["frames"] = static_cast<double>(times.size());
-            state.counters["medianMs"] = at(0.5);
-            state.counters["p95Ms"] = at(0.95);
-            state.counters["worstMs"] = times.back();
-            const auto perFrame = [&times](double seconds) {
-                return seconds / static_cast<double>(times.size()) * 1000;
+            state.SetIterationTime(frameTimeAt(0.5) / 1000);
+            state.counters["frames"] = static_cast<double>(frameTimes.size());
+            state.counters["medianMs"] = frameTimeAt(0.5);
+            state.counters["p95Ms"] = frameTimeAt(0.95);
+            state.counters["worstMs"] = frameTimeAt(1);
+            const auto perFrame = [this](double seconds) {
+                return seconds / static_cast<double>(frameTimes.size()) * 1000;
             };
             state.counters["guiMsPerFrame"] = perFrame(cpu.gui);
             state.counters["drawingMsPerFrame"] = perFrame(cpu.drawing);
         }
+    }
+
+    // Scrolls `shown` once more, hidden, and reports the window's frames meanwhile beside the
+    // figures above: what the window round the list costs a frame, and so the list's own share.
+    void measureAround(benchmark::State& state, QQuickItem* shown) {
+        shown->setVisible(false);
+        scroll(shown);
+        shown->setVisible(true);
+        state.counters["aroundMedianMs"] = frameTimeAt(0.5);
+        state.counters["aroundP95Ms"] = frameTimeAt(0.95);
     }
 };
 

@@ -3,7 +3,8 @@
 // software renderer; run with `taskset -c 0,1` under Xvfb). Beside it, the floors of that goal: a
 // bare window of the same size that scrolls as many cards of the same texts, their plates drawn
 // by Qt Quick's own rectangles, or with the page's glass look (the backdrop, the plates' shadow
-// and outline, glass icons) as the kit draws it, under the same renderer.
+// and outline, glass icons) as the kit draws it, under the same renderer. Each also scrolls its
+// list hidden (`around…` figures): the list's own share of a frame is the difference.
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +48,7 @@ void BM_SuggestionsScroll(benchmark::State& state) {
     ScrolledList page({{"snapshot", false}, {"startPage", static_cast<int>(Page::suggested)}},
                       [](AppModel& model) { model.connections().ingest(undecided(tolva::Date::now())); });
     page.measure(state, "suggestionList");
+    if (!state.error_occurred()) page.measureAround(state, page.list("suggestionList"));
 }
 BENCHMARK(BM_SuggestionsScroll)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -204,6 +206,7 @@ void scrollBareCards(benchmark::State& state, const std::array<std::pair<const c
     ScrollMeter meter;
     meter.watch(window);
     meter.measure(state, list);
+    if (!state.error_occurred()) meter.measureAround(state, list);
 }
 
 void BM_SuggestionsScrollFloor(benchmark::State& state) { scrollBareCards(state, plainLook); }
