@@ -5,8 +5,12 @@
 // the tray icon. With --ready-window it also draws a small second window once and keeps it
 // hidden, as the application keeps its prompt panel ready; --ready-shows N then shows that window
 // N times, a second apart, and reports how long each took to reach the screen, as the prompt
-// panel's desktop test reports the panel's. bench/app/launch-figures and scripts/app-figures run
-// it beside the application.
+// panel's desktop test reports the panel's. With --first-frame-pipelines the window holds one or
+// two of each kind of drawing the main window's first frame holds (flat and rounded rectangles,
+// opaque and blended, pictures, text, a radial gradient, a rectangular glow): on a cold shader
+// cache the software renderer compiles the same pipelines, and nothing else. It draws with the
+// application's scene graph settings. bench/app/launch-figures and scripts/app-figures run it
+// beside the application.
 
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +21,8 @@
 #include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -28,6 +34,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "shell/SceneGraphSettings.h"
 
 namespace {
 
@@ -54,6 +62,74 @@ QQuickWindow* makeWindow(QQmlEngine& engine, const char* qml) {
     if (!window) std::fprintf(stderr, "floor: %s\n", qPrintable(component.errorString()));
     return window;
 }
+
+// Pictures for the first frame's pipelines: "opaque" has no transparent pixel, "clear" has some.
+class FloorPictures : public QQuickImageProvider {
+public:
+    FloorPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString& id, QSize* size, const QSize&) override {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(id == "opaque" ? QColor("#6d28d9") : QColor(0, 0, 0, 0));
+        if (id != "opaque") {
+            for (int y = 8; y < 40; ++y)
+                for (int x = 8; x < 40; ++x) image.setPixelColor(x, y, QColor(139, 92, 246, 200));
+        }
+        if (size) *size = image.size();
+        return image;
+    }
+};
+
+// One or two of each kind of drawing the main window's first frame holds.
+constexpr const char* firstFramePipelines = R"(
+    import QtQuick
+    import QtQuick.Shapes
+    import Qt5Compat.GraphicalEffects as Effects
+    Item {
+        anchors.fill: parent
+        Shape {
+            anchors.fill: parent
+            ShapePath {
+                strokeWidth: -1
+                strokeColor: "transparent"
+                fillGradient: RadialGradient {
+                    centerX: 600; centerY: 0; centerRadius: 800; focalX: 600; focalY: 0
+                    GradientStop { position: 0; color: "#f03b1d5e" }
+                    GradientStop { position: 1; color: "#003b1d5e" }
+                }
+                PathLine { x: 1100; y: 0 }
+                PathLine { x: 1100; y: 860 }
+                PathLine { x: 0; y: 860 }
+                PathLine { x: 0; y: 0 }
+            }
+        }
+        Column {
+            x: 20; y: 40; spacing: 12
+            Rectangle { width: 200; height: 30; color: "#221c2e" }
+            Rectangle { width: 200; height: 30; color: "#40ffffff" }
+            Rectangle { width: 200; height: 30; radius: 12; color: "#2a2238"; antialiasing: true }
+            Rectangle { width: 200; height: 30; radius: 12; color: "#30ffffff"; border.color: "#8b5cf6"; antialiasing: true }
+            Image { source: "image://floor/opaque" }
+            Image { source: "image://floor/clear" }
+            Image { source: "image://floor/opaque"; opacity: 0.8 }
+            Text { text: "Vigila"; color: "white"; font.pixelSize: 19 }
+            Text { text: "You're protected"; color: "#b0a8c0"; font.pixelSize: 13 }
+            Image { source: "image://floor/clear"; smooth: false; width: 64; height: 64 }
+            // Drawn into a texture of its own first, as the window's layered items are.
+            Item {
+                width: 200; height: 60
+                layer.enabled: true
+                Rectangle { width: 200; height: 28; color: "#221c2e" }
+                Rectangle { y: 30; width: 200; height: 28; radius: 10; color: "#50ffffff"; antialiasing: true }
+                Image { x: 4; y: 4; source: "image://floor/clear"; opacity: 0.9 }
+                Text { x: 60; y: 4; text: "Home"; color: "white"; font.pixelSize: 13 }
+            }
+            Item {
+                width: 44; height: 24
+                Effects.RectangularGlow { anchors.fill: face; glowRadius: 5; cornerRadius: 17; color: "#808b5cf6" }
+                Rectangle { id: face; anchors.fill: parent; radius: 12; color: "#34d399"; antialiasing: true }
+            }
+        }
+    })";
 
 // Shows the ready window `count` times, a second apart, each time from hidden to its next frame
 // on screen, then prints the times.
@@ -102,6 +178,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    sentora::applySceneGraphSettings();
     QApplication application(argc, argv);
     // Like the application: closing the window leaves the tray icon running.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -120,6 +197,18 @@ int main(int argc, char** argv) {
             color: "#141019"
         })");
     if (!window) return 1;
+    if (application.arguments().contains("--first-frame-pipelines")) {
+        engine.addImageProvider("floor", new FloorPictures);
+        QQmlComponent component(&engine);
+        component.setData(firstFramePipelines, QUrl());
+        auto* content = qobject_cast<QQuickItem*>(component.create());
+        if (!content) {
+            std::fprintf(stderr, "floor: %s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        content->setParentItem(window->contentItem());
+        content->setParent(window);
+    }
     // Taken on the render thread as the frame is swapped, as the application takes its own.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
