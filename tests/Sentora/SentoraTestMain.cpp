@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "shell/QmlModules.h"
+#include "shell/SceneGraphSettings.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Windows draw as the program draws them: the desktop tests' figures are the program's.
+    sentora::applySceneGraphSettings();
     QApplication application(argc, argv);
     sentora::registerQmlModules();
     return RUN_ALL_TESTS();
