@@ -214,9 +214,10 @@ void GlobeRenderer::drawMoon(GlobeCanvas& canvas, QPointF point) const {
     glow.setColorAt(0, faded(GlobePalette::moon, 0.35));
     glow.setColorAt(1, faded(GlobePalette::moon, 0));
     canvas.fillCircle(c, 9, glow);
-    const QPainterPath crescent =
-        GlobeCanvas::circlePath(c, 5).subtracted(GlobeCanvas::circlePath(c + QPointF(3, -2), 5));
-    canvas.fill(crescent, GlobePalette::moon);
+    // Every moon's crescent is the same shape: cut once, moved to each.
+    static const QPainterPath crescent =
+        GlobeCanvas::circlePath({}, 5).subtracted(GlobeCanvas::circlePath(QPointF(3, -2), 5));
+    canvas.fill(crescent.translated(c), GlobePalette::moon);
 }
 
 void GlobeRenderer::drawCaptureBadge(GlobeCanvas& canvas, const GlobeArc& arc) const {

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -17,24 +18,37 @@ QRgb withOpacity(QRgb colour, double opacity) {
     return qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha);
 }
 
-// A linear gradient of one colour whose opacity alone changes, padded: the night side's.
+// A gradient of one colour whose opacity alone changes, padded: linear (the night side's) or
+// radial from its focal centre (glows), as a ramp in points.
 struct OneColourRamp {
     QRgb colour;
-    QPointF from, to;
-    double opacityFrom, opacityTo;
+    SoftRaster::Ramp ramp;
 };
 std::optional<OneColourRamp> oneColourRamp(const QBrush& brush) {
-    if (brush.style() != Qt::LinearGradientPattern) return std::nullopt;
-    const auto* gradient = static_cast<const QLinearGradient*>(brush.gradient());
+    const QGradient* gradient = brush.gradient();
+    if (gradient == nullptr || !brush.transform().isIdentity()) return std::nullopt;
     const QGradientStops stops = gradient->stops();
     if (stops.size() != 2 || stops[0].first != 0 || stops[1].first != 1) return std::nullopt;
     if (gradient->spread() != QGradient::PadSpread || gradient->coordinateMode() != QGradient::LogicalMode) {
         return std::nullopt;
     }
     const QColor a = stops[0].second, b = stops[1].second;
-    if (a.rgb() != b.rgb() || !brush.transform().isIdentity()) return std::nullopt;
-    return OneColourRamp{qRgba(a.red(), a.green(), a.blue(), 255), gradient->start(), gradient->finalStop(), a.alphaF(),
-                         b.alphaF()};
+    if (a.rgb() != b.rgb()) return std::nullopt;
+    SoftRaster::Ramp ramp{.opacityFrom = a.alphaF(), .opacityTo = b.alphaF()};
+    if (gradient->type() == QGradient::LinearGradient) {
+        const auto* linear = static_cast<const QLinearGradient*>(gradient);
+        ramp.from = linear->start();
+        ramp.to = linear->finalStop();
+    } else if (gradient->type() == QGradient::RadialGradient) {
+        const auto* radial = static_cast<const QRadialGradient*>(gradient);
+        if (radial->focalPoint() != radial->center() || radial->focalRadius() != 0) return std::nullopt;
+        ramp.from = radial->center();
+        ramp.to = radial->center() + QPointF(radial->radius(), 0);
+        ramp.radial = true;
+    } else {
+        return std::nullopt;
+    }
+    return OneColourRamp{qRgba(a.red(), a.green(), a.blue(), 255), ramp};
 }
 
 }  // namespace
@@ -176,10 +190,12 @@ void PainterCanvas::fillCircle(QPointF centre, double radius, const QBrush& brus
             batch_.fillDisc(at, radius * target->scale, withOpacity(*colour, target->opacity));
             return;
         }
-        if (const auto ramp = oneColourRamp(brush)) {
-            const SoftRaster::Ramp pixelsRamp{target->map(ramp->from), target->map(ramp->to),
-                                              ramp->opacityFrom * target->opacity, ramp->opacityTo * target->opacity};
-            batch_.fillDisc(at, radius * target->scale, ramp->colour, pixelsRamp);
+        if (const auto shaded = oneColourRamp(brush)) {
+            const SoftRaster::Ramp& ramp = shaded->ramp;
+            const SoftRaster::Ramp pixelsRamp{target->map(ramp.from), target->map(ramp.to),
+                                              ramp.opacityFrom * target->opacity, ramp.opacityTo * target->opacity,
+                                              ramp.radial};
+            batch_.fillDisc(at, radius * target->scale, shaded->colour, pixelsRamp);
             return;
         }
     }

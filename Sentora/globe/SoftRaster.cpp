@@ -490,6 +490,19 @@ void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour, const Ramp
     for (int i = 0; i < 256; ++i) {
         shades[i] = premultiplied(colour, ramp.opacityFrom + (ramp.opacityTo - ramp.opacityFrom) * i / 255.0);
     }
+    const auto shadeAt = [&](double t) { return shades[static_cast<int>(std::clamp(t, 0.0, 1.0) * 255 + 0.5)]; };
+    if (ramp.radial) {
+        const double perDistance = 1 / std::sqrt(lengthSquared);
+        blended_ +=
+            fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius,
+                         [&](int x, int y) {
+                             return shadeAt(std::hypot(x + 0.5 - ramp.from.x(), y + 0.5 - ramp.from.y()) * perDistance);
+                         },
+                         [](int) {
+                             return Columns{INT_MIN, INT_MAX};
+                         });
+        return;
+    }
     const double kx = along.x() / lengthSquared, ky = along.y() / lengthSquared;
     // Where the ramp has faded to nothing (the night side's day half) no pixel needs a look: the
     // row ends where the ramp's last shade begins, give or take a pixel for the rounding.
@@ -502,12 +515,9 @@ void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour, const Ramp
         return kx > 0 ? Columns{INT_MIN, static_cast<int>(std::ceil(bounded)) + 1}
                       : Columns{static_cast<int>(std::floor(bounded)) - 1, INT_MAX};
     };
-    blended_ += fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius,
-                             [&](int x, int y) {
-                                 const double t = (x + 0.5 - ramp.from.x()) * kx + (y + 0.5 - ramp.from.y()) * ky;
-                                 return shades[static_cast<int>(std::clamp(t, 0.0, 1.0) * 255 + 0.5)];
-                             },
-                             inked);
+    blended_ += fillDiscWith(
+        [this](int y) { return row(y); }, clip_, centre, radius,
+        [&](int x, int y) { return shadeAt((x + 0.5 - ramp.from.x()) * kx + (y + 0.5 - ramp.from.y()) * ky); }, inked);
 }
 
 void SoftRaster::strokeCircle(QPointF centre, double radius, double width, QRgb colour) {

@@ -52,12 +52,14 @@ public:
         std::uint32_t colour = 0;
         double half = 0;
     };
-    // A linear ramp of one colour's opacity, padded beyond its ends.
+    // A ramp of one colour's opacity, padded beyond its ends: linear from `from` to `to`, or
+    // radial, out from `from` to the distance of `to`.
     struct Ramp {
         QPointF from;
         QPointF to;
         double opacityFrom = 1;
         double opacityTo = 1;
+        bool radial = false;
     };
 
     // A picture of premultiplied pixels placed with its top left at `at` (the image's pixels),

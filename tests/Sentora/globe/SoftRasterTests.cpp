@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -289,6 +290,49 @@ TEST(PainterCanvas, StrokesALineOverItsGlowAsTwoStrokesWould) {
     }
     for (const auto& coverage : scratch.coverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
     for (const auto& coverage : scratch.overCoverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
+}
+
+// Discs filled with a gradient of one colour fading (glows, the night side) are drawn by the
+// canvas itself and look as the painter fills them, at either pixel ratio and a canvas opacity.
+TEST(PainterCanvas, FillsDiscsWithFadingGradientsAsThePainterDoes) {
+    const QColor moon(255, 236, 170);
+    const auto fading = [&](QGradient gradient, double from, double to) {
+        gradient.setColorAt(0, QColor(moon.red(), moon.green(), moon.blue(), qRound(255 * from)));
+        gradient.setColorAt(1, QColor(moon.red(), moon.green(), moon.blue(), qRound(255 * to)));
+        return QBrush(gradient);
+    };
+    struct Case {
+        std::string what;
+        QBrush brush;
+    };
+    const std::vector<Case> cases{
+        {"a glow from the centre", fading(QRadialGradient(QPointF(80.3, 60.6), 40), 0.55, 0)},
+        {"a glow from off the centre, past the disc", fading(QRadialGradient(QPointF(60, 50), 70), 0.9, 0.2)},
+        {"a glow from a focal point", fading(QRadialGradient(QPointF(80, 60), 40, QPointF(70, 55)), 0.8, 0)},
+        {"a linear fade", fading(QLinearGradient(QPointF(50, 60), QPointF(110, 70)), 0.9, 0)},
+    };
+    SoftRaster::Scratch scratch;
+    for (const auto& c : cases) {
+        for (const double scale : {1.0, 2.0}) {
+            const auto draw = [&](bool byCanvas) {
+                QImage image = blank().scaled(blank().size() * scale);
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.scale(scale, scale);
+                painter.setOpacity(0.7);
+                if (byCanvas) {
+                    PainterCanvas(painter, &scratch).fillCircle({80.3, 60.6}, 40, c.brush);
+                } else {
+                    painter.fillPath(GlobeCanvas::circlePath({80.3, 60.6}, 40), c.brush);
+                }
+                return image;
+            };
+            // Only the rim's anti-aliasing differs, by a few steps.
+            const Difference d = difference(draw(true), draw(false));
+            EXPECT_LE(d.largest, 24) << c.what << " at " << scale;
+            EXPECT_LT(d.mean, 0.15) << c.what << " at " << scale;
+        }
+    }
 }
 
 // What the canvas draws itself waits for the painter's next drawing and goes under it.
