@@ -70,7 +70,16 @@ PainterCanvas::PainterCanvas(QPainter& painter, SoftRaster::Scratch* scratch, Pa
 PainterCanvas::~PainterCanvas() { flush(); }
 
 void PainterCanvas::flush() {
-    if (!batch_.empty()) scratch_->blended += batch_.draw(SoftRaster(*image_, deviceClip_, *scratch_));
+    if (image_ == nullptr) return;
+    scratch_->blended += drawing_->finish();
+    if (!batch_->empty()) scratch_->blended += batch_->draw(raster());
+}
+
+void PainterCanvas::beginLayer(GlobeLayer) {
+    if (image_ == nullptr || batch_->empty() || !drawing_->done()) return;
+    scratch_->blended += drawing_->finish();
+    std::swap(batch_, drawing_);
+    drawing_->start(raster());
 }
 
 void PainterCanvas::save() {
@@ -109,7 +118,7 @@ void PainterCanvas::fill(const QPainterPath& path, const QBrush& brush) {
     if (memo_ != nullptr && brush.gradient() != nullptr) {
         auto target = pixels();
         if (!target) flush();
-        if (memo_->fill(painter_, path, brush, target ? &batch_ : nullptr)) return;
+        if (memo_->fill(painter_, path, brush, target ? batch_ : nullptr)) return;
     }
     flush();
     painter_.fillPath(path, brush);
@@ -150,7 +159,7 @@ void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
     if (auto target = pixels()) {
         if (const auto plain = line(pen, *target)) {
             const bool drawn = strokeLines(path, *target, [&](std::span<const QPointF> points) {
-                batch_.strokePolyline(points, plain->width, plain->colour, plain->dashes, *scratch_);
+                batch_->strokePolyline(points, plain->width, plain->colour, plain->dashes, *scratch_);
             });
             if (drawn) return;
         }
@@ -158,7 +167,7 @@ void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
     if (memo_ != nullptr && pen.brush().gradient() != nullptr) {
         auto target = pixels();
         if (!target) flush();
-        if (memo_->stroke(painter_, path, pen, target ? &batch_ : nullptr)) return;
+        if (memo_->stroke(painter_, path, pen, target ? batch_ : nullptr)) return;
     }
     flush();
     painter_.strokePath(path, pen);
@@ -174,8 +183,8 @@ void PainterCanvas::strokeTwice(const QPainterPath& path, const QPen& under, con
         };
         if (below && above && above->width <= below->width && sameDashes(below->dashes, above->dashes)) {
             const bool drawn = strokeLines(path, *target, [&](std::span<const QPointF> points) {
-                batch_.strokePolylineTwice(points, below->width, below->colour, above->width, above->colour,
-                                           below->dashes, *scratch_);
+                batch_->strokePolylineTwice(points, below->width, below->colour, above->width, above->colour,
+                                            below->dashes, *scratch_);
             });
             if (drawn) return;
         }
@@ -187,7 +196,7 @@ void PainterCanvas::fillCircle(QPointF centre, double radius, const QBrush& brus
     if (auto target = pixels()) {
         const QPointF at = target->map(centre);
         if (const auto colour = solid(brush)) {
-            batch_.fillDisc(at, radius * target->scale, withOpacity(*colour, target->opacity));
+            batch_->fillDisc(at, radius * target->scale, withOpacity(*colour, target->opacity));
             return;
         }
         if (const auto shaded = oneColourRamp(brush)) {
@@ -195,7 +204,7 @@ void PainterCanvas::fillCircle(QPointF centre, double radius, const QBrush& brus
             const SoftRaster::Ramp pixelsRamp{target->map(ramp.from), target->map(ramp.to),
                                               ramp.opacityFrom * target->opacity, ramp.opacityTo * target->opacity,
                                               ramp.radial};
-            batch_.fillDisc(at, radius * target->scale, shaded->colour, pixelsRamp);
+            batch_->fillDisc(at, radius * target->scale, shaded->colour, pixelsRamp);
             return;
         }
     }
@@ -211,15 +220,15 @@ void PainterCanvas::fillCircles(std::span<const Circle> circles, const QBrush& b
     }
     dots_.clear();
     for (const Circle& circle : circles) dots_.push_back({target->map(circle.centre), circle.radius * target->scale});
-    batch_.fillDiscs(dots_, withOpacity(*colour, target->opacity));
+    batch_->fillDiscs(dots_, withOpacity(*colour, target->opacity));
 }
 
 void PainterCanvas::strokeCircle(QPointF centre, double radius, const QPen& pen) {
     const auto colour = solid(pen.brush());
     if (colour && pen.style() == Qt::SolidLine && !pen.isCosmetic() && pen.widthF() > 0) {
         if (auto target = pixels()) {
-            batch_.strokeCircle(target->map(centre), radius * target->scale, pen.widthF() * target->scale,
-                                withOpacity(*colour, target->opacity));
+            batch_->strokeCircle(target->map(centre), radius * target->scale, pen.widthF() * target->scale,
+                                 withOpacity(*colour, target->opacity));
             return;
         }
     }

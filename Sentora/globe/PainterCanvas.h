@@ -39,6 +39,9 @@ public:
     void drawImage(const QRectF& target, const QImage& image) override;
     void drawText(const QPointF& center, const QString& text, const QFont& font, const QColor& color) override;
     QSizeF measureText(const QString& text, const QFont& font) override;
+    // The shapes of the layers before are drawn by a helper thread while this one works out the
+    // next layer's, when the helper is free.
+    void beginLayer(GlobeLayer layer) override;
     void fillCircle(QPointF centre, double radius, const QBrush& brush) override;
     void fillCircles(std::span<const Circle> circles, const QBrush& brush) override;
     void strokeCircle(QPointF centre, double radius, const QPen& pen) override;
@@ -65,8 +68,9 @@ private:
     // is empty or has curves.
     bool strokeLines(const QPainterPath& path, const Pixels& target,
                      const std::function<void(std::span<const QPointF>)>& strokeOne);
-    // Draws the batch's shapes, before the painter draws over them.
+    // Draws the batches' shapes, before the painter draws over them.
     void flush();
+    SoftRaster raster() const { return SoftRaster(*image_, deviceClip_, *scratch_); }
     // A solid colour with the painter's opacity, or none for any other brush.
     static std::optional<QRgb> solid(const QBrush& brush);
 
@@ -79,7 +83,9 @@ private:
     std::vector<int> savedClipPaths_;
     std::vector<QPointF> points_;         // a polyline's points in pixels, kept to spare allocations
     std::vector<RasterBatch::Dot> dots_;  // circles in pixels, the same
-    RasterBatch batch_;
+    RasterBatch batches_[2];
+    RasterBatch* batch_ = &batches_[0];    // what is kept now
+    RasterBatch* drawing_ = &batches_[1];  // what was kept before, perhaps drawn by a helper now
 };
 
 }  // namespace sentora

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <functional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace sentora {
 namespace {
@@ -124,32 +124,69 @@ void RasterBatch::drawBand(SoftRaster& band) const {
     }
 }
 
-std::uint64_t RasterBatch::draw(const SoftRaster& raster) {
+struct RasterBatch::Drawing {
+    SoftRaster raster;
+    int rows;
+    int bands;
+    std::atomic<int> next{0};
+    std::atomic<int> drawn{0};
+    std::uint64_t helped = 0;  // the helper's pixels
+    std::thread helper;
+};
+
+RasterBatch::RasterBatch() = default;
+
+RasterBatch::~RasterBatch() { finish(); }
+
+bool RasterBatch::begin(const SoftRaster& raster) {
     const QRect clip = raster.clip();
-    std::uint64_t blended = 0;
-    if (!shapes_.empty() && !clip.isEmpty()) {
-        const int rows = bandRows(raster.bytesPerLine());
-        const int bands = (clip.height() + rows - 1) / rows;
-        std::atomic<int> next{0};
-        const auto work = [&](std::uint64_t& pixels) {
-            for (int band = next++; band < bands; band = next++) {
-                SoftRaster part = raster.within(QRect(clip.left(), clip.top() + band * rows, clip.width(), rows));
-                drawBand(part);
-                pixels += part.blended();
-            }
-        };
-        std::uint64_t helped = 0;
-        std::thread helper;
-        if (bands > 1 && area_ >= sharedArea && std::thread::hardware_concurrency() > 1) {
-            try {
-                helper = std::thread(work, std::ref(helped));
-            } catch (const std::system_error&) {
-                // Without a second thread this one draws every band.
-            }
-        }
-        work(blended);
-        if (helper.joinable()) helper.join();
-        blended += helped;
+    if (shapes_.empty() || clip.isEmpty()) return false;
+    const int rows = bandRows(raster.bytesPerLine());
+    drawing_.reset(new Drawing{raster, rows, (clip.height() + rows - 1) / rows});
+    return true;
+}
+
+void RasterBatch::drawBands(std::uint64_t& pixels) {
+    Drawing& drawing = *drawing_;
+    const QRect clip = drawing.raster.clip();
+    for (int band = drawing.next++; band < drawing.bands; band = drawing.next++) {
+        SoftRaster part =
+            drawing.raster.within(QRect(clip.left(), clip.top() + band * drawing.rows, clip.width(), drawing.rows));
+        drawBand(part);
+        pixels += part.blended();
+        ++drawing.drawn;
+    }
+}
+
+bool RasterBatch::share() {
+    if (area_ < sharedArea || std::thread::hardware_concurrency() < 2) return false;
+    try {
+        drawing_->helper = std::thread([this] { drawBands(drawing_->helped); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t RasterBatch::draw(const SoftRaster& raster) {
+    if (begin(raster) && drawing_->bands > 1) share();
+    return finish();
+}
+
+void RasterBatch::start(const SoftRaster& raster) {
+    // Without a helper nothing would go on meanwhile: it is all drawn now.
+    if (begin(raster) && !share()) blendedNow_ = finish();
+}
+
+bool RasterBatch::done() const { return !drawing_ || drawing_->drawn == drawing_->bands; }
+
+std::uint64_t RasterBatch::finish() {
+    std::uint64_t blended = std::exchange(blendedNow_, 0);
+    if (drawing_) {
+        drawBands(blended);
+        if (drawing_->helper.joinable()) drawing_->helper.join();
+        blended += drawing_->helped;
+        drawing_.reset();
     }
     shapes_.clear();
     pieces_.clear();

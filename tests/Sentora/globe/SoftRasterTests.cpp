@@ -239,6 +239,17 @@ TEST(RasterBatch, DrawsThePixelsOfTheShapesDrawnOneByOne) {
     batch.fillDiscs(dots, qRgba(250, 210, 90, 140));
     batch.draw(SoftRaster(batched, QRect(0, 0, 1000, 740), scratch));
     EXPECT_EQ(batched, oneByOne);
+
+    // Drawn by a helper thread while the next shapes, lines with the same scratch, are kept.
+    shapes(direct);
+    shapes(batch, scratch);
+    batch.start(SoftRaster(batched, QRect(0, 0, 1000, 740), scratch));
+    RasterBatch next;
+    shapes(next, scratch);
+    batch.finish();
+    shapes(direct);
+    next.draw(SoftRaster(batched, QRect(0, 0, 1000, 740), scratch));
+    EXPECT_EQ(batched, oneByOne);
     for (const auto& coverage : scratch.coverage) ASSERT_EQ(coverage, 0) << "the scratch is left clean";
 }
 
@@ -352,6 +363,42 @@ TEST(PainterCanvas, DrawsItsOwnShapesBeforeThePaintersInTheOrderGiven) {
     EXPECT_EQ(image.pixelColor(80, 30), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(80, 45), QColor(Qt::blue)) << "the painter's fill over the first disc";
     EXPECT_EQ(image.pixelColor(80, 60), QColor(Qt::red)) << "the last disc over the painter's fill";
+}
+
+// Each layer's shapes drawn by a helper thread while the next layer's are worked out give the
+// pixels of all drawn at the end, the painter's drawing between them in its place.
+TEST(PainterCanvas, LayersDrawnMeanwhileGiveThePixelsOfOneDrawing) {
+    QPainterPath line(QPointF(20, 10));
+    line.lineTo(900, 300);
+    line.lineTo(60, 700);
+    QLinearGradient twoColours(0, 0, 1000, 0);
+    twoColours.setColorAt(0, QColor(200, 40, 90, 160));
+    twoColours.setColorAt(1, QColor(40, 200, 90, 100));
+    std::vector<GlobeCanvas::Circle> dots;
+    for (int i = 0; i < 900; ++i) dots.push_back({{20.0 + i % 30 * 33.1, 10.0 + i * 0.8}, 0.6 + i % 7 * 0.9});
+    SoftRaster::Scratch scratch;
+    const auto draw = [&](bool inLayers) {
+        QImage image(1000, 760, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(20, 16, 30));
+        QPainter painter(&image);
+        PainterCanvas canvas(painter, &scratch);
+        const auto layer = [&](GlobeLayer next) {
+            if (inLayers) canvas.beginLayer(next);
+        };
+        canvas.fillCircle({512.3, 380.6}, 300, QColor(40, 20, 90));
+        layer(GlobeLayer::land);
+        canvas.fillCircles(dots, QColor(250, 210, 90, 140));
+        layer(GlobeLayer::arcs);
+        canvas.strokeTwice(line, roundPen(QColor(103, 232, 249, 60), 11), roundPen(QColor(103, 232, 249), 3));
+        layer(GlobeLayer::pins);
+        canvas.fill(GlobeCanvas::circlePath({500, 400}, 200), twoColours);  // by the painter
+        layer(GlobeLayer::moons);
+        canvas.fillCircle({500, 400}, 240, QColor(255, 255, 0, 90));
+        layer(GlobeLayer::home);
+        canvas.strokeCircle({512, 380}, 330, QPen(QColor(255, 255, 255, 90), 6));
+        return image;
+    };
+    EXPECT_EQ(draw(true), draw(false));
 }
 
 // The canvas draws on the image's pixels only where that is the painter's own picture: inside a
