@@ -85,26 +85,12 @@ void drawFlowDots(GlobeCanvas& canvas, const GlobeRenderer& frame, const GlobeAr
 
 void GlobeRenderer::drawArc(GlobeCanvas& canvas, const GlobeArc& arc) const {
     std::vector<std::optional<QPointF>> points;
-    QPainterPath path;
-    bool drawing = false;
     if (arc.points) {
         points.reserve(arc.points->size());
         const ViewRotation rotation(ortho);
         for (const SpacePoint& p : *arc.points) {
             const auto projected = rotation.project(p);
-            if (!projected) {
-                points.emplace_back();
-                drawing = false;
-                continue;
-            }
-            const QPointF at = toQt(*projected);
-            points.emplace_back(at);
-            if (drawing) {
-                path.lineTo(at);
-            } else {
-                path.moveTo(at);
-            }
-            drawing = true;
+            points.push_back(projected ? std::optional(toQt(*projected)) : std::nullopt);
         }
     }
     const bool isSelected = selected && *selected == arc.id;
@@ -112,13 +98,13 @@ void GlobeRenderer::drawArc(GlobeCanvas& canvas, const GlobeArc& arc) const {
     const ArcLook look = lookOf(arc.style, isSelected, rate.in + rate.out);
     const QColor colour = styleColor(arc);
     const bool dashed = arc.style != Kind::allowed;
-    canvas.strokeTwice(path, arcPen(faded(colour, look.glowOpacity), look.glowWidth, dashed),
-                       arcPen(faded(colour, look.opacity), look.width, dashed));
+    canvas.strokeLineTwice(points, arcPen(faded(colour, look.glowOpacity), look.glowWidth, dashed),
+                           arcPen(faded(colour, look.opacity), look.width, dashed));
     if (!arc.capture.empty()) {
         const QColor device = arc.capture.camera ? GlobePalette::camera : GlobePalette::microphone;
         const double level = reduceMotion ? 0.6 : (std::sin(4 * time) * 0.5 + 0.5) * 0.35 + 0.45;
-        canvas.strokeTwice(path, arcPen(faded(device, 0.22 * level), look.width + 5, false),
-                           arcPen(faded(device, level), look.width + 1, false));
+        canvas.strokeLineTwice(points, arcPen(faded(device, 0.22 * level), look.width + 5, false),
+                               arcPen(faded(device, level), look.width + 1, false));
     }
     if (arc.style == Kind::allowed && rate.in + rate.out >= 200 && points.size() >= 2) {
         drawFlowDots(canvas, *this, arc, points, rate, 1.6 + 0.35 * look.boost);

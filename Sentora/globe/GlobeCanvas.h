@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "foundation/RawValue.h"
@@ -77,6 +78,25 @@ public:
     }
     virtual void strokeCircle(QPointF centre, double radius, const QPen& pen) {
         stroke(circlePath(centre, radius), pen);
+    }
+    // The line through `points`, broken where a point is none, stroked as `strokeTwice` strokes
+    // its path; a canvas of pixels may take the points without a path.
+    virtual void strokeLineTwice(std::span<const std::optional<QPointF>> points, const QPen& under, const QPen& over) {
+        strokeTwice(pathThrough(points), under, over);
+    }
+
+    static QPainterPath pathThrough(std::span<const std::optional<QPointF>> points) {
+        QPainterPath path;
+        bool drawing = false;
+        for (const auto& point : points) {
+            if (point && drawing) {
+                path.lineTo(*point);
+            } else if (point) {
+                path.moveTo(*point);
+            }
+            drawing = point.has_value();
+        }
+        return path;
     }
 
     static QPainterPath circlePath(QPointF centre, double radius) {

@@ -145,13 +145,33 @@ bool PainterCanvas::strokeLines(const QPainterPath& path, const Pixels& target,
     }
     points_.clear();
     for (int i = 0; i <= path.elementCount(); ++i) {
+        // A lone point has no line to stroke, as the painter sees it.
         if (i == path.elementCount() || (path.elementAt(i).isMoveTo() && !points_.empty())) {
-            strokeOne(points_);
+            if (points_.size() > 1) strokeOne(points_);
             points_.clear();
         }
         if (i < path.elementCount()) points_.push_back(target.map(path.elementAt(i)));
     }
     return true;
+}
+
+std::optional<std::pair<PainterCanvas::Line, PainterCanvas::Line>> PainterCanvas::linePair(const QPen& under,
+                                                                                           const QPen& over,
+                                                                                           const Pixels& target) {
+    auto below = line(under, target);
+    auto above = line(over, target);
+    const auto sameDashes = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return std::ranges::equal(a, b, [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max(1.0, x); });
+    };
+    if (!below || !above || above->width > below->width || !sameDashes(below->dashes, above->dashes)) {
+        return std::nullopt;
+    }
+    return std::pair{std::move(*below), std::move(*above)};
+}
+
+void PainterCanvas::strokePair(std::span<const QPointF> points, const std::pair<Line, Line>& lines) {
+    const auto& [below, above] = lines;
+    batch_->strokePolylineTwice(points, below.width, below.colour, above.width, above.colour, below.dashes, *scratch_);
 }
 
 void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
@@ -175,21 +195,32 @@ void PainterCanvas::stroke(const QPainterPath& path, const QPen& pen) {
 
 void PainterCanvas::strokeTwice(const QPainterPath& path, const QPen& under, const QPen& over) {
     if (auto target = pixels()) {
-        const auto below = line(under, *target);
-        const auto above = line(over, *target);
-        const auto sameDashes = [](const std::vector<double>& a, const std::vector<double>& b) {
-            return std::ranges::equal(a, b,
-                                      [](double x, double y) { return std::fabs(x - y) <= 1e-9 * std::max(1.0, x); });
-        };
-        if (below && above && above->width <= below->width && sameDashes(below->dashes, above->dashes)) {
-            const bool drawn = strokeLines(path, *target, [&](std::span<const QPointF> points) {
-                batch_->strokePolylineTwice(points, below->width, below->colour, above->width, above->colour,
-                                            below->dashes, *scratch_);
-            });
+        if (const auto lines = linePair(under, over, *target)) {
+            const bool drawn =
+                strokeLines(path, *target, [&](std::span<const QPointF> points) { strokePair(points, *lines); });
             if (drawn) return;
         }
     }
     GlobeCanvas::strokeTwice(path, under, over);
+}
+
+void PainterCanvas::strokeLineTwice(std::span<const std::optional<QPointF>> points, const QPen& under,
+                                    const QPen& over) {
+    auto target = pixels();
+    const auto lines = target ? linePair(under, over, *target) : std::nullopt;
+    if (!lines) {
+        GlobeCanvas::strokeLineTwice(points, under, over);
+        return;
+    }
+    points_.clear();
+    for (std::size_t i = 0; i <= points.size(); ++i) {
+        if (i < points.size() && points[i]) {
+            points_.push_back(target->map(*points[i]));
+            continue;
+        }
+        if (points_.size() > 1) strokePair(points_, *lines);
+        points_.clear();
+    }
 }
 
 void PainterCanvas::fillCircle(QPointF centre, double radius, const QBrush& brush) {

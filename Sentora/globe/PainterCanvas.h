@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "globe/GlobeCanvas.h"
@@ -36,6 +37,7 @@ public:
     void fill(const QPainterPath& path, const QBrush& brush) override;
     void stroke(const QPainterPath& path, const QPen& pen) override;
     void strokeTwice(const QPainterPath& path, const QPen& under, const QPen& over) override;
+    void strokeLineTwice(std::span<const std::optional<QPointF>> points, const QPen& under, const QPen& over) override;
     void drawImage(const QRectF& target, const QImage& image) override;
     void drawText(const QPointF& center, const QString& text, const QFont& font, const QColor& color) override;
     QSizeF measureText(const QString& text, const QFont& font) override;
@@ -68,6 +70,11 @@ private:
     // is empty or has curves.
     bool strokeLines(const QPainterPath& path, const Pixels& target,
                      const std::function<void(std::span<const QPointF>)>& strokeOne);
+    // A line over its glow as the raster strokes them in one pass: both pens its own, the upper
+    // no wider, with the same dashes; else none.
+    static std::optional<std::pair<Line, Line>> linePair(const QPen& under, const QPen& over, const Pixels& target);
+    // A polyline in pixels stroked with such a pair.
+    void strokePair(std::span<const QPointF> points, const std::pair<Line, Line>& lines);
     // Draws the batches' shapes, before the painter draws over them.
     void flush();
     SoftRaster raster() const { return SoftRaster(*image_, deviceClip_, *scratch_); }

@@ -493,14 +493,14 @@ void SoftRaster::fillDisc(QPointF centre, double radius, QRgb colour, const Ramp
     const auto shadeAt = [&](double t) { return shades[static_cast<int>(std::clamp(t, 0.0, 1.0) * 255 + 0.5)]; };
     if (ramp.radial) {
         const double perDistance = 1 / std::sqrt(lengthSquared);
-        blended_ +=
-            fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius,
-                         [&](int x, int y) {
-                             return shadeAt(std::hypot(x + 0.5 - ramp.from.x(), y + 0.5 - ramp.from.y()) * perDistance);
-                         },
-                         [](int) {
-                             return Columns{INT_MIN, INT_MAX};
-                         });
+        blended_ += fillDiscWith([this](int y) { return row(y); }, clip_, centre, radius,
+                                 [&](int x, int y) {
+                                     const double dx = x + 0.5 - ramp.from.x(), dy = y + 0.5 - ramp.from.y();
+                                     return shadeAt(std::sqrt(dx * dx + dy * dy) * perDistance);
+                                 },
+                                 [](int) {
+                                     return Columns{INT_MIN, INT_MAX};
+                                 });
         return;
     }
     const double kx = along.x() / lengthSquared, ky = along.y() / lengthSquared;

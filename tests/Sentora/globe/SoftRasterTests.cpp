@@ -50,6 +50,26 @@ QPen roundPen(QColor colour, double width) {
     return pen;
 }
 
+// An arc's pen: round ends, dashes of 5 points on and 4 off.
+QPen linePen(QColor colour, double width, bool dashed) {
+    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap);
+    if (dashed) pen.setDashPattern({5 / width, 4 / width});
+    return pen;
+}
+
+// A picture of 1000 × 760 points at a pixel ratio, drawn on a canvas of its own.
+QImage canvasPicture(double scale, SoftRaster::Scratch& scratch, const std::function<void(PainterCanvas&)>& draw) {
+    QImage image(static_cast<int>(1000 * scale), static_cast<int>(760 * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(20, 16, 30));
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        PainterCanvas canvas(painter, &scratch);
+        draw(canvas);
+    }
+    return image;
+}
+
 // Each shape drawn by the raster looks as the painter draws it: the same pixels up to the
 // anti-aliasing of an edge.
 TEST(SoftRaster, DrawsWhatThePainterDraws) {
@@ -262,11 +282,7 @@ TEST(PainterCanvas, StrokesALineOverItsGlowAsTwoStrokesWould) {
     path.lineTo(60, 700);
     path.moveTo(500, 30);
     path.lineTo(520, 720);
-    const auto pen = [](QColor colour, double width, bool dashed) {
-        QPen p(colour, width, Qt::SolidLine, Qt::RoundCap);
-        if (dashed) p.setDashPattern({5 / width, 4 / width});
-        return p;
-    };
+    const auto pen = linePen;
     struct Case {
         std::string what;
         QPen under, over;
@@ -281,19 +297,14 @@ TEST(PainterCanvas, StrokesALineOverItsGlowAsTwoStrokesWould) {
     for (const auto& c : cases) {
         for (const double scale : {1.0, 2.0}) {
             const auto draw = [&](bool together) {
-                QImage image(static_cast<int>(1000 * scale), static_cast<int>(760 * scale),
-                             QImage::Format_ARGB32_Premultiplied);
-                image.fill(QColor(20, 16, 30));
-                QPainter painter(&image);
-                painter.scale(scale, scale);
-                PainterCanvas canvas(painter, &scratch);
-                if (together) {
-                    canvas.strokeTwice(path, c.under, c.over);
-                } else {
-                    canvas.stroke(path, c.under);
-                    canvas.stroke(path, c.over);
-                }
-                return image;
+                return canvasPicture(scale, scratch, [&](PainterCanvas& canvas) {
+                    if (together) {
+                        canvas.strokeTwice(path, c.under, c.over);
+                    } else {
+                        canvas.stroke(path, c.under);
+                        canvas.stroke(path, c.over);
+                    }
+                });
             };
             const Difference d = difference(draw(true), draw(false));
             EXPECT_LE(d.largest, 1) << c.what << " at " << scale;
@@ -342,6 +353,36 @@ TEST(PainterCanvas, FillsDiscsWithFadingGradientsAsThePainterDoes) {
             const Difference d = difference(draw(true), draw(false));
             EXPECT_LE(d.largest, 24) << c.what << " at " << scale;
             EXPECT_LT(d.mean, 0.15) << c.what << " at " << scale;
+        }
+    }
+}
+
+// A line given as points, broken where a point is hidden, is stroked as the path through them:
+// no stroke across a gap, none for a point alone.
+TEST(PainterCanvas, StrokesALineOfPointsAsThePathThroughThem) {
+    const std::vector<std::optional<QPointF>> points{
+        QPointF(20, 10),  QPointF(400, 300), QPointF(900, 300), std::nullopt, QPointF(600, 100), std::nullopt,
+        QPointF(60, 700), QPointF(500, 30),  QPointF(520, 720), std::nullopt, QPointF(800, 700)};
+    SoftRaster::Scratch scratch;
+    for (const bool dashed : {false, true}) {
+        for (const double scale : {1.0, 2.0}) {
+            const QPen under = linePen(QColor(103, 232, 249, 40), 8, dashed);
+            const QPen over = linePen(QColor(103, 232, 249), 2, dashed);
+            const auto draw = [&](bool asPoints) {
+                return canvasPicture(scale, scratch, [&](PainterCanvas& canvas) {
+                    if (asPoints) {
+                        canvas.strokeLineTwice(points, under, over);
+                    } else {
+                        canvas.strokeTwice(GlobeCanvas::pathThrough(points), under, over);
+                    }
+                });
+            };
+            const QImage asPoints = draw(true);
+            EXPECT_EQ(asPoints, draw(false)) << dashed << " at " << scale;
+            EXPECT_EQ(asPoints.pixelColor(QPoint(750, 200) * scale), QColor(20, 16, 30)) << "nothing across the gap";
+            for (const QPoint alone : {QPoint(600, 100), QPoint(800, 700)}) {
+                EXPECT_EQ(asPoints.pixelColor(alone * scale), QColor(20, 16, 30)) << "nothing for a point alone";
+            }
         }
     }
 }
