@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QString>
 #include <atomic>
+#include <csignal>
+
+#include <sys/prctl.h>
 
 namespace sentora {
 
@@ -13,6 +16,9 @@ namespace sentora {
 class PrivateBus {
 public:
     PrivateBus() {
+        // A test that crashes never reaches the destructor: the bus goes with the test anyway,
+        // rather than living on with whatever the test's descriptors held.
+        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
         if (!daemon_.waitForStarted(30'000)) return;
         while (!daemon_.canReadLine() && daemon_.waitForReadyRead(30'000)) {
