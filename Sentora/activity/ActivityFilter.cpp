@@ -53,8 +53,8 @@ std::string trimmedQuery(std::string_view search) {
 bool matches(const HostSummary& summary, std::string_view query, const tolva::Locale& locale) {
     const std::string folded = tolva::LocaleCase::folding(query, {.caseInsensitive = true}, locale);
     return containsIgnoringCase(summary.title(), folded, locale) ||
-           containsIgnoringCase(summary.app.displayName(), folded, locale) ||
-           containsIgnoringCase(tolva::FriendlyAppName::name(summary.app), folded, locale) ||
+           containsIgnoringCase(summary.app->displayName(), folded, locale) ||
+           containsIgnoringCase(tolva::FriendlyAppName::name(*summary.app), folded, locale) ||
            summary.ip.find(query) != std::string::npos;
 }
 

@@ -374,7 +374,7 @@ ActivityRow::Texts ActivityPageState::textsOf(const HostSummary& summary, RowCon
 
     ActivityRow::Texts row;
     row.app = shared(DestinationTexts::appName(summary));
-    row.signatureInvalid = summary.app.signatureInvalid;
+    row.signatureInvalid = summary.app->signatureInvalid;
     row.destination = text(DestinationTexts::displayName(summary, locale));
     row.country = shared(summary.country().value_or(""));
     row.countryName = shared(DestinationTexts::countryName(summary, locale));

@@ -42,7 +42,7 @@ std::string countryName(const HostSummary& summary, const tolva::Locale& locale)
     return tolva::CountryFlag::name(summary.country(), locale).value_or(tolva::localized("Unknown"));
 }
 
-std::string appName(const HostSummary& summary) { return tolva::FriendlyAppName::name(summary.app); }
+std::string appName(const HostSummary& summary) { return tolva::FriendlyAppName::name(*summary.app); }
 
 std::string countrySortKey(const HostSummary& summary) { return summary.country().value_or("~"); }
 

@@ -14,7 +14,7 @@ std::vector<tolva::HistorySearch::KnownApp> knownApps(std::span<const HostSummar
     std::vector<tolva::HistorySearch::KnownApp> apps;
     std::unordered_set<std::string_view> seen;
     for (const HostSummary& summary : hosts) {
-        if (seen.insert(summary.key.appKey).second) apps.push_back({summary.key.appKey, summary.app.displayName()});
+        if (seen.insert(summary.key.appKey).second) apps.push_back({summary.key.appKey, summary.app->displayName()});
     }
     return apps;
 }
@@ -49,9 +49,10 @@ std::vector<AppLine> appLines(const tolva::HistoryAnswer& answer, std::span<cons
     for (std::size_t index = 0; index < std::min(answer.apps.size(), shownApps); ++index) {
         const tolva::HistoryAppRow& row = answer.apps[index];
         AppLine line{.name = row.appKey, .sent = byteText(row.sent), .received = byteText(row.received)};
-        const auto live = std::ranges::find(hosts, row.appKey, [](const HostSummary& s) { return s.key.appKey; });
+        const auto live = std::ranges::find(hosts, row.appKey,
+                                            [](const HostSummary& s) -> const std::string& { return s.key.appKey; });
         if (live != hosts.end()) {
-            line.name = live->app.displayName();
+            line.name = live->app->displayName();
             line.known = true;
         }
         for (const std::string& host : row.hosts) line.hosts += (line.hosts.empty() ? "" : ", ") + host;

@@ -259,8 +259,8 @@ QVariant ConnectionStore::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case titleRole: return text(summary.title());
-        case keyRole: return text(summary.key.appKey + "|" + summary.key.remote);
-        case appKeyRole: return text(summary.key.appKey);
+        case keyRole: return text(summary.key.appKey.str() + "|" + summary.key.remote);
+        case appKeyRole: return text(summary.key.appKey.str());
         case hostRole: return text(summary.host);
         case resolvedHostRole: return text(summary.resolvedHost);
         case ipRole: return text(summary.ip);

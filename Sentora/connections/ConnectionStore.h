@@ -248,6 +248,10 @@ private:
     // The entry for `key`, made when there is none; `last` is where the event's flow was counted
     // before, which spares the search while it is still valid and the same destination.
     Destinations::value_type& destinationFor(const HostKeyView& key, const DestinationLink& last);
+    // The one copy of `appKey` that the store's keys share.
+    SharedText sharedAppKey(std::string_view appKey);
+    // The one copy of `app` that the store's rows share.
+    Shared<tolva::AppIdentity> sharedApp(const tolva::AppIdentity& app);
     // Notes the address's name, which the event carries, for `destination`; true when the table
     // of names by address changed.
     bool rememberName(const tolva::FlowEvent& event, Destination& destination, std::string& storage);
@@ -265,6 +269,10 @@ private:
     // The host table, in row order; each key's row and counters are in `destinations_`.
     std::vector<HostSummary> rows_;
     Destinations destinations_;
+    // Each app's key once, for every destination key and row of that app to share.
+    std::unordered_set<SharedText, tolva::TransparentStringHash, std::equal_to<>> appKeys_;
+    // Each app's identity once, for its rows to share.
+    std::unordered_set<Shared<tolva::AppIdentity>, SharedHash<tolva::AppIdentity>, std::equal_to<>> apps_;
     std::uint64_t destinationsDropped_ = 0;
     std::uint64_t revision_ = 0;
     mutable Cached<std::vector<HostLists::AppSummary>> appsCache_;

@@ -53,7 +53,7 @@ void ConnectionStore::relocate() {
     // The raw location, without name hints: the resolver puts private addresses at home, so
     // local destinations move with it.
     changeRows([&](HostSummary& summary) {
-        if (summary.app.teamID == syntheticTeam) return false;
+        if (summary.app->teamID == syntheticTeam) return false;
         summary.geo = context_.geo.resolve(summary.ip);
         summary.refreshBrand();
         return true;

@@ -35,11 +35,11 @@ std::optional<std::string_view> view(const std::optional<std::string>& text) {
     return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
-HostSummary newSummary(const tolva::FlowEvent& event, HostKey key, bool lookupRow,
+HostSummary newSummary(const tolva::FlowEvent& event, HostKey key, Shared<tolva::AppIdentity> app, bool lookupRow,
                        const tolva::Categorizer& categorizer) {
     HostSummary summary;
     summary.key = std::move(key);
-    summary.app = event.app;
+    summary.app = std::move(app);
     if (!lookupRow) {
         summary.host = event.remoteHost;
         summary.resolvedHost = event.resolvedHost;
@@ -215,7 +215,8 @@ HostSummary& ConnectionStore::Batch::summaryFor(Destinations::value_type& entry,
     auto& destination = entry.second;
     if (destination.row == Destination::noRow) {
         destination.row = existing_ + added_.size();
-        return added_.emplace_back(newSummary(event, entry.first, lookupRow, store_.context_.categorizer));
+        return added_.emplace_back(
+            newSummary(event, entry.first, store_.sharedApp(event.app), lookupRow, store_.context_.categorizer));
     }
     if (destination.row < existing_) {
         changed_.push_back(destination.row);
@@ -342,8 +343,20 @@ Destinations::value_type& ConnectionStore::destinationFor(const HostKeyView& key
     }
     auto found = destinations_.find(key);
     if (found == destinations_.end()) {
-        found = destinations_.emplace(HostKey{std::string(key.appKey), std::string(key.remote)}, Destination{}).first;
+        found = destinations_.emplace(HostKey{sharedAppKey(key.appKey), std::string(key.remote)}, Destination{}).first;
     }
+    return *found;
+}
+
+SharedText ConnectionStore::sharedAppKey(std::string_view appKey) {
+    auto found = appKeys_.find(appKey);
+    if (found == appKeys_.end()) found = appKeys_.emplace(appKey).first;
+    return *found;
+}
+
+Shared<tolva::AppIdentity> ConnectionStore::sharedApp(const tolva::AppIdentity& app) {
+    auto found = apps_.find(app);
+    if (found == apps_.end()) found = apps_.emplace(app).first;
     return *found;
 }
 

@@ -122,6 +122,7 @@ void ConnectionStore::tickMinute(tolva::Date now) {
     minuteStart_ = minute;
     // The apps' seconds were taken by this tick already: nothing of theirs is left to keep.
     appCounters_.clear();
+    const auto droppedBefore = destinationsDropped_;
     for (auto entry = destinations_.begin(); entry != destinations_.end();) {
         auto& activity = entry->second.activity;
         activity.minute = {};
@@ -134,6 +135,11 @@ void ConnectionStore::tickMinute(tolva::Date now) {
         } else {
             ++entry;
         }
+    }
+    // An app none of whose keys is left needs its shared key no longer.
+    if (destinationsDropped_ != droppedBefore) {
+        std::erase_if(appKeys_, [](const SharedText& key) { return key.copies() == 1; });
+        std::erase_if(apps_, [](const Shared<tolva::AppIdentity>& app) { return app.copies() == 1; });
     }
     Q_EMIT minuteEnded();
 }

@@ -4,14 +4,16 @@
 #include <string>
 #include <string_view>
 
+#include "connections/SharedText.h"
 #include "foundation/Hashing.h"
 
 namespace sentora {
 
 // One app talking to one destination: the app's key and the destination's normalised host name,
-// else its address text; name look-ups are keyed by their resolver's address.
+// else its address text; name look-ups are keyed by their resolver's address. The app's key is
+// shared: the connection store gives every key of one app the same copy.
 struct HostKey {
-    std::string appKey;
+    SharedText appKey;
     std::string remote;
 
     friend bool operator==(const HostKey&, const HostKey&) = default;

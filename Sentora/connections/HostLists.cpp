@@ -63,7 +63,7 @@ HostTotals totals(std::span<const HostSummary> hosts) {
     for (const auto& host : hosts) {
         if (host.verdict) {
             totals.decided += 1;
-            if (host.lastRuleID || host.app.isPlatformBinary) totals.covered += 1;
+            if (host.lastRuleID || host.app->isPlatformBinary) totals.covered += 1;
         }
         if (host.category == tolva::Category::telemetry) {
             totals.telemetrySeen += 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "connections/HostKey.h"
+#include "connections/SharedText.h"
 #include "foundation/Date.h"
 #include "foundation/HeapOptional.h"
 #include "foundation/UUID.h"
@@ -24,7 +25,8 @@ struct HostSummary {
     static constexpr std::size_t lookupsLimit = 50;
 
     HostKey key;
-    tolva::AppIdentity app;
+    // Shared: the connection store gives every row of one app the same copy.
+    Shared<tolva::AppIdentity> app;
     std::optional<std::string> host;          // the name the app asked for; none for look-up rows
     std::optional<std::string> resolvedHost;  // the name the address was resolved from
     std::string ip;

@@ -58,7 +58,7 @@ std::optional<GlobeArc> makeArc(const HostSummary& host, const Sources& sources,
     arc.brand = host.brand;
     if (host.brand && sources.logo) arc.logo = sources.logo(*host.brand);
     if (sources.appIcon) arc.appIcon = sources.appIcon(host.app);
-    const std::string appName = host.app.displayName();
+    const std::string appName = host.app->displayName();
     arc.label = host.brand ? host.brand->name + " \u00B7 " + appName : appName;
     arc.country = place.country;
     if (const auto devices = sources.capture.find(host.key); devices != sources.capture.end()) {

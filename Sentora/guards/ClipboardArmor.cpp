@@ -86,8 +86,8 @@ QVariantList ClipboardArmorState::rows() const {
     QVariantList rows;
     for (const auto& finding : flagged_) {
         rows.push_back(QVariantMap{
-            {"key", QString::fromStdString(finding.host.key.appKey + "\n" + finding.host.key.remote)},
-            {"app", QString::fromStdString(finding.host.app.displayName())},
+            {"key", QString::fromStdString(finding.host.key.appKey.str() + "\n" + finding.host.key.remote)},
+            {"app", QString::fromStdString(finding.host.app->displayName())},
             {"destination", QString::fromStdString(ClipboardArmor::destination(finding.host))},
             {"reasons", QString::fromStdString(finding.report.topReasons())},
         });

@@ -17,7 +17,7 @@ Flags flags(const HostSummary& summary, IntelService& intel) {
     return {
         .malicious = intel.assess(summary.name(), summary.ip).verdict == tolva::ThreatAssessment::Verdict::malicious,
         .unusual = intel.riskReport(summary).level != tolva::RiskReport::Level::low,
-        .unsignedApp = (!app.signingID || app.signatureInvalid) && !app.isPlatformBinary,
+        .unsignedApp = (!app->signingID || app->signatureInvalid) && !app->isPlatformBinary,
         .local = address && address->isPrivate(),
         .knownCompany = summary.brand.has_value(),
         .category = summary.category,
@@ -38,7 +38,7 @@ Card card(const HostSummary& summary, const Flags& flags) {
     const std::optional<std::string> company = summary.brand ? std::optional(summary.brand->name) : std::nullopt;
     // The sentence names the server, not the row's title ("DNS lookups via …" for a resolver).
     auto text =
-        tolva::SuggestionCopy::text(summary.app.displayName(), summary.destination(), company, reason, flags.count);
+        tolva::SuggestionCopy::text(summary.app->displayName(), summary.destination(), company, reason, flags.count);
     return {.key = summary.key,
             .symbol = std::string(tolva::SuggestionCopy::symbol(reason)),
             .title = std::move(text.title),

@@ -9,7 +9,7 @@ namespace sentora {
 namespace {}  // namespace
 
 QVariantMap hostPicture(const HostSummary& host) {
-    QVariantMap parts{{"appPath", text(host.app.path)}, {"kindColor", globeColor(host.category)}};
+    QVariantMap parts{{"appPath", text(host.app->path)}, {"kindColor", globeColor(host.category)}};
     if (host.brand) {
         const std::uint32_t rgb = host.brand->color;
         parts.insert({{"brand", text(host.brand->name)},

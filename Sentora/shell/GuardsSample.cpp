@@ -41,9 +41,8 @@ std::vector<tolva::CaptureDestination> callDestinations() {
 Finding finding(const std::string& app, const std::string& host, const std::string& ip, int score,
                 tolva::RiskReport::Level level, std::vector<tolva::RiskReport::Factor> factors) {
     Finding made;
-    made.host.app.signingID = app;
-    made.host.app.path = "/usr/bin/" + app;
-    made.host.key = {made.host.app.appKey(), host};
+    made.host.app = tolva::AppIdentity{.signingID = app, .path = "/usr/bin/" + app};
+    made.host.key = {made.host.app->appKey(), host};
     made.host.host = host;
     made.host.ip = ip;
     made.report.score = score;

@@ -20,7 +20,7 @@ bool isPrivateAddress(const std::string& text) {
 
 bool Suggestion::isUnverifiedApp(const HostSummary& summary) {
     const auto& app = summary.app;
-    return (!app.signingID || app.signatureInvalid) && !app.isPlatformBinary;
+    return (!app->signingID || app->signatureInvalid) && !app->isPlatformBinary;
 }
 
 Suggestion Suggestion::classify(const HostSummary& summary, IntelService* intel) {
@@ -40,7 +40,7 @@ Suggestion Suggestion::classify(const HostSummary& summary, IntelService* intel)
     suggestion.symbol = std::string(tolva::SuggestionCopy::symbol(suggestion.reason));
     suggestion.count = std::max<std::int64_t>(summary.openFlows + summary.blockedCount, 1);
     const std::optional<std::string> company = summary.brand ? std::optional(summary.brand->name) : std::nullopt;
-    auto text = tolva::SuggestionCopy::text(summary.app.displayName(), summary.destination(), company,
+    auto text = tolva::SuggestionCopy::text(summary.app->displayName(), summary.destination(), company,
                                             suggestion.reason, suggestion.count);
     suggestion.title = std::move(text.title);
     suggestion.body = std::move(text.body);

@@ -248,8 +248,8 @@ QVariantMap SuggestionsState::card(const SuggestionRows::Row& row) const {
         {"danger", suggestion.action == tolva::SuggestionAction::block},
         {"title", text(suggestion.title)},
         {"body", text(suggestion.body)},
-        {"appName", text(summary->app.displayName())},
-        {"appPath", text(summary->app.path)},
+        {"appName", text(summary->app->displayName())},
+        {"appPath", text(summary->app->path)},
         {"country", text(country.value_or(""))},
         {"city", text(city.value_or(""))},
         {"lastSeen", text(ago)},
@@ -350,8 +350,8 @@ void SuggestionsState::startQuickReview() {
         reviewed_.push_back(*summary);
         const auto suggestion = Suggestion::classify(*summary, intel_);
         reviewCards_.append(QVariantMap{
-            {"appName", text(tolva::FriendlyAppName::name(summary->app))},
-            {"appPath", text(summary->app.path)},
+            {"appName", text(tolva::FriendlyAppName::name(*summary->app))},
+            {"appPath", text(summary->app->path)},
             {"destination", text(DestinationTexts::displayName(*summary, locale))},
             {"country", text(summary->country().value_or(""))},
             {"title", text(suggestion.title)},

@@ -123,7 +123,7 @@ std::vector<DetailRow> detailRows(const HostSummary& summary) {
 
 ScopeItems scopeItems(const HostSummary& summary, bool block) {
     const auto site = SuggestionScope::site(summary);
-    const auto app = summary.app.displayName();
+    const auto app = summary.app->displayName();
     const auto server = summary.destination();
     if (block) {
         return {.server = tolva::localizedFormat("Block %@", {server}),

@@ -47,7 +47,7 @@ std::vector<tolva::KnowledgeEntry> withHits(std::vector<tolva::KnowledgeEntry> f
 }
 
 std::string subject(const HostSummary& host) {
-    return clean(host.title()) + " (" + clean(host.ip) + "), app " + clean(host.app.displayName());
+    return clean(host.title()) + " (" + clean(host.ip) + "), app " + clean(host.app->displayName());
 }
 
 std::vector<std::string> evidenceLines(const tolva::RiskReport& report, const tolva::ThreatAssessment& assessment) {

@@ -51,7 +51,7 @@ std::string InvestigationDecision::confirmation(Choice choice, const HostSummary
         case Choice::blockEverywhere: return tolva::localized("Blocked for every app, from the next connection");
         case Choice::blockForApp:
             return tolva::localizedFormat("Blocked for %@, from the next connection",
-                                          {tolva::FriendlyAppName::name(host.app)});
+                                          {tolva::FriendlyAppName::name(*host.app)});
         case Choice::trust: break;
     }
     return tolva::localized("Trusted, from the next connection");

@@ -161,7 +161,7 @@ QString InvestigationSheetState::title() const {
     if (!shown) return {};
     return text(tolva::localizedFormat(
         "%@ connected to %@",
-        {tolva::FriendlyAppName::name(shown->app), DestinationTexts::displayName(*shown, tolva::Locale::current())}));
+        {tolva::FriendlyAppName::name(*shown->app), DestinationTexts::displayName(*shown, tolva::Locale::current())}));
 }
 
 QString InvestigationSheetState::city() const {
@@ -229,7 +229,7 @@ QVariantList InvestigationSheetState::observations() const {
     const QLocale locale;
     std::set<std::string> apps;
     for (const auto& other : connections_->hosts()) {
-        if (related(other, *shown)) apps.insert(tolva::FriendlyAppName::name(other.app));
+        if (related(other, *shown)) apps.insert(tolva::FriendlyAppName::name(*other.app));
     }
     std::string joined;
     for (const auto& app : apps) joined += (joined.empty() ? "" : ", ") + app;
@@ -256,7 +256,7 @@ QString InvestigationSheetState::decisionSubtitle() const {
 
 QString InvestigationSheetState::blockForAppTitle() const {
     const auto* shown = host();
-    return shown ? text(tolva::localizedFormat("Block only for %@", {tolva::FriendlyAppName::name(shown->app)}))
+    return shown ? text(tolva::localizedFormat("Block only for %@", {tolva::FriendlyAppName::name(*shown->app)}))
                  : QString();
 }
 

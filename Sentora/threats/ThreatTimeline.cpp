@@ -16,11 +16,11 @@ Step firstOnline(const HostSummary& host, std::span<const HostSummary> live) {
         if (other.key.appKey == host.key.appKey && (!earliest || other.firstSeen < *earliest))
             earliest = other.firstSeen;
     }
-    const bool unsignedApp = !host.app.signingID || host.app.signatureInvalid;
+    const bool unsignedApp = !host.app->signingID || host.app->signatureInvalid;
     return {.id = 0,
             .symbol = "app.badge",
             .color = "textSecondary",
-            .title = tolva::localizedFormat("%@ first went online", {tolva::FriendlyAppName::name(host.app)}),
+            .title = tolva::localizedFormat("%@ first went online", {tolva::FriendlyAppName::name(*host.app)}),
             .detail = tolva::localized(unsignedApp ? "Not signed by a known developer." : "Signed by its developer."),
             .time = earliest.value_or(host.firstSeen)};
 }

@@ -44,7 +44,7 @@ QVariantMap findingCard(const Finding& finding, const tolva::Calendar& calendar,
         {"appKey", text(host.key.appKey)},
         {"remote", text(host.key.remote)},
         {"app", text(app)},
-        {"signatureInvalid", host.app.signatureInvalid},
+        {"signatureInvalid", host.app->signatureInvalid},
         {"destination", text(destination)},
         {"country", text(host.country().value_or(""))},
         {"verdict", verdict},
@@ -276,7 +276,7 @@ QVariantList ThreatsPageState::europeRows() const {
         const auto name = tolva::CountryFlag::name(country, language);
         rows << QVariantMap{{"appKey", text(host.key.appKey)},
                             {"remote", text(host.key.remote)},
-                            {"app", text(tolva::FriendlyAppName::name(host.app))},
+                            {"app", text(tolva::FriendlyAppName::name(*host.app))},
                             {"to", text(tolva::localizedFormat("to %@", {host.title()}))},
                             {"country", text(country)},
                             {"countryName", name ? text(*name) : localized("Unknown")}};

@@ -177,7 +177,7 @@ void WorldMapState::dropSyntheticEntries() {
     if (!connections_ || !pageShown_) return;
     const auto& hosts = connections_->hosts();
     const bool synthetic = std::any_of(hosts.begin(), hosts.end(), [](const HostSummary& host) {
-        return host.app.teamID == std::optional<std::string>(std::string(ConnectionStore::syntheticTeam));
+        return host.app->teamID == std::optional<std::string>(std::string(ConnectionStore::syntheticTeam));
     });
     if (synthetic) connections_->clearStress();
 }

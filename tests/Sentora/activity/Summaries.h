@@ -23,8 +23,8 @@ struct SummarySpec {
 
 inline HostSummary summary(const SummarySpec& spec) {
     HostSummary row;
-    row.app.signingID = spec.app;
-    row.app.path = "/usr/bin/" + spec.app;
+    row.app.edit().signingID = spec.app;
+    row.app.edit().path = "/usr/bin/" + spec.app;
     row.host = spec.host;
     row.resolvedHost = spec.resolved;
     row.ip = spec.ip;

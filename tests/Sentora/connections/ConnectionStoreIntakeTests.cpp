@@ -149,6 +149,27 @@ TEST(ConnectionStoreIntake, ClearingKeepsStatisticsAndWhatOpenFlowsAlreadyCounte
     EXPECT_EQ(store.appStats().at("system:curl").bytesIn, 1500u);
 }
 
+// Thousands of rows of a few apps hold each app's key and identity once: every row and
+// destination key of one app shares them, across batches.
+TEST(ConnectionStoreIntake, RowsOfOneAppShareItsKeyAndIdentity) {
+    StoreFixture fixture;
+    auto& store = fixture.store;
+    fixture.ingest({{.host = "one.example"}, {.host = "two.example"}, {.app = "wget", .host = "one.example"}});
+    fixture.ingest({{.host = "three.example"}});
+    const auto& curl = *store.host(keyOf("one.example"));
+    const auto& wget = *store.host(keyOf("one.example", "wget"));
+    for (const char* other : {"two.example", "three.example"}) {
+        SCOPED_TRACE(other);
+        const auto& row = *store.host(keyOf(other));
+        EXPECT_TRUE(row.key.appKey.sharesWith(curl.key.appKey));
+        EXPECT_TRUE(row.app.sharesWith(curl.app));
+        EXPECT_TRUE(store.destinations().find(keyOf(other))->first.appKey.sharesWith(curl.key.appKey));
+    }
+    EXPECT_FALSE(wget.key.appKey.sharesWith(curl.key.appKey));
+    EXPECT_EQ(wget.app->signingID, "wget");
+    EXPECT_EQ(curl.key.appKey, "system:curl");
+}
+
 TEST(ConnectionStoreIntake, AFlowIsCountedWhereItsEventNamesItEvenAfterItsDestinationWasForgotten) {
     StoreFixture fixture;
     auto& store = fixture.store;

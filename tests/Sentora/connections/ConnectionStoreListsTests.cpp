@@ -14,8 +14,8 @@ using Kind = tolva::FlowEvent::Kind;
 HostSummary summary(std::string app, std::string remote, std::uint64_t in = 0, std::uint64_t out = 0) {
     HostSummary row;
     row.key = {"system:" + app, std::move(remote)};
-    row.app.signingID = app;
-    row.app.path = "/usr/bin/" + app;
+    row.app.edit().signingID = app;
+    row.app.edit().path = "/usr/bin/" + app;
     row.bytesIn = in;
     row.bytesOut = out;
     return row;
@@ -69,15 +69,15 @@ TEST(ConnectionStoreLists, TotalsCountDecisionsTrackersUnsignedAppsAndThreats) {
     busyTracker.blockedCount = 7;
     auto seenTracker = withVerdict(tracker, std::nullopt);
     auto system = withVerdict(summary("daemon", "s.example"), tolva::Action::allow);
-    system.app.isPlatformBinary = true;
+    system.app.edit().isPlatformBinary = true;
     auto ruled = withVerdict(summary("app", "r.example"), tolva::Action::allow);
     ruled.lastRuleID = tolva::UUID::random();
     auto unsignedAllowed = withVerdict(summary("tool", "u1.example"), tolva::Action::allow);
-    unsignedAllowed.app.signingID = std::nullopt;
+    unsignedAllowed.app.edit().signingID = std::nullopt;
     auto unsignedAgain = unsignedAllowed;
     unsignedAgain.key.remote = "u2.example";
     auto invalidDenied = withVerdict(summary("broken", "b.example"), tolva::Action::deny);
-    invalidDenied.app.signatureInvalid = true;
+    invalidDenied.app.edit().signatureInvalid = true;
     auto threat = summary("app", "bad.example");
     threat.lastRuleID = tolva::BuiltInRuleIDs::threat;
     const Case cases[] = {

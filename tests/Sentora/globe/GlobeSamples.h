@@ -29,8 +29,7 @@ inline HostSummary host(std::string remote, std::optional<tolva::GeoResult> geo,
                         std::string app = "T:app") {
     HostSummary summary;
     summary.key = {std::move(app), remote};
-    summary.app.signingID = "org.example.app";
-    summary.app.path = "/usr/bin/example";
+    summary.app = tolva::AppIdentity{.signingID = "org.example.app", .path = "/usr/bin/example"};
     summary.host = std::move(remote);
     summary.bytesIn = bytes;
     summary.geo = std::move(geo);

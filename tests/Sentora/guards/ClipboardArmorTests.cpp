@@ -13,7 +13,7 @@ namespace {
 Finding finding(std::string host, std::vector<std::string> factorIDs, std::optional<std::string> resolved = {}) {
     Finding made;
     made.host.key = {"system:curl", host};
-    made.host.app.signingID = "curl";
+    made.host.app.edit().signingID = "curl";
     made.host.host = host.empty() ? std::nullopt : std::optional(host);
     made.host.resolvedHost = std::move(resolved);
     made.host.ip = "192.0.2.7";

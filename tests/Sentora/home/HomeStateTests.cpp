@@ -123,14 +123,14 @@ TEST_F(HomeTest, SuggestionFlagsFromTheDestinationAndItsApp) {
 
     // A threat list naming a private address does not force a block.
     summary.ip = "10.0.0.9";
-    summary.app.signingID = "curl";
+    summary.app.edit().signingID = "curl";
     flags = HomeSuggestions::flags(summary, intel);
     EXPECT_TRUE(flags.malicious && flags.local && !flags.unsignedApp);
     EXPECT_EQ(HomeSuggestions::card(summary, flags).action, tolva::SuggestionAction::review);
 
     // A distribution package's program is not unsigned, even without a signing identity.
-    summary.app.signingID.reset();
-    summary.app.isPlatformBinary = true;
+    summary.app.edit().signingID.reset();
+    summary.app.edit().isPlatformBinary = true;
     summary.ip = "198.51.100.4";
     summary.openFlows = 2;
     summary.blockedCount = 3;
@@ -141,8 +141,8 @@ TEST_F(HomeTest, SuggestionFlagsFromTheDestinationAndItsApp) {
     EXPECT_EQ(HomeSuggestions::card(summary, flags).symbol, "waveform.path.ecg");
     // A signed app whose signature no longer matches is unsigned again.
     summary.app = {};
-    summary.app.signingID = "tool";
-    summary.app.signatureInvalid = true;
+    summary.app.edit().signingID = "tool";
+    summary.app.edit().signatureInvalid = true;
     EXPECT_TRUE(HomeSuggestions::flags(summary, intel).unsignedApp);
     summary.ip = "not an address";
     EXPECT_FALSE(HomeSuggestions::flags(summary, intel).local);
@@ -150,7 +150,7 @@ TEST_F(HomeTest, SuggestionFlagsFromTheDestinationAndItsApp) {
 
 TEST_F(HomeTest, ASuggestionNamesTheServerNotTheRowTitle) {
     HostSummary summary;
-    summary.app.path = "/opt/tools/resolver-tool";
+    summary.app.edit().path = "/opt/tools/resolver-tool";
     summary.ip = "10.77.1.2";
     summary.port = 53;
     ASSERT_EQ(summary.title(), "DNS lookups via 10.77.1.2");
@@ -161,7 +161,7 @@ TEST_F(HomeTest, ASuggestionNamesTheServerNotTheRowTitle) {
 
 TEST_F(HomeTest, ACardsRuleNamesTheHostBeforeTheAddress) {
     HostSummary summary;
-    summary.app.path = "/opt/tool/bin/tool";
+    summary.app.edit().path = "/opt/tool/bin/tool";
     summary.ip = "203.0.113.9";
     summary.resolvedHost = "resolved.example";
     const auto id = tolva::UUID::random();

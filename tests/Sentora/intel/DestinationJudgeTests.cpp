@@ -19,7 +19,7 @@ struct JudgeFixture {
                      std::optional<std::string> country = std::nullopt) {
         HostSummary host;
         host.key = {app, name};
-        host.app = {.signingID = app, .path = "/usr/bin/" + app};
+        host.app = tolva::AppIdentity{.signingID = app, .path = "/usr/bin/" + app};
         host.host = name;
         host.ip = "203.0.113.1";
         host.port = 443;

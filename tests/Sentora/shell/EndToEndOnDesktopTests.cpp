@@ -64,7 +64,7 @@ TEST_F(EndToEndOnDesktop, APromptAnsweredFromTheKeyboardDecidesThisAndLaterConne
     const auto own = std::filesystem::read_symlink("/proc/self/exe").string();
     const auto opened = [&]() -> std::int64_t {
         for (const auto& host : model().connections().hosts()) {
-            if (host.ip == siteAddress && host.app.path == own) return host.openedCount;
+            if (host.ip == siteAddress && host.app->path == own) return host.openedCount;
         }
         return 0;
     };

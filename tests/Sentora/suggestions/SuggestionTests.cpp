@@ -17,7 +17,8 @@ using tolva::SuggestionAction;
 HostSummary summaryOf(std::optional<std::string> host, std::string ip = "93.184.216.34") {
     HostSummary summary;
     summary.key = {"system:curl", host.value_or(ip)};
-    summary.app = {.signingID = "curl", .teamID = std::nullopt, .path = "/usr/bin/curl", .isPlatformBinary = true};
+    summary.app = tolva::AppIdentity{
+        .signingID = "curl", .teamID = std::nullopt, .path = "/usr/bin/curl", .isPlatformBinary = true};
     summary.host = std::move(host);
     summary.ip = std::move(ip);
     summary.port = 443;
@@ -50,7 +51,7 @@ TEST(Suggestion, ClassificationWeighsVerdictsAddressesAppsAndCategories) {
         Reason reason;
         SuggestionAction action;
     };
-    auto tampered = summaryOf(std::nullopt).app;
+    tolva::AppIdentity tampered = summaryOf(std::nullopt).app;
     tampered.signatureInvalid = true;
     const Case cases[] = {
         {"maliciousPublic", "203.0.113.66", std::nullopt, tolva::Category::unknown, false, Reason::threat,

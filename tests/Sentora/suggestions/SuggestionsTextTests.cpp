@@ -95,7 +95,7 @@ TEST(SuggestionsText, TheCardsButtonsFollowTheSuggestedAction) {
 // known, and the menus offer a website only where there is one.
 TEST(SuggestionsText, DetailsAndMenusSayWhatTheAnswerCovers) {
     HostSummary named;
-    named.app = {.signingID = "org.mozilla.firefox", .teamID = "flatpak", .path = "/app/bin/firefox"};
+    named.app = tolva::AppIdentity{.signingID = "org.mozilla.firefox", .teamID = "flatpak", .path = "/app/bin/firefox"};
     named.host = "cdn.example.co.uk";
     named.ip = "198.51.100.4";
     named.port = 443;

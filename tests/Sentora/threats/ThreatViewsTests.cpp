@@ -17,7 +17,7 @@ using Level = tolva::RiskReport::Level;
 HostSummary hostOf(std::optional<std::string> name, std::string ip = "203.0.113.9", std::string app = "curl") {
     HostSummary host;
     host.key = {"system:" + app, name.value_or(ip)};
-    host.app = {.signingID = app, .path = "/usr/bin/" + app, .isPlatformBinary = true};
+    host.app = tolva::AppIdentity{.signingID = app, .path = "/usr/bin/" + app, .isPlatformBinary = true};
     host.host = std::move(name);
     host.ip = std::move(ip);
     host.port = 443;
