@@ -22,28 +22,20 @@ struct Acc {
     double lat = 0;  // weight × latitude
     double x = 0;    // weight × cosine of the longitude
     double y = 0;    // weight × sine of the longitude
-    std::size_t hosts = 0;
-    std::vector<HostKey> keys;
 };
-
-constexpr std::size_t unlocated = SIZE_MAX;
 
 }  // namespace
 
 std::vector<CountryTally> CountryTally::tally(std::span<const HostSummary* const> hosts, const CountrySurges& surges,
                                               const tolva::Locale& locale) {
-    // Countries are few and hosts many: each host finds its country's slot once, and the keys are
-    // copied only when every country knows how many it gets.
+    // Countries are few and hosts many: each host finds its country's slot once.
     std::unordered_map<std::string_view, std::size_t> slots;
     std::vector<Acc> byCountry;
-    std::vector<std::size_t> slotOfHost(hosts.size(), unlocated);
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
-        const HostSummary* host = hosts[i];
+    for (const HostSummary* host : hosts) {
         if (!host->geo || !host->geo->country) continue;
         const std::string_view code = *host->geo->country;
         const auto [slot, added] = slots.try_emplace(code, byCountry.size());
         if (added) byCountry.push_back({.code = code});
-        slotOfHost[i] = slot->second;
         const std::int64_t weight = std::max<std::int64_t>(host->openedCount + host->blockedCount, 1);
         const tolva::Coord coord = host->geo->coord;
         Acc& acc = byCountry[slot->second];
@@ -52,11 +44,6 @@ std::vector<CountryTally> CountryTally::tally(std::span<const HostSummary* const
         acc.lat += static_cast<double>(weight) * coord.lat;
         acc.x += static_cast<double>(weight) * std::cos(coord.lon * degrees);
         acc.y += static_cast<double>(weight) * std::sin(coord.lon * degrees);
-        ++acc.hosts;
-    }
-    for (Acc& acc : byCountry) acc.keys.reserve(acc.hosts);
-    for (std::size_t i = 0; i < hosts.size(); ++i) {
-        if (slotOfHost[i] != unlocated) byCountry[slotOfHost[i]].keys.push_back(hosts[i]->key);
     }
     std::vector<CountryTally> tallies;
     tallies.reserve(byCountry.size());
@@ -68,7 +55,6 @@ std::vector<CountryTally> CountryTally::tally(std::span<const HostSummary* const
         tally.blocked = acc.blocked;
         tally.lat = acc.lat / static_cast<double>(std::max<std::int64_t>(acc.requests, 1));
         tally.lon = std::atan2(acc.y, acc.x) / degrees;
-        tally.hostKeys = std::move(acc.keys);
         if (const auto surge = surges.find(tally.code); surge != surges.end()) tally.surge = surge->second;
         tallies.push_back(std::move(tally));
     }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "connections/HostKey.h"
 #include "traffic/UploadSurgeDetector.h"
 
 namespace tolva {
@@ -28,9 +27,8 @@ struct CountryTally {
     std::string name;  // the locale's name for it, else the code
     std::int64_t requests = 0;
     std::int64_t blocked = 0;
-    double lat = 0;                 // weighted mean, degrees
-    double lon = 0;                 // weighted circular mean, degrees within -180…180
-    std::vector<HostKey> hostKeys;  // in the order of the hosts given
+    double lat = 0;  // weighted mean, degrees
+    double lon = 0;  // weighted circular mean, degrees within -180…180
     std::optional<tolva::UploadSurge> surge;
 
     friend bool operator==(const CountryTally&, const CountryTally&) = default;

@@ -43,9 +43,8 @@ std::optional<QString> surgeSentence(const CountryTally& tally, const QString& s
 
 std::vector<HostSummary> blockTargets(const CountryTally& tally, const ConnectionStore& store) {
     std::vector<HostSummary> targets;
-    for (const HostKey& key : tally.hostKeys) {
-        const HostSummary* host = store.host(key);
-        if (host == nullptr || tolva::ConnectionFilter::isDNSPort(host->port)) continue;
+    for (const HostSummary* host : store.filteredHosts()) {
+        if (!host->geo || host->geo->country != tally.code || tolva::ConnectionFilter::isDNSPort(host->port)) continue;
         if (host->verdict == tolva::Action::deny) continue;
         targets.push_back(*host);
     }

@@ -40,8 +40,8 @@ QString surgeRate(const tolva::UploadSurge& surge);
 // "Sending 2.5 MB/s to Ireland since 14:02, far more than usual."; none without a surge.
 std::optional<QString> surgeSentence(const CountryTally& tally, const QString& since);
 
-// The destinations a country block covers: its hosts the store still has, without name
-// look-ups and without those already denied.
+// The destinations a country block covers: those the store shows now in the country, without
+// name look-ups and without those already denied.
 std::vector<HostSummary> blockTargets(const CountryTally& tally, const ConnectionStore& store);
 // "Block the 3 destinations seen in Ireland?"
 QString blockQuestion(std::size_t targets, const QString& country);

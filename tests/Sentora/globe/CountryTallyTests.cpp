@@ -30,7 +30,6 @@ TEST(CountryTally, WeighsHostsByTheirFlowsAndPlacesTheCountryAtTheirMean) {
     EXPECT_EQ(germany.requests, 4);
     EXPECT_EQ(germany.blocked, 1);
     EXPECT_DOUBLE_EQ(germany.lat, 47.5);
-    EXPECT_EQ(germany.hostKeys, (std::vector<HostKey>{hosts[0].key, hosts[1].key}));
     EXPECT_TRUE(CountryTally::tally({}, {}, english).empty());
 }
 

@@ -159,9 +159,9 @@ TEST(GlobePictures, TheRingWithAHoveredSliceAndMarkers) {
     scene.overlays.hover = CountryRing::hover(scene.frame, pointer);
     ASSERT_TRUE(scene.overlays.hover);
     EXPECT_EQ(scene.overlays.hover->code, "DE");
-    CountryTally ireland{"IE", "Ireland", 120, 0, 53.3, -6.3, {}, tolva::UploadSurge{25'000'000, {}}};
-    CountryTally france{"FR", "France", 12'000, 0, 46.6, 2.4, {}, {}};
-    CountryTally britain{"GB", "United Kingdom", 300, 0, 52.5, -1.5, {}, tolva::UploadSurge{8'000'000, {}}};
+    CountryTally ireland{"IE", "Ireland", 120, 0, 53.3, -6.3, tolva::UploadSurge{25'000'000, {}}};
+    CountryTally france{"FR", "France", 12'000, 0, 46.6, 2.4, {}};
+    CountryTally britain{"GB", "United Kingdom", 300, 0, 52.5, -1.5, tolva::UploadSurge{8'000'000, {}}};
     scene.overlays.markers = CountryMarkers::place(std::vector{ireland, france, britain}, scene.frame.ortho, english);
     ASSERT_EQ(scene.overlays.markers.size(), 3u);
     EXPECT_GT(coloursAcross(picture(scene, "ring-hover")), 100u);

@@ -94,10 +94,15 @@ TEST(CountryCounter, TheSurgeBannerNamesTheFastestAndCountsTheOthers) {
     EXPECT_EQ(CountryCounter::surgeRate({25'000'000, {}}), "\u2191 2.5 MB/s");
 }
 
-// A country block covers what was seen there and still is in the store, but not name look-ups
-// (the resolver's own traffic) nor what is already denied.
-TEST(CountryCounter, BlockTargetsLeaveOutNameLookUpsAndWhatIsDenied) {
-    StoreFixture fixture;
+// A country block covers what is shown there now, but not name look-ups (the resolver's own
+// traffic), nor what is already denied, nor other countries' destinations.
+TEST(CountryCounter, BlockTargetsLeaveOutNameLookUpsWhatIsDeniedAndOtherCountries) {
+    const auto in = [](std::string country) { return tolva::GeoResult{.country = std::move(country)}; };
+    StoreFixture fixture({{"192.0.2.1", in("IE")},
+                          {"192.0.2.2", in("IE")},
+                          {"192.0.2.53", in("IE")},
+                          {"192.0.2.54", in("IE")},
+                          {"198.51.100.9", in("FR")}});
     fixture.ingest({
         {.host = "a.example", .ip = "192.0.2.1"},
         {.ip = "192.0.2.53", .port = 53},
@@ -106,12 +111,12 @@ TEST(CountryCounter, BlockTargetsLeaveOutNameLookUpsAndWhatIsDenied) {
          .host = "b.example",
          .ip = "192.0.2.2",
          .verdict = tolva::Action::deny},
+        {.host = "c.example", .ip = "198.51.100.9"},
         {.app = "wget", .host = "a.example", .ip = "192.0.2.1"},
     });
     CountryTally country;
+    country.code = "IE";
     country.name = "Ireland";
-    for (const auto& host : fixture.store.hosts()) country.hostKeys.push_back(host.key);
-    country.hostKeys.push_back(keyOf("gone.example"));
     const auto targets = CountryCounter::blockTargets(country, fixture.store);
     ASSERT_EQ(targets.size(), 2u);
     EXPECT_EQ(targets[0].key, keyOf("a.example"));
