@@ -24,6 +24,8 @@ Item {
 
     readonly property MainWindowState mainState: windowState
     readonly property bool reduceMotion: KitEnvironment.reduceMotion
+    // The window's fill round the pane, on its three free sides.
+    readonly property real paneInset: 8
 
     signal welcomeRequested()
 
@@ -46,9 +48,20 @@ Item {
         onStartRequested: content.model.startAfterFirstFrame(content.Window.window)
     }
 
+    // The window's fill lies only where the pane does not: the pane's backdrop is opaque to its
+    // corners, and the renderer shades every item in full (no depth test), so a fill beneath the
+    // pane would cost a window's worth of pixels every frame for nothing.
     Rectangle {
-        anchors.fill: parent
+        width: sidebar.width
+        height: parent.height
         color: Theme.windowFill
+    }
+    Rectangle {
+        anchors.fill: pane
+        anchors.margins: -content.paneInset
+        color: "transparent"
+        border.width: content.paneInset
+        border.color: Theme.windowFill
     }
 
     // Brand, pages and, at the foot, the protection card; the pages scroll when the window is
@@ -144,11 +157,12 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        anchors.topMargin: 8
-        anchors.bottomMargin: 8
-        anchors.rightMargin: 8
+        anchors.topMargin: content.paneInset
+        anchors.bottomMargin: content.paneInset
+        anchors.rightMargin: content.paneInset
         radius: 24
-        color: Theme.backdropBase
+        // Nothing of a fill would show: the backdrop covers the pane to its rounded corners.
+        color: "transparent"
         clip: true
 
         // The security mode's backdrop, red while the kill switch cuts the internet, cut to the
