@@ -153,8 +153,8 @@ std::vector<float> gaussianWeights(int half, double deviation) {
     return weights;
 }
 
-// One pass over `from` into `to`, along rows (`stride` 1) or down columns (`stride` the width);
-// beyond the edges lies transparency.
+// One pass over `from` into `to`, along rows or down columns; beyond the edges lies
+// transparency.
 void gaussianPass(const std::vector<float>& from, std::vector<float>& to, int width, int height, bool alongRows,
                   const std::vector<float>& weights) {
     const int half = static_cast<int>(weights.size() / 2);
@@ -171,10 +171,6 @@ void gaussianPass(const std::vector<float>& from, std::vector<float>& to, int wi
         }
     }
 }
-
-}  // namespace
-
-namespace {
 
 // A picture's coverage, each pixel's alpha from 0 to 1, row after row.
 struct Coverage {
