@@ -13,15 +13,16 @@
 #include "kit/DrawingBands.h"
 #include "kit/PictureSlices.h"
 #include "kit/RecentPictures.h"
+#include "kit/WindowTextures.h"
 
 namespace sentora {
 namespace {
 
-// The picture's texture and one image node per band showing its part of it; the texture is
-// deleted after the nodes that draw it.
+// The picture's texture and one image node per band showing its part of it; the texture is let go
+// after the nodes that draw it.
 class BandsNode : public QSGNode {
 public:
-    explicit BandsNode(std::unique_ptr<QSGTexture> texture) : texture_(std::move(texture)) {}
+    explicit BandsNode(WindowTextures::Texture texture) : texture_(std::move(texture)) {}
     ~BandsNode() override {
         while (auto* child = firstChild()) {
             removeChildNode(child);
@@ -32,7 +33,7 @@ public:
     QSGTexture* texture() const { return texture_.get(); }
 
 private:
-    std::unique_ptr<QSGTexture> texture_;
+    WindowTextures::Texture texture_;
 };
 
 }  // namespace
@@ -107,6 +108,7 @@ void BandedDrawing::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 
 void BandedDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange) textures_ = value.window ? &WindowTextures::of(*value.window) : nullptr;
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) redraw();
 }
 
@@ -123,11 +125,15 @@ std::shared_ptr<const PreparedDrawing> BandedDrawing::prepare() const {
     return prepared;
 }
 
-std::shared_ptr<const PreparedDrawing> BandedDrawing::sharedPrepared() const {
+QString BandedDrawing::sharedKey() const {
     const QString look = pictureKey();
-    if (look.isEmpty()) return prepare();
+    if (look.isEmpty()) return {};
     const auto exact = [](double value) { return QString::number(value, 'g', 17); };
-    const QString key = look + u'|' + exact(width()) + u'x' + exact(height()) + u'@' + exact(Canvas::scaleOf(*this));
+    return look + u'|' + exact(width()) + u'x' + exact(height()) + u'@' + exact(Canvas::scaleOf(*this));
+}
+
+std::shared_ptr<const PreparedDrawing> BandedDrawing::sharedPrepared(const QString& key) const {
+    if (key.isEmpty()) return prepare();
     thread_local RecentPictures<std::shared_ptr<const PreparedDrawing>> recent(recentPictureBytes);
     if (auto shared = recent.find(key)) return *shared;
     auto prepared = prepare();
@@ -135,15 +141,27 @@ std::shared_ptr<const PreparedDrawing> BandedDrawing::sharedPrepared() const {
     return prepared;
 }
 
+WindowTextures::Texture BandedDrawing::textureOf(const QString& key, const PreparedDrawing& prepared) const {
+    const auto make = [&] {
+        return std::unique_ptr<QSGTexture>(
+            window()->createTextureFromImage(prepared.slices.compact(), QQuickWindow::TextureHasAlphaChannel));
+    };
+    // A drawing's own picture is nobody else's: its texture is its own too.
+    if (key.isEmpty() || !textures_) return WindowTextures::Texture(make());
+    return textures_->shared(key, make);
+}
+
 QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (old && !stale_) return old;
     stale_ = false;
+    const QString key = sharedKey();
+    const auto prepared = sharedPrepared(key);
+    // The new nodes take their texture before the old ones let go: an unchanged picture keeps it.
+    WindowTextures::Texture texture = prepared && window() ? textureOf(key, *prepared) : nullptr;
     delete old;
-    const auto prepared = sharedPrepared();
-    if (!prepared || !window()) return nullptr;
+    if (!texture) return nullptr;
     const auto& slices = prepared->slices;
-    auto* node = new BandsNode(std::unique_ptr<QSGTexture>(
-        window()->createTextureFromImage(slices.compact(), QQuickWindow::TextureHasAlphaChannel)));
+    auto* node = new BandsNode(std::move(texture));
     // Texel for pixel, as it was painted: a painted item's texture also spans whole pixels.
     const double scale = Canvas::scaleOf(*this);
     const QRectF pixels(QPointF(0, 0), QSizeF(prepared->pictureSize));

@@ -7,9 +7,12 @@
 #include <memory>
 #include <vector>
 
+class QSGTexture;
+
 namespace sentora {
 
 class BackdropLayerView;
+class WindowTextures;
 struct PreparedDrawing;
 
 // A kit drawing painted into an image of the item's pixels, as a painted item is, but shown
@@ -58,13 +61,19 @@ private:
     BackdropLayerView* findBackdrop() const;
     void follow(BackdropLayerView* backdrop);
     std::shared_ptr<const PreparedDrawing> prepare() const;
+    // What drawings alike share their picture and its texture under; empty for a picture of its own.
+    QString sharedKey() const;
     // The picture made ready for its nodes, or, when a drawing alike made it lately, shared.
-    std::shared_ptr<const PreparedDrawing> sharedPrepared() const;
+    std::shared_ptr<const PreparedDrawing> sharedPrepared(const QString& key) const;
+    // The picture's texture in the window, shared with the drawings alike that show it there.
+    std::shared_ptr<QSGTexture> textureOf(const QString& key, const PreparedDrawing& prepared) const;
 
     bool stale_ = true;
     bool overBackdrop_ = false;
     std::vector<QRectF> opaque_;
     QPointer<BackdropLayerView> followed_;
+    // The window's; set on the GUI thread, read on the render thread while the scene is synchronised.
+    QPointer<WindowTextures> textures_;
 };
 
 }  // namespace sentora

@@ -2,9 +2,15 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "kit/KitResources.h"
+#include "kit/WindowTextures.h"
 #include "support/QmlScene.h"
 
 namespace sentora {
@@ -104,6 +110,107 @@ TEST(KitComponentsOnDesktop, EveryComponentDrawsInEachLook) {
         }
     }
     unsetenv("SENTORA_ACCESSIBILITY");
+}
+
+// Two plates alike and one of another look, each on the window's even fill.
+constexpr auto plates = R"(
+    PlateDrawing { objectName: 'a'; x: 20; y: 20; width: 140; height: 90 }
+    PlateDrawing { objectName: 'b'; x: 200; y: 20; width: 140; height: 90 }
+    PlateDrawing { objectName: 'c'; x: 20; y: 160; width: 140; height: 90; radius: 6 }
+)";
+
+// What the window shows of `item`; grabbing draws a frame first, so the scene is up to date.
+QImage shown(QQuickItem& item) {
+    const QRect area = item.mapRectToScene(QRectF(0, 0, item.width(), item.height())).toAlignedRect();
+    return item.window()->grabWindow().copy(area);
+}
+
+qsizetype texturesOf(QQuickWindow& window) {
+    window.grabWindow();
+    return WindowTextures::of(window).count();
+}
+
+// Shows `window` and waits for its first frame: a window just shown grabs nothing before.
+bool shownAndDrawn(QQuickWindow& window) {
+    auto frames = std::make_shared<std::atomic<int>>(0);  // counted on the render thread
+    const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, [frames] { ++*frames; });
+    window.show();
+    const bool drawn = QTest::qWaitFor([&] { return *frames > 0; }, testing::ceilingMs);
+    QObject::disconnect(counting);
+    return drawn;
+}
+
+class BandedDrawingOnDesktop : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop"; }
+};
+
+TEST_F(BandedDrawingOnDesktop, DrawingsAlikeShareOneTextureUntilTheLastOfThemGoes) {
+    QmlScene scene(plates);
+    ASSERT_TRUE(scene.ready());
+    QQuickItem* a = scene.item("a");
+    QQuickItem* b = scene.item("b");
+    QQuickItem* c = scene.item("c");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(texturesOf(scene.window()), 2) << "a and b share one, c has its own";
+    const QImage picture = shown(*a);
+    EXPECT_EQ(shown(*b), picture) << "the shared texture draws both alike";
+    EXPECT_NE(shown(*c), picture);
+
+    delete a;
+    EXPECT_EQ(texturesOf(scene.window()), 2) << "b still shows the shared one";
+    EXPECT_EQ(shown(*b), picture);
+    delete b;
+    EXPECT_EQ(texturesOf(scene.window()), 1) << "the last of the alike drawings let go of it";
+    delete c;
+    EXPECT_EQ(texturesOf(scene.window()), 0);
+}
+
+TEST_F(BandedDrawingOnDesktop, AWindowWhoseSceneGraphWasTornDownDrawsItsPicturesAgain) {
+    QmlScene scene(plates);
+    ASSERT_TRUE(scene.ready());
+    QQuickWindow& window = scene.window();
+    window.setPersistentSceneGraph(false);
+    window.setPersistentGraphics(false);
+    QQuickItem* b = scene.item("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(texturesOf(window), 2);
+    const QImage before = shown(*b);
+
+    std::atomic<int> invalidated = 0;  // emitted on the render thread
+    QObject::connect(&window, &QQuickWindow::sceneGraphInvalidated, [&] { ++invalidated; });
+    window.hide();
+    window.releaseResources();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return invalidated > 0; }, testing::ceilingMs)) << "the scene graph was kept";
+    EXPECT_EQ(WindowTextures::of(window).count(), 0) << "textures outlived their scene graph";
+
+    ASSERT_TRUE(shownAndDrawn(window));
+    EXPECT_EQ(shown(*b), before);
+    EXPECT_EQ(texturesOf(window), 2);
+}
+
+TEST_F(BandedDrawingOnDesktop, ADrawingMovedToAnotherWindowTakesItsTextureFromThere) {
+    QmlScene scene(plates);
+    ASSERT_TRUE(scene.ready());
+    QQuickItem* a = scene.item("a");
+    QQuickItem* b = scene.item("b");
+    ASSERT_TRUE(a && b);
+    const QImage picture = shown(*a);
+    QQuickWindow other;
+    other.setColor(scene.window().color());
+    other.resize(scene.window().size());
+    ASSERT_TRUE(shownAndDrawn(other));
+
+    b->setParentItem(other.contentItem());
+    EXPECT_EQ(shown(*b), picture);
+    EXPECT_EQ(texturesOf(other), 1);
+    EXPECT_EQ(texturesOf(scene.window()), 2) << "a still shows its own window's";
+    delete a;
+    EXPECT_EQ(texturesOf(scene.window()), 1);
+    EXPECT_EQ(shown(*b), picture);
+    b->setParentItem(nullptr);
+    EXPECT_EQ(texturesOf(other), 0);
+    delete b;
 }
 
 }  // namespace
