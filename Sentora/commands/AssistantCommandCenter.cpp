@@ -118,7 +118,7 @@ bool AssistantCommandCenter::modelReady() const { return services_.ai && service
 void AssistantCommandCenter::askModel(const Reading& reading,
                                       std::function<void(std::optional<tolva::FirewallCommand>)> done) {
     std::vector<std::string> apps;
-    for (const auto& app : services_.connections.apps()) apps.push_back(app.app.displayName());
+    for (const auto& app : services_.connections.apps()) apps.push_back(app.app->displayName());
     services_.ai->ask(ModelOrders::systemText(apps), reading.reading,
                       [text = reading.reading, done = std::move(done)](std::optional<std::string> reply) {
                           done(ModelOrders::decodeReply(reply, text));

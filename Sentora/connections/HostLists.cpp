@@ -43,7 +43,7 @@ std::vector<AppSummary> apps(std::span<const HostSummary> hosts) {
     std::vector<Ranked> ranked;
     ranked.reserve(byKey.size());
     for (auto& [key, summary] : byKey) {
-        auto name = summary.app.displayName();
+        auto name = summary.app->displayName();
         ranked.push_back({std::move(summary), std::move(name)});
     }
     std::ranges::sort(ranked, [](const Ranked& a, const Ranked& b) {

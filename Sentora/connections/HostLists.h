@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "connections/HostSummary.h"
+#include "connections/SharedText.h"
 
 // The lists and counts the pages derive from the connection store's host table.
 namespace sentora::HostLists {
 
-// One app's destinations rolled up.
+// One app's destinations rolled up. Its key and identity are the rows' own copies, shared.
 struct AppSummary {
-    std::string key;  // the app key
-    tolva::AppIdentity app;
+    SharedText key;  // the app key
+    Shared<tolva::AppIdentity> app;
     std::uint64_t bytes = 0;  // received and sent, over all its destinations
     std::int64_t hosts = 0;   // its destinations
 

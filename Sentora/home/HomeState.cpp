@@ -419,8 +419,8 @@ QVariantList HomeState::makeTopApps() const {
     QVariantList rows;
     if (!ready()) return rows;
     for (const auto& app : TopApps::shown(connections_->apps())) {
-        rows.append(QVariantMap{{"name", text(app.app.displayName())},
-                                {"path", text(app.app.path)},
+        rows.append(QVariantMap{{"name", text(app.app->displayName())},
+                                {"path", text(app.app->path)},
                                 {"bytes", text(tolva::fileSizeText(app.bytes))}});
     }
     return rows;

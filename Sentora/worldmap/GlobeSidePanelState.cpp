@@ -95,7 +95,7 @@ void GlobeSidePanelState::refresh() {
     if (connections_) {
         const auto& selectedApp = connections_->selectedApp();
         for (const auto& app : connections_->apps()) {
-            const QString name = text(app.app.displayName());
+            const QString name = text(app.app->displayName());
             apps_.append(QVariantMap{{"key", text(app.key)},
                                      {"title", name + QStringLiteral(" \u00B7 ") + HostTexts::bytes(app.bytes)}});
             if (selectedApp && app.key == *selectedApp) appName_ = name;
@@ -136,7 +136,7 @@ QString GlobeSidePanelState::exportName() const {
     const auto& apps = connections_->apps();
     const auto& selected = connections_->selectedApp();
     for (const auto& app : apps) {
-        if (!selected || app.key == *selected) return CaptureFile::suggestedName(text(app.app.displayName()));
+        if (!selected || app.key == *selected) return CaptureFile::suggestedName(text(app.app->displayName()));
     }
     return CaptureFile::suggestedName({});
 }

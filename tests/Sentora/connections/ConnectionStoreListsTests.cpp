@@ -48,6 +48,9 @@ TEST(ConnectionStoreLists, AppsAreBusiestFirstThenByNameFromZToA) {
     EXPECT_EQ(apps[0].key, "system:zoom");
     EXPECT_EQ(apps[1].key, "system:arc");
     EXPECT_EQ(apps[2], (HostLists::AppSummary{"system:mail", hosts[2].app, 63, 3}));
+    // Thousands of apps are summed at every change of the table: each takes its rows' copies.
+    EXPECT_TRUE(apps[2].key.sharesWith(hosts[2].key.appKey));
+    EXPECT_TRUE(apps[2].app.sharesWith(hosts[2].app));
     auto busier = hosts;
     busier[0].bytesIn = 1001;
     EXPECT_EQ(HostLists::apps(busier)[0].key, "system:arc");
