@@ -14,7 +14,7 @@ class QSGGeometryNode;
 namespace sentora {
 
 // Colours that change only from top to bottom, laid over the window's backdrop and drawn opaque:
-// the shader puts them over the backdrop's own picture (its layer), sampled where each pixel
+// the shader puts them over the backdrop's own picture (its texture), sampled where each pixel
 // lies on it. Where a plate's inside is drawn so, the backdrop leaves a hole beneath it, and each
 // pixel costs one texture read instead of two. Correct where nothing but the backdrop lies
 // beneath.

@@ -7,7 +7,7 @@
 #include <QSGTextureProvider>
 #include <memory>
 
-#include "kit/BackdropLayerView.h"
+#include "kit/BackdropDrawing.h"
 #include "kit/BackdropTint.h"
 #include "kit/Canvas.h"
 #include "kit/DrawingBands.h"
@@ -72,18 +72,31 @@ void BandedDrawing::setOverBackdrop(bool on) {
     redraw();
 }
 
-BackdropLayerView* BandedDrawing::findBackdrop() const {
+namespace {
+
+// `item` when it is the backdrop's drawing, or the drawing it holds (a Backdrop holds one).
+BackdropDrawing* backdropIn(QQuickItem* item) {
+    if (auto* drawing = qobject_cast<BackdropDrawing*>(item)) return drawing;
+    for (QQuickItem* child : item->childItems()) {
+        if (auto* drawing = qobject_cast<BackdropDrawing*>(child)) return drawing;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+BackdropDrawing* BandedDrawing::findBackdrop() const {
     for (const QQuickItem* branch = this; branch->parentItem(); branch = branch->parentItem()) {
         for (QQuickItem* sibling : branch->parentItem()->childItems()) {
             if (sibling == branch) break;  // the rest lie above this branch
-            if (auto* view = qobject_cast<BackdropLayerView*>(sibling)) return view;
+            if (auto* drawing = backdropIn(sibling)) return drawing;
         }
     }
     return nullptr;
 }
 
 // The backdrop's place in the scene is taken when the picture is made: a move makes it again.
-void BandedDrawing::follow(BackdropLayerView* backdrop) {
+void BandedDrawing::follow(BackdropDrawing* backdrop) {
     if (backdrop == followed_) return;
     if (followed_) disconnect(followed_, nullptr, this, nullptr);
     followed_ = backdrop;
@@ -185,20 +198,20 @@ QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     };
 
     // Over the backdrop only where its picture can be sampled: a renderer without shaders, or a
-    // layer not made yet (then the next frame tries again), draws every band blended.
+    // picture not drawn yet (then the next frame tries again), draws every band blended.
     opaque_.clear();
-    BackdropLayerView* backdrop = overBackdrop_ ? findBackdrop() : nullptr;
-    QSGTextureProvider* layer =
+    BackdropDrawing* backdrop = overBackdrop_ ? findBackdrop() : nullptr;
+    QSGTextureProvider* picture =
         backdrop && QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi())
-            ? backdrop->layer()
+            ? backdrop->textureProvider()
             : nullptr;
-    if (layer && !layer->texture()) {
-        layer = nullptr;
+    if (picture && !picture->texture()) {
+        picture = nullptr;
         stale_ = true;
         update();
     }
     const auto& tint = prepared->flatTint;
-    if (!layer || !tint) {
+    if (!picture || !tint) {
         show(bands(), blended);
         return node;
     }
@@ -210,7 +223,7 @@ QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     show(rest, blended);
     const QRectF backdropInScene = backdrop->mapRectToScene(QRectF(0, 0, backdrop->width(), backdrop->height()));
     node->appendChildNode(
-        backdropTintNode(new BackdropTintMaterial(layer, backdropInScene), flat.left(), flat.right(), *tint));
+        backdropTintNode(new BackdropTintMaterial(picture, backdropInScene), flat.left(), flat.right(), *tint));
     opaque_ = {flat};
     backdrop->holdPlate(this);
     follow(backdrop);

@@ -11,7 +11,7 @@ class QSGTexture;
 
 namespace sentora {
 
-class BackdropLayerView;
+class BackdropDrawing;
 class WindowTextures;
 struct PreparedDrawing;
 
@@ -22,8 +22,9 @@ struct PreparedDrawing;
 // A drawing that lies straight on the window's backdrop, nothing else between (`overBackdrop`),
 // draws the part of its picture whose rows are each one colour (`flatInside`) as those colours
 // over the backdrop's picture, opaque (BackdropTintMaterial), and the backdrop leaves a hole
-// beneath (BackdropLayerView): a pixel there costs one texture read where it cost two. The
-// backdrop is the BackdropLayerView stacked below this drawing among its ancestors' children.
+// beneath (BackdropDrawing): a pixel there costs one texture read where it cost two. The
+// backdrop is the BackdropDrawing stacked below this drawing among its ancestors' children, or
+// held by one of them.
 class BandedDrawing : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(bool overBackdrop READ overBackdrop WRITE setOverBackdrop NOTIFY overBackdropChanged)
@@ -58,8 +59,8 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
-    BackdropLayerView* findBackdrop() const;
-    void follow(BackdropLayerView* backdrop);
+    BackdropDrawing* findBackdrop() const;
+    void follow(BackdropDrawing* backdrop);
     std::shared_ptr<const PreparedDrawing> prepare() const;
     // What drawings alike share their picture and its texture under; empty for a picture of its own.
     QString sharedKey() const;
@@ -71,7 +72,7 @@ private:
     bool stale_ = true;
     bool overBackdrop_ = false;
     std::vector<QRectF> opaque_;
-    QPointer<BackdropLayerView> followed_;
+    QPointer<BackdropDrawing> followed_;
     // The window's; set on the GUI thread, read on the render thread while the scene is synchronised.
     QPointer<WindowTextures> textures_;
 };

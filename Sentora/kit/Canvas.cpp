@@ -8,11 +8,12 @@ namespace sentora::Canvas {
 
 double scaleOf(const QQuickItem& item) { return item.window() ? item.window()->effectiveDevicePixelRatio() : 1.0; }
 
+QSize pixels(const QSizeF& size, double scale) {
+    return {static_cast<int>(std::ceil(size.width() * scale)), static_cast<int>(std::ceil(size.height() * scale))};
+}
+
 QImage blank(const QQuickItem& item) {
-    const double scale = scaleOf(item);
-    QImage image(
-        QSize(static_cast<int>(std::ceil(item.width() * scale)), static_cast<int>(std::ceil(item.height() * scale))),
-        QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixels(item.size(), scaleOf(item)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
 }

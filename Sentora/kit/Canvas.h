@@ -13,6 +13,8 @@ namespace sentora::Canvas {
 
 // Device pixels per point of the window that shows the item (1 before it is shown).
 double scaleOf(const QQuickItem& item);
+// `size` points in whole pixels at `scale` pixels per point, a part pixel counted whole.
+QSize pixels(const QSizeF& size, double scale);
 // A transparent image of the item's pixels.
 QImage blank(const QQuickItem& item);
 // A smooth painter on `image` that draws in points.

@@ -69,7 +69,7 @@ TEST(Blur, MatchesThePlainBoxBlurPixelForPixel) {
         {64, 48, 10, 2, 10, QImage::Format_ARGB32_Premultiplied},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " radius " << c.radius);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " radius " << c.radius);
         const QImage source = picture(c.width, c.height, c.format);
         const QImage expected = referenceBlur(source, c.half);
         const QImage blurred = Blur::blurred(source, c.radius, c.scale);
@@ -94,7 +94,7 @@ TEST(Blur, GaussianGlowIsTheEffectsTwoClampedPasses) {
         int centre, besideInRow, besideInColumn, diagonal;
     };
     for (const auto& c : {Case{0, 118, 29, 29, 7}, Case{0.5, 255, 109, 83, 27}}) {
-        SCOPED_TRACE(testing::Message() << "spread " << c.spread);
+        SCOPED_TRACE(::testing::Message() << "spread " << c.spread);
         QImage dot(5, 5, QImage::Format_ARGB32_Premultiplied);
         dot.fill(Qt::transparent);
         dot.setPixel(2, 2, qRgba(255, 255, 255, 255));

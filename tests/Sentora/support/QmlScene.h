@@ -36,7 +36,7 @@ public:
         for (auto [name, value] : context.asKeyValueRange()) engine_.rootContext()->setContextProperty(name, value);
         QQmlComponent component(&engine_);
         component.setData(
-            "import QtQuick\nimport QtQuick.Controls\n" + modules() +
+            "import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Shapes\n" + modules() +
                 "ApplicationWindow { id: root; width: 480; height: 360; visible: true; color: Theme.windowFill\n"
                 "property int count: 0\nproperty var last\n" +
                 body + "\n}",
