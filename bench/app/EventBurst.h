@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -69,10 +71,17 @@ struct FigureNames {
 inline constexpr FigureNames atRest{"atRestMB", "atRestPrivateMB", "atRestHeapMB"};
 inline constexpr FigureNames afterBurst{"after100000EventsMB", "afterPrivateMB", "afterHeapMB"};
 
+// With SENTORA_MEMORY_STOP set to a figure's resident name ("atRestMB", "after100000EventsMB"),
+// the process ends right after taking that figure, freeing nothing: under heaptrack, what it
+// reports as leaked is then what the process held at that moment (bench/app/heap-holders).
 inline void recordFigures(benchmark::State& state, const FigureNames& names) {
     state.counters[names.resident] = residentMegabytes();
     state.counters[names.privateDirty] = privateDirtyMegabytes();
     state.counters[names.heap] = heapInUseMegabytes();
+    if (const char* stop = std::getenv("SENTORA_MEMORY_STOP"); stop && std::string_view(stop) == names.resident) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
 }
 
 }  // namespace sentora::burst
