@@ -33,16 +33,20 @@ Item {
             mipmap: true
             visible: KitEnvironment.plainGlass
         }
-        DropShadow {
-            visible: !KitEnvironment.plainGlass
+        // Made only while the orb shows: the shadow's blur shader is generated as it is made,
+        // which a hidden orb (a page whose 3D figure stands in for it) need not wait for.
+        Loader {
             anchors.fill: picture
-            source: picture
-            color: Qt.rgba(orb.color.r, orb.color.g, orb.color.b, 0.45)
-            radius: 22
-            samples: 45
-            verticalOffset: 6
-            // The orb breathes by scaling: the shadow is blurred once, not on every frame.
-            cached: true
+            active: orb.visible && !KitEnvironment.plainGlass
+            sourceComponent: DropShadow {
+                source: picture
+                color: Qt.rgba(orb.color.r, orb.color.g, orb.color.b, 0.45)
+                radius: 22
+                samples: 45
+                verticalOffset: 6
+                // The orb breathes by scaling: the shadow is blurred once, not on every frame.
+                cached: true
+            }
         }
     }
 

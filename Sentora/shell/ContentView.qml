@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Sentora.Kit
 import Sentora.MainWindow
-import Sentora.Setup
 import Sentora.Shell
 
 // The main window's content: the sidebar column (brand, page navigation, protection card) and
@@ -17,10 +16,13 @@ Item {
     property int startPage: 0
     // Whether the window can be seen: no page view exists while it cannot.
     property bool windowVisible: true
-    // The views of pages that the window adds, by their position in sidebar order.
+    // The views of pages that the window adds, by their position in sidebar order: components,
+    // or the addresses of files, which are loaded only when their page is shown and given
+    // `pageProperties` as they are made.
     property var pageViews: ({})
+    property var pageProperties: ({})
     // The pages the content holds itself, whatever the window adds: 8, Setup.
-    readonly property var ownPageViews: ({8: setupPage})
+    readonly property var ownPageViews: ({8: Qt.resolvedUrl("ContentViewSetup.qml").toString()})
 
     readonly property MainWindowState mainState: windowState
     readonly property bool reduceMotion: KitEnvironment.reduceMotion
@@ -187,15 +189,17 @@ Item {
                     clear(StackView.Immediate)
                     return
                 }
-                const view = content.pageViews[windowState.page] || content.ownPageViews[windowState.page]
+                const added = content.pageViews[windowState.page]
+                const view = added || content.ownPageViews[windowState.page]
                 if (!view) {
                     console.error("no view for page", windowState.page)
                     return
                 }
+                const properties = typeof view !== "string" ? {} : added ? content.pageProperties : {content: content}
                 if (depth === 0)
-                    push(view, {}, StackView.Immediate)
+                    push(view, properties, StackView.Immediate)
                 else
-                    replace(null, view, {}, animate ? StackView.Transition : StackView.Immediate)
+                    replace(null, view, properties, animate ? StackView.Transition : StackView.Immediate)
             }
 
             replaceEnter: Transition {
@@ -243,17 +247,6 @@ Item {
             text: content.model.navigation.alert
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-        }
-    }
-
-    Component {
-        id: setupPage
-        GuidedSetupView {
-            firewall: content.model.firewall
-            rules: content.model.rules
-            scheduler: content.model.scheduler
-            embedded: true
-            snapshot: content.snapshot
         }
     }
 

@@ -1,16 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import Sentora.Activity
 import Sentora.HelpCenter
-import Sentora.Home
 import Sentora.Kit
-import Sentora.Parental
-import Sentora.Protection
-import Sentora.RulesEditor
 import Sentora.Shell
-import Sentora.Suggestions
 import Sentora.Threats
-import Sentora.WorldMap
 
 // The main window: the application's pages. It starts the model when it first comes on screen.
 ApplicationWindow {
@@ -32,6 +25,12 @@ ApplicationWindow {
     // The standard controls inside (context menus, lists of choices, tooltips) draw in the kit's
     // dark colours, as the menu bar does; the desktop's light ones would stand out of the window.
     palette: menuColours
+
+    // What the pages ask of the window round them.
+    function openFromHome(page) { content.mainState.openFromHome(page) }
+    function showInvestigationDetails() { investigationSheet.showDetailsAtEnd() }
+    // The address of a page's file beside this one.
+    function pageFile(file) { return Qt.resolvedUrl(file).toString() }
 
     // A still picture's variant of the window itself: "modePicker" shows the sidebar's answer-mode
     // picker open.
@@ -200,127 +199,22 @@ ApplicationWindow {
         // A still picture is drawn whether or not its window is exposed.
         windowVisible: window.snapshot || visibility.windowVisible
         onWelcomeRequested: window.commands.openWindow("welcome")
-        pageViews: ({0: homePage, 1: worldMapPage, 2: activityPage, 3: threatsPage, 4: suggestionsPage, 5: rulesPage, 6: protectionPage, 7: parentalPage})
+        // Each page's view is made from its file when the page is shown: the window's start
+        // loads only the page it shows.
+        pageViews: ({0: window.pageFile("MainWindowHome.qml"), 1: window.pageFile("MainWindowWorldMap.qml"),
+                     2: window.pageFile("MainWindowActivity.qml"), 3: window.pageFile("MainWindowThreats.qml"),
+                     4: window.pageFile("MainWindowSuggestions.qml"), 5: window.pageFile("MainWindowRules.qml"),
+                     6: window.pageFile("MainWindowProtection.qml"), 7: window.pageFile("MainWindowParentalControls.qml")})
+        pageProperties: ({mainWindow: window})
     }
 
-    Component {
-        id: homePage
-        HomePage {
-            firewall: window.model.firewall
-            connections: window.model.connections
-            rules: window.model.rules
-            intel: window.model.intel
-            profiles: window.model.profiles
-            updater: window.model.updater
-            scheduler: window.model.scheduler
-            navigation: window.model.navigation
-            commandCenter: window.model.commandCenter
-            ai: window.model.ai
-            logos: window.model.logos
-            snapshot: window.snapshot
-            onOpenRequested: page => content.mainState.openFromHome(page)
-            onSettingsRequested: window.commands.openWindow("settings")
-        }
-    }
 
-    Component {
-        id: worldMapPage
-        WorldMapPage {
-            connections: window.model.connections
-            rules: window.model.rules
-            logos: window.model.logos
-            scheduler: window.model.scheduler
-            navigation: window.model.navigation
-            lanScan: window.model.lanScan
-            profiles: window.model.profiles
-            capture: window.model.capture
-            clipboard: window.model.clipboard
-            intel: window.model.intel
-            bluetooth: window.model.bluetooth
-            hasCityDatabase: window.model.cityDatabaseType !== ""
-            snapshot: window.snapshot
-            onShowLogosRequested: window.model.setDownloadLogos(true)
-        }
-    }
 
-    Component {
-        id: activityPage
-        ActivityPage {
-            connections: window.model.connections
-            rules: window.model.rules
-            shields: window.model.shields
-            navigation: window.model.navigation
-            snapshot: window.snapshot
-            onWelcomeRequested: window.commands.openWindow("welcome")
-            onSettingsRequested: window.commands.openWindow("settings")
-        }
-    }
 
-    Component {
-        id: suggestionsPage
-        SuggestionsPage {
-            connections: window.model.connections
-            rules: window.model.rules
-            intel: window.model.intel
-            autopilot: window.model.autopilot
-            agentWatch: window.model.agentWatch
-            scheduler: window.model.scheduler
-            logos: window.model.logos
-            navigation: window.model.navigation
-            snapshot: window.snapshot
-        }
-    }
 
-    Component {
-        id: rulesPage
-        RulesPage {
-            rules: window.model.rules
-            connections: window.model.connections
-            scheduler: window.model.scheduler
-            ruleFiles: window.model.ruleFiles
-            logos: window.model.logos
-            snapshot: window.snapshot
-        }
-    }
 
-    Component {
-        id: parentalPage
-        ParentalControlsView {
-            shields: window.model.shields
-            pages: window.model.blockedPages
-            rules: window.model.rules
-            firewall: window.model.firewall
-            scheduler: window.model.scheduler
-            navigation: window.model.navigation
-            snapshot: window.snapshot
-        }
-    }
 
-    Component {
-        id: protectionPage
-        FirewallView {
-            firewall: window.model.firewall
-            rules: window.model.rules
-            intel: window.model.intel
-            scheduler: window.model.scheduler
-            navigation: window.model.navigation
-            activity: window.model.activity
-            snapshot: window.snapshot
-        }
-    }
 
-    Component {
-        id: threatsPage
-        ThreatsPage {
-            intel: window.model.intel
-            connections: window.model.connections
-            rules: window.model.rules
-            scheduler: window.model.scheduler
-            navigation: window.model.navigation
-            snapshot: window.snapshot
-            onSheetDetailsWanted: investigationSheet.showDetailsAtEnd()
-        }
-    }
 
     // The investigation sheet of whichever page asks for one, made while a destination is
     // investigated: a window that shows none carries none.

@@ -2,11 +2,15 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <atomic>
 
+#include "navigation/Page.h"
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
 #include "shell/SentoraApp.h"
@@ -28,6 +32,13 @@ int windowsTitled(const QString& title) {
         if (window->title() == title && window->isVisible() && !window->property("drawnOutOfSight").toBool()) ++count;
     }
     return count;
+}
+
+// Launches the application and waits for its main window on screen; null when it never came.
+QQuickWindow* shownMainWindow(SentoraApp& app) {
+    app.launch();
+    auto* main = app.windows().window("main");
+    return main && QTest::qWaitForWindowExposed(main, ceilingMs) ? main : nullptr;
 }
 
 // The running application on a desktop with a tray, with every folder of its own and no filter.
@@ -94,6 +105,49 @@ TEST(ShellOnDesktop, AClosedMainWindowOpensAgainAfterTheEngineLetGoOfIt) {
     EXPECT_EQ(windowsTitled("Sentora"), 1);
 }
 
+// The main window makes each page's view only when the page is shown: every page, reached in
+// turn, shows the view of its own type, with all it is given set before its bindings ran.
+TEST(ShellOnDesktop, EveryPageOfTheMainWindowIsMadeWhenShownWithoutAnError) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
+    tolva::testing::TemporaryFolder folder;
+    SentoraApp app(testing::appWithoutFilter(folder));
+    auto* main = shownMainWindow(app);
+    ASSERT_NE(main, nullptr);
+    QStringList errors;
+    QObject::connect(qmlEngine(main), &QQmlEngine::warnings, main, [&](const QList<QQmlError>& warnings) {
+        for (const auto& warning : warnings) errors << warning.toString();
+    });
+    auto* pages = main->findChild<QObject*>("pages");
+    ASSERT_NE(pages, nullptr);
+    const auto shownType = [&]() -> QString {
+        auto* item = pages->property("currentItem").value<QQuickItem*>();
+        QStringList chain;
+        for (auto* type = item ? item->metaObject() : nullptr; type; type = type->superClass())
+            chain << type->className();
+        return chain.join(' ');
+    };
+
+    const std::pair<Page, const char*> expected[] = {
+        {Page::globe, "WorldMapPage"},
+        {Page::connections, "ActivityPage"},
+        {Page::threats, "ThreatsPage"},
+        {Page::suggested, "SuggestionsPage"},
+        {Page::rules, "RulesPage"},
+        {Page::firewall, "FirewallView"},
+        {Page::parental, "ParentalControlsView"},
+        {Page::setup, "GuidedSetupView"},
+        {Page::home, "HomePage"},
+    };
+    for (const auto& [page, type] : expected) {
+        SCOPED_TRACE(type);
+        app.commands().goTo(static_cast<int>(page));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return shownType().contains(type) && !pages->property("busy").toBool(); }, ceilingMs))
+            << "shown: " << shownType().toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 // Applications made and ended in turn in one process: each takes every window it made with it,
 // also one closed just before (its deletion deferred), so no animation of a window outlives the
 // engine that drew it and the next application runs on.
@@ -110,10 +164,8 @@ TEST(ShellOnDesktop, ApplicationsInTurnLeaveNoWindowBehind) {
         tolva::testing::TemporaryFolder folder;
         {
             SentoraApp app(testing::appWithoutFilter(folder));
-            app.launch();
-            auto* main = app.windows().window("main");
+            auto* main = shownMainWindow(app);
             ASSERT_NE(main, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(main, ceilingMs));
             int frames = 0;
             QObject::connect(main, &QQuickWindow::frameSwapped, main, [&] { ++frames; });
             main->update();
