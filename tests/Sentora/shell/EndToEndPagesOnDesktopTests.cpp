@@ -132,8 +132,7 @@ protected:
         const bool shown = QTest::qWaitFor(
             [&] {
                 auto* current = pages->property("currentItem").value<QQuickItem*>();
-                return current && std::string_view(current->metaObject()->className()).contains(view) &&
-                       !pages->property("busy").toBool();
+                return testing::isOfQmlType(current, view) && !pages->property("busy").toBool();
             },
             ceilingMs);
         return shown ? window : nullptr;

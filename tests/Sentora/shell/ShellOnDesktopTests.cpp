@@ -17,6 +17,7 @@
 #include "shell/TrayEntry.h"
 #include "shell/WindowRouter.h"
 #include "support/AppWithoutFilter.h"
+#include "support/QmlScene.h"
 #include "support/TemporaryFolder.h"
 
 namespace sentora {
@@ -119,13 +120,7 @@ TEST(ShellOnDesktop, EveryPageOfTheMainWindowIsMadeWhenShownWithoutAnError) {
     });
     auto* pages = main->findChild<QObject*>("pages");
     ASSERT_NE(pages, nullptr);
-    const auto shownType = [&]() -> QString {
-        auto* item = pages->property("currentItem").value<QQuickItem*>();
-        QStringList chain;
-        for (auto* type = item ? item->metaObject() : nullptr; type; type = type->superClass())
-            chain << type->className();
-        return chain.join(' ');
-    };
+    const auto shown = [&] { return pages->property("currentItem").value<QQuickItem*>(); };
 
     const std::pair<Page, const char*> expected[] = {
         {Page::globe, "WorldMapPage"},
@@ -141,9 +136,9 @@ TEST(ShellOnDesktop, EveryPageOfTheMainWindowIsMadeWhenShownWithoutAnError) {
     for (const auto& [page, type] : expected) {
         SCOPED_TRACE(type);
         app.commands().goTo(static_cast<int>(page));
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return shownType().contains(type) && !pages->property("busy").toBool(); }, ceilingMs))
-            << "shown: " << shownType().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return testing::isOfQmlType(shown(), type) && !pages->property("busy").toBool(); }, ceilingMs))
+            << "shown: " << (shown() ? shown()->metaObject()->className() : "nothing");
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "kit/Kit.h"
 
@@ -24,6 +26,15 @@ inline QQuickItem* findShown(QQuickItem* root, const QString& name) {
         if (auto* found = findShown(child, name)) return found;
     }
     return nullptr;
+}
+
+// Whether `object` is of the QML type `type` or of one made from it (a file whose root is one):
+// QML names each type's class after its file, with a suffix of its own.
+inline bool isOfQmlType(const QObject* object, std::string_view type) {
+    for (auto* meta = object ? object->metaObject() : nullptr; meta; meta = meta->superClass()) {
+        if (std::string_view(meta->className()).starts_with(std::string(type) + "_QML")) return true;
+    }
+    return false;
 }
 
 // A window of the application's module holding the given QML, shown on the window's usual
