@@ -140,9 +140,11 @@ Item {
             }
         }
 
-        // The autopilot's suggestion.
+        // The autopilot's suggestion. Nothing but the backdrop lies beneath the plate: its inside
+        // is drawn opaque in the backdrop's place, so the panel's first frame shades it once.
         GlassSurface {
             visible: card.everyPart || card.prompt.suggestionText !== ""
+            overBackdrop: true
             width: parent.width
             height: suggestionRow.implicitHeight + 24
             radius: 14
