@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 import Sentora.Mascot
 
@@ -16,31 +15,23 @@ MascotEntrance {
     property real shadowOpacity: 0.5
 
     width: height
+    // The square of the picture: the shadow's room round it takes no room in a layout.
+    implicitWidth: height
+    implicitHeight: height
     Accessible.ignored: true
 
-    Item {
-        width: mascot.width
-        height: mascot.height
-        Image {
-            id: image
-            anchors.fill: parent
-            sourceSize.height: mascot.height
-            fillMode: Image.PreserveAspectFit
-            smooth: true
-            mipmap: true
-            source: "image://mascot/" + mascot.picture
-            // With glass off the picture goes without its shadow.
-            visible: KitEnvironment.plainGlass
-        }
-        DropShadow {
-            visible: !KitEnvironment.plainGlass
-            anchors.fill: image
-            source: image
-            cached: true
-            verticalOffset: mascot.shadowOffset
-            radius: mascot.shadowRadius
-            samples: 2 * mascot.shadowRadius + 1
-            color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, mascot.shadowOpacity)
-        }
+    // The picture over its shadow, drawn once per size: as a layered effect the shadow would
+    // generate and compile its blur's shaders and keep render targets of its own. With glass off
+    // the picture goes without its shadow.
+    GlowPicture {
+        x: -margin
+        y: -margin
+        width: mascot.width + 2 * margin
+        height: mascot.height + 2 * margin
+        source: "image://mascot/" + mascot.picture
+        shadowColor: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, mascot.shadowOpacity)
+        shadowRadius: mascot.shadowRadius
+        shadowOffset: Qt.point(0, mascot.shadowOffset)
+        effects: !KitEnvironment.plainGlass
     }
 }

@@ -79,5 +79,23 @@ TEST(MascotOnDesktop, FiguresAndFlatPicturesDrawAndTwoFiguresMoveApart) {
     EXPECT_EQ(figureIn(flat), nullptr);
 }
 
+// A flat picture asks a layout for the square it is given; its shadow falls below it, outside
+// that square, onto what lies beneath.
+TEST(MascotOnDesktop, AFlatPictureTakesItsSquareAndCastsItsShadowBelowIt) {
+    QmlScene scene("MascotPicture { objectName: 'picture'; y: 20; height: 56; picture: 'MascotUSB' }");
+    ASSERT_TRUE(scene.ready());
+    QQuickItem* picture = scene.item("picture");
+    ASSERT_NE(picture, nullptr);
+    // What layouts size it by: the shadow's room takes none.
+    EXPECT_EQ(picture->implicitWidth(), 56);
+    EXPECT_EQ(picture->implicitHeight(), 56);
+
+    const QRect square = areaOf(*picture);
+    const QRect below(square.left(), square.bottom() + 1, square.width(), 8);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return drawnPixels(scene.window().grabWindow(), square, QColor(8, 7, 11)) > 500; }, testing::ceilingMs));
+    EXPECT_GT(drawnPixels(scene.window().grabWindow(), below, QColor(8, 7, 11)), 20);
+}
+
 }  // namespace
 }  // namespace sentora
