@@ -12,8 +12,8 @@ Item {
     property string level: "home"
     property bool alert: false
     property bool animated: false
-    property alias radius: drawing.radius
-    property alias surround: drawing.surround
+    property real radius: 0
+    property color surround: "transparent"
 
     readonly property modeColors colors: Backdrops.colors(level, alert)
 
@@ -29,5 +29,17 @@ Item {
         Behavior on glowColor { enabled: backdrop.animated; ColorAnimation { duration: 600; easing.type: Easing.InOutQuad } }
         Behavior on topColor { enabled: backdrop.animated; ColorAnimation { duration: 600; easing.type: Easing.InOutQuad } }
         Behavior on sparkColor { enabled: backdrop.animated; ColorAnimation { duration: 600; easing.type: Easing.InOutQuad } }
+    }
+    // The corners: a border as wide as the radius whose inner edge is the rounded outline, drawn
+    // sharp over the smoothly stretched picture.
+    Rectangle {
+        visible: backdrop.radius > 0
+        anchors.fill: parent
+        anchors.margins: -backdrop.radius
+        radius: 2 * backdrop.radius
+        color: "transparent"
+        border.width: backdrop.radius
+        border.color: backdrop.surround
+        antialiasing: true
     }
 }

@@ -64,7 +64,7 @@ public:
         while (childCount() < static_cast<int>(rects.size())) {
             QSGImageNode* part = window.createImageNode();
             part->setTexture(provider_->texture());
-            part->setFiltering(QSGTexture::Nearest);
+            part->setFiltering(QSGTexture::Linear);
             appendChildNode(part);
         }
         const double across = pixels_.width() / size.width();
@@ -150,13 +150,15 @@ QSGNode* BackdropDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         return nullptr;
     }
     auto* node = old ? static_cast<PictureNode*>(old) : new PictureNode;
-    const double scale = Canvas::scaleOf(*this);
-    if (!node->shows(look_, Canvas::pixels(size(), scale))) {
-        const QImage picture = backdropPicture(look_, size(), scale);
+    const QSize pixels = Canvas::pixels(size(), Canvas::scaleOf(*this) / pixelsPerPicturePixel);
+    if (!node->shows(look_, pixels)) {
+        const QImage picture = backdropPicture(look_, size(), pixels);
         ++picturesPainted_;
-        node->show(std::unique_ptr<QSGTexture>(window()->createTextureFromImage(
-                       picture, look_.opaque() ? QQuickWindow::TextureIsOpaque : QQuickWindow::TextureHasAlphaChannel)),
-                   look_, picture.size());
+        auto texture =
+            std::unique_ptr<QSGTexture>(window()->createTextureFromImage(picture, QQuickWindow::TextureIsOpaque));
+        // The plates drawn over the backdrop sample it as its parts show it.
+        texture->setFiltering(QSGTexture::Linear);
+        node->show(std::move(texture), look_, picture.size());
     }
     picture_ = node->provider();
     node->cover(*window(), DrawingBands::without(QRectF(0, 0, width(), height()), holes_), size());

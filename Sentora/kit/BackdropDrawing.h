@@ -15,10 +15,13 @@ namespace sentora {
 class BandedDrawing;
 class BackdropDrawingTestPeer;
 
-// The security mode's backdrop (BackdropLook) painted into one image of the item's pixels and
-// shown as one texture. The picture is painted again only when the item's size, pixels per point
-// or colours change: a software renderer spends more on the two radial glows than on everything
-// drawn over them, and a panel changing its content would pay for them again every frame.
+// The security mode's backdrop (BackdropLook) painted into one image and shown as one texture,
+// stretched smoothly: the picture changes so slowly across the item that one picture pixel in
+// `pixelsPerPicturePixel` each way loses nothing, and a sixteenth of the pixels is a sixteenth of
+// the memory and of the painting. The picture is painted again only when the item's size, pixels
+// per point or colours change: a software renderer spends more on the two radial glows than on
+// everything drawn over them, and a panel changing its content would pay for them again every
+// frame.
 //
 // The plates that lie on it and draw its picture themselves (BandedDrawing::overBackdrop) read
 // it as this item's texture; beneath their insides the backdrop leaves a hole, or the renderer
@@ -31,10 +34,10 @@ class BackdropDrawing : public QQuickItem {
     Q_PROPERTY(QColor topColor READ topColor WRITE setTopColor NOTIFY lookChanged)
     Q_PROPERTY(QColor glowColor READ glowColor WRITE setGlowColor NOTIFY lookChanged)
     Q_PROPERTY(QColor sparkColor READ sparkColor WRITE setSparkColor NOTIFY lookChanged)
-    Q_PROPERTY(QColor surround READ surround WRITE setSurround NOTIFY lookChanged)
-    Q_PROPERTY(double radius READ radius WRITE setRadius NOTIFY lookChanged)
 
 public:
+    static constexpr int pixelsPerPicturePixel = 4;
+
     explicit BackdropDrawing(QQuickItem* parent = nullptr);
 
     QColor topColor() const { return look_.top; }
@@ -43,10 +46,6 @@ public:
     void setGlowColor(const QColor& colour) { change(&BackdropLook::glow, colour); }
     QColor sparkColor() const { return look_.spark; }
     void setSparkColor(const QColor& colour) { change(&BackdropLook::spark, colour); }
-    QColor surround() const { return look_.surround; }
-    void setSurround(const QColor& colour) { change(&BackdropLook::surround, colour); }
-    double radius() const { return look_.radius; }
-    void setRadius(double radius) { change(&BackdropLook::radius, radius); }
 
     // A plate that draws the backdrop's picture under its inside; called while the scene is
     // synchronised (the GUI thread waits).

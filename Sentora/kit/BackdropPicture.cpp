@@ -1,10 +1,9 @@
 #include "kit/BackdropPicture.h"
 
 #include <QLinearGradient>
-#include <QPainterPath>
+#include <QPainter>
 #include <QRadialGradient>
 
-#include "kit/Canvas.h"
 #include "kit/Theme.h"
 
 namespace sentora {
@@ -31,25 +30,20 @@ QRadialGradient fading(const QPointF& centre, double radius, const QColor& colou
 
 }  // namespace
 
-QImage backdropPicture(const BackdropLook& look, const QSizeF& size, double scale) {
-    QImage image(Canvas::pixels(size, scale), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return image;
+QImage backdropPicture(const BackdropLook& look, const QSizeF& size, const QSize& pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || size.isEmpty()) return image;
     image.fill(Qt::transparent);
     const QRectF area(QPointF(0, 0), size);
-    auto painter = Canvas::painter(image, scale);
+    QPainter painter(&image);
+    painter.scale(pixels.width() / size.width(), pixels.height() / size.height());
     QLinearGradient fall(area.topLeft(), area.bottomLeft());
     fall.setColorAt(0, look.top);
     fall.setColorAt(1, theme::backdropBase);
-    painter->fillRect(area, fall);
-    painter->fillRect(area, fading(QPointF(glowAcross * size.width(), 0), glowRadius, look.glow, glowStrength));
-    painter->fillRect(
+    painter.fillRect(area, fall);
+    painter.fillRect(area, fading(QPointF(glowAcross * size.width(), 0), glowRadius, look.glow, glowStrength));
+    painter.fillRect(
         area, fading(QPointF(sparkAcross * size.width(), size.height()), sparkRadius, look.spark, sparkStrength));
-    if (look.radius > 0 && look.surround.alpha() > 0) {
-        QPainterPath corners;
-        corners.addRect(area);
-        corners.addRoundedRect(area, look.radius, look.radius);
-        painter->fillPath(corners, look.surround);
-    }
     return image;
 }
 

@@ -155,11 +155,11 @@ TEST(BackdropOnDesktop, ItsPictureMatchesTheShapesItReplaces) {
         const QByteArray size =
             "width: " + QByteArray::number(c.size.width()) + "; height: " + QByteArray::number(c.size.height()) + "; ";
         Scene scene("ShapesBackdrop { objectName: 'shapes'; x: 10; y: 10; " + size + c.settings +
-                    " }\nBackdrop { objectName: 'painted'; x: 10; y: 320; " + size + c.settings + " }");
+                    " }\nBackdrop { objectName: 'painted'; x: 10; y: 336; " + size + c.settings + " }");
         ASSERT_TRUE(scene.ready());
         const auto difference = between(scene.picture("shapes"), scene.picture("painted"));
-        // The shapes' blending rounded each layer down, the painter rounds to nearest; only the
-        // antialiased rims of the corners differ by more than a few levels.
+        // The shapes' blending rounded each layer down, the painter rounds to nearest, and the
+        // picture is stretched from fewer pixels; only a few levels apart, nearly everywhere.
         EXPECT_LE(difference.mean, 2.0);
         EXPECT_LE(difference.shareOverFew, 0.001);
         EXPECT_LE(difference.most, 16);
