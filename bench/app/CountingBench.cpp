@@ -132,7 +132,10 @@ void BM_EveryConnectionCounted(benchmark::State& state) {
 
         tolva::testing::TemporaryFolder shared;
         tolva::testing::TemporaryFolder own;
-        allowUndecidedSilently(own / "tolva.sqlite");
+        if (auto silent = allowUndecidedSilently(own / "tolva.sqlite"); !silent) {
+            state.SkipWithError(("the settings could not be stored: " + silent.error().message).c_str());
+            return;
+        }
         QProcess filter;
         startWithFolder(
             filter, shared.path(), "/usr/bin/ip",

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,12 +45,15 @@ private:
 };
 
 // Stores, in the database at `database`, filter settings that let every undecided flow through
-// without asking.
-inline void allowUndecidedSilently(const std::filesystem::path& database) {
-    auto opened = *tolva::TolvaDatabase::open(database);
-    auto settings = *opened->filterSettings();
-    settings.setMode(tolva::FilterSettings::Mode::silentAllow);
-    (void)opened->saveFilterSettings(settings);
+// without asking; the database's error when it could not (a figure taken with prompts asked
+// instead would look like a slow filter).
+inline std::expected<void, tolva::DatabaseError> allowUndecidedSilently(const std::filesystem::path& database) {
+    auto opened = tolva::TolvaDatabase::open(database);
+    if (!opened) return std::unexpected(opened.error());
+    auto settings = (*opened)->filterSettings();
+    if (!settings) return std::unexpected(settings.error());
+    settings->setMode(tolva::FilterSettings::Mode::silentAllow);
+    return (*opened)->saveFilterSettings(*settings);
 }
 
 // Starts `program` with the filter's shared and link folders at `shared`, its output dropped.

@@ -60,7 +60,10 @@ void writeScenario(const std::filesystem::path& file, int perSecond) {
 struct LinkedApplication {
     LinkedApplication(int perSecond, bool active) : activity(active) {
         writeScenario(filterFolder / "flows.json", perSecond);
-        allowUndecidedSilently(appFolder / "tolva.sqlite");
+        if (auto silent = allowUndecidedSilently(appFolder / "tolva.sqlite"); !silent) {
+            failure = "the settings could not be stored: " + silent.error().message;
+            return;
+        }
         startWithFolder(filter, filterFolder.path(), TOLVA_FILTER_PROGRAM,
                         {"--application", QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe")),
                          "--scenario", QString::fromStdString((filterFolder / "flows.json").string())});
@@ -112,6 +115,8 @@ struct LinkedApplication {
                 .eventsPerSecond = static_cast<double>(model->eventsReceived() - eventsBefore) / measuredSeconds};
     }
 
+    // Why the application was not started; empty once it was.
+    std::string failure;
     tolva::testing::TemporaryFolder filterFolder;
     tolva::testing::TemporaryFolder appFolder;
     QProcess filter;
@@ -141,6 +146,7 @@ void BM_TrayOnly(benchmark::State& state) {
     const int perSecond = static_cast<int>(state.range(0));
     for (auto _ : state) {
         LinkedApplication app(perSecond, false);
+        if (!app.failure.empty()) return state.SkipWithError(app.failure.c_str());
         ModelWindows shown(*app.model);
         TrayEntry tray(*app.model, shown.commands, shown.windows);
         app.model->start();
@@ -164,6 +170,7 @@ void BM_WindowUnderTraffic(benchmark::State& state, Page page) {
     constexpr int perSecond = 200;
     for (auto _ : state) {
         LinkedApplication app(perSecond, true);
+        if (!app.failure.empty()) return state.SkipWithError(app.failure.c_str());
         ModelWindows shown(*app.model, {{"startPage", static_cast<int>(page)}});
         TrayEntry tray(*app.model, shown.commands, shown.windows);
         // The main window's start-up opens the welcome window beside it (set-up never
