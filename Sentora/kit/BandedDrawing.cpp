@@ -1,5 +1,6 @@
 #include "kit/BandedDrawing.h"
 
+#include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
@@ -47,6 +48,8 @@ struct PreparedDrawing {
     // In the picture's pixels; empty when the drawing has no flat inside or it is not flat.
     QRect flatPixels;
     std::optional<std::vector<TintBand>> flatTint;
+    // Laid over an opaque colour: every pixel of the picture is opaque.
+    bool opaque = false;
 };
 
 qsizetype pictureBytes(const std::shared_ptr<const PreparedDrawing>& prepared) {
@@ -84,6 +87,13 @@ BackdropDrawing* backdropIn(QQuickItem* item) {
 }
 
 }  // namespace
+
+void BandedDrawing::setBeneath(const QColor& colour) {
+    if (beneath_ == colour) return;
+    beneath_ = colour;
+    Q_EMIT beneathChanged();
+    redraw();
+}
 
 BackdropDrawing* BandedDrawing::findBackdrop() const {
     for (const QQuickItem* branch = this; branch->parentItem(); branch = branch->parentItem()) {
@@ -125,13 +135,30 @@ void BandedDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) redraw();
 }
 
+namespace {
+
+// `picture` laid over `ground`: opaque, the same size and pixels per point.
+QImage laidOver(const QImage& picture, const QColor& ground) {
+    QImage result(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(ground);
+    QPainter(&result).drawImage(QRectF(result.rect()), picture, QRectF(picture.rect()));
+    result.setDevicePixelRatio(picture.devicePixelRatio());
+    return result;
+}
+
+}  // namespace
+
 std::shared_ptr<const PreparedDrawing> BandedDrawing::prepare() const {
-    const QImage image = picture();
+    QImage image = picture();
     if (image.isNull()) return nullptr;
-    auto prepared = std::make_shared<PreparedDrawing>(PreparedDrawing{image.size(), PictureSlices::of(image), {}, {}});
+    const bool opaque = groundIsOpaque();
+    if (opaque) image = laidOver(image, beneath_);
+    auto prepared =
+        std::make_shared<PreparedDrawing>(PreparedDrawing{image.size(), PictureSlices::of(image), {}, {}, opaque});
     const QRectF flat = flatInside();
     const double scale = Canvas::scaleOf(*this);
-    if (!flat.isEmpty()) {
+    // An opaque picture covers the backdrop on its own: it needs no tint over it.
+    if (!flat.isEmpty() && !opaque) {
         prepared->flatPixels = QRectF(flat.topLeft() * scale, flat.size() * scale).toAlignedRect() & image.rect();
         prepared->flatTint = tintOf(image, prepared->flatPixels, scale);
     }
@@ -142,7 +169,8 @@ QString BandedDrawing::sharedKey() const {
     const QString look = pictureKey();
     if (look.isEmpty()) return {};
     const auto exact = [](double value) { return QString::number(value, 'g', 17); };
-    return look + u'|' + exact(width()) + u'x' + exact(height()) + u'@' + exact(Canvas::scaleOf(*this));
+    const QString ground = groundIsOpaque() ? QStringLiteral("|on ") + beneath_.name() : QString();
+    return look + u'|' + exact(width()) + u'x' + exact(height()) + u'@' + exact(Canvas::scaleOf(*this)) + ground;
 }
 
 std::shared_ptr<const PreparedDrawing> BandedDrawing::sharedPrepared(const QString& key) const {
@@ -155,9 +183,13 @@ std::shared_ptr<const PreparedDrawing> BandedDrawing::sharedPrepared(const QStri
 }
 
 WindowTextures::Texture BandedDrawing::textureOf(const QString& key, const PreparedDrawing& prepared) const {
+    // An opaque texture is drawn without blending.
     const auto make = [&] {
+        const QImage& compact = prepared.slices.compact();
         return std::unique_ptr<QSGTexture>(
-            window()->createTextureFromImage(prepared.slices.compact(), QQuickWindow::TextureHasAlphaChannel));
+            prepared.opaque ? window()->createTextureFromImage(compact.convertToFormat(QImage::Format_RGB32),
+                                                               QQuickWindow::TextureIsOpaque)
+                            : window()->createTextureFromImage(compact, QQuickWindow::TextureHasAlphaChannel));
     };
     // A drawing's own picture is nobody else's: its texture is its own too.
     if (key.isEmpty() || !textures_) return WindowTextures::Texture(make());

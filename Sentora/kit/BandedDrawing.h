@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -25,15 +26,23 @@ struct PreparedDrawing;
 // beneath (BackdropDrawing): a pixel there costs one texture read where it cost two. The
 // backdrop is the BackdropDrawing stacked below this drawing among its ancestors' children, or
 // held by one of them.
+//
+// A drawing whose bands lie wholly on one opaque colour, nothing else between (`beneath`), is laid
+// over that colour once, when its picture is painted, and drawn opaque: its pixels are then copied
+// rather than blended every frame.
 class BandedDrawing : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(bool overBackdrop READ overBackdrop WRITE setOverBackdrop NOTIFY overBackdropChanged)
+    Q_PROPERTY(QColor beneath READ beneath WRITE setBeneath NOTIFY beneathChanged)
 
 public:
     explicit BandedDrawing(QQuickItem* parent = nullptr);
 
     bool overBackdrop() const { return overBackdrop_; }
     void setOverBackdrop(bool on);
+    // The colour beneath the bands; not opaque (the default) when it is not one known colour.
+    QColor beneath() const { return beneath_; }
+    void setBeneath(const QColor& colour);
     // The bands now drawn opaque over the backdrop, in the item's points (none unless it lies on
     // one); read while the scene is synchronised.
     const std::vector<QRectF>& opaqueBands() const { return opaque_; }
@@ -50,6 +59,7 @@ public:
 
 Q_SIGNALS:
     void overBackdropChanged();
+    void beneathChanged();
 
 protected:
     void redraw();
@@ -59,6 +69,7 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
+    bool groundIsOpaque() const { return beneath_.isValid() && beneath_.alpha() == 255; }
     BackdropDrawing* findBackdrop() const;
     void follow(BackdropDrawing* backdrop);
     std::shared_ptr<const PreparedDrawing> prepare() const;
@@ -71,6 +82,7 @@ private:
 
     bool stale_ = true;
     bool overBackdrop_ = false;
+    QColor beneath_ = Qt::transparent;
     std::vector<QRectF> opaque_;
     QPointer<BackdropDrawing> followed_;
     // The window's; set on the GUI thread, read on the render thread while the scene is synchronised.

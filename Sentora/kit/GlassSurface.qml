@@ -13,6 +13,9 @@ Item {
     // The plate lies straight on the window's backdrop, nothing else beneath it: its inside is
     // then drawn opaque in place of the backdrop (see BandedDrawing).
     property bool overBackdrop: false
+    // The one opaque colour that lies beneath the plate and its shadow, when known: the plate is
+    // then drawn opaque, laid over it (see BandedDrawing).
+    property color beneath: "transparent"
     default property alias content: holder.data
 
     implicitWidth: holder.childrenRect.width
@@ -26,6 +29,7 @@ Item {
         radius: surface.radius
         part: "plate"
         overBackdrop: surface.overBackdrop
+        beneath: surface.beneath
         reduceTransparency: KitEnvironment.reduceTransparency
         snapshotMode: SnapshotMode.value
     }

@@ -36,6 +36,9 @@ Item {
         y: 34
         width: card.width
         radius: 18
+        // The sidebar's fill lies beneath the plate and its shadow; where the shadow reaches past
+        // the sidebar, the pane is drawn over it.
+        beneath: Theme.windowFill
 
         Column {
             id: rows

@@ -5,11 +5,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 
 #include "kit/KitResources.h"
+#include "kit/PlateDrawing.h"
 #include "kit/WindowTextures.h"
 #include "support/QmlScene.h"
 
@@ -211,6 +213,48 @@ TEST_F(BandedDrawingOnDesktop, ADrawingMovedToAnotherWindowTakesItsTextureFromTh
     b->setParentItem(nullptr);
     EXPECT_EQ(texturesOf(other), 0);
     delete b;
+}
+
+// The largest step of red, green or blue between two pictures of one size.
+int largestStep(const QImage& one, const QImage& other) {
+    if (one.size() != other.size() || one.isNull()) return 255;
+    int most = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y);
+            const QRgb b = other.pixel(x, y);
+            most = std::max(
+                {most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    return most;
+}
+
+// A plate told the colour beneath it looks as it does blended over that colour, and it is drawn
+// opaque: another colour put beneath no longer shows through its shadow or its fill.
+TEST_F(BandedDrawingOnDesktop, ADrawingLaidOverTheColourBeneathLooksTheSameAndIsOpaque) {
+    QmlScene scene(R"(
+        Rectangle { objectName: 'fill'; width: 400; height: 200; color: Theme.windowFill }
+        PlateDrawing { objectName: 'blended'; x: 20; y: 20; width: 140; height: 120 }
+        PlateDrawing { objectName: 'opaque'; x: 200; y: 20; width: 140; height: 120; beneath: Theme.windowFill }
+    )");
+    ASSERT_TRUE(scene.ready());
+    QQuickItem* blended = scene.item("blended");
+    QQuickItem* opaque = scene.item("opaque");
+    ASSERT_TRUE(blended && opaque);
+    // The plate and the inner part of its shadow's reach, where both drawings hold colour.
+    const auto plateAndShadow = [](QQuickItem& item) {
+        const double inset = PlateDrawing::margin() - 8;
+        const QRectF area = QRectF(0, 0, item.width(), item.height()).adjusted(inset, inset, -inset, -inset);
+        return item.window()->grabWindow().copy(item.mapRectToScene(area).toAlignedRect());
+    };
+    const QImage laidOver = plateAndShadow(*opaque);
+    // The painter rounds where the renderer's blending truncates.
+    EXPECT_LE(largestStep(plateAndShadow(*blended), laidOver), 1);
+
+    scene.item("fill")->setProperty("color", QColor(Qt::red));
+    EXPECT_EQ(plateAndShadow(*opaque), laidOver);
+    EXPECT_GT(largestStep(plateAndShadow(*blended), laidOver), 100) << "the blended plate shows the red";
 }
 
 }  // namespace
