@@ -6,6 +6,7 @@ import Sentora.Firewall
 import Sentora.Home
 import Sentora.Kit
 import Sentora.Logos
+import Sentora.Mascot
 import Sentora.Navigation
 import Sentora.Places
 import Sentora.Rules
@@ -30,6 +31,8 @@ Item {
     required property CommandCenter commandCenter
     required property AIEngine ai
     required property LogoStore logos
+    // The window's 3D mascot view, shown by the status block.
+    required property MascotViewHolder mascotHolder
     property bool snapshot: false
     // Home asks the main window for a page, by its position in sidebar order.
     signal openRequested(int page)
@@ -110,6 +113,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width, 780)
                 state: state
+                mascotHolder: page.mascotHolder
                 Staggered { index: 0 }
             }
             AskBar {

@@ -10,6 +10,7 @@ Column {
     id: block
 
     required property HomeState state
+    required property MascotViewHolder mascotHolder
 
     topPadding: 6
     spacing: 14
@@ -18,6 +19,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         connections: block.state.connections
         scheduler: block.state.scheduler
+        holder: block.mascotHolder
         size: 110
         color: block.state.alarming ? Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.7) : Theme.accent
         image: block.state.statusMascot

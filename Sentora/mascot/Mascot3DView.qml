@@ -41,84 +41,89 @@ MascotView {
             brightness: 0.35
         }
 
-        Node {
-            objectName: "VigilaMascotStage"
-            position: view.stagePosition
-            eulerRotation: view.stageRotation
-            scale: view.stageScale
+        // The figure's nodes exist only while there is a figure: the view lasts as long as its
+        // window, and without a figure it should cost as little as it can.
+        Loader3D {
+            active: view.loaded
+            sourceComponent: Node {
+                objectName: "VigilaMascotStage"
+                position: view.stagePosition
+                eulerRotation: view.stageRotation
+                scale: view.stageScale
 
-            Node {
-                objectName: "MascotBody"
-                position: view.bodyPosition
-                scale: view.bodyScale
+                Node {
+                    objectName: "MascotBody"
+                    position: view.bodyPosition
+                    scale: view.bodyScale
 
-                Model {
-                    objectName: "Head"
-                    geometry: MascotShapeGeometry { part: "head" }
-                    materials: PrincipledMaterial {
+                    Model {
+                        objectName: "Head"
+                        geometry: MascotShapeGeometry { part: "head" }
+                        materials: PrincipledMaterial {
+                            baseColor: view.bodyColor
+                            roughness: 0.38
+                            metalness: 0.0
+                            clearcoatAmount: 0.4
+                        }
+                    }
+                    Model {
+                        objectName: "Accent"
+                        geometry: MascotShapeGeometry { part: view.accent }
+                        materials: PrincipledMaterial {
+                            baseColor: view.accentColor
+                            emissiveFactor: Qt.vector3d(0.35, 0.35, 0.35)
+                            roughness: 0.3
+                        }
+                    }
+                    Model {
+                        objectName: "LookLeft"
+                        source: "#Sphere"
+                        position: view.leftEye.plus(view.eyeShift)
+                        scale: view.eyeScale
+                        materials: eyeMaterial
+                    }
+                    Model {
+                        objectName: "LookRight"
+                        source: "#Sphere"
+                        position: view.rightEye.plus(view.eyeShift)
+                        scale: view.eyeScale
+                        materials: eyeMaterial
+                    }
+                    PrincipledMaterial {
+                        id: eyeMaterial
+                        baseColor: view.eyeColor
+                        roughness: 0.15
+                    }
+
+                    Node {
+                        objectName: "ArmWave_R"
+                        position: view.rightShoulder
+                        eulerRotation: view.rightArmRotation
+                        Model {
+                            source: "#Sphere"
+                            position: view.handOffset
+                            eulerRotation: Qt.vector3d(0, 0, 25)
+                            scale: view.armSize
+                            materials: armMaterial
+                        }
+                    }
+                    Node {
+                        objectName: "ArmWave_L"
+                        position: view.leftShoulder
+                        eulerRotation: view.leftArmRotation
+                        Model {
+                            source: "#Sphere"
+                            position: Qt.vector3d(-view.handOffset.x, view.handOffset.y, view.handOffset.z)
+                            eulerRotation: Qt.vector3d(0, 0, -25)
+                            scale: view.armSize
+                            materials: armMaterial
+                        }
+                    }
+                    PrincipledMaterial {
+                        id: armMaterial
                         baseColor: view.bodyColor
-                        roughness: 0.38
-                        metalness: 0.0
-                        clearcoatAmount: 0.4
+                        roughness: 0.4
                     }
-                }
-                Model {
-                    objectName: "Accent"
-                    geometry: MascotShapeGeometry { part: view.accent }
-                    materials: PrincipledMaterial {
-                        baseColor: view.accentColor
-                        emissiveFactor: Qt.vector3d(0.35, 0.35, 0.35)
-                        roughness: 0.3
-                    }
-                }
-                Model {
-                    objectName: "LookLeft"
-                    source: "#Sphere"
-                    position: view.leftEye.plus(view.eyeShift)
-                    scale: view.eyeScale
-                    materials: eyeMaterial
-                }
-                Model {
-                    objectName: "LookRight"
-                    source: "#Sphere"
-                    position: view.rightEye.plus(view.eyeShift)
-                    scale: view.eyeScale
-                    materials: eyeMaterial
-                }
-                PrincipledMaterial {
-                    id: eyeMaterial
-                    baseColor: view.eyeColor
-                    roughness: 0.15
-                }
-
-                Node {
-                    objectName: "ArmWave_R"
-                    position: view.rightShoulder
-                    eulerRotation: view.rightArmRotation
-                    Model {
-                        source: "#Sphere"
-                        position: view.handOffset
-                        eulerRotation: Qt.vector3d(0, 0, 25)
-                        scale: view.armSize
-                        materials: armMaterial
-                    }
-                }
-                Node {
-                    objectName: "ArmWave_L"
-                    position: view.leftShoulder
-                    eulerRotation: view.leftArmRotation
-                    Model {
-                        source: "#Sphere"
-                        position: Qt.vector3d(-view.handOffset.x, view.handOffset.y, view.handOffset.z)
-                        eulerRotation: Qt.vector3d(0, 0, -25)
-                        scale: view.armSize
-                        materials: armMaterial
-                    }
-                }
-                PrincipledMaterial {
-                    id: armMaterial
-                    baseColor: view.bodyColor
-                    roughness: 0.4
                 }
             }
         }

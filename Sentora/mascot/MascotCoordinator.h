@@ -56,6 +56,8 @@ public:
     bool entrancePlaying() const { return entrancePlaying_; }
     bool reacting() const { return reacting_; }
     bool asleep() const { return asleep_; }
+    // A model was asked for, whether or not it had a figure.
+    bool hasModel() const { return model_.has_value(); }
     int nextReaction() const { return nextReaction_; }
 
     // Left before the end of the animation for a still entrance, and when a moving one ends.

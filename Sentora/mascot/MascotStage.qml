@@ -7,12 +7,14 @@ import Sentora.Scheduling
 // The mascot beside a page's headline: the 3D figure of `image` over a soft glow of `color`, or
 // its flat picture when it has no figure (or for a still picture). The figure replays its entrance
 // each time the stage comes on screen, shakes its head at a burst of blocks, hops at a new upload
-// surge and sleeps at night while the network is quiet. Decorative only.
+// surge and sleeps at night while the network is quiet. Decorative only. The figure is drawn by
+// the window's one 3D view, borrowed from `holder`.
 Item {
     id: stage
 
     required property ConnectionStore connections
     required property Scheduler scheduler
+    required property MascotViewHolder holder
     property real size: 118
     property color color: Theme.accent
     // The mascot picture's name ("MascotAllGood", "AgentCursor", …).
@@ -66,19 +68,22 @@ Item {
                 blurRadius: 22
                 opacity: 0.45
             }
-            Mascot3DView {
+            MascotViewSpot {
+                id: spot
                 anchors.centerIn: parent
                 width: 1.3 * stage.size
                 height: width
-                scheduler: stage.scheduler
-                model: moods.model3D
-                play: moods.plays
-                still: KitEnvironment.reduceMotion
-                cueKind: moods.cueKind
-                cueId: moods.cueId
-                asleep: moods.figureAsleep
-                reduceMotion: KitEnvironment.reduceMotion
-                onFailed: moods.modelFailed(model)
+                view: stage.holder.view
+            }
+            // What the stage asks of the figure, while the view is here.
+            Binding { when: spot.holding; target: spot.view; property: "model"; value: moods.model3D }
+            Binding { when: spot.holding; target: spot.view; property: "play"; value: moods.plays }
+            Binding { when: spot.holding; target: spot.view; property: "cueKind"; value: moods.cueKind }
+            Binding { when: spot.holding; target: spot.view; property: "cueId"; value: moods.cueId }
+            Binding { when: spot.holding; target: spot.view; property: "asleep"; value: moods.figureAsleep }
+            Connections {
+                target: spot.holding ? spot.view : null
+                function onFailed() { moods.modelFailed(spot.view.model) }
             }
             Text {
                 text: "z z Z"

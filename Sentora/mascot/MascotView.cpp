@@ -52,12 +52,16 @@ MascotView::~MascotView() {
 void MascotView::useScheduler(Scheduler* scheduler) {
     if (scheduler_ || !scheduler) return;
     scheduler_ = scheduler;
+    makeCoordinator();
+    requestUpdate();
+    Q_EMIT requestChanged();
+}
+
+void MascotView::makeCoordinator() {
     mascot::MascotScene& scene = *this;
     mascot::EyeTarget& eyes = *this;
     coordinator_ =
-        std::make_unique<mascot::MascotCoordinator>(scene, eyes, *scheduler, [this] { return reduceMotion_; });
-    requestUpdate();
-    Q_EMIT requestChanged();
+        std::make_unique<mascot::MascotCoordinator>(scene, eyes, *scheduler_, [this] { return reduceMotion_; });
 }
 
 // ---- The request ----
@@ -119,13 +123,27 @@ void MascotView::requestUpdate() {
 
 void MascotView::applyRequest() {
     updateTask_.cancel();
-    if (!coordinator_ || model_.isEmpty()) return;
+    if (!coordinator_) return;
+    if (model_.isEmpty()) {
+        unload();
+        return;
+    }
     mascot::ViewRequest request{.model = model_.toStdString(), .play = play_, .still = still_, .asleep = asleep_};
     if (cueId_ >= 0 && !cueKind_.isEmpty()) {
         request.cue =
             mascot::Cue{cueKind_ == QLatin1String("alarm") ? mascot::CueKind::alarm : mascot::CueKind::noNo, cueId_};
     }
     coordinator_->update(request, [this] { Q_EMIT failed(); });
+}
+
+void MascotView::forgetRequest() {
+    model_.clear();
+    play_ = 0;
+    cueKind_.clear();
+    cueId_ = -1;
+    asleep_ = false;
+    applyRequest();
+    Q_EMIT requestChanged();
 }
 
 // What QML set at creation applies at once, so the first frame already shows the figure.
@@ -162,14 +180,34 @@ bool MascotView::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- The figure ----
 
-bool MascotView::load(const std::string& model) {
-    look_ = mascot::figure::look(model);
+// Without a model the view holds no figure and starts afresh with the next, as a new view would:
+// the figure's nodes go, and so do the reactions, sleep and cues of the last one.
+void MascotView::unload() {
+    if (!coordinator_->hasModel()) return;
+    coordinator_->dismantle();
+    makeCoordinator();
+    frameTask_.cancel();
+    animationAt_ = 0;
+    animationRunning_ = false;
+    eyesHeld_ = false;
+    clearPoses();
+    look_.reset();
+    Q_EMIT figureChanged();
+    Q_EMIT posed();
+}
+
+void MascotView::clearPoses() {
     stage_ = {};
     eyes3D_ = {};
     arms_ = {};
     stageMotion_.clear();
     eyeMotion_.clear();
     for (auto& motion : armMotion_) motion.clear();
+}
+
+bool MascotView::load(const std::string& model) {
+    look_ = mascot::figure::look(model);
+    clearPoses();
     if (look_) {
         const auto [left, right] = MascotGlyph::eyes(look_->mood);
         eyes_ = {eyeCentre(left.rect), eyeCentre(right.rect)};

@@ -117,8 +117,11 @@ public:
 
     // A click on the figure, as the mouse gives it.
     Q_INVOKABLE void click();
-    // Applies the request now rather than at the next turn of the event loop.
+    // Applies the request now rather than at the next turn of the event loop; an empty model
+    // drops the figure.
     void applyRequest();
+    // Forgets what was asked, and the figure with it, as if the view had just been made.
+    void forgetRequest();
     // True while poses are being computed, frame by frame.
     bool animating() const { return frameTask_.isPending(); }
     mascot::MascotCoordinator* coordinator() const { return coordinator_.get(); }
@@ -154,6 +157,9 @@ private:
     std::optional<Point> pointer() const override;
     Point centre() const override;
 
+    void makeCoordinator();
+    void unload();
+    void clearPoses();
     void requestUpdate();
     void ensureFrames();
     void frame();

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Sentora.HelpCenter
 import Sentora.Kit
+import Sentora.Mascot
 import Sentora.Shell
 import Sentora.Threats
 
@@ -13,6 +14,8 @@ ApplicationWindow {
     required property AppCommands commands
     property bool snapshot: false
     property int startPage: 0
+    // Home's 3D mascot view, kept as long as the window: pages come and go while it draws.
+    readonly property alias mascotHolder: mascotViewHolder
 
     title: "Sentora"
     minimumWidth: 960
@@ -188,6 +191,11 @@ ApplicationWindow {
 
     WindowVisibilityReader {
         id: visibility
+    }
+
+    MascotViewHolder {
+        id: mascotViewHolder
+        scheduler: window.model.scheduler
     }
 
     ContentView {

@@ -19,6 +19,7 @@ HomePage {
     commandCenter: mainWindow.model.commandCenter
     ai: mainWindow.model.ai
     logos: mainWindow.model.logos
+    mascotHolder: mainWindow.mascotHolder
     snapshot: mainWindow.snapshot
     onOpenRequested: page => mainWindow.openFromHome(page)
     onSettingsRequested: mainWindow.commands.openWindow("settings")

@@ -45,8 +45,9 @@ struct MascotWindow {
         component.setData(
             "import QtQuick\nimport Sentora.Kit\nimport Sentora.Mascot\n"
             "Window { width: 320; height: 320; visible: true; color: Theme.windowFill\n"
+            "  MascotViewHolder { id: holder; scheduler: appModel.scheduler }\n"
             "  MascotStage { anchors.centerIn: parent; connections: appModel.connections; scheduler: "
-            "appModel.scheduler; size: 180; image: 'MascotAllGood' }\n"
+            "appModel.scheduler; holder: holder; size: 180; image: 'MascotAllGood' }\n"
             "}",
             QUrl(QStringLiteral("qrc:/mascot-bench.qml")));
         window.reset(qobject_cast<QQuickWindow*>(component.create()));

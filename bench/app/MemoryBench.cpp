@@ -11,6 +11,7 @@
 #include "BenchShell.h"
 #include "EventBurst.h"
 #include "SceneWeight.h"
+#include "navigation/Navigation.h"
 #include "navigation/Page.h"
 
 namespace sentora {
@@ -58,6 +59,30 @@ void BM_ResidentWith100000EventsOnActivity(benchmark::State& state) {
     residentWith100000Events(state, Page::connections);
 }
 BENCHMARK(BM_ResidentWith100000EventsOnActivity)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// At rest on the Activity page after Home was shown and left: what Home's 3D mascot keeps when
+// its page is gone.
+void BM_ResidentOnActivityAfterHome(benchmark::State& state) {
+    for (auto _ : state) {
+        ShellWindows app({{"startPage", static_cast<int>(Page::home)}});
+        auto* window = app.open("main");
+        redraw(*window);
+        QCoreApplication::processEvents();
+        redraw(*window);
+        app.shell.model.navigation().setPageRequest(PageRequest{Page::connections});
+        QCoreApplication::processEvents();
+        app.shell.scheduler.advance(5);
+        // A second of frames: the page switch's fade ends and the old page is let go.
+        for (int frame = 0; frame < 60; ++frame) {
+            redraw(*window);
+            QCoreApplication::processEvents();
+        }
+        burst::recordFigures(state, burst::atRest);
+        window->close();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ResidentOnActivityAfterHome)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace sentora

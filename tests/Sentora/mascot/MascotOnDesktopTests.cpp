@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "mascot/MascotView.h"
@@ -30,22 +32,28 @@ int drawnPixels(const QImage& image, QRect area, QColor fill) {
 
 QRect areaOf(const QQuickItem& item) { return item.mapRectToScene(item.boundingRect()).toRect(); }
 
-MascotView* figureIn(QQuickItem* stage) {
-    const auto views = stage->findChildren<MascotView*>();
-    return views.isEmpty() ? nullptr : views.front();
+// The 3D view shown inside `item`, wherever it is owned.
+MascotView* figureIn(QQuickItem* item) {
+    if (auto* view = qobject_cast<MascotView*>(item)) return view;
+    for (QQuickItem* child : item->childItems()) {
+        if (MascotView* view = figureIn(child)) return view;
+    }
+    return nullptr;
 }
 
 TEST(MascotOnDesktop, FiguresAndFlatPicturesDrawAndTwoFiguresMoveApart) {
     ModelFixture fixture;
     AppModel& model = fixture.make();
     QmlScene scene(
+        "MascotViewHolder { id: one; scheduler: model.scheduler }\n"
+        "MascotViewHolder { id: other; scheduler: model.scheduler }\n"
         "Row {\n"
         "  MascotStage { objectName: 'first'; connections: model.connections; scheduler: model.scheduler; size: 100; "
-        "image: 'MascotAllGood' }\n"
+        "image: 'MascotAllGood'; holder: one }\n"
         "  MascotStage { objectName: 'second'; connections: model.connections; scheduler: model.scheduler; size: 100; "
-        "image: 'MascotAllGood' }\n"
+        "image: 'MascotAllGood'; holder: other }\n"
         "  MascotStage { objectName: 'flat'; connections: model.connections; scheduler: model.scheduler; size: 100; "
-        "image: 'MascotThreats' }\n"
+        "image: 'MascotThreats'; holder: one }\n"
         "}",
         {{"model", QVariant::fromValue(&model)}});
     ASSERT_TRUE(scene.ready());
@@ -95,6 +103,67 @@ TEST(MascotOnDesktop, AFlatPictureTakesItsSquareAndCastsItsShadowBelowIt) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return drawnPixels(scene.window().grabWindow(), square, QColor(8, 7, 11)) > 500; }, testing::ceilingMs));
     EXPECT_GT(drawnPixels(scene.window().grabWindow(), below, QColor(8, 7, 11)), 20);
+}
+
+// Qt Quick 3D's threaded renderer can crash when a 3D view is made or destroyed while its window
+// draws; a page that comes and goes only borrows the window's one view. The window here draws all
+// the time, on the render loop the program uses.
+TEST(MascotOnDesktop, AStageMadeAndDestroyedWhileTheWindowDrawsBorrowsTheOneViewAndGivesItBack) {
+    ModelFixture fixture;
+    AppModel& model = fixture.make();
+    QmlScene scene(
+        "MascotViewHolder { id: theHolder; objectName: 'holder'; scheduler: model.scheduler }\n"
+        "Rectangle { width: 40; height: 40; color: 'white'\n"
+        "  RotationAnimation on rotation { from: 0; to: 360; duration: 700; loops: Animation.Infinite } }\n"
+        "Loader { objectName: 'page'; active: false; x: 120; y: 60; width: 200; height: 200\n"
+        "  sourceComponent: MascotStage { objectName: 'stage'; connections: model.connections; "
+        "scheduler: model.scheduler; holder: theHolder; size: 100; image: 'MascotAllGood' } }",
+        {{"model", QVariant::fromValue(&model)}});
+    ASSERT_TRUE(scene.ready());
+    QQuickItem* page = scene.item("page");
+    QQuickItem* holder = scene.item("holder");
+    ASSERT_TRUE(page && holder);
+    MascotView* view = figureIn(holder);
+    ASSERT_NE(view, nullptr);
+    QSignalSpy leftTheWindow(view, &QQuickItem::windowChanged);
+    QSignalSpy frames(&scene.window(), &QQuickWindow::frameSwapped);
+    // 60 ms of frames with the figure moving: the pace at which a bare 3D view made and destroyed
+    // by a loader brings the threaded renderer down.
+    const auto drawAWhile = [&] {
+        const qsizetype seen = frames.size();
+        QElapsedTimer drawing;
+        drawing.start();
+        while (drawing.elapsed() < 60 || frames.size() == seen) {
+            fixture.scheduler.advance(0.016);
+            QTest::qWait(5);
+            if (drawing.elapsed() > testing::ceilingMs) return false;
+        }
+        return true;
+    };
+
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        page->setProperty("active", true);
+        // The figure is there at once, and each appearance plays the entrance again.
+        ASSERT_EQ(figureIn(page), view);
+        ASSERT_TRUE(view->loaded());
+        ASSERT_TRUE(view->playing());
+        ASSERT_TRUE(drawAWhile());
+        if (round % 50 == 0) {
+            fixture.scheduler.advance(2);
+            QTest::mouseClick(&scene.window(), Qt::LeftButton, {}, areaOf(*view).center());
+            fixture.scheduler.advance(0.25);
+            ASSERT_GT(view->stagePosition().y(), 0.5f) << "a click on the borrowed view plays a reaction";
+        }
+
+        page->setProperty("active", false);
+        // Back in its holder, without its figure's nodes and without a reaction left over.
+        ASSERT_EQ(view->parentItem(), holder);
+        ASSERT_FALSE(view->loaded());
+        ASSERT_EQ(view->stagePosition(), QVector3D());
+        ASSERT_TRUE(drawAWhile());
+    }
+    EXPECT_EQ(leftTheWindow.size(), 0);
 }
 
 }  // namespace
