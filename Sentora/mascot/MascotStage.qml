@@ -74,6 +74,7 @@ Item {
                 width: 1.3 * stage.size
                 height: width
                 view: stage.holder.view
+                Component.onCompleted: stage.holder.wanted = true
             }
             // What the stage asks of the figure, while the view is here.
             Binding { when: spot.holding; target: spot.view; property: "model"; value: moods.model3D }

@@ -25,6 +25,9 @@ void MascotViewSpot::setView(MascotView* view) {
     Q_EMIT viewChanged();
 }
 
+QQuickItem* MascotViewSpot::viewItem() const { return view_; }
+void MascotViewSpot::setViewItem(QQuickItem* item) { setView(qobject_cast<MascotView*>(item)); }
+
 void MascotViewSpot::componentComplete() {
     QQuickItem::componentComplete();
     watchAncestors();

@@ -17,7 +17,7 @@ class MascotView;
 class MascotViewSpot : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(sentora::MascotView* view READ view WRITE setView NOTIFY viewChanged)
+    Q_PROPERTY(QQuickItem* view READ viewItem WRITE setViewItem NOTIFY viewChanged)
     // True while the view is here: what the spot's stage asks of the view holds only then.
     Q_PROPERTY(bool holding READ holding NOTIFY holdingChanged)
 
@@ -27,6 +27,8 @@ public:
 
     MascotView* view() const { return view_; }
     void setView(MascotView* view);
+    QQuickItem* viewItem() const;
+    void setViewItem(QQuickItem* item);
     bool holding() const { return holding_; }
 
 Q_SIGNALS:

@@ -123,8 +123,13 @@ TEST(MascotOnDesktop, AStageMadeAndDestroyedWhileTheWindowDrawsBorrowsTheOneView
     QQuickItem* page = scene.item("page");
     QQuickItem* holder = scene.item("holder");
     ASSERT_TRUE(page && holder);
-    MascotView* view = figureIn(holder);
+    // The view is made once, when the first stage asks for it.
+    EXPECT_EQ(figureIn(holder), nullptr);
+    page->setProperty("active", true);
+    MascotView* view = figureIn(page);
     ASSERT_NE(view, nullptr);
+    page->setProperty("active", false);
+    ASSERT_EQ(figureIn(holder), view);
     QSignalSpy leftTheWindow(view, &QQuickItem::windowChanged);
     QSignalSpy frames(&scene.window(), &QQuickWindow::frameSwapped);
     // 60 ms of frames with the figure moving: the pace at which a bare 3D view made and destroyed
@@ -158,7 +163,7 @@ TEST(MascotOnDesktop, AStageMadeAndDestroyedWhileTheWindowDrawsBorrowsTheOneView
 
         page->setProperty("active", false);
         // Back in its holder, without its figure's nodes and without a reaction left over.
-        ASSERT_EQ(view->parentItem(), holder);
+        ASSERT_EQ(figureIn(holder), view);
         ASSERT_FALSE(view->loaded());
         ASSERT_EQ(view->stagePosition(), QVector3D());
         ASSERT_TRUE(drawAWhile());
