@@ -216,14 +216,6 @@ ApplicationWindow {
         pageProperties: ({mainWindow: window})
     }
 
-
-
-
-
-
-
-
-
     // The investigation sheet of whichever page asks for one, made while a destination is
     // investigated: a window that shows none carries none.
     Loader {

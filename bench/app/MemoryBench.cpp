@@ -23,16 +23,22 @@ void redraw(QQuickWindow& window) {
     waitForFrame(window);
 }
 
+// The main window opened and drawn, once the welcome window it opens beside it (closed as it
+// opened) is deleted and what it held let go.
+QQuickWindow* openSettled(ShellWindows& app) {
+    auto* window = app.open("main");
+    redraw(*window);
+    QCoreApplication::processEvents();
+    redraw(*window);
+    return window;
+}
+
 // The main window opened on `page`.
 void residentWith100000Events(benchmark::State& state, Page page) {
     for (auto _ : state) {
         ShellWindows app({{"startPage", static_cast<int>(page)}});
         auto& shell = app.shell;
-        auto* window = app.open("main");
-        redraw(*window);
-        // The welcome window, closed as it opened, deleted and what it held let go.
-        QCoreApplication::processEvents();
-        redraw(*window);
+        auto* window = openSettled(app);
         burst::recordFigures(state, burst::atRest);
         const auto scene = SceneWeight::of(*window);
         state.counters["layersMB"] = scene.layerMegabytes;
@@ -65,10 +71,7 @@ BENCHMARK(BM_ResidentWith100000EventsOnActivity)->Unit(benchmark::kMillisecond)-
 void BM_ResidentOnActivityAfterHome(benchmark::State& state) {
     for (auto _ : state) {
         ShellWindows app({{"startPage", static_cast<int>(Page::home)}});
-        auto* window = app.open("main");
-        redraw(*window);
-        QCoreApplication::processEvents();
-        redraw(*window);
+        auto* window = openSettled(app);
         app.shell.model.navigation().setPageRequest(PageRequest{Page::connections});
         QCoreApplication::processEvents();
         app.shell.scheduler.advance(5);
