@@ -19,6 +19,7 @@
 #include "connections/HostLists.h"
 #include "connections/HostSummary.h"
 #include "connections/ReverseDNS.h"
+#include "connections/SharingTable.h"
 #include "connections/TrafficCounters.h"
 #include "foundation/Date.h"
 #include "traffic/UploadSurgeDetector.h"
@@ -171,6 +172,8 @@ public:
     virtual void relocate();
     const std::unordered_map<std::string, std::string>& serverNames() const { return serverNames_; }
     const std::unordered_set<std::string>& askedServerName() const { return askedServerName_; }
+    // Distinct locations held for the rows: what the store keeps besides them.
+    std::size_t sharedLocations() const { return locations_.size(); }
     const tolva::GeoResolver& geo() const { return context_.geo; }
     const tolva::Categorizer& categorizer() const { return context_.categorizer; }
 
@@ -252,6 +255,8 @@ private:
     SharedText sharedAppKey(std::string_view appKey);
     // The one copy of `app` that the store's rows share.
     Shared<tolva::AppIdentity> sharedApp(const tolva::AppIdentity& app);
+    // The one copy of a location that the store's rows placed there share.
+    SharedOptional<tolva::GeoResult> sharedLocation(const std::optional<tolva::GeoResult>& location);
     // Notes the address's name, which the event carries, for `destination`; true when the table
     // of names by address changed.
     bool rememberName(const tolva::FlowEvent& event, Destination& destination, std::string& storage);
@@ -270,9 +275,11 @@ private:
     std::vector<HostSummary> rows_;
     Destinations destinations_;
     // Each app's key once, for every destination key and row of that app to share.
-    std::unordered_set<SharedText, tolva::TransparentStringHash, std::equal_to<>> appKeys_;
+    SharingTable<SharedText, tolva::TransparentStringHash> appKeys_;
     // Each app's identity once, for its rows to share.
-    std::unordered_set<Shared<tolva::AppIdentity>, SharedHash<tolva::AppIdentity>, std::equal_to<>> apps_;
+    SharingTable<Shared<tolva::AppIdentity>, SharedHash<tolva::AppIdentity>> apps_;
+    // Each distinct location once, for the rows placed there to share.
+    SharingTable<SharedOptional<tolva::GeoResult>, SharedOptionalHash<tolva::GeoResult>> locations_;
     std::uint64_t destinationsDropped_ = 0;
     std::uint64_t revision_ = 0;
     mutable Cached<std::vector<HostLists::AppSummary>> appsCache_;

@@ -35,7 +35,7 @@ void ConnectionStore::applyServerName(const std::string& name, const std::string
     serverNames_[address] = name;
     changeRows([&](HostSummary& summary) {
         if (summary.ip != address) return false;
-        summary.geo = locate(summary);
+        summary.geo = sharedLocation(locate(summary));
         summary.refreshBrand();
         return true;
     });
@@ -43,7 +43,7 @@ void ConnectionStore::applyServerName(const std::string& name, const std::string
 
 void ConnectionStore::refreshGeo() {
     changeRows([&](HostSummary& summary) {
-        summary.geo = locate(summary);
+        summary.geo = sharedLocation(locate(summary));
         summary.refreshBrand();
         return true;
     });
@@ -54,7 +54,7 @@ void ConnectionStore::relocate() {
     // local destinations move with it.
     changeRows([&](HostSummary& summary) {
         if (summary.app->teamID == syntheticTeam) return false;
-        summary.geo = context_.geo.resolve(summary.ip);
+        summary.geo = sharedLocation(context_.geo.resolve(summary.ip));
         summary.refreshBrand();
         return true;
     });

@@ -230,7 +230,7 @@ HostSummary& ConnectionStore::Batch::summaryFor(Destinations::value_type& entry,
 void ConnectionStore::Batch::place(HostSummary& summary, bool isNew, bool renamed) {
     bool rethink = isNew || renamed;
     if (isNew || !summary.geo || renamed) {
-        summary.geo = store_.locate(summary);
+        summary.geo = store_.sharedLocation(store_.locate(summary));
         summary.refreshBrand();
         store_.requestReverseLookup(summary);
         rethink = rethink || summary.geo;
@@ -348,16 +348,12 @@ Destinations::value_type& ConnectionStore::destinationFor(const HostKeyView& key
     return *found;
 }
 
-SharedText ConnectionStore::sharedAppKey(std::string_view appKey) {
-    auto found = appKeys_.find(appKey);
-    if (found == appKeys_.end()) found = appKeys_.emplace(appKey).first;
-    return *found;
-}
+SharedText ConnectionStore::sharedAppKey(std::string_view appKey) { return appKeys_.share(appKey); }
 
-Shared<tolva::AppIdentity> ConnectionStore::sharedApp(const tolva::AppIdentity& app) {
-    auto found = apps_.find(app);
-    if (found == apps_.end()) found = apps_.emplace(app).first;
-    return *found;
+Shared<tolva::AppIdentity> ConnectionStore::sharedApp(const tolva::AppIdentity& app) { return apps_.share(app); }
+
+SharedOptional<tolva::GeoResult> ConnectionStore::sharedLocation(const std::optional<tolva::GeoResult>& location) {
+    return location ? locations_.share(*location) : std::nullopt;
 }
 
 bool ConnectionStore::rememberName(const tolva::FlowEvent& event, Destination& destination, std::string& storage) {

@@ -138,9 +138,11 @@ void ConnectionStore::tickMinute(tolva::Date now) {
     }
     // An app none of whose keys is left needs its shared key no longer.
     if (destinationsDropped_ != droppedBefore) {
-        std::erase_if(appKeys_, [](const SharedText& key) { return key.copies() == 1; });
-        std::erase_if(apps_, [](const Shared<tolva::AppIdentity>& app) { return app.copies() == 1; });
+        appKeys_.forgetUnheld();
+        apps_.forgetUnheld();
     }
+    // Rows let go of their locations whenever they are cleared or placed again.
+    locations_.forgetUnheld();
     Q_EMIT minuteEnded();
 }
 

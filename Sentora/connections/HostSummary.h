@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "connections/HostKey.h"
+#include "connections/SharedOptional.h"
 #include "connections/SharedText.h"
 #include "foundation/Date.h"
 #include "foundation/HeapOptional.h"
@@ -47,8 +48,9 @@ struct HostSummary {
     tolva::HeapOptional<tolva::InspectionDigest> inspection;  // none until a note came
     tolva::Direction lastDirection = tolva::Direction::outbound;
     tolva::Category category = tolva::Category::unknown;
-    // On the heap: each is large, and many of thousands of rows have none.
-    tolva::HeapOptional<tolva::GeoResult> geo;
+    // Shared: the connection store gives every row placed alike the same copy.
+    SharedOptional<tolva::GeoResult> geo;
+    // On the heap: it is large, and many of thousands of rows have none.
     tolva::HeapOptional<tolva::Brand> brand;
     std::vector<std::string> lookups;  // look-up rows only: the names asked, newest first
     // The store's table revision that last changed this summary: what a view made from it is

@@ -114,6 +114,34 @@ TEST(ConnectionStoreEnrichment, ReverseAnswersAreKeptNamesAndMissingNamesAlike) 
               (std::vector<std::optional<std::string>>{"one.example", std::nullopt, "one.example", std::nullopt}));
 }
 
+// Thousands of rows repeat a few locations: those placed alike hold one copy, which goes once
+// no row holds it.
+TEST(ConnectionStoreEnrichment, RowsPlacedAlikeShareOneLocationUntilNoRowHoldsIt) {
+    StoreFixture fixture(places());
+    auto& store = fixture.store;
+    fixture.ingest({{.app = "curl", .ip = "192.0.2.80"},
+                    {.app = "wget", .ip = "192.0.2.80"},
+                    {.app = "curl", .ip = "104.16.0.3"}});
+    const auto& curl = store.host(keyOf("192.0.2.80"))->geo;
+    const auto& wget = store.host(keyOf("192.0.2.80", "wget"))->geo;
+    const auto& other = store.host(keyOf("104.16.0.3"))->geo;
+    EXPECT_TRUE(curl.sharesWith(wget));
+    EXPECT_EQ(curl, places().at("192.0.2.80"));
+    EXPECT_FALSE(curl.sharesWith(other));
+    EXPECT_EQ(store.sharedLocations(), 2u);
+
+    store.refreshGeo();  // placed again: still one copy a location
+    EXPECT_TRUE(store.host(keyOf("192.0.2.80"))->geo.sharesWith(store.host(keyOf("192.0.2.80", "wget"))->geo));
+    EXPECT_EQ(store.sharedLocations(), 2u);
+
+    store.resetCounters();
+    fixture.tick(61);  // the minute that lets go of what no row holds
+    EXPECT_EQ(store.sharedLocations(), 0u);
+    fixture.ingest({{.app = "git", .ip = "192.0.2.80"}});
+    EXPECT_EQ(store.host(keyOf("192.0.2.80", "git"))->geo, places().at("192.0.2.80"));
+    EXPECT_EQ(store.sharedLocations(), 1u);
+}
+
 TEST(ConnectionStoreEnrichment, ANameForAnUnusedAddressIsKeptAndStillAChange) {
     EnrichmentFixture fixture;
     fixture.store.applyServerName("edge.example", "203.0.113.5");

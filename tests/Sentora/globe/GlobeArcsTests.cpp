@@ -48,9 +48,9 @@ TEST(GlobeArcs, UpTo280ArcsKeepTheListsOrderBeyondTheMostImportantAreKept) {
     hosts = many(283);
     hosts[5].verdict = tolva::Action::deny;
     hosts[6].blockedCount = 3;
-    hosts[7].geo.reset();           // no location: no arc
-    hosts[8].geo = sources().home;  // at home: no arc
-    hosts[9].geo->country = "FR";   // elsewhere in France: an arc
+    hosts[7].geo.reset();                // no location: no arc
+    hosts[8].geo = sources().home;       // at home: no arc
+    hosts[9].geo.edit().country = "FR";  // elsewhere in France: an arc
     auto picked = sources();
     picked.selected = hosts[1].key;
     hosts.pop_back();
