@@ -1,6 +1,7 @@
 #include "connections/FlowBaselines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace sentora {
@@ -9,7 +10,7 @@ DestinationLink& FlowBaselines::opened(const tolva::UUID& id, tolva::Date at) {
     bool isNew = false;
     auto& flow = touch(id, isNew);
     flow.seen = {};
-    flow.openedAt = at;
+    flow.openedAt = at.secondsSince1970;
     // The flow that has just reported is the newest, so it is not among those forgotten.
     forgetBeyondLimit();
     return flow.destination;
@@ -31,7 +32,10 @@ FlowBaselines::Reported FlowBaselines::report(const tolva::UUID& id, ByteCounts 
 FlowBaselines::Closed FlowBaselines::close(const tolva::UUID& id, ByteCounts totals) {
     const auto found = flows_.find(id);
     if (found == flows_.end()) return {};
-    Closed closed{growth(found->second.seen, totals), found->second.openedAt, found->second.destination};
+    const Flow& flow = found->second;
+    Closed closed{growth(flow.seen, totals),
+                  std::isnan(flow.openedAt) ? std::nullopt : std::optional(tolva::Date{flow.openedAt}),
+                  flow.destination};
     flows_.erase(found);
     return closed;
 }

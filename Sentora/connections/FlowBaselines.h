@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -49,17 +50,15 @@ public:
     bool contains(const tolva::UUID& flow) const { return flows_.contains(flow); }
 
 private:
+    // Tens of thousands of flows are open at once, so an entry is kept small: its opening as
+    // plain seconds (NaN until seen), and no stored hash beside its key, which hashes cheaply.
     struct Flow {
         ByteCounts seen;
-        std::optional<tolva::Date> openedAt;
+        double openedAt = notSeen;   // seconds since 1970
         std::uint64_t reported = 0;  // when it last reported, on the table's own count
         DestinationLink destination;
     };
-    // Not noexcept, so the table keeps each key's hash beside it instead of hashing keys again
-    // while it walks a bucket.
-    struct IdHash {
-        std::size_t operator()(const tolva::UUID& id) const { return std::hash<tolva::UUID>{}(id); }
-    };
+    static constexpr double notSeen = std::numeric_limits<double>::quiet_NaN();
 
     // The flow's entry, made when there is none, stamped as the latest to report.
     Flow& touch(const tolva::UUID& id, bool& isNew);
@@ -67,7 +66,7 @@ private:
     static ByteCounts growth(ByteCounts from, ByteCounts to);
 
     std::size_t limit_;
-    std::unordered_map<tolva::UUID, Flow, IdHash> flows_;
+    std::unordered_map<tolva::UUID, Flow> flows_;
     std::uint64_t clock_ = 0;
 };
 
