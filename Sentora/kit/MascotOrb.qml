@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 
 // The mascot picture over a glow of `color`, in a square of 1.3 × `size`. Each time it comes on
@@ -21,32 +20,18 @@ Item {
         id: breathing
         anchors.fill: parent
 
-        // Drawn by its glow; the software renderer draws no effects, so there it shows itself.
-        Image {
-            id: picture
+        // The picture over its shadow, painted once per size and colour: as a layered effect
+        // the shadow would generate and compile its blur's shaders and keep render targets of
+        // its own. The software renderer draws no effects, so there it goes without its shadow.
+        GlowPicture {
             anchors.centerIn: parent
-            width: 1.3 * orb.size
-            height: 1.25 * orb.size
+            width: 1.3 * orb.size + 2 * margin
+            height: 1.25 * orb.size + 2 * margin
             source: orb.image
-            fillMode: Image.PreserveAspectFit
-            smooth: true
-            mipmap: true
-            visible: KitEnvironment.plainGlass
-        }
-        // Made only while the orb shows: the shadow's blur shader is generated as it is made,
-        // which a hidden orb (a page whose 3D figure stands in for it) need not wait for.
-        Loader {
-            anchors.fill: picture
-            active: orb.visible && !KitEnvironment.plainGlass
-            sourceComponent: DropShadow {
-                source: picture
-                color: Qt.rgba(orb.color.r, orb.color.g, orb.color.b, 0.45)
-                radius: 22
-                samples: 45
-                verticalOffset: 6
-                // The orb breathes by scaling: the shadow is blurred once, not on every frame.
-                cached: true
-            }
+            shadowColor: Qt.rgba(orb.color.r, orb.color.g, orb.color.b, 0.45)
+            shadowRadius: 22
+            shadowOffset: Qt.point(0, 6)
+            effects: !KitEnvironment.plainGlass
         }
     }
 

@@ -2,12 +2,22 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
+
+#include "kit/Blur.h"
+#include "kit/Canvas.h"
 
 namespace sentora {
 
 LogoImage::LogoImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
     connect(this, &LogoImage::changed, this, &LogoImage::refresh);
+    connect(this, &LogoImage::shapeChanged, this, [this] { update(); });
+}
+
+double LogoImage::margin() const {
+    if (shadowColor_.alpha() == 0) return 0;
+    return std::ceil(shadowRadius_ + std::max(std::abs(shadowOffset_.x()), std::abs(shadowOffset_.y())));
 }
 
 void LogoImage::setStore(LogoStore* store) {
@@ -34,14 +44,12 @@ void LogoImage::setPadding(qreal padding) {
     if (padding_ == padding) return;
     padding_ = padding;
     Q_EMIT shapeChanged();
-    update();
 }
 
 void LogoImage::setRound(bool round) {
     if (round_ == round) return;
     round_ = round;
     Q_EMIT shapeChanged();
-    update();
 }
 
 void LogoImage::refresh() {
@@ -61,18 +69,38 @@ void LogoImage::refresh() {
 }
 
 void LogoImage::paint(QPainter* painter) {
-    const QRectF area(0, 0, width(), height());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    const double edge = margin();
+    const QRectF area = QRectF(0, 0, width(), height()).adjusted(edge, edge, -edge, -edge);
+    if (area.isEmpty()) return;
+    if (edge == 0) {
+        paintLogo(*painter, area);
+        return;
+    }
+    const double scale = Canvas::scaleOf(*this);
+    QImage logo = Canvas::blank(*this);
+    paintLogo(*Canvas::painter(logo, scale), area);
+    QImage result = Canvas::blank(*this);
+    {
+        const auto out = Canvas::painter(result, scale);
+        out->resetTransform();
+        out->drawImage(shadowOffset_ * scale, Blur::gaussianGlow(logo, shadowColor_, shadowRadius_, 0, scale));
+        Canvas::lay(*out, logo);
+    }
+    painter->drawImage(QRectF(0, 0, width(), height()), result);
+}
+
+void LogoImage::paintLogo(QPainter& painter, const QRectF& area) const {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (round_) {
         QPainterPath circle;
         circle.addEllipse(area);
-        painter->setClipPath(circle);
+        painter.setClipPath(circle);
     }
     if (!logo_.isNull()) {
         const QRectF box = area.adjusted(padding_, padding_, -padding_, -padding_);
-        painter->drawImage(fittedRect(logo_.size(), box), logo_);
+        painter.drawImage(fittedRect(logo_.size(), box), logo_);
     } else if (!icon_.isNull()) {
-        icon_.paint(painter, area.toAlignedRect());
+        icon_.paint(&painter, area.toAlignedRect());
     }
 }
 

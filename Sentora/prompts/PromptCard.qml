@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 import Sentora.Logos
 import Sentora.Prompts
@@ -55,20 +54,18 @@ Item {
             Item {
                 width: 52
                 height: 52
+                // The icon over its shadow, painted once per icon. With glass off it goes
+                // without its shadow.
                 LogoImage {
-                    id: icon
-                    anchors.fill: parent
+                    x: -margin
+                    y: -margin
+                    width: parent.width + 2 * margin
+                    height: parent.height + 2 * margin
                     store: card.prompt.logos
                     appPath: card.prompt.appPath
-                    visible: false
-                }
-                DropShadow {
-                    anchors.fill: icon
-                    source: icon
-                    verticalOffset: 3
-                    radius: 6
-                    samples: 13
-                    color: Qt.rgba(0, 0, 0, 0.4)
+                    shadowColor: KitEnvironment.plainGlass ? "transparent" : Qt.rgba(0, 0, 0, 0.4)
+                    shadowRadius: 6
+                    shadowOffset: Qt.point(0, 3)
                 }
                 Accessible.ignored: true
             }
