@@ -118,7 +118,7 @@ public:
     std::uint64_t hostsRevision() const { return revision_; }
     int count() const { return static_cast<int>(rows_.size()); }
     // Address text → the last host name seen for it.
-    const std::unordered_map<std::string, std::string>& dnsNames() const { return dnsNames_; }
+    const DNSNames& dnsNames() const { return dnsNames_; }
     const EventRing& recent() const { return recent_; }
     std::vector<tolva::FlowEvent> recentEvents() const { return recent_.inArrivalOrder(); }
     qint64 totalEvents() const { return totalEvents_; }

@@ -58,7 +58,7 @@ void rememberLookup(HostSummary& summary, const tolva::FlowEvent& event) {
     if (!*asked) asked = &event.resolvedHost;
     if (!*asked && event.inspection) asked = &event.inspection->dnsQuery;
     if (!*asked) return;
-    auto& lookups = summary.lookups;
+    auto& lookups = summary.lookups ? *summary.lookups : summary.lookups.emplace();
     if (std::ranges::find(lookups, **asked) != lookups.end()) return;
     lookups.insert(lookups.begin(), **asked);
     if (lookups.size() > HostSummary::lookupsLimit) lookups.pop_back();

@@ -6,13 +6,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "connections/DNSNames.h"
 #include "connections/HostKey.h"
 #include "connections/TrafficCounters.h"
 
 namespace sentora {
-
-// Address text → the last host name seen for it.
-using DNSNames = std::unordered_map<std::string, std::string>;
 
 // A destination seen lately: its row (`noRow` once cleared) and what it did.
 struct Destination {

@@ -52,7 +52,8 @@ struct HostSummary {
     SharedOptional<tolva::GeoResult> geo;
     // On the heap: it is large, and many of thousands of rows have none.
     tolva::HeapOptional<tolva::Brand> brand;
-    std::vector<std::string> lookups;  // look-up rows only: the names asked, newest first
+    // Look-up rows only: the names asked, newest first; on the heap, as all other rows have none.
+    tolva::HeapOptional<std::vector<std::string>> lookups;
     // The store's table revision that last changed this summary: what a view made from it is
     // stale once this moves.
     std::uint64_t revision = 0;

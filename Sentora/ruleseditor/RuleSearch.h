@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "connections/DNSNames.h"
 #include "database/RuleUsage.h"
 #include "foundation/Date.h"
 #include "foundation/UUID.h"
@@ -29,7 +30,7 @@ struct Filters {
 
 using Usage = std::unordered_map<tolva::UUID, tolva::RuleUsage>;
 // Host names by address text, as the connection store learned them from DNS answers.
-using DNSNames = std::unordered_map<std::string, std::string>;
+using DNSNames = sentora::DNSNames;
 
 // The name an address rule is shown with: the one the connection store holds for its address,
 // else its note after "DNS: "; none for every other rule.

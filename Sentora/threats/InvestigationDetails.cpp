@@ -101,7 +101,7 @@ std::vector<Link> lookUpLinks(const HostSummary& host) {
     return links;
 }
 
-std::set<std::string> dnsNames(const HostSummary& host, const std::unordered_map<std::string, std::string>& byAddress) {
+std::set<std::string> dnsNames(const HostSummary& host, const DNSNames& byAddress) {
     std::set<std::string> names;
     if (const auto found = byAddress.find(host.ip); found != byAddress.end()) names.insert(found->second);
     if (host.host) names.insert(*host.host);

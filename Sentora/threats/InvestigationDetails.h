@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "connections/DNSNames.h"
 #include "connections/HostSummary.h"
 #include "risk/RiskReport.h"
 #include "threats/ThreatAssessment.h"
@@ -43,6 +44,6 @@ std::vector<FeedRow> listsChecked(const tolva::ThreatAssessment& assessment);
 std::vector<Link> lookUpLinks(const HostSummary& host);
 
 // The destination's names: what the resolver answered for its address, then its own names.
-std::set<std::string> dnsNames(const HostSummary& host, const std::unordered_map<std::string, std::string>& byAddress);
+std::set<std::string> dnsNames(const HostSummary& host, const DNSNames& byAddress);
 
 }  // namespace sentora::InvestigationDetails

@@ -125,9 +125,9 @@ QVariantMap selectedCard(const HostSummary& host, const RuleStore* rules, const 
     made.insert("canAlwaysAllow", host.verdict != tolva::Action::deny);
     QVariantList details{detail(QObject::tr("Address"), addressText(host)),
                          detail(QObject::tr("Kind"), kindLabel(host.category))};
-    if (tolva::ConnectionFilter::isDNSPort(host.port) && !host.lookups.empty()) {
+    if (tolva::ConnectionFilter::isDNSPort(host.port) && host.lookups && !host.lookups->empty()) {
         QStringList names;
-        for (std::size_t i = 0; i < host.lookups.size() && i < 8; ++i) names.append(text(host.lookups[i]));
+        for (std::size_t i = 0; i < host.lookups->size() && i < 8; ++i) names.append(text((*host.lookups)[i]));
         details.append(detail(QObject::tr("Looked up"), names.join(QStringLiteral(", "))));
     }
     if (const auto company = host.companyName()) details.append(detail(QObject::tr("Company"), text(*company)));

@@ -72,12 +72,15 @@ TEST(ConnectionStoreIntake, NameLookupsGatherOnTheResolversRowNewestFirst) {
         asked.dnsQuery = "name" + std::to_string(i) + ".example";
         fixture.ingest({{.ip = "9.9.9.9", .port = 53, .note = asked}});
     }
-    auto lookups = store.hosts().front().lookups;
+    ASSERT_TRUE(store.hosts().front().lookups);
+    auto lookups = *store.hosts().front().lookups;
     ASSERT_EQ(lookups.size(), 50u);
     EXPECT_EQ(lookups.front(), "name51.example");
     EXPECT_EQ(lookups.back(), "second.example");  // the first name asked is gone
     fixture.ingest({{.host = "name20.example", .ip = "9.9.9.9", .port = 53}});
     EXPECT_EQ(store.hosts().front().lookups, lookups);
+    fixture.ingest({{.host = "example.com"}});
+    EXPECT_FALSE(store.host(keyOf("example.com"))->lookups);  // a server's row asks nothing
 }
 
 struct ByteCase {
@@ -293,8 +296,7 @@ TEST(ConnectionStoreIntake, PassiveNamesRememberWhatAnAddressWasLastCalled) {
                     {.host = "printer.local", .ip = "192.0.2.2"},
                     {.host = "resolver.example", .ip = "192.0.2.3", .port = 53},
                     {.resolved = "host7.example", .ip = "192.0.2.4"}});
-    EXPECT_EQ(store.dnsNames(), (std::unordered_map<std::string, std::string>{{"192.0.2.1", "example.com"},
-                                                                              {"192.0.2.4", "host7.example"}}));
+    EXPECT_EQ(store.dnsNames(), (DNSNames{{"192.0.2.1", "example.com"}, {"192.0.2.4", "host7.example"}}));
     EXPECT_EQ(names.count(), 1);
     fixture.ingest({{.host = "example.com", .ip = "192.0.2.1"}});
     EXPECT_EQ(names.count(), 1);  // the same name again changes nothing
@@ -314,7 +316,7 @@ TEST(ConnectionStoreIntake, PassiveNamesRememberWhatAnAddressWasLastCalled) {
     store.ingest(many);
     EXPECT_TRUE(store.dnsNames().empty());
     fixture.ingest({{.host = "example.com", .ip = "192.0.2.1"}});
-    EXPECT_EQ(store.dnsNames(), (std::unordered_map<std::string, std::string>{{"192.0.2.1", "example.com"}}));
+    EXPECT_EQ(store.dnsNames(), (DNSNames{{"192.0.2.1", "example.com"}}));
 }
 
 TEST(ConnectionStoreIntake, TheCompanyLineNamesARelayOnlyBesideACompany) {
