@@ -211,6 +211,13 @@ TEST(ConnectionStoreIntake, FlowBaselinesForgetTheLeastRecentlyReportedBeyondThe
     EXPECT_EQ(closed.growth, (ByteCounts{30, 5}));
     EXPECT_EQ(closed.openedAt, tolva::Date{1});
     EXPECT_FALSE(flows.contains(a));
+
+    // A flow first met by a report has no opening; one opened at the clock's zero has one.
+    const auto reported = tolva::UUID::random(), atZero = tolva::UUID::random();
+    flows.report(reported, {10, 0});
+    flows.opened(atZero, tolva::Date{0});
+    EXPECT_EQ(flows.close(reported, {25, 0}).openedAt, std::nullopt);
+    EXPECT_EQ(flows.close(atZero, {0, 0}).openedAt, tolva::Date{0});
 }
 
 TEST(ConnectionStoreIntake, TheRingKeepsTheLatestTenThousandInArrivalOrder) {
