@@ -6,7 +6,9 @@
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSGTextureProvider>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "kit/BackdropDrawing.h"
 #include "kit/BackdropTint.h"
@@ -131,8 +133,40 @@ void BandedDrawing::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 
 void BandedDrawing::itemChange(ItemChange change, const ItemChangeData& value) {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange) textures_ = value.window ? &WindowTextures::of(*value.window) : nullptr;
+    if (change == ItemSceneChange) {
+        textures_ = value.window ? &WindowTextures::of(*value.window) : nullptr;
+        disconnect(frames_);
+        // Emitted on this thread once the frame's animations and input have moved items.
+        if (value.window)
+            frames_ = connect(value.window, &QQuickWindow::afterAnimating, this, [this] { checkPlacement(); });
+    }
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) redraw();
+}
+
+namespace {
+
+// Off by this little, smoothing and its absence differ by less than half a level.
+constexpr double pixelTolerance = 1.0 / 512;
+
+bool whole(double pixels) { return std::abs(pixels - std::round(pixels)) < pixelTolerance; }
+
+QSGTexture::Filtering sampling(bool sharp) { return sharp ? QSGTexture::Nearest : QSGTexture::Linear; }
+
+}  // namespace
+
+bool BandedDrawing::liesOnWholePixels() const {
+    // A point's square lands on a pixel's square: not scaled, not turned but by quarters.
+    const QRectF point = mapRectToScene(QRectF(0, 0, 1, 1));
+    const double scale = Canvas::scaleOf(*this);
+    return std::abs(point.width() - 1) < pixelTolerance && std::abs(point.height() - 1) < pixelTolerance &&
+           whole(point.x() * scale) && whole(point.y() * scale);
+}
+
+void BandedDrawing::checkPlacement() {
+    // Nodes about to be made check for themselves; a hidden drawing is checked once shown.
+    if (stale_ || !isVisible() || liesOnWholePixels() == sharp_) return;
+    samplingStale_ = true;
+    update();
 }
 
 namespace {
@@ -197,8 +231,18 @@ WindowTextures::Texture BandedDrawing::textureOf(const QString& key, const Prepa
 }
 
 QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
-    if (old && !stale_) return old;
+    const bool placementChanged = std::exchange(samplingStale_, false);
+    if (old && !stale_) {
+        if (placementChanged) {
+            sharp_ = liesOnWholePixels();
+            for (QSGNode* child = old->firstChild(); child; child = child->nextSibling()) {
+                if (auto* image = dynamic_cast<QSGImageNode*>(child)) image->setFiltering(sampling(sharp_));
+            }
+        }
+        return old;
+    }
     stale_ = false;
+    sharp_ = liesOnWholePixels();
     const QString key = sharedKey();
     const auto prepared = sharedPrepared(key);
     // The new nodes take their texture before the old ones let go: an unchanged picture keeps it.
@@ -223,7 +267,7 @@ QSGNode* BandedDrawing::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     const auto blended = [&](const QRectF& target, const QRectF& source) {
         QSGImageNode* part = window()->createImageNode();
         part->setTexture(node->texture());
-        part->setFiltering(QSGTexture::Linear);
+        part->setFiltering(sampling(sharp_));
         part->setSourceRect(source);
         part->setRect(target);
         return part;

@@ -30,6 +30,12 @@ struct PreparedDrawing;
 // A drawing whose bands lie wholly on one opaque colour, nothing else between (`beneath`), is laid
 // over that colour once, when its picture is painted, and drawn opaque: its pixels are then copied
 // rather than blended every frame.
+//
+// A drawing the window shows on whole device pixels, unscaled, samples its picture without
+// smoothing: texel for pixel, as it was painted, that draws the very pixels smoothing would, for
+// less on a software renderer. Its place is checked when its nodes are made and before every
+// frame, so a drawing moved between pixels (a list scrolled by a fraction) smooths again; a grab
+// of the window, which draws no frame, shows it sampled as in the last one.
 class BandedDrawing : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(bool overBackdrop READ overBackdrop WRITE setOverBackdrop NOTIFY overBackdropChanged)
@@ -70,6 +76,10 @@ protected:
 
 private:
     bool groundIsOpaque() const { return beneath_.isValid() && beneath_.alpha() == 255; }
+    // Whether the window shows the item's points on whole device pixels, one for one.
+    bool liesOnWholePixels() const;
+    // Before a frame: asks for the nodes' sampling to follow the item's place when it changed.
+    void checkPlacement();
     BackdropDrawing* findBackdrop() const;
     void follow(BackdropDrawing* backdrop);
     std::shared_ptr<const PreparedDrawing> prepare() const;
@@ -81,6 +91,11 @@ private:
     std::shared_ptr<QSGTexture> textureOf(const QString& key, const PreparedDrawing& prepared) const;
 
     bool stale_ = true;
+    // Whether the nodes sample without smoothing, and whether they must be told again; written
+    // while the scene is synchronised.
+    bool sharp_ = false;
+    bool samplingStale_ = false;
+    QMetaObject::Connection frames_;
     bool overBackdrop_ = false;
     QColor beneath_ = Qt::transparent;
     std::vector<QRectF> opaque_;

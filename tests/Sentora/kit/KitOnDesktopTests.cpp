@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "kit/BandedDrawing.h"
 #include "kit/KitResources.h"
 #include "kit/PlateDrawing.h"
 #include "kit/WindowTextures.h"
@@ -255,6 +257,55 @@ TEST_F(BandedDrawingOnDesktop, ADrawingLaidOverTheColourBeneathLooksTheSameAndIs
     scene.item("fill")->setProperty("color", QColor(Qt::red));
     EXPECT_EQ(plateAndShadow(*opaque), laidOver);
     EXPECT_GT(largestStep(plateAndShadow(*blended), laidOver), 100) << "the blended plate shows the red";
+}
+
+// Sampled unsmoothed on whole pixels, a drawing shows its picture as painted, pixel for pixel; moved
+// a fraction of a pixel, by its own place or an ancestor's, it smooths the picture over the
+// pixels it straddles (unsmoothed, it would show the same pixels as before), and moved back it
+// shows them again.
+TEST_F(BandedDrawingOnDesktop, ADrawingSmoothsItsPictureOnlyBetweenPixels) {
+    QmlScene scene(R"(
+        Item {
+            objectName: 'holder'; x: 20; y: 20; width: 200; height: 160
+            PlateDrawing { objectName: 'plate'; width: 140; height: 120 }
+        }
+    )");
+    ASSERT_TRUE(scene.ready());
+    QQuickItem* holder = scene.item("holder");
+    auto* plate = qobject_cast<BandedDrawing*>(scene.item("plate"));
+    ASSERT_TRUE(holder && plate);
+    const QRect area(0, 0, 240, 200);
+    // A drawing's place is checked before each frame: one is drawn before the grab.
+    const auto shownArea = [&] {
+        QQuickWindow& window = scene.window();
+        auto frames = std::make_shared<std::atomic<int>>(0);  // counted on the render thread
+        const auto counting = QObject::connect(&window, &QQuickWindow::frameSwapped, [frames] { ++*frames; });
+        window.update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return *frames > 0; }, testing::ceilingMs));
+        QObject::disconnect(counting);
+        return window.grabWindow().copy(area);
+    };
+
+    QImage painted(area.size(), QImage::Format_RGB32);
+    painted.fill(scene.window().color());
+    QPainter(&painted).drawImage(QPoint(20, 20), plate->picture());
+    const QImage onPixels = shownArea();
+    // The painter rounds where the renderer's blending truncates.
+    EXPECT_LE(largestStep(onPixels.convertToFormat(QImage::Format_RGB32), painted), 1);
+
+    struct Move {
+        const char* what;
+        QQuickItem* item;
+        QPointF to;
+    };
+    for (const Move& move : {Move{"the drawing", plate, {0.25, 0}}, Move{"its ancestor", holder, {20, 20.25}}}) {
+        const QPointF from = move.item->position();
+        move.item->setPosition(move.to);
+        // Unsmoothed, a quarter pixel off would sample the very texels it did on whole pixels.
+        EXPECT_GT(largestStep(shownArea(), onPixels), 2) << move.what << " moved a quarter pixel, and no smoothing";
+        move.item->setPosition(from);
+        EXPECT_EQ(shownArea(), onPixels) << move.what << " moved back";
+    }
 }
 
 }  // namespace
