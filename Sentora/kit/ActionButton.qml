@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 
 // The call-to-action button: `primary` is a violet gradient with a glow for a card's main action,
@@ -82,7 +81,9 @@ Button {
         implicitWidth: 40
         implicitHeight: 24
 
-        RectangularGlow {
+        // Drawn as a picture of the effect's glow: the panel that asks about connections keeps
+        // this button drawn and ready, and an effect would keep a compiled program of its own.
+        RectangleGlow {
             visible: button.primary
             anchors.fill: face
             anchors.topMargin: 3
