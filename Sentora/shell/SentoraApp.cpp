@@ -18,8 +18,10 @@
 #include "prompts/PromptWindow.h"
 #include "prompts/QuickPromptPanel.h"
 #include "scheduling/BootClockScheduler.h"
+#include "shell/AfterFrame.h"
 #include "shell/AppCommands.h"
 #include "shell/AppModel.h"
+#include "shell/FirstFrameWarmup.h"
 #include "shell/LiveServices.h"
 #include "shell/QtAppActivity.h"
 #include "shell/TrayEntry.h"
@@ -63,6 +65,8 @@ SentoraApp::SentoraApp(FilterSetup filter, OutsidePeers peers)
       services_(std::make_unique<LiveServices>(std::move(filter), *scheduler_, std::move(peers))) {
     model_ = std::make_unique<AppModel>(*services_, AppModel::Context{*scheduler_, *activity_, *menuTracking_});
     engine_ = std::make_unique<QQmlEngine>();
+    // Started before the main window is made, drawn once it is (see FirstFrameWarmup).
+    warmup_ = FirstFrameWarmup::start(*engine_, FirstFrameWarmup::mainWindowDrawings());
     windows_ = std::make_unique<WindowRouter>(*engine_);
     commands_ = std::make_unique<AppCommands>(*model_, *windows_);
     // Queued: the menu item or button that asked is still inside its own event when the loop ends.
@@ -89,6 +93,7 @@ SentoraApp::~SentoraApp() {
     promptPanel_ = nullptr;
     promptWindow_.reset();
     windows_.reset();
+    warmup_.reset();
     engine_.reset();
     commands_.reset();
 }
@@ -102,6 +107,15 @@ void SentoraApp::launch() {
     windows_->open("main");
     auto* main = windows_->window("main");
     logFirstFrame(main);
+    if (warmup_) {
+        warmup_->draw();
+        // By the window's first frame it has drawn; what is left of it goes then.
+        if (main) {
+            afterNextFrame(*main, *main, [this] { warmup_.reset(); });
+        } else {
+            warmup_.reset();
+        }
+    }
     // The first prompt then shows without waiting for its view to be built. Drawn after the
     // main window's first frame: on a software renderer each first frame compiles shaders, and
     // the main window is the one the user waits for.

@@ -13,6 +13,7 @@ namespace sentora {
 class AppCommands;
 class AppModel;
 class BootClockScheduler;
+class FirstFrameWarmup;
 class LiveServices;
 class MenuTracking;
 class PromptWindow;
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<LiveServices> services_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<QQmlEngine> engine_;
+    std::unique_ptr<FirstFrameWarmup> warmup_;
     std::unique_ptr<WindowRouter> windows_;
     std::unique_ptr<PromptWindow> promptWindow_;
     QuickPromptPanel* promptPanel_ = nullptr;  // the prompt queue's
