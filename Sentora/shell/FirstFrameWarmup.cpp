@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -63,6 +66,13 @@ protected:
         return root;
     }
 };
+
+// What the GL stack's cache of this program's pipelines was made by: a new build or a new Qt
+// may draw with other shaders.
+QByteArray drawnStamp() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return QByteArray(qVersion()) + ' ' + QByteArray::number(program.lastModified().toMSecsSinceEpoch());
+}
 
 }  // namespace
 
@@ -153,6 +163,18 @@ std::unique_ptr<FirstFrameWarmup> FirstFrameWarmup::start(QQmlEngine& engine, co
                                              component.errorString().toStdString());
     }
     return std::unique_ptr<FirstFrameWarmup>(new FirstFrameWarmup(std::move(parts)));
+}
+
+bool FirstFrameWarmup::drawnBefore(const QString& markFile) {
+    QFile mark(markFile);
+    return mark.open(QIODevice::ReadOnly) && mark.readAll() == drawnStamp();
+}
+
+void FirstFrameWarmup::markDrawn(const QString& markFile) {
+    if (drawnBefore(markFile)) return;
+    QDir().mkpath(QFileInfo(markFile).path());
+    QFile mark(markFile);
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) mark.write(drawnStamp());
 }
 
 FirstFrameWarmup::FirstFrameWarmup(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 #include <memory>
 
@@ -28,6 +29,12 @@ public:
 
     FirstFrameWarmup(const FirstFrameWarmup&) = delete;
     FirstFrameWarmup& operator=(const FirstFrameWarmup&) = delete;
+
+    // Whether this program (this build, on this Qt) drew the main window's first frame before
+    // and left `markFile` saying so: its pipelines are then in the GL stack's disk cache, and a
+    // warm-up would only cost. One look at a small file.
+    static bool drawnBefore(const QString& markFile);
+    static void markDrawn(const QString& markFile);
 
     // Hands the scene to the thread, which then draws it. The GUI thread waits while the scene
     // is copied (and for the rest of the GL set-up, which it would need for its own window).

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <optional>
 
 #include "Log.h"
@@ -56,6 +57,11 @@ void logFirstFrame(QQuickWindow* window) {
         static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
+// Where the program notes that the main window drew its first frame, beside the GL stack's cache.
+QString firstFrameMark() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/first-frame-drawn");
+}
+
 }  // namespace
 
 SentoraApp::SentoraApp(FilterSetup filter, OutsidePeers peers)
@@ -65,8 +71,11 @@ SentoraApp::SentoraApp(FilterSetup filter, OutsidePeers peers)
       services_(std::make_unique<LiveServices>(std::move(filter), *scheduler_, std::move(peers))) {
     model_ = std::make_unique<AppModel>(*services_, AppModel::Context{*scheduler_, *activity_, *menuTracking_});
     engine_ = std::make_unique<QQmlEngine>();
-    // Started before the main window is made, drawn once it is (see FirstFrameWarmup).
-    warmup_ = FirstFrameWarmup::start(*engine_, FirstFrameWarmup::mainWindowDrawings());
+    // Started before the main window is made, drawn once it is (see FirstFrameWarmup); only
+    // until the main window has drawn once.
+    if (!FirstFrameWarmup::drawnBefore(firstFrameMark())) {
+        warmup_ = FirstFrameWarmup::start(*engine_, FirstFrameWarmup::mainWindowDrawings());
+    }
     windows_ = std::make_unique<WindowRouter>(*engine_);
     commands_ = std::make_unique<AppCommands>(*model_, *windows_);
     // Queued: the menu item or button that asked is still inside its own event when the loop ends.
@@ -107,14 +116,15 @@ void SentoraApp::launch() {
     windows_->open("main");
     auto* main = windows_->window("main");
     logFirstFrame(main);
-    if (warmup_) {
-        warmup_->draw();
-        // By the window's first frame it has drawn; what is left of it goes then.
-        if (main) {
-            afterNextFrame(*main, *main, [this] { warmup_.reset(); });
-        } else {
+    if (warmup_) warmup_->draw();
+    if (main) {
+        // By the window's first frame the warm-up has drawn; what is left of it goes then.
+        afterNextFrame(*main, *main, [this] {
             warmup_.reset();
-        }
+            FirstFrameWarmup::markDrawn(firstFrameMark());
+        });
+    } else {
+        warmup_.reset();
     }
     // The first prompt then shows without waiting for its view to be built. Drawn after the
     // main window's first frame: on a software renderer each first frame compiles shaders, and

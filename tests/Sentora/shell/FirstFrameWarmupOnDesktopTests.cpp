@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 
@@ -83,6 +86,16 @@ private:
 TEST(FirstFrameWarmupOnDesktop, TheMainWindowsFirstFrameDrawsOnlyProgramsTheWarmupDrew) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
     tolva::testing::TemporaryFolder folder;
+    // A cache of its own, where no first frame was drawn before: the warm-up runs.
+    const auto cacheBefore = qgetenv("XDG_CACHE_HOME");
+    setenv("XDG_CACHE_HOME", folder.path().c_str(), 1);
+    const auto restoreCache = qScopeGuard([&] {
+        if (cacheBefore.isNull()) {
+            unsetenv("XDG_CACHE_HOME");
+        } else {
+            setenv("XDG_CACHE_HOME", cacheBefore.constData(), 1);
+        }
+    });
     WarmupQtLog log;
     SentoraApp app(testing::appWithoutFilter(folder));
     app.launch();
@@ -149,6 +162,24 @@ TEST(FirstFrameWarmupOnDesktop, DrawsItsSceneWithoutWarningsAndSkipsOneThatDoesN
             EXPECT_TRUE(log.warnings.isEmpty()) << log.warnings.join('\n').toStdString();
         }
     }
+}
+
+// Once the main window has drawn, later launches skip the warm-up; a mark of another build or Qt
+// does not count.
+TEST(FirstFrameWarmup, KnowsWhetherThisBuildDrewTheFirstFrameBefore) {
+    tolva::testing::TemporaryFolder folder;
+    const auto mark = QString::fromStdString((folder / "cache" / "first-frame-drawn").string());
+    EXPECT_FALSE(FirstFrameWarmup::drawnBefore(mark));
+    FirstFrameWarmup::markDrawn(mark);
+    EXPECT_TRUE(FirstFrameWarmup::drawnBefore(mark));
+
+    QFile other(mark);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    other.write("6.2.0 1");
+    other.close();
+    EXPECT_FALSE(FirstFrameWarmup::drawnBefore(mark));
+    FirstFrameWarmup::markDrawn(mark);
+    EXPECT_TRUE(FirstFrameWarmup::drawnBefore(mark));
 }
 
 }  // namespace
