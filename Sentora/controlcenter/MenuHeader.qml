@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sentora.ControlCenter
 import Sentora.Kit
 
@@ -62,7 +61,7 @@ Item {
                     width: 7
                     height: 7
                     // The software renderer draws no effects: there the dot shows without its glow.
-                    RectangularGlow {
+                    RectangleGlow {
                         visible: !KitEnvironment.plainGlass
                         anchors.fill: parent
                         glowRadius: 3

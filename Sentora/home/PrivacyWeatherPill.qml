@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Sentora.Home
 import Sentora.Kit
 
@@ -26,7 +25,7 @@ Item {
     Keys.onReturnPressed: state.openWeather()
 
     // The storm's red glow, under the plate.
-    RectangularGlow {
+    RectangleGlow {
         visible: pill.state.weatherStorm && !KitEnvironment.plainGlass
         anchors.fill: outline
         glowRadius: 8

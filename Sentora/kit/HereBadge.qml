@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 
 // The small violet capsule that says "Here", with an arrow to the control below it.
@@ -11,7 +10,7 @@ Item {
     width: implicitWidth
     height: implicitHeight
 
-    RectangularGlow {
+    RectangleGlow {
         anchors.fill: capsule
         glowRadius: 6
         spread: 0

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 
 // The application's on/off switch: the label, then a drawn switch that glows in its tint when
@@ -44,7 +43,7 @@ Item {
             opacity: control.enabled ? 1.0 : 0.4
             Accessible.ignored: true
 
-            RectangularGlow {
+            RectangleGlow {
                 anchors.fill: face
                 glowRadius: 5
                 spread: 0

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects as Effects
 
 // One of each kind of drawing the main window's first frame holds, for FirstFrameWarmup to draw
 // before the window does: the same shaders drawn with the same states, so that the window finds
@@ -10,13 +9,6 @@ Item {
     width: 64
     height: 64
 
-    Effects.RectangularGlow {
-        width: 24
-        height: 12
-        glowRadius: 5
-        cornerRadius: 7
-        color: "#808b5cf6"
-    }
     Text {
         text: "You're protected"
         color: "#b0a8c0"

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Sentora.Kit
 import Sentora.Logos
 
@@ -23,7 +22,7 @@ Item {
     Accessible.role: Accessible.StaticText
     Accessible.name: (texts.appName || "") + ", " + (texts.title || "")
 
-    RectangularGlow {
+    RectangleGlow {
         anchors.fill: face
         anchors.topMargin: 8
         anchors.bottomMargin: -8
