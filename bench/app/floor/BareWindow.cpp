@@ -83,7 +83,6 @@ public:
 constexpr const char* firstFramePipelines = R"(
     import QtQuick
     import QtQuick.Shapes
-    import Qt5Compat.GraphicalEffects as Effects
     Item {
         anchors.fill: parent
         Shape {
@@ -122,11 +121,6 @@ constexpr const char* firstFramePipelines = R"(
                 Rectangle { y: 30; width: 200; height: 28; radius: 10; color: "#50ffffff"; antialiasing: true }
                 Image { x: 4; y: 4; source: "image://floor/clear"; opacity: 0.9 }
                 Text { x: 60; y: 4; text: "Home"; color: "white"; font.pixelSize: 13 }
-            }
-            Item {
-                width: 44; height: 24
-                Effects.RectangularGlow { anchors.fill: face; glowRadius: 5; cornerRadius: 17; color: "#808b5cf6" }
-                Rectangle { id: face; anchors.fill: parent; radius: 12; color: "#34d399"; antialiasing: true }
             }
         }
     })";
