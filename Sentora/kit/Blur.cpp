@@ -234,6 +234,20 @@ QImage gaussianGlow(const QImage& layer, const QColor& colour, double radius, do
     return coverage.filled(colour);
 }
 
+void drawDropShadow(QPainter& painter, const QImage& layer, const QColor& colour, double radius, QPointF offset,
+                    double scale) {
+    if (colour.alpha() == 0) return;
+    const QImage shadow = gaussianGlow(layer, colour, radius, 0, scale);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(offset * scale, shadow);
+    painter.restore();
+}
+
+double dropShadowReach(double radius, QPointF offset) {
+    return radius + std::max(std::abs(offset.x()), std::abs(offset.y()));
+}
+
 QImage gaussianShade(const QImage& layer, const QColor& colour, std::span<const GaussianPart> parts) {
     const auto coverage = Coverage::of(layer);
     Coverage shade{coverage.width, coverage.height, std::vector<float>(coverage.alpha.size())};

@@ -25,6 +25,12 @@ void drawShadow(QPainter& painter, const QImage& layer, const QColor& colour, do
 // Glow's default, towards 1 a hard edge) and filled with `colour`. Same size as `layer`: leave
 // `radius` round the content.
 QImage gaussianGlow(const QImage& layer, const QColor& colour, double radius, double spread, double scale = 1.0);
+// Draws the shadow Qt Quick's DropShadow casts from `layer` (its `gaussianGlow` without spread),
+// moved by `offset` points; `layer` covers the painter's device, as `Canvas::lay` draws it.
+void drawDropShadow(QPainter& painter, const QImage& layer, const QColor& colour, double radius, QPointF offset,
+                    double scale = 1.0);
+// How far, in points, that shadow reaches past the layer's content on its farthest side.
+double dropShadowReach(double radius, QPointF offset);
 
 // A part of a blur made of Gaussians: its deviation in pixels and its share of the whole.
 struct GaussianPart {

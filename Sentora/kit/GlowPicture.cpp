@@ -32,8 +32,7 @@ double GlowPicture::margin() const {
     const bool glows = effects_ && glowColor_.alpha() > 0;
     const bool shadows = effects_ && shadowColor_.alpha() > 0;
     const double glow = glows && !glowInFrame_ ? glowRadius_ : 0;
-    const double shadow =
-        shadows ? shadowRadius_ + std::max(std::abs(shadowOffset_.x()), std::abs(shadowOffset_.y())) : 0;
+    const double shadow = shadows ? Blur::dropShadowReach(shadowRadius_, shadowOffset_) : 0;
     return std::ceil(std::max(glow, shadow));
 }
 
@@ -83,12 +82,7 @@ void GlowPicture::paint(QPainter* painter) {
     QImage result = Canvas::blank(*this);
     {
         const auto out = Canvas::painter(result, scale);
-        if (effects_ && shadowColor_.alpha() > 0) {
-            out->save();
-            out->resetTransform();
-            out->drawImage(shadowOffset_ * scale, Blur::gaussianGlow(lit, shadowColor_, shadowRadius_, 0, scale));
-            out->restore();
-        }
+        if (effects_) Blur::drawDropShadow(*out, lit, shadowColor_, shadowRadius_, shadowOffset_, scale);
         Canvas::lay(*out, lit);
     }
     painter->drawImage(QRectF(0, 0, width(), height()), result);

@@ -17,7 +17,7 @@ LogoImage::LogoImage(QQuickItem* parent) : QQuickPaintedItem(parent) {
 
 double LogoImage::margin() const {
     if (shadowColor_.alpha() == 0) return 0;
-    return std::ceil(shadowRadius_ + std::max(std::abs(shadowOffset_.x()), std::abs(shadowOffset_.y())));
+    return std::ceil(Blur::dropShadowReach(shadowRadius_, shadowOffset_));
 }
 
 void LogoImage::setStore(LogoStore* store) {
@@ -82,8 +82,7 @@ void LogoImage::paint(QPainter* painter) {
     QImage result = Canvas::blank(*this);
     {
         const auto out = Canvas::painter(result, scale);
-        out->resetTransform();
-        out->drawImage(shadowOffset_ * scale, Blur::gaussianGlow(logo, shadowColor_, shadowRadius_, 0, scale));
+        Blur::drawDropShadow(*out, logo, shadowColor_, shadowRadius_, shadowOffset_, scale);
         Canvas::lay(*out, logo);
     }
     painter->drawImage(QRectF(0, 0, width(), height()), result);
