@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "kit/Blur.h"
@@ -54,6 +56,14 @@ QImage picture(int width, int height, QImage::Format format = QImage::Format_ARG
     return image;
 }
 
+// `image` in the middle of a clear one `inset` pixels larger on every side.
+QImage inset(const QImage& image, int inset) {
+    QImage framed(image.width() + 2 * inset, image.height() + 2 * inset, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    QPainter(&framed).drawImage(inset, inset, image);
+    return framed;
+}
+
 // The box half-width `blurred` takes for a radius is round(... sigma ...): radius 4 at scale 1
 // gives 2, radius 10 at scale 2 gives 10; a box wider than the image is the hard case.
 TEST(Blur, MatchesThePlainBoxBlurPixelForPixel) {
@@ -62,21 +72,101 @@ TEST(Blur, MatchesThePlainBoxBlurPixelForPixel) {
         double radius, scale;
         int half;
         QImage::Format format;
+        int inset = 0;
     };
+    // Inset pictures leave clear rows and columns the blur reaches only in part, or not at all.
     const std::vector<Case> cases = {
-        {1, 1, 4, 1, 2, QImage::Format_ARGB32_Premultiplied},     {17, 9, 4, 1, 2, QImage::Format_ARGB32_Premultiplied},
-        {9, 23, 10, 2, 10, QImage::Format_ARGB32_Premultiplied},  {40, 31, 4, 1, 2, QImage::Format_ARGB32},
+        {1, 1, 4, 1, 2, QImage::Format_ARGB32_Premultiplied},
+        {17, 9, 4, 1, 2, QImage::Format_ARGB32_Premultiplied},
+        {9, 23, 10, 2, 10, QImage::Format_ARGB32_Premultiplied},
+        {40, 31, 4, 1, 2, QImage::Format_ARGB32},
         {64, 48, 10, 2, 10, QImage::Format_ARGB32_Premultiplied},
+        {3, 2, 4, 1, 2, QImage::Format_ARGB32_Premultiplied, 4},
+        {20, 12, 10, 2, 10, QImage::Format_ARGB32_Premultiplied, 40},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " radius " << c.radius);
-        const QImage source = picture(c.width, c.height, c.format);
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << "x" << c.height << " radius " << c.radius << " inset " << c.inset);
+        const QImage source = inset(picture(c.width, c.height, c.format), c.inset);
         const QImage expected = referenceBlur(source, c.half);
-        const QImage blurred = Blur::blurred(source, c.radius, c.scale);
+        const QImage blurred = Blur::blurred(
+            c.format == QImage::Format_ARGB32 ? source.convertToFormat(c.format) : source, c.radius, c.scale);
         ASSERT_EQ(blurred.format(), QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(blurred.size(), source.size());
         EXPECT_EQ(blurred, expected);
         EXPECT_DOUBLE_EQ(Blur::reach(c.radius, c.scale), 3.0 * c.half / c.scale);
+    }
+}
+
+// The shadow as it was first drawn: the layer's coverage filled with the colour, all four
+// channels box-blurred, drawn at the offset.
+void referenceShadow(QPainter& painter, const QImage& layer, const QColor& colour, int half, QPointF offset,
+                     double scale) {
+    QImage tinted = layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), colour);
+    }
+    painter.drawImage(offset * scale, half > 0 ? referenceBlur(tinted, half) : tinted);
+}
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const QImage& one, const QImage& other) {
+    int largest = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+            for (const int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+        }
+    }
+    return largest;
+}
+
+// Only the shadow's alpha is blurred now, and only where it can reach: a black shadow draws the
+// very pixels the four blurred channels did, a coloured one its colour within two levels (each
+// channel's own rounding is gone), over clear and coloured ground alike, with sharp shapes at the
+// layer's border, fractional offsets, two pixels a point and shadows moved out of the picture.
+TEST(Blur, AShadowIsTheTintedLayerBlurredAndMoved) {
+    struct Case {
+        QColor colour;
+        double radius, scale;
+        int half;
+        QPointF offset;
+        int inset;
+        int levels;
+    };
+    const std::vector<Case> cases = {
+        {QColor::fromRgbF(0, 0, 0, 0.35F), 14, 1, 7, {0, 6}, 3, 0},
+        {QColor(0, 0, 0, 200), 4, 1, 2, {0.5, -0.5}, 0, 0},
+        {QColor(120, 90, 255, 180), 4, 1, 2, {0.4, -1.6}, 0, 2},
+        {QColor(255, 200, 40, 90), 10, 2, 10, {0, 0.25}, 25, 2},
+        {QColor(30, 220, 160), 0, 1, 0, {0, -0.5}, 1, 1},
+        {QColor(200, 40, 90, 128), 4, 1, 2, {30, 0}, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "radius " << c.radius << " scale " << c.scale << " offset " << c.offset.x()
+                                          << "," << c.offset.y() << " inset " << c.inset);
+        const QImage layer = inset(picture(31, 17), c.inset);
+        for (const QColor ground : {QColor(Qt::transparent), QColor(40, 60, 80, 200)}) {
+            QImage expected(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(ground);
+            QImage drawn = expected;
+            {
+                QPainter painter(&expected);
+                painter.scale(c.scale, c.scale);
+                painter.resetTransform();
+                referenceShadow(painter, layer, c.colour, c.half, c.offset, c.scale);
+            }
+            {
+                QPainter painter(&drawn);
+                painter.scale(c.scale, c.scale);
+                Blur::drawShadow(painter, layer, c.colour, c.radius, c.offset, c.scale);
+            }
+            EXPECT_LE(largestDifference(drawn, expected), c.levels)
+                << "on " << ground.name(QColor::HexArgb).toStdString();
+        }
     }
 }
 
