@@ -13,6 +13,7 @@
 
 #include "BenchShell.h"
 #include "flow/FlowEvent.h"
+#include "shell/HeapArenas.h"
 #include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
 
@@ -126,6 +127,8 @@ BENCHMARK(BM_IntakeOneSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace sentora
 
 int main(int argc, char** argv) {
+    // The heaps as the program sets them up.
+    sentora::shareHeapArenas();
     // Without a display (test discovery, plain runs) Qt draws offscreen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
