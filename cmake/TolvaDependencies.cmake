@@ -27,6 +27,8 @@ pkg_check_modules(LIBBPF REQUIRED IMPORTED_TARGET libbpf)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # Where an X tray host shows the application's icon, which only the X server knows.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+# The first frame's warm-up draws into an X pixmap, the one texture with a window's pixel layout.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 find_program(TOLVA_CLANG clang REQUIRED)
 find_program(TOLVA_BPFTOOL bpftool PATHS /usr/sbin REQUIRED)
 

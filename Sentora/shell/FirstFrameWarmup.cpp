@@ -17,11 +17,13 @@
 #include <QQuickRenderTarget>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGNode>
 #include <QSemaphore>
 #include <QThread>
 #include <atomic>
 
 #include "Log.h"
+#include "shell/WindowFormatTexture.h"
 
 namespace sentora {
 namespace {
@@ -37,8 +39,10 @@ QSurfaceFormat windowFormat() {
     return format;
 }
 
-// The kit's pictures as its drawings show them (the backdrop, the plates): a texture of their own
-// each, opaque or not, stretched smoothly.
+// The kit's pictures as its drawings show them (the backdrop, the plates, the icons): textures of
+// their own, whose shape decides what a software renderer compiles for them: smoothed, or not
+// where a drawing lies on whole pixels, sizes not a power of two and ones that are (a 16-pixel
+// icon), and beneath an opacity.
 class KitPictures : public QQuickItem {
 public:
     explicit KitPictures(QQuickItem* parent) : QQuickItem(parent) {
@@ -51,18 +55,25 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData*) override {
         if (old) return old;
         auto* root = new QSGNode;
-        for (const bool opaque : {true, false}) {
-            // Not a power of two each way, as the pictures of a window's sizes are not.
-            QImage picture(15, 15, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-            picture.fill(opaque ? QColor(34, 28, 46) : QColor(42, 34, 56, 200));
+        auto* faded = new QSGOpacityNode;
+        faded->setOpacity(0.5);
+        struct Picture {
+            int side;
+            QSGTexture::Filtering filtering;
+            QSGNode* parent;
+        };
+        for (const auto& each : {Picture{15, QSGTexture::Linear, root}, Picture{15, QSGTexture::Nearest, root},
+                                 Picture{16, QSGTexture::Linear, root}, Picture{15, QSGTexture::Linear, faded}}) {
+            QImage picture(each.side, each.side, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(QColor(42, 34, 56, 200));
             auto* node = window()->createImageNode();
-            node->setTexture(window()->createTextureFromImage(
-                picture, opaque ? QQuickWindow::TextureIsOpaque : QQuickWindow::TextureHasAlphaChannel));
+            node->setTexture(window()->createTextureFromImage(picture, QQuickWindow::TextureHasAlphaChannel));
             node->setOwnsTexture(true);
-            node->setFiltering(QSGTexture::Linear);
+            node->setFiltering(each.filtering);
             node->setRect(QRectF(QPointF(), QSizeF(drawnSize)));
-            root->appendChildNode(node);
+            each.parent->appendChildNode(node);
         }
+        root->appendChildNode(faded);
         return root;
     }
 };
@@ -89,35 +100,52 @@ struct FirstFrameWarmup::Parts {
     QSemaphore copied;
     bool handedOver = false;
     std::atomic<bool> drew = false;
+    // What the thread draws into: a texture of a window's pixel layout where the display has one,
+    // else a plain one (which compiles other pipelines than the window's, but still sets GL up).
+    std::unique_ptr<WindowFormatTexture> windowTexture;
+    GLuint plainTexture = 0;
 
     void drawOnThread();
-    // On the thread: the texture drawn into, or 0.
-    unsigned int setUp();
+    // On the thread: whether there is a texture to draw into.
+    bool setUp();
+    void freeTexture();
 };
 
-unsigned int FirstFrameWarmup::Parts::setUp() {
+bool FirstFrameWarmup::Parts::setUp() {
     // Made on this thread, not the GUI thread: the first surface sets up the whole GL stack. On
     // X11 an offscreen surface is a pixel buffer, which any thread may make.
     surface = std::make_unique<QOffscreenSurface>();
     surface->setFormat(windowFormat());
     surface->create();
     context->setFormat(windowFormat());
-    if (!surface->isValid() || !context->create() || !context->makeCurrent(surface.get())) return 0;
-    if (!control->initialize()) return 0;
+    if (!surface->isValid() || !context->create() || !context->makeCurrent(surface.get())) return false;
+    if (!control->initialize()) return false;
+    // A software renderer compiles each pipeline for the pixel layout it draws into, and no
+    // texture GL makes here has a window's.
+    windowTexture = WindowFormatTexture::create(*context, drawnSize);
+    if (windowTexture) {
+        window->setRenderTarget(QQuickRenderTarget::fromOpenGLTexture(windowTexture->id(), drawnSize));
+        return true;
+    }
     auto* gl = context->functions();
-    GLuint texture = 0;
-    gl->glGenTextures(1, &texture);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    gl->glGenTextures(1, &plainTexture);
+    gl->glBindTexture(GL_TEXTURE_2D, plainTexture);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, drawnSize.width(), drawnSize.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
-    window->setRenderTarget(QQuickRenderTarget::fromOpenGLTexture(texture, drawnSize));
-    return texture;
+    window->setRenderTarget(QQuickRenderTarget::fromOpenGLTexture(plainTexture, drawnSize));
+    return true;
+}
+
+void FirstFrameWarmup::Parts::freeTexture() {
+    windowTexture.reset();
+    if (plainTexture != 0) context->functions()->glDeleteTextures(1, &plainTexture);
+    plainTexture = 0;
 }
 
 void FirstFrameWarmup::Parts::drawOnThread() {
-    const auto texture = setUp();
+    const bool ready = setUp();
     handed.acquire();
-    if (texture == 0 || !scene) {
+    if (!ready || !scene) {
         copied.release();
     } else {
         control->beginFrame();
@@ -129,9 +157,11 @@ void FirstFrameWarmup::Parts::drawOnThread() {
         context->functions()->glFinish();
         drew = true;
         control->invalidate();
-        context->functions()->glDeleteTextures(1, &texture);
     }
-    if (QOpenGLContext::currentContext() == context.get()) context->doneCurrent();
+    if (QOpenGLContext::currentContext() == context.get()) {
+        freeTexture();
+        context->doneCurrent();
+    }
     // The window and its renderer let go of the context on the GUI thread, where they go.
     auto* gui = QCoreApplication::instance()->thread();
     context->moveToThread(gui);
@@ -157,7 +187,9 @@ std::unique_ptr<FirstFrameWarmup> FirstFrameWarmup::start(QQmlEngine& engine, co
     if (parts->scene) {
         parts->window->resize(drawnSize);
         parts->scene->setParentItem(parts->window->contentItem());
-        new KitPictures(parts->scene.get());
+        for (const auto* name : {"unclipped", "clipped"}) {
+            if (auto* drawings = parts->scene->findChild<QQuickItem*>(QLatin1String(name))) new KitPictures(drawings);
+        }
     } else {
         tolva::platform::logger("app")->warn("the first frame's warm-up has no scene: {}",
                                              component.errorString().toStdString());

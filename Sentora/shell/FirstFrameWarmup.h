@@ -8,12 +8,13 @@ class QQmlEngine;
 
 namespace sentora {
 
-// Draws a small scene holding each kind of drawing of the main window's first frame once, into a
-// texture, on a GL context and thread of its own. On a software renderer a pipeline's first draw
-// compiles machine code, which the GL stack keeps in its disk cache: the main window's render
-// thread then finds there what this drawing compiled, on the core the GUI thread leaves idle,
-// instead of compiling it all itself after the window is built. The thread also sets up the GL
-// stack, which the window would otherwise wait for on the GUI thread.
+// Draws a small scene holding each kind of drawing of the main window's first frame, into a
+// texture with a window's pixel layout, on a GL context and thread of its own. On a software
+// renderer a pipeline's first draw compiles machine code for the shader, its states and the layout
+// drawn into, which the GL stack keeps in its disk cache: the main window's render thread then
+// finds there what this drawing compiled, on the core the GUI thread leaves idle, instead of
+// compiling it all itself after the window is built. The thread also sets up the GL stack, which
+// the window would otherwise wait for on the GUI thread.
 class FirstFrameWarmup {
 public:
     // The scene of the main window's first frame's kinds of drawing.
