@@ -130,6 +130,7 @@ void rowPass(const Raster<std::uint8_t>& raster, const Box& box) {
     const auto width = static_cast<std::size_t>(raster.width);
     const auto margin = static_cast<std::size_t>(box.half + 1);
     std::vector<std::uint8_t> across((width + 2 * margin) * strip);
+    std::vector<std::int32_t> totals(width * strip);
     std::vector<std::uint8_t> means(width * strip);
     for (int top = 0; top < raster.height; top += static_cast<int>(strip)) {
         const auto rows = std::min(strip, static_cast<std::size_t>(raster.height - top));
@@ -139,17 +140,20 @@ void rowPass(const Raster<std::uint8_t>& raster, const Box& box) {
         }
         // The boxes round each row's first pixel; rows below the last of a short strip hold
         // what the strip before left there, worked on and never written back.
-        std::array<std::int32_t, strip> sums{};
+        for (std::size_t r = 0; r < strip; ++r) totals[r] = 0;
         for (std::size_t at = 1; at < 2 * margin; ++at) {
-            for (std::size_t r = 0; r < strip; ++r) sums[r] += across[at * strip + r];
+            for (std::size_t r = 0; r < strip; ++r) totals[r] += across[at * strip + r];
         }
-        for (std::size_t x = 0; x < width; ++x) {
-            std::uint8_t* out = means.data() + x * strip;
-            for (std::size_t r = 0; r < strip; ++r) out[r] = Level{sums[r]}.mean(box);
-            const std::uint8_t* entering = across.data() + (x + 2 * margin) * strip;
-            const std::uint8_t* leaving = across.data() + (x + 1) * strip;
-            for (std::size_t r = 0; r < strip; ++r) sums[r] += entering[r] - leaving[r];
+        // Each pixel's box is the one before it less the pixel leaving it and with the one
+        // entering it: the sums a strip apart, which the compiler takes many at a time.
+        std::int32_t* __restrict sums = totals.data();
+        const std::uint8_t* __restrict entering = across.data() + 2 * margin * strip;
+        const std::uint8_t* __restrict leaving = across.data() + strip;
+        for (std::size_t at = 0; at + strip < totals.size(); ++at) {
+            sums[at + strip] = sums[at] + entering[at] - leaving[at];
         }
+        std::uint8_t* __restrict out = means.data();
+        for (std::size_t at = 0; at < totals.size(); ++at) out[at] = Level{sums[at]}.mean(box);
         for (std::size_t r = 0; r < rows; ++r) {
             std::uint8_t* row = raster.row(top + static_cast<int>(r));
             for (std::size_t x = 0; x < width; ++x) row[x] = means[x * strip + r];

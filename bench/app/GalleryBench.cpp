@@ -14,8 +14,9 @@
 namespace sentora {
 namespace {
 
-// One soft shadow as the kit's painted items blur it: a rounded plate of 320×120 points with
-// room for its spread, at two pixels per point. The first frame runs dozens of these.
+// One soft shadow as the kit's painted items cast it: a rounded plate of 320×120 points with
+// room for its spread, at two pixels per point, its shadow drawn moved beneath it. The first
+// frame runs dozens of these.
 void BM_ShadowBlur(benchmark::State& state) {
     const double scale = 2;
     const double radius = 14;
@@ -29,7 +30,15 @@ void BM_ShadowBlur(benchmark::State& state) {
         painter.setPen(Qt::NoPen);
         painter.drawRoundedRect(QRectF(margin, margin, 640, 240), 40, 40);
     }
-    for (auto _ : state) benchmark::DoNotOptimize(Blur::blurred(layer, radius, scale));
+    QImage target(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        painter.scale(scale, scale);
+        Blur::drawShadow(painter, layer, QColor::fromRgbF(0, 0, 0, 0.35F), radius, {0, 6}, scale);
+        painter.end();
+        benchmark::DoNotOptimize(target.constBits());
+    }
     state.counters["pixels"] = layer.width() * layer.height();
 }
 BENCHMARK(BM_ShadowBlur)->Unit(benchmark::kMillisecond);
