@@ -6,7 +6,7 @@ import QtQuick
 // stands for all the window's texts, one rounded rectangle for all smoothed shapes. Each kind is
 // drawn twice, as the window draws it: unclipped, and clipped to a rectangle as its pages and
 // lists are (a clipped drawing is a pipeline of its own, with a program of its own). The kit's
-// own pictures are added to both by FirstFrameWarmup.
+// own pictures are added by FirstFrameWarmup.
 Item {
     width: 64
     height: 64

@@ -21,6 +21,8 @@
 #include <QSemaphore>
 #include <QThread>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #include "Log.h"
 #include "shell/WindowFormatTexture.h"
@@ -42,10 +44,12 @@ QSurfaceFormat windowFormat() {
 // The kit's pictures as its drawings show them (the backdrop, the plates, the icons): textures of
 // their own, whose shape decides what a software renderer compiles for them: smoothed, or not
 // where a drawing lies on whole pixels, sizes not a power of two and ones that are (a 16-pixel
-// icon), and beneath an opacity.
+// icon), and beneath an opacity. Every kind, or the smoothed one alone.
 class KitPictures : public QQuickItem {
 public:
-    explicit KitPictures(QQuickItem* parent) : QQuickItem(parent) {
+    enum class Kinds { smoothedOnly, all };
+
+    KitPictures(QQuickItem* parent, Kinds kinds) : QQuickItem(parent), kinds_(kinds) {
         setFlag(ItemHasContents);
         setSize(QSizeF(drawnSize));
         setZ(-1);
@@ -62,8 +66,13 @@ protected:
             QSGTexture::Filtering filtering;
             QSGNode* parent;
         };
-        for (const auto& each : {Picture{15, QSGTexture::Linear, root}, Picture{15, QSGTexture::Nearest, root},
-                                 Picture{16, QSGTexture::Linear, root}, Picture{15, QSGTexture::Linear, faded}}) {
+        const Picture smoothed{15, QSGTexture::Linear, root};
+        const std::vector<Picture> pictures =
+            kinds_ == Kinds::smoothedOnly
+                ? std::vector{smoothed}
+                : std::vector{smoothed, Picture{15, QSGTexture::Nearest, root}, Picture{16, QSGTexture::Linear, root},
+                              Picture{15, QSGTexture::Linear, faded}};
+        for (const auto& each : pictures) {
             QImage picture(each.side, each.side, QImage::Format_ARGB32_Premultiplied);
             picture.fill(QColor(42, 34, 56, 200));
             auto* node = window()->createImageNode();
@@ -76,6 +85,9 @@ protected:
         root->appendChildNode(faded);
         return root;
     }
+
+private:
+    Kinds kinds_;
 };
 
 // What the GL stack's cache of this program's pipelines was made by: a new build or a new Qt
@@ -187,8 +199,14 @@ std::unique_ptr<FirstFrameWarmup> FirstFrameWarmup::start(QQmlEngine& engine, co
     if (parts->scene) {
         parts->window->resize(drawnSize);
         parts->scene->setParentItem(parts->window->contentItem());
-        for (const auto* name : {"unclipped", "clipped"}) {
-            if (auto* drawings = parts->scene->findChild<QQuickItem*>(QLatin1String(name))) new KitPictures(drawings);
+        // Unclipped, the other kinds compiled pipelines that the window's first frame did not find
+        // (it compiled twice as many itself): measured, not derived.
+        const std::pair<const char*, KitPictures::Kinds> drawings[] = {{"unclipped", KitPictures::Kinds::smoothedOnly},
+                                                                       {"clipped", KitPictures::Kinds::all}};
+        for (const auto& [name, kinds] : drawings) {
+            if (auto* parent = parts->scene->findChild<QQuickItem*>(QLatin1String(name))) {
+                new KitPictures(parent, kinds);
+            }
         }
     } else {
         tolva::platform::logger("app")->warn("the first frame's warm-up has no scene: {}",
