@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "BenchShell.h"
+#include "ProgramCache.h"
 #include "flow/FlowEvent.h"
 #include "shell/HeapArenas.h"
 #include "shell/QmlModules.h"
@@ -129,6 +130,7 @@ BENCHMARK(BM_IntakeOneSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     // The heaps as the program sets them up.
     sentora::shareHeapArenas();
+    sentora::keepProgramCachePerCoreCount();
     // Without a display (test discovery, plain runs) Qt draws offscreen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
