@@ -24,8 +24,11 @@ struct Box {
 
     explicit Box(int halfWidth)
         : half(halfWidth), quotient(static_cast<std::size_t>(255 * width() + 1)), inverse(1.0F / width()) {
-        for (std::size_t sum = 0; sum < quotient.size(); ++sum)
-            quotient[sum] = static_cast<std::uint8_t>(sum / width());
+        // Each quotient for a box's width of sums in a row, without a division each.
+        for (int level = 0; level < 255; ++level) {
+            std::fill_n(quotient.begin() + level * width(), width(), static_cast<std::uint8_t>(level));
+        }
+        quotient.back() = 255;
     }
     int width() const { return 2 * half + 1; }
 };
