@@ -15,7 +15,6 @@
 #include "foundation/Localization.h"
 #include "link/TolvaIDs.h"
 #include "shell/CatalogueTranslator.h"
-#include "shell/HeapArenas.h"
 #include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
 #include "shell/SentoraApp.h"
@@ -45,7 +44,6 @@ bool drawsSnapshots(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    sentora::shareHeapArenas();
     sentora::applySceneGraphSettings();
     QApplication::setApplicationName("Sentora");
     QApplication::setOrganizationName("Sentora");

@@ -14,7 +14,6 @@
 #include "BenchShell.h"
 #include "ProgramCache.h"
 #include "flow/FlowEvent.h"
-#include "shell/HeapArenas.h"
 #include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
 
@@ -128,8 +127,6 @@ BENCHMARK(BM_IntakeOneSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace sentora
 
 int main(int argc, char** argv) {
-    // The heaps as the program sets them up.
-    sentora::shareHeapArenas();
     sentora::keepProgramCachePerCoreCount();
     // Without a display (test discovery, plain runs) Qt draws offscreen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {
