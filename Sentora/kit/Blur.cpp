@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 namespace sentora::Blur {
@@ -128,7 +127,8 @@ void rowPass(const Raster<typename Sum::Pixel>& raster, const Box& box) {
 // The row pass over a plane of alpha, a strip of rows at a time: the strip is laid out column
 // after column (the strip's pixels of one column side by side, zeros either side of its rows),
 // so that its rows' running sums move along together, as a column pass's do, many at once.
-void rowPass(const Raster<std::uint8_t>& raster, const Box& box) {
+template <>
+void rowPass<Level>(const Raster<std::uint8_t>& raster, const Box& box) {
     constexpr std::size_t strip = 16;
     const auto width = static_cast<std::size_t>(raster.width);
     const auto margin = static_cast<std::size_t>(box.half + 1);
@@ -230,11 +230,7 @@ void boxBlur(const Raster<typename Sum::Pixel>& raster, QRect lit, int half) {
     const Box box(half);
     for (int pass = 0; pass < passes; ++pass) {
         lit = lit.adjusted(-half, 0, half, 0) & bounds;
-        if constexpr (std::is_same_v<Sum, Level>) {
-            rowPass(raster.part(lit), box);
-        } else {
-            rowPass<Sum>(raster.part(lit), box);
-        }
+        rowPass<Sum>(raster.part(lit), box);
         lit = lit.adjusted(0, -half, 0, half) & bounds;
         columnPass<Sum>(raster.part(lit), box);
     }
