@@ -65,17 +65,17 @@ QImage RectangleGlow::picture(double scale) const {
     const double high = 1 - low;
     const QColor colour = color_.toRgb();
     const double channels[] = {colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
-    std::vector<double> rows(static_cast<std::size_t>(pixels.height()));
-    for (int y = 0; y < pixels.height(); ++y) rows[y] = strength((y + 0.5) / pixels.height(), riseY);
-    for (int x = 0; x < pixels.width(); ++x) {
-        const double column = strength((x + 0.5) / pixels.width(), riseX);
-        for (int y = 0; y < pixels.height(); ++y) {
-            const double alpha = column * rows[y];
+    std::vector<double> columns(static_cast<std::size_t>(pixels.width()));
+    for (int x = 0; x < pixels.width(); ++x) columns[x] = strength((x + 0.5) / pixels.width(), riseX);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const double row = strength((y + 0.5) / pixels.height(), riseY);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double alpha = columns[x] * row;
             const double sharpened = high > low ? std::clamp((alpha - low) / (high - low), 0.0, 1.0) : alpha;
             const double share = sharpened * sharpened * channels[3];
             const auto level = [&](double channel) { return static_cast<int>(std::lround(255 * channel * share)); };
-            reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
-                qRgba(level(channels[0]), level(channels[1]), level(channels[2]), level(1));
+            out[x] = qRgba(level(channels[0]), level(channels[1]), level(channels[2]), level(1));
         }
     }
     return image;
