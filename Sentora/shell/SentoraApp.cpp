@@ -71,8 +71,8 @@ SentoraApp::SentoraApp(FilterSetup filter, OutsidePeers peers)
       services_(std::make_unique<LiveServices>(std::move(filter), *scheduler_, std::move(peers))) {
     model_ = std::make_unique<AppModel>(*services_, AppModel::Context{*scheduler_, *activity_, *menuTracking_});
     engine_ = std::make_unique<QQmlEngine>();
-    // Started before the main window is made, drawn once it is (see FirstFrameWarmup); only
-    // until the main window has drawn once.
+    // Started before the main window is made (see FirstFrameWarmup); only until the main window
+    // has drawn once.
     if (!FirstFrameWarmup::drawnBefore(firstFrameMark())) {
         warmup_ = FirstFrameWarmup::start(*engine_, FirstFrameWarmup::mainWindowDrawings());
     }
@@ -113,10 +113,12 @@ void SentoraApp::launch() {
     QGuiApplication::setDesktopFileName("sentora");
     // Updates wait while one of the application's menus is open.
     menuTracking_->install(*QCoreApplication::instance());
+    // Handed its scene before the main window is built, the warm-up compiles on the second core
+    // while the GUI thread builds, not beside the window's own render thread.
+    if (warmup_) warmup_->draw();
     windows_->open("main");
     auto* main = windows_->window("main");
     logFirstFrame(main);
-    if (warmup_) warmup_->draw();
     if (main) {
         // By the window's first frame the warm-up has drawn; what is left of it goes then.
         afterNextFrame(*main, *main, [this] {
