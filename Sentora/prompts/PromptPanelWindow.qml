@@ -18,12 +18,17 @@ Window {
 
     title: "Sentora"
     width: 460
-    height: fontRoot.item ? Math.max(1, fontRoot.item.implicitHeight) : 300
+    // Out of sight the window is one line high and the card, laid out at its own height, runs
+    // past it: every part is still drawn once, while the frame buffers the window keeps while
+    // hidden stay a line high instead of the whole card's.
+    height: drawnOutOfSight ? 1 : cardHeight
+    readonly property real cardHeight: fontRoot.item ? Math.max(1, fontRoot.item.implicitHeight) : 300
     color: "#08070B"
 
     AppFontRoot {
         id: fontRoot
-        anchors.fill: parent
+        width: parent.width
+        height: panel.drawnOutOfSight ? panel.cardHeight : parent.height
         content: Component {
             PromptCard {
                 prompt: panel.prompt

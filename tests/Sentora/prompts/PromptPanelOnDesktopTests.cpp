@@ -81,6 +81,8 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
         ASSERT_NE(window, nullptr);
         const QRect desktop = window->screen()->virtualGeometry();
         EXPECT_FALSE(desktop.intersects(window->geometry())) << "drawn at " << window->x() << "," << window->y();
+        // A line high, so that what it keeps while hidden is not a whole card's frame buffers.
+        EXPECT_EQ(window->height(), 1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, ceilingMs));
         EXPECT_FALSE(window->flags().testFlag(Qt::X11BypassWindowManagerHint));
     }
@@ -127,6 +129,9 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
             const QRect area = window->screen()->availableGeometry();
             EXPECT_EQ(window->position(), PromptPanel::placement(area, window->size()));
             EXPECT_EQ(window->width(), 460);
+            // Back to the card's own height once on screen.
+            EXPECT_GT(window->height(), 100);
+            EXPECT_EQ(window->height(), qRound(window->property("cardHeight").toReal()));
             const QString first = content.countdownText();
             EXPECT_TRUE(QTest::qWaitFor([&] { return content.countdownText() != first; }, ceilingMs));
             // A choice made on this prompt does not outlive it.
