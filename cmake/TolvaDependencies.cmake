@@ -25,6 +25,8 @@ pkg_check_modules(NFQUEUE REQUIRED IMPORTED_TARGET libnetfilter_queue libnetfilt
 pkg_check_modules(LIBBPF REQUIRED IMPORTED_TARGET libbpf)
 # The application's keychain: the desktop's Secret Service.
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# The desktop's own settings (GSettings), read for its accessibility preferences.
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 # Where an X tray host shows the application's icon, which only the X server knows.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 # The first frame's warm-up draws into an X pixmap, the one texture with a window's pixel layout.

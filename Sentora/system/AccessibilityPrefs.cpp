@@ -1,32 +1,10 @@
 #include "system/AccessibilityPrefs.h"
 
-#include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
+
+#include "system/DesktopFlag.h"
 
 namespace sentora {
-namespace {
-
-// The desktop's answer comes from gsettings when it is there; a slow or missing one is no answer.
-constexpr int gsettingsTimeoutMs = 1000;
-
-std::optional<bool> gsettingsFlag(const QString& schema, const QString& key) {
-    const auto program = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (program.isEmpty()) return std::nullopt;
-    QProcess process;
-    process.start(program, {QStringLiteral("get"), schema, key});
-    if (!process.waitForFinished(gsettingsTimeoutMs) || process.exitCode() != 0) {
-        process.kill();
-        process.waitForFinished(gsettingsTimeoutMs);
-        return std::nullopt;
-    }
-    const auto answer = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    if (answer == QStringLiteral("true")) return true;
-    if (answer == QStringLiteral("false")) return false;
-    return std::nullopt;
-}
-
-}  // namespace
 
 AccessibilityPrefs AccessibilityPrefs::resolve(const std::optional<QString>& override, QSettings& settings,
                                                const Desktop& desktop) {
@@ -49,10 +27,8 @@ AccessibilityPrefs AccessibilityPrefs::fromProcess() {
     QSettings settings;
     Desktop desktop;
     if (!override) {
-        desktop.highContrast =
-            gsettingsFlag(QStringLiteral("org.gnome.desktop.a11y.interface"), QStringLiteral("high-contrast"));
-        desktop.animations =
-            gsettingsFlag(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"));
+        desktop.highContrast = desktopFlag("org.gnome.desktop.a11y.interface", "high-contrast");
+        desktop.animations = desktopFlag("org.gnome.desktop.interface", "enable-animations");
     }
     return resolve(override, settings, desktop);
 }
