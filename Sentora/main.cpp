@@ -15,6 +15,7 @@
 #include "foundation/Localization.h"
 #include "link/TolvaIDs.h"
 #include "shell/CatalogueTranslator.h"
+#include "shell/HeapTrim.h"
 #include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
 #include "shell/SentoraApp.h"
@@ -44,6 +45,7 @@ bool drawsSnapshots(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sentora::mapLargeBlocksApart();
     sentora::applySceneGraphSettings();
     QApplication::setApplicationName("Sentora");
     QApplication::setOrganizationName("Sentora");

@@ -6,6 +6,8 @@ namespace sentora {
 
 void returnFreedMemory() { ::malloc_trim(0); }
 
+bool mapLargeBlocksApart() { return ::mallopt(M_MMAP_THRESHOLD, largeBlockBytes) == 1; }
+
 HeapTrim::HeapTrim(Scheduler& scheduler, double delay, Trim trim)
     : scheduler_(scheduler), delay_(delay), trim_(std::move(trim)) {}
 

@@ -14,6 +14,7 @@
 #include "BenchShell.h"
 #include "ProgramCache.h"
 #include "flow/FlowEvent.h"
+#include "shell/HeapTrim.h"
 #include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
 
@@ -127,6 +128,8 @@ BENCHMARK(BM_IntakeOneSecond)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace sentora
 
 int main(int argc, char** argv) {
+    // The heap as the program sets it up.
+    sentora::mapLargeBlocksApart();
     sentora::keepProgramCachePerCoreCount();
     // Without a display (test discovery, plain runs) Qt draws offscreen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")) {

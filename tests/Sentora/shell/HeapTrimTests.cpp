@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "scheduling/ManualScheduler.h"
@@ -34,6 +37,27 @@ TEST_F(HeapTrimFixture, ATrimDueAfterItsOwnerIsGoneNeverRuns) {
     trim.reset();
     scheduler.advance(10);
     EXPECT_EQ(trims, 0);
+}
+
+// In a process of its own (the death test's), so the setting stays there. Left to itself, glibc
+// would take the second block from the heap, having raised its threshold past the first as that
+// one was freed.
+TEST(LargeBlocks, KeepTheirOwnMappingAfterOneIsFreed) {
+    EXPECT_EXIT(
+        {
+            if (!mapLargeBlocksApart()) std::_Exit(2);
+            const std::size_t bytes = 2 * largeBlockBytes;
+            void* first = std::malloc(bytes);
+            std::memset(first, 1, bytes);
+            std::free(first);
+            const auto mappedBefore = ::mallinfo2().hblks;
+            void* second = std::malloc(bytes);
+            std::memset(second, 1, bytes);
+            const bool mapped = ::mallinfo2().hblks == mappedBefore + 1;
+            std::free(second);
+            std::_Exit(mapped ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
