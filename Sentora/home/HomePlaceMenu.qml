@@ -82,7 +82,11 @@ Item {
             border.width: 1
             border.color: Theme.stroke
         }
+        // Made the first time the menu opens: Home's start builds no entries nobody sees.
+        onAboutToShow: entries.active = true
         Instantiator {
+            id: entries
+            active: false
             model: place.state.levels
             delegate: MenuItem {
                 id: entry

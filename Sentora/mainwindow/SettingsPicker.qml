@@ -71,7 +71,11 @@ Item {
             border.width: 1
             border.color: Theme.stroke
         }
+        // Made the first time the menu opens: the window's start builds no entries nobody sees.
+        onAboutToShow: entries.active = true
         Instantiator {
+            id: entries
+            active: false
             model: picker.titles
             delegate: MenuItem {
                 id: entry

@@ -94,7 +94,12 @@ ApplicationWindow {
             palette: menuColours
             onOpened: window.commands.windowMenuOpened(goMenu)
             onClosed: window.commands.windowMenuClosed(goMenu)
+            onAboutToShow: goEntries.active = true
+            // Made the first time the menu opens, as every menu's listed entries: nobody sees
+            // them before then, and each costs the window's start a few milliseconds.
             Instantiator {
+                id: goEntries
+                active: false
                 model: helpMenus.pages
                 delegate: MenuItem {
                     required property var modelData
@@ -113,6 +118,9 @@ ApplicationWindow {
             palette: menuColours
             onOpened: window.commands.windowMenuOpened(helpMenu)
             onClosed: window.commands.windowMenuClosed(helpMenu)
+            // The submenu's entries are there before it opens: one opened from the keyboard
+            // starts on its first entry.
+            onAboutToShow: showMeWhereEntries.active = true
             MenuItem {
                 objectName: "helpItem"
                 text: qsTr("Vigila Help") + "\tF1"
@@ -126,6 +134,8 @@ ApplicationWindow {
                 width: 300
                 palette: menuColours
                 Instantiator {
+                    id: showMeWhereEntries
+                    active: false
                     model: helpMenus.showMeWhere
                     delegate: MenuItem {
                         required property var modelData
