@@ -51,22 +51,40 @@ Column {
                 spacing: 3
                 radius: 3
             }
-            Grid {
-                columns: 24
-                spacing: cells.spacing
-                Repeater {
-                    model: map.state.heatCells
-                    delegate: Item {
-                        required property string tooltip
-                        width: cells.cellWidth
-                        height: grid.cellHeight
-                        HoverHandler {
-                            id: hover
-                            enabled: !KitEnvironment.snapshotMode
-                        }
-                        ToolTip.visible: hover.hovered
-                        ToolTip.text: tooltip
-                    }
+            // One handler for the whole grid rather than one per cell (168 of them, made before
+            // the first frame): the tooltip stands over the pointer's cell, as a cell's own would.
+            HoverHandler {
+                id: hover
+                enabled: !KitEnvironment.snapshotMode
+            }
+            Item {
+                id: pointedCell
+                readonly property real columnStep: cells.cellWidth + cells.spacing
+                readonly property real rowStep: grid.cellHeight + cells.spacing
+                readonly property point pointer: hover.point.position
+                readonly property int column: Math.floor(pointer.x / columnStep)
+                readonly property int row: Math.floor(pointer.y / rowStep)
+                // Over a cell, not the gap beside it.
+                readonly property bool onCell: hover.hovered && column >= 0 && column < 24 && row >= 0 && row < 7 &&
+                                               pointer.x - column * columnStep < cells.cellWidth &&
+                                               pointer.y - row * rowStep < grid.cellHeight
+                // Moves on when the cells' texts change under the pointer.
+                property int revision: 0
+
+                x: column * columnStep
+                y: row * rowStep
+                width: cells.cellWidth
+                height: grid.cellHeight
+                ToolTip.visible: onCell
+                ToolTip.text: {
+                    revision
+                    return onCell ? map.state.heatCells.tooltip(row * 24 + column) : ""
+                }
+
+                Connections {
+                    target: map.state.heatCells
+                    function onDataChanged() { pointedCell.revision++ }
+                    function onModelReset() { pointedCell.revision++ }
                 }
             }
         }

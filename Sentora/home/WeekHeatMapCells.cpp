@@ -50,7 +50,11 @@ int WeekHeatMapCells::rowCount(const QModelIndex& parent) const { return parent.
 QVariant WeekHeatMapCells::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     if (role != tooltipRole) return {};
-    const int row = index.row();
+    return tooltip(index.row());
+}
+
+QString WeekHeatMapCells::tooltip(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
     return QString::fromStdString(WeekHeatMap::tooltip(labels_.weekdays[static_cast<std::size_t>(row / hoursPerDay)],
                                                        labels_.hours[static_cast<std::size_t>(row % hoursPerDay)],
                                                        valueAt(grid_, row)));

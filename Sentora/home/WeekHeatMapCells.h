@@ -37,6 +37,8 @@ public:
     const Labels& labels() const { return labels_; }
     // How cell `row` looks.
     WeekHeatMap::Cell look(int row) const;
+    // Cell `row`'s tooltip, as its tooltip role gives it; empty for a row the grid does not have.
+    Q_INVOKABLE QString tooltip(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -68,6 +68,10 @@ TEST(WeekHeatMap, HourLabelsAndTooltipsFollowTheLocale) {
     cells.show(grid, WeekHeatMapCells::labels(noon, utc));
     EXPECT_EQ(tooltipOf(cells, 24 + 23), "Mon 23:00 \u00b7 1.5 kB");
     EXPECT_EQ(tooltipOf(cells, 0), "Sun 00:00 \u00b7 0 bytes");
+    // The view asks by the pointer's cell, which can lie past the grid's edges.
+    EXPECT_EQ(cells.tooltip(24 + 23), tooltipOf(cells, 24 + 23));
+    EXPECT_EQ(cells.tooltip(-1), "");
+    EXPECT_EQ(cells.tooltip(7 * 24), "");
     QLocale::setDefault(previous);
 }
 
