@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <utility>
 
 #include "Log.h"
 #include "prompts/PromptWindow.h"
@@ -23,10 +24,12 @@ QuickPromptPanel::~QuickPromptPanel() { delete window_.data(); }
 
 QQuickWindow* QuickPromptPanel::window() const { return window_; }
 
-void QuickPromptPanel::prepare() {
+void QuickPromptPanel::prepare(Programs programs) {
     if (window_) return;
     make();
-    if (window_) drawOutOfSight();
+    if (!window_) return;
+    makeAgainAfterDrawing_ = programs == Programs::fromSource;
+    drawOutOfSight();
 }
 
 void QuickPromptPanel::make() {
@@ -60,8 +63,14 @@ void QuickPromptPanel::drawOutOfSight() {
     // Drawn out of sight, it takes no keyboard from the window the user works in.
     window_->setProperty("_q_showWithoutActivating", true);
     // Sent from the render thread: the window's own thread ends it.
-    outOfSightFrame_ =
-        QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [this] { endDrawingOutOfSight(); });
+    outOfSightFrame_ = QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [this] {
+        endDrawingOutOfSight();
+        if (!std::exchange(makeAgainAfterDrawing_, false)) return;
+        // Its programs are in the cache now; the window that linked them goes with its context.
+        window_->deleteLater();
+        window_ = nullptr;
+        prepare();
+    });
     window_->show();
 }
 

@@ -73,7 +73,8 @@ SentoraApp::SentoraApp(FilterSetup filter, OutsidePeers peers)
     engine_ = std::make_unique<QQmlEngine>();
     // Started before the main window is made (see FirstFrameWarmup); only until the main window
     // has drawn once.
-    if (!FirstFrameWarmup::drawnBefore(firstFrameMark())) {
+    drawnBefore_ = FirstFrameWarmup::drawnBefore(firstFrameMark());
+    if (!drawnBefore_) {
         warmup_ = FirstFrameWarmup::start(*engine_, FirstFrameWarmup::mainWindowDrawings());
     }
     windows_ = std::make_unique<WindowRouter>(*engine_);
@@ -131,11 +132,13 @@ void SentoraApp::launch() {
     // The first prompt then shows without waiting for its view to be built. Drawn after the
     // main window's first frame: on a software renderer each first frame compiles shaders, and
     // the main window is the one the user waits for.
+    const auto programs = drawnBefore_ ? QuickPromptPanel::Programs::cached : QuickPromptPanel::Programs::fromSource;
     if (main) {
         QObject::connect(
-            main, &QQuickWindow::frameSwapped, main, [this] { promptPanel_->prepare(); }, Qt::SingleShotConnection);
+            main, &QQuickWindow::frameSwapped, main, [this, programs] { promptPanel_->prepare(programs); },
+            Qt::SingleShotConnection);
     } else {
-        promptPanel_->prepare();
+        promptPanel_->prepare(programs);
     }
     if (TrayEntry::isAvailable()) {
         tray_ = std::make_unique<TrayEntry>(*model_, *commands_, *windows_);

@@ -47,6 +47,8 @@ private:
     std::unique_ptr<LiveServices> services_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<QQmlEngine> engine_;
+    // Whether this build drew its windows before, so that Qt's program cache holds their programs.
+    bool drawnBefore_ = false;
     std::unique_ptr<FirstFrameWarmup> warmup_;
     std::unique_ptr<WindowRouter> windows_;
     std::unique_ptr<PromptWindow> promptWindow_;

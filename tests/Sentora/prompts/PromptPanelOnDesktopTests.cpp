@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QScopeGuard>
@@ -173,6 +174,40 @@ TEST(PromptPanelOnDesktop, AnAskFromTheFilterIsShownAndAnsweredFromTheKeyboard) 
                 later[later.size() / 2], later.back());
     RecordProperty("firstPromptMs", std::to_string(latencies[0]));
     RecordProperty("medianPromptMs", std::to_string(later[later.size() / 2]));
+}
+
+// On a first launch the panel's first frame links its programs from source, and the window that
+// did so is made again: the prompt then shows in the new window, made ready the same way.
+TEST(PromptPanelOnDesktop, PreparedWithProgramsFromSourceItIsMadeAgainAndShowsPrompts) {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "runs under scripts/on-desktop";
+    BootClockScheduler scheduler;
+    FixedAppActivity activity;
+    MenuTracking menuTracking;
+    FakeServices services;
+    services.database = tolva::testing::inMemoryDatabase();
+    AppModel model(services, {scheduler, activity, menuTracking});
+    QQmlEngine engine;
+    Kit::prepare(engine);
+    PromptWindow content(model.prompts(), scheduler, model.logos());
+    QuickPromptPanel panel(engine, content);
+
+    panel.prepare(QuickPromptPanel::Programs::fromSource);
+    const QPointer<QQuickWindow> first = panel.window();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.window() != first; }, ceilingMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, ceilingMs)) << "the first window is kept";
+    auto* again = panel.window();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->isVisible(); }, ceilingMs));
+    EXPECT_FALSE(again->flags().testFlag(Qt::X11BypassWindowManagerHint));
+    // Made once more only: it stays the panel's window.
+    QTest::qWait(200);
+    EXPECT_EQ(panel.window(), again);
+
+    panel.present();
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->position(), PromptPanel::placement(again->screen()->availableGeometry(), again->size()));
+    panel.dismiss();
 }
 
 }  // namespace
