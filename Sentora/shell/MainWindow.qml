@@ -4,7 +4,6 @@ import Sentora.HelpCenter
 import Sentora.Kit
 import Sentora.Mascot
 import Sentora.Shell
-import Sentora.Threats
 
 // The main window: the application's pages. It starts the model when it first comes on screen.
 ApplicationWindow {
@@ -226,32 +225,26 @@ ApplicationWindow {
         pageProperties: ({mainWindow: window})
     }
 
-    // The investigation sheet of whichever page asks for one, made while a destination is
-    // investigated: a window that shows none carries none.
+    // The investigation sheet of whichever page asks for one, made from its file while a
+    // destination is investigated: a window that shows none carries none, nor loads its views.
     Loader {
         id: investigationSheet
         anchors.fill: parent
-        active: window.model.navigation.investigating
+
+        readonly property bool wanted: window.model.navigation.investigating
 
         function showDetailsAtEnd() {
             if (item)
                 item.showDetailsAtEnd()
         }
-
-        sourceComponent: Item {
-            function showDetailsAtEnd() { sheet.showDetailsAtEnd() }
-
-            InvestigationSheet {
-                id: sheet
-                intel: window.model.intel
-                connections: window.model.connections
-                rules: window.model.rules
-                ai: window.model.ai
-                autopilot: window.model.autopilot
-                scheduler: window.model.scheduler
-                navigation: window.model.navigation
-                logos: window.model.logos
-            }
+        function follow() {
+            if (wanted)
+                setSource(window.pageFile("MainWindowInvestigation.qml"), {model: window.model})
+            else
+                source = ""
         }
+
+        onWantedChanged: follow()
+        Component.onCompleted: follow()
     }
 }
