@@ -71,11 +71,9 @@ Item {
             border.width: 1
             border.color: Theme.stroke
         }
-        // Made the first time the menu opens: the window's start builds no entries nobody sees.
-        onAboutToShow: entries.active = true
-        Instantiator {
-            id: entries
-            active: false
+        MenuEntries {
+            placedIn: menu
+            madeWhenShown: menu
             model: picker.titles
             delegate: MenuItem {
                 id: entry
@@ -117,8 +115,6 @@ Item {
                 }
                 onTriggered: picker.chosen(index)
             }
-            onObjectAdded: (index, object) => menu.insertItem(index, object)
-            onObjectRemoved: (index, object) => menu.removeItem(object)
         }
     }
 }

@@ -249,7 +249,8 @@ Item {
         id: ruleMenu
         // Wide enough for the Quick switch's sentence.
         width: 300
-        Instantiator {
+        MenuEntries {
+            placedIn: ruleMenu
             model: pageState.menu
             delegate: MenuItem {
                 required property var modelData
@@ -259,8 +260,6 @@ Item {
                 checked: modelData.checked === true
                 onTriggered: pageState.menuAction(modelData.kind)
             }
-            onObjectAdded: (index, object) => ruleMenu.insertItem(index, object)
-            onObjectRemoved: (index, object) => ruleMenu.removeItem(object)
         }
     }
 

@@ -85,7 +85,10 @@ Item {
                     checked: toolbar.pageState.groupFilter === undefined
                     onTriggered: toolbar.pageState.groupFilter = undefined
                 }
-                Instantiator {
+                MenuEntries {
+                    placedIn: groupMenu
+                    // After the menu's own first entry.
+                    offset: 1
                     model: toolbar.pageState.groupNames
                     delegate: MenuItem {
                         required property string modelData
@@ -94,8 +97,6 @@ Item {
                         checked: toolbar.pageState.groupFilter === modelData
                         onTriggered: toolbar.pageState.groupFilter = modelData
                     }
-                    onObjectAdded: (index, object) => groupMenu.insertItem(index + 1, object)
-                    onObjectRemoved: (index, object) => groupMenu.removeItem(object)
                 }
             }
         }

@@ -93,20 +93,15 @@ ApplicationWindow {
             palette: menuColours
             onOpened: window.commands.windowMenuOpened(goMenu)
             onClosed: window.commands.windowMenuClosed(goMenu)
-            onAboutToShow: goEntries.active = true
-            // Made the first time the menu opens, as every menu's listed entries: nobody sees
-            // them before then, and each costs the window's start a few milliseconds.
-            Instantiator {
-                id: goEntries
-                active: false
+            MenuEntries {
+                placedIn: goMenu
+                madeWhenShown: goMenu
                 model: helpMenus.pages
                 delegate: MenuItem {
                     required property var modelData
                     text: content.mainState.title(modelData.page) + "\t" + modelData.shortcut
                     onTriggered: window.commands.goTo(modelData.page)
                 }
-                onObjectAdded: (index, object) => goMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => goMenu.removeItem(object)
             }
         }
         Menu {
@@ -117,9 +112,6 @@ ApplicationWindow {
             palette: menuColours
             onOpened: window.commands.windowMenuOpened(helpMenu)
             onClosed: window.commands.windowMenuClosed(helpMenu)
-            // The submenu's entries are there before it opens: one opened from the keyboard
-            // starts on its first entry.
-            onAboutToShow: showMeWhereEntries.active = true
             MenuItem {
                 objectName: "helpItem"
                 text: qsTr("Vigila Help") + "\tF1"
@@ -132,9 +124,9 @@ ApplicationWindow {
                 title: qsTr("Show Me Where")
                 width: 300
                 palette: menuColours
-                Instantiator {
-                    id: showMeWhereEntries
-                    active: false
+                MenuEntries {
+                    placedIn: showMeWhereMenu
+                    madeWhenShown: helpMenu
                     model: helpMenus.showMeWhere
                     delegate: MenuItem {
                         required property var modelData
@@ -142,8 +134,6 @@ ApplicationWindow {
                         text: modelData.title.replace(/&/g, "&&")
                         onTriggered: window.commands.showMeWhere(modelData.id)
                     }
-                    onObjectAdded: (index, object) => showMeWhereMenu.insertItem(index, object)
-                    onObjectRemoved: (index, object) => showMeWhereMenu.removeItem(object)
                 }
             }
             MenuSeparator {}
