@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
@@ -17,6 +19,12 @@ int main(int argc, char** argv) {
     // Windows draw as the program draws them: the desktop tests' figures are the program's.
     sentora::applySceneGraphSettings();
     QApplication application(argc, argv);
+    // What a test stores in the user's settings stays in its own process: one test's columns or
+    // choices never reach another's start, nor the settings of the user running them.
+    const QTemporaryDir settingsFolder;
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
+    }
     sentora::registerQmlModules();
     return RUN_ALL_TESTS();
 }
