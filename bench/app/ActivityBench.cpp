@@ -2,12 +2,16 @@
 // card list and of the table while they scroll without a stop (goal: ≤ 33 ms a frame on 2 cores
 // with the software renderer; run with `taskset -c 0,1` under Xvfb). Also what one refresh of the
 // page's rows costs the GUI thread with 20,000 destinations when one of them changed (goal: no
-// stall over 50 ms).
+// stall over 50 ms). Beside the table, its floor: a bare window of the same size whose list, where
+// the table's lies, scrolls rows of the same texts, capsules and lines drawn by Qt Quick's own
+// items under the same renderer. Both also scroll their list hidden (`around…` figures): the
+// list's own share of a frame is the difference.
 
 #include <benchmark/benchmark.h>
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,7 @@ void BM_ActivityScroll(benchmark::State& state, const char* variant, const char*
         {{"snapshot", false}, {"startPage", static_cast<int>(Page::connections)}},
         [](AppModel& model) { model.connections().ingest(traffic(tolva::Date::now())); }, QString::fromLatin1(variant));
     page.measure(state, listName);
+    if (!state.error_occurred()) page.measureAround(state, page.list(listName));
 }
 BENCHMARK_CAPTURE(BM_ActivityScroll, cards, "cards", "activityCardList")
     ->UseManualTime()
@@ -62,6 +67,94 @@ BENCHMARK_CAPTURE(BM_ActivityScroll, table, "table", "activityTableRows")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The main window's size on the benchmark's screen, a plate where the table lies and, on it, rows
+// as the table's default columns show the benchmark's connections: time, the app's tile and name,
+// destination, a flag and country, a verdict capsule, a minute's line and what blocked it, in the
+// fonts the table uses.
+constexpr auto bareTable = R"(
+import QtQuick
+import Sentora.Kit
+Window {
+    width: 1100
+    height: 860
+    visible: true
+    color: "#0d0b1f"
+    Rectangle {
+        x: 276
+        y: 180
+        width: 788
+        height: 652
+        radius: 16
+        color: "#1a1626"
+        border.width: 1
+        border.color: Qt.rgba(1, 1, 1, 0.1)
+    }
+    ListView {
+        objectName: "bareList"
+        x: 284
+        y: 215
+        width: 772
+        height: 611
+        clip: true
+        model: 10000
+        reuseItems: true
+        delegate: Row {
+            required property int index
+            readonly property bool blocked: index % 7 === 0
+            height: 34
+            Text {
+                width: 84; x: 8; anchors.verticalCenter: parent.verticalCenter
+                text: "09:" + (10 + index % 50); color: Qt.rgba(1, 1, 1, 0.65); font: AppFont.font(12, 400)
+            }
+            Row {
+                width: 130; spacing: 8; anchors.verticalCenter: parent.verticalCenter
+                Rectangle { width: 20; height: 20; radius: 6; color: "#9a7cf0" }
+                Text { text: "app" + index % 50; color: "white"; font: AppFont.font(14, 500) }
+            }
+            Text {
+                width: 150; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideMiddle
+                text: "host" + index + ".example.com"; color: "white"; font: AppFont.font(14, 400)
+            }
+            Row {
+                width: 100; spacing: 6; anchors.verticalCenter: parent.verticalCenter
+                Rectangle { width: 18; height: 12; color: "#3c5aa0"; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    width: 76; elide: Text.ElideRight
+                    text: "United States"; color: Qt.rgba(1, 1, 1, 0.65); font: AppFont.font(14, 400)
+                }
+            }
+            Item {
+                width: 90; height: 20; anchors.verticalCenter: parent.verticalCenter
+                Rectangle {
+                    width: verdict.implicitWidth + 16; height: 20; radius: 10
+                    color: parent.parent.blocked ? Qt.rgba(1, 0.3, 0.4, 0.14) : Qt.rgba(0.2, 0.8, 0.5, 0.14)
+                    border.width: 0.75
+                    border.color: parent.parent.blocked ? Qt.rgba(1, 0.3, 0.4, 0.35) : Qt.rgba(0.2, 0.8, 0.5, 0.35)
+                    Text {
+                        id: verdict
+                        anchors.centerIn: parent
+                        text: parent.parent.parent.blocked ? "Blocked" : "Allowed"
+                        color: parent.parent.parent.blocked ? "#f0506e" : "#34d399"
+                        font: AppFont.font(11, 600)
+                    }
+                }
+            }
+            Item {
+                width: 96; height: 34
+                Rectangle { y: 16; width: 84; height: 2; color: parent.parent.blocked ? "#f0506e" : "#a78bfa" }
+            }
+            Text {
+                width: 122; anchors.verticalCenter: parent.verticalCenter; elide: Text.ElideRight
+                text: parent.blocked ? "Parental Controls" : ""; color: Qt.rgba(1, 1, 1, 0.65); font: AppFont.font(12, 400)
+            }
+        }
+    }
+}
+)";
+
+void BM_ActivityTableScrollFloor(benchmark::State& state) { scrollBareList(state, QString::fromUtf8(bareTable)); }
+BENCHMARK(BM_ActivityTableScrollFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One refresh of the page's rows after a flush that touched one of 20,000 destinations; the GUI
 // thread's CPU time per refresh.

@@ -3,13 +3,18 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchShell.h"
 #include "ThreadTimes.h"
+#include "kit/Kit.h"
 
 namespace sentora {
 
@@ -94,10 +99,13 @@ struct ScrollMeter {
     // figures above: what the window round the list costs a frame, and so the list's own share.
     void measureAround(benchmark::State& state, QQuickItem* shown) {
         shown->setVisible(false);
-        scroll(shown);
+        const auto cpu = scroll(shown);
         shown->setVisible(true);
         state.counters["aroundMedianMs"] = frameTimeAt(0.5);
         state.counters["aroundP95Ms"] = frameTimeAt(0.95);
+        if (!frameTimes.empty()) {
+            state.counters["aroundDrawingMsPerFrame"] = cpu.drawing / static_cast<double>(frameTimes.size()) * 1000;
+        }
     }
 };
 
@@ -143,5 +151,26 @@ struct ScrolledList : ScrollMeter {
         ScrollMeter::measure(state, shown);
     }
 };
+
+// A floor of a page's list: the window that `source` declares, with the kit's types at hand,
+// scrolling its item named "bareList" shown and then hidden.
+inline void scrollBareList(benchmark::State& state, const QString& source) {
+    QQmlEngine engine;
+    Kit::prepare(engine);
+    QQmlComponent component(&engine);
+    component.setData(source.toUtf8(), QUrl());
+    const std::unique_ptr<QObject> made(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    auto* list = window ? window->findChild<QQuickItem*>("bareList") : nullptr;
+    if (!list) {
+        const std::string why = component.errorString().toStdString();
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    ScrollMeter meter;
+    meter.watch(window);
+    meter.measure(state, list);
+    if (!state.error_occurred()) meter.measureAround(state, list);
+}
 
 }  // namespace sentora

@@ -8,18 +8,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QString>
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ScrolledList.h"
 #include "connections/ConnectionStore.h"
 #include "flow/FlowEvent.h"
-#include "kit/Kit.h"
 #include "navigation/Page.h"
 
 namespace sentora {
@@ -191,22 +187,7 @@ template <std::size_t marks>
 void scrollBareCards(benchmark::State& state, const std::array<std::pair<const char*, const char*>, marks>& look) {
     QString source = QString::fromUtf8(bareCards);
     for (const auto& [mark, text] : look) source.replace(QString::fromLatin1(mark), QString::fromUtf8(text));
-    QQmlEngine engine;
-    Kit::prepare(engine);
-    QQmlComponent component(&engine);
-    component.setData(source.toUtf8(), QUrl());
-    const std::unique_ptr<QObject> made(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(made.get());
-    auto* list = window ? window->findChild<QQuickItem*>("bareList") : nullptr;
-    if (!list) {
-        const std::string why = component.errorString().toStdString();
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    ScrollMeter meter;
-    meter.watch(window);
-    meter.measure(state, list);
-    if (!state.error_occurred()) meter.measureAround(state, list);
+    scrollBareList(state, source);
 }
 
 void BM_SuggestionsScrollFloor(benchmark::State& state) { scrollBareCards(state, plainLook); }
