@@ -25,6 +25,7 @@ Item {
     GlassSurface {
         anchors.fill: parent
         radius: 16
+        overBackdrop: true
     }
 
     TableHeader {

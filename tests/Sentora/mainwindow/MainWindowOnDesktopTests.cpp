@@ -3,7 +3,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "connections/StoreFixture.h"
 #include "mainwindow/MainWindowState.h"
@@ -160,6 +162,61 @@ TEST(ActivityPageOnDesktop, TheCardUnderThePointerIsHighlightedAsCardsMove) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return hoveredCards() != QStringList{before}; }, testing::ceilingMs))
         << before.toStdString() << " stays highlighted";
     EXPECT_EQ(hoveredCards().size(), 1);
+}
+
+// Every cell of the table shows its own column's part, also in rows reused while the columns
+// change place and come and go.
+TEST(ActivityPageOnDesktop, EveryTableCellShowsItsColumnAsColumnsChange) {
+    ModelFixture fixture;
+    auto& model = fixture.make();
+    const double now = fixture.scheduler.now().secondsSince1970;
+    fixture.services.connections->ingest(
+        std::vector{flowEvent({.app = "curl", .host = "one.example", .ip = "10.0.0.1", .port = 8443, .at = now - 60}),
+                    flowEvent({.app = "wget", .host = "two.example", .ip = "10.0.0.2", .port = 8080, .at = now - 30})});
+    const auto page = activityPage(model);
+    QmlScene& scene = *page;
+    ASSERT_TRUE(scene.ready());
+    QObject* pageState = nullptr;
+    for (auto* child : scene.item("page")->children()) {
+        if (child->inherits("sentora::ActivityPageState")) pageState = child;
+    }
+    ASSERT_NE(pageState, nullptr);
+    QMetaObject::invokeMethod(pageState, "showLayout", Q_ARG(QString, "Table"));
+    auto* rows = scene.item("activityTableRows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([rows] { return rows->property("count").toInt() == 2; }, testing::ceilingMs));
+    // The texts each row shows, its cells left to right.
+    const auto shownRows = [&] {
+        QTest::qWait(100);  // laid out
+        std::map<int, std::map<double, QString>> byLine;
+        for (const auto& [text, rect] : shownTexts(rows, rows)) {
+            byLine[static_cast<int>(rect.center().y()) / 34][rect.left()] = text;
+        }
+        std::vector<QStringList> lines;
+        for (const auto& [line, texts] : byLine) {
+            lines.emplace_back();
+            for (const auto& [x, text] : texts) lines.back().push_back(text);
+        }
+        return lines;
+    };
+    auto lines = shownRows();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].contains("wget") && lines[0].contains("two.example")) << lines[0].join("|").toStdString();
+    EXPECT_FALSE(lines[0].contains("10.0.0.2"));
+
+    QMetaObject::invokeMethod(pageState, "setColumnShown", Q_ARG(QString, "ip"), Q_ARG(bool, true));
+    QMetaObject::invokeMethod(pageState, "setColumnShown", Q_ARG(QString, "port"), Q_ARG(bool, true));
+    QMetaObject::invokeMethod(pageState, "moveColumn", Q_ARG(QString, "destination"), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(pageState, "setColumnShown", Q_ARG(QString, "app"), Q_ARG(bool, false));
+    lines = shownRows();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& [line, host, ip, port, app] : {std::tuple{lines[0], "two.example", "10.0.0.2", "8080", "wget"},
+                                                    std::tuple{lines[1], "one.example", "10.0.0.1", "8443", "curl"}}) {
+        EXPECT_EQ(line.value(0), host) << line.join("|").toStdString();
+        EXPECT_EQ(line.count(host), 1);
+        EXPECT_TRUE(line.contains(ip) && line.contains(QStringLiteral("TCP ") + port)) << line.join("|").toStdString();
+        EXPECT_FALSE(line.contains(app)) << line.join("|").toStdString();
+    }
 }
 
 TEST(SidebarNavOnDesktop, KeyboardMovesThroughRowsAndSelects) {
