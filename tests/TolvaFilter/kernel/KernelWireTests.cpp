@@ -20,6 +20,7 @@
 #include "kernel/FilterOnKernel.h"
 #include "kernel/KernelFlowSource.h"
 #include "kernel/KernelTestSupport.h"
+#include "kernel/SocketEnds.h"
 #include "kernel/SocketOwners.h"
 #include "kernel/UndecidedSockets.h"
 #include "provider/ProviderTestSupport.h"
@@ -393,7 +394,12 @@ bool hasKind(const std::vector<FlowEvent>& events, FlowEvent::Kind kind) {
 }
 
 TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithItsPayload) {
-    ASSERT_NO_FATAL_FAILURE(startFilter({}, {.statisticsInterval = 0.2}));
+    // Closed flows take their sockets' own counts, as the daemon's filter does: what tracking
+    // counted, headers and all, is exact only while no packet carries more options than usual
+    // (a loaded machine's exchanges get SACK blocks), and its arithmetic has tests of its own.
+    auto ends = SocketEnds::load();
+    if (!ends) GTEST_SKIP() << "the kernel refuses the socket byte program: " << ends.error();
+    ASSERT_NO_FATAL_FAILURE(startFilter({}, {.statisticsInterval = 0.2, .socketEnds = std::move(*ends)}));
     for (const std::string server : {NamespacePair::serverV4, NamespacePair::serverV6}) {
         SCOPED_TRACE(server);
         const auto toServer = [&](const std::vector<FlowEvent>& found) {
@@ -425,7 +431,6 @@ TEST_F(KernelWireTest, ATcpFlowReportsItsCountsWhileOpenAndClosesWithItsPayload)
             exchangePort, [&](const auto& found) { return hasKind(toServer(found), FlowEvent::Kind::closed); }));
         const auto closed = std::ranges::find(events, FlowEvent::Kind::closed, &FlowEvent::kind);
         ASSERT_NE(closed, events.end());
-        // Tracking's counts with the headers of a clean exchange between Linux ends taken off.
         EXPECT_EQ(closed->bytesOut, 100'000u);
         EXPECT_EQ(closed->bytesIn, 5'000u);
     }
