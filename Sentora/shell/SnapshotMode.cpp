@@ -46,6 +46,7 @@
 #include "shell/ShieldSample.h"
 #include "shell/Snapshots.h"
 #include "shell/StandInServices.h"
+#include "shell/UserSettingsFolder.h"
 #include "shell/WiFiSample.h"
 #include "shell/WindowRouter.h"
 #include "shields/ShieldSet.h"
@@ -476,9 +477,7 @@ int render(const Request& request) {
     // the user's own settings never change what it shows.
     QTemporaryDir settingsFolder;
     if (!settingsFolder.isValid()) return 1;
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
-    }
+    keepUserSettingsIn(settingsFolder.path());
     ManualScheduler scheduler;
     FixedAppActivity activity;
     MenuTracking menuTracking;

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
+#include "shell/UserSettingsFolder.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -22,9 +22,7 @@ int main(int argc, char** argv) {
     // What a test stores in the user's settings stays in its own process: one test's columns or
     // choices never reach another's start, nor the settings of the user running them.
     const QTemporaryDir settingsFolder;
-    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        QSettings::setPath(format, QSettings::UserScope, settingsFolder.path());
-    }
+    sentora::keepUserSettingsIn(settingsFolder.path());
     sentora::registerQmlModules();
     return RUN_ALL_TESTS();
 }
