@@ -7,17 +7,13 @@
 #include <QtGlobal>
 
 namespace sentora {
-namespace {
 
-// The cores the calling thread may run on.
 int usableCores() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
     if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
     return QThread::idealThreadCount();
 }
-
-}  // namespace
 
 void applySceneGraphSettings() {
     for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {

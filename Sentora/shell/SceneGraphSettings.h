@@ -10,4 +10,7 @@ namespace sentora {
 // The software renderer rasterises on one thread more than the cores the program may run on.
 void applySceneGraphSettings();
 
+// The cores the calling thread may run on, by which the software renderer counts its threads.
+int usableCores();
+
 }  // namespace sentora

@@ -7,16 +7,15 @@
 // swing of the memory figures). A cache per core count gives each run the programs that runs on
 // the same cores left, as a user's own launches find theirs.
 
-#include <sched.h>
-
 #include <cstdlib>
 #include <string>
+
+#include "shell/SceneGraphSettings.h"
 
 namespace sentora {
 
 inline void keepProgramCachePerCoreCount() {
-    cpu_set_t cores;
-    const int count = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    const int count = usableCores();
     const char* cache = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
     const std::string base = cache && *cache ? cache : std::string(home ? home : "/tmp") + "/.cache";
