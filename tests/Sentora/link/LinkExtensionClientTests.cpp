@@ -75,6 +75,11 @@ struct ClientFixture {
     bool registered(int count) {
         return settle([&] { return registrations >= count; });
     }
+    // Registered once, and the status asked after registering is in: from here on the GUI
+    // queue holds only what the test itself makes the filter send.
+    bool registeredAndQuiet() {
+        return registered(1) && settle([&] { return statuses >= 1; });
+    }
     bool lost() {
         return settle([&] { return !client->hasConnection(); });
     }
@@ -249,10 +254,7 @@ TEST(LinkExtensionClient, BatchesWaitingForABusyGuiThreadAreBoundedButAsksAreKep
     ClientFixture fixture(requirementFor(thisProgram()), 4);
     FakeFilterServer filter(fixture.folder.socket());
     fixture.client->connect();
-    ASSERT_TRUE(fixture.registered(1));
-    // The status asked after registering must be in before the count of pending deliveries
-    // below can mean anything.
-    ASSERT_TRUE(fixture.settle([&] { return fixture.statuses >= 1; }));
+    ASSERT_TRUE(fixture.registeredAndQuiet());
 
     // The GUI thread runs nothing meanwhile.
     for (int batch = 0; batch < 10; ++batch) filter.sendEvents(eventsPayload({event(batch)}));
@@ -332,7 +334,7 @@ TEST(LinkExtensionClient, AnAskNobodyCanTakeIsAnsweredWithAnErrorNeverAllow) {
         FakeFilterServer filter(fixture.folder.socket());
         if (!handlerSet) fixture.client->onAsk = nullptr;
         fixture.client->connect();
-        ASSERT_TRUE(fixture.registered(1));
+        ASSERT_TRUE(fixture.registeredAndQuiet());
         auto answer = filter.ask(request);
         if (handlerSet) {
             // Refused on the link's thread, without the GUI thread.
@@ -353,8 +355,7 @@ TEST(LinkExtensionClient, WhatArrivesAfterTheClientIsGoneIsDroppedAndItsAsksAnsw
     ClientFixture fixture;
     FakeFilterServer filter(fixture.folder.socket());
     fixture.client->connect();
-    ASSERT_TRUE(fixture.registered(1));
-    fixture.gui->runPending();
+    ASSERT_TRUE(fixture.registeredAndQuiet());
 
     filter.sendEvents(eventsPayload({event(1)}));
     auto answer = filter.ask(askPayload(1));
