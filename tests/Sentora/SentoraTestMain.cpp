@@ -5,10 +5,30 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "shell/QmlModules.h"
 #include "shell/SceneGraphSettings.h"
 #include "shell/UserSettingsFolder.h"
+
+namespace {
+
+// What a test stores in the user's settings stays with that test: one test's columns or choices
+// never reach another's start (the desktop suite runs many in one process), nor the settings of
+// the user running them. Each test starts on an empty folder of its own.
+class UserSettingsPerTest final : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo&) override {
+        folder_.emplace();
+        sentora::keepUserSettingsIn(folder_->path());
+    }
+    void OnTestProgramEnd(const testing::UnitTest&) override { folder_.reset(); }
+
+private:
+    std::optional<QTemporaryDir> folder_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -19,10 +39,7 @@ int main(int argc, char** argv) {
     // Windows draw as the program draws them: the desktop tests' figures are the program's.
     sentora::applySceneGraphSettings();
     QApplication application(argc, argv);
-    // What a test stores in the user's settings stays in its own process: one test's columns or
-    // choices never reach another's start, nor the settings of the user running them.
-    const QTemporaryDir settingsFolder;
-    sentora::keepUserSettingsIn(settingsFolder.path());
+    testing::UnitTest::GetInstance()->listeners().Append(new UserSettingsPerTest);
     sentora::registerQmlModules();
     return RUN_ALL_TESTS();
 }
