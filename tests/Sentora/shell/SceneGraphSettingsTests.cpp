@@ -1,55 +1,58 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include <QByteArray>
 #include <QtGlobal>
 
 #include "shell/SceneGraphSettings.h"
+#include "support/ScopedEnvironment.h"
 
 namespace sentora {
 namespace {
 
-// Runs `body` with LP_NUM_THREADS as `value` (unset when empty) and the calling thread kept to
-// `cores` cores, then puts both back.
-template <class Body>
-void withRasterThreadsAndCores(const QByteArray& value, int cores, Body body) {
-    const QByteArray saved = qgetenv("LP_NUM_THREADS");
-    const bool wasSet = qEnvironmentVariableIsSet("LP_NUM_THREADS");
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    cpu_set_t kept;
-    CPU_ZERO(&kept);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &kept);
-            ++taken;
+using tolva::testing::ScopedEnvironment;
+
+// Keeps the calling thread to the first `count` of its cores for one scope.
+class KeptToCores {
+public:
+    explicit KeptToCores(int count) {
+        if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+        cpu_set_t kept;
+        CPU_ZERO(&kept);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+            if (CPU_ISSET(cpu, &before_)) {
+                CPU_SET(cpu, &kept);
+                ++taken;
+            }
         }
+        held_ = sched_setaffinity(0, sizeof kept, &kept) == 0;
     }
-    ASSERT_EQ(sched_setaffinity(0, sizeof kept, &kept), 0);
-    if (value.isEmpty()) {
-        qunsetenv("LP_NUM_THREADS");
-    } else {
-        qputenv("LP_NUM_THREADS", value);
+    ~KeptToCores() {
+        if (held_) sched_setaffinity(0, sizeof before_, &before_);
     }
-    body();
-    sched_setaffinity(0, sizeof before, &before);
-    if (wasSet) {
-        qputenv("LP_NUM_THREADS", saved);
-    } else {
-        qunsetenv("LP_NUM_THREADS");
-    }
-}
+    KeptToCores(const KeptToCores&) = delete;
+    KeptToCores& operator=(const KeptToCores&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    cpu_set_t before_;
+    bool held_ = false;
+};
 
 TEST(SceneGraphSettings, TheSoftwareRendererGetsOneThreadMoreThanTheUsableCores) {
-    withRasterThreadsAndCores({}, 1, [] {
+    const KeptToCores oneCore(1);
+    ASSERT_TRUE(oneCore.held());
+    {
+        const ScopedEnvironment unset{{"LP_NUM_THREADS", nullptr}};
         applySceneGraphSettings();
         EXPECT_EQ(qgetenv("LP_NUM_THREADS"), "2");
-    });
-    // A choice already in the environment is the user's.
-    withRasterThreadsAndCores("5", 1, [] {
+    }
+    {
+        // A choice already in the environment is the user's.
+        const ScopedEnvironment chosen{{"LP_NUM_THREADS", "5"}};
         applySceneGraphSettings();
         EXPECT_EQ(qgetenv("LP_NUM_THREADS"), "5");
-    });
+    }
 }
 
 }  // namespace
