@@ -217,9 +217,12 @@ private:
 };
 
 // Connects to an IPv4 `host` from local port `clientPort` of the calling thread's namespace, then
-// closes with a reset, so that no time-wait keeps the port from the next connect. With
-// `untilReset`, a connection first sends a byte and waits for the server's reset (a
-// ResettingServer's). 0 when all went so, else the errno of the step that failed.
+// closes with a reset, so that no time-wait keeps the port from the next connect. The reset waits
+// until the server has taken the connection: its reply read to the end (a CountingServer's), or
+// with `untilReset`, a byte sent and the server's own reset come (a ResettingServer's). A reset
+// straight after the connect can reach the server before the handshake's last ACK (which leaves
+// from another CPU, or is lost on a loaded machine and sent again) and cancel the connection
+// before the server accepts it. 0 when all went so, else the errno of the step that failed.
 inline int connectFromPort(const std::string& host, std::uint16_t port, std::uint16_t clientPort,
                            bool untilReset = false) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -238,7 +241,13 @@ inline int connectFromPort(const std::string& host, std::uint16_t port, std::uin
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
         ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) != 0) {
         error = errno;
-    } else if (untilReset) {
+    } else if (!untilReset) {
+        char reply[256];
+        ssize_t got = 0;
+        while ((got = ::recv(fd, reply, sizeof reply, 0)) > 0) {
+        }
+        if (got < 0) error = errno;
+    } else {
         char byte = 'x';
         if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {
             error = errno;
