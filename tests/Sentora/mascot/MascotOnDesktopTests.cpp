@@ -98,11 +98,20 @@ TEST(MascotOnDesktop, AFlatPictureTakesItsSquareAndCastsItsShadowBelowIt) {
     EXPECT_EQ(picture->implicitWidth(), 56);
     EXPECT_EQ(picture->implicitHeight(), 56);
 
+    // The picture makes its entrance as it comes on screen, lifting and rocking its shadow with
+    // it: frames from the middle of it can show less of the shadow below, frames at rest all of it.
     const QRect square = areaOf(*picture);
     const QRect below(square.left(), square.bottom() + 1, square.width(), 8);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return drawnPixels(scene.window().grabWindow(), square, QColor(8, 7, 11)) > 500; }, testing::ceilingMs));
-    EXPECT_GT(drawnPixels(scene.window().grabWindow(), below, QColor(8, 7, 11)), 20);
+    int pictureDrawn = 0, shadowDrawn = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage frame = scene.window().grabWindow();
+            pictureDrawn = drawnPixels(frame, square, QColor(8, 7, 11));
+            shadowDrawn = drawnPixels(frame, below, QColor(8, 7, 11));
+            return pictureDrawn > 500 && shadowDrawn > 20;
+        },
+        testing::ceilingMs))
+        << pictureDrawn << " pixels of the picture drawn, " << shadowDrawn << " of its shadow below";
 }
 
 // Qt Quick 3D's threaded renderer can crash when a 3D view is made or destroyed while its window
