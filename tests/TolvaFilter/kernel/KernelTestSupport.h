@@ -61,6 +61,15 @@ inline int boundServerSocket(NamespacePair& pair, int type, std::uint16_t port) 
     return fd;
 }
 
+// Reads `fd` until its peer closes or the read fails: 0 at an orderly close, else the errno.
+inline int readUntilClosed(int fd) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+    }
+    return got == 0 ? 0 : errno;
+}
+
 // TCP listeners in the server namespace that count the connections they accept and answer each
 // with a short HTTP reply.
 class CountingServer {
@@ -159,8 +168,7 @@ public:
               }
               const std::string answer(send, 'a');
               ::send(client, answer.data(), answer.size(), MSG_NOSIGNAL);
-              while (::recv(client, buffer.data(), buffer.size(), 0) > 0) {
-              }
+              readUntilClosed(client);
               ::close(client);
           }) {}
 
@@ -242,11 +250,7 @@ inline int connectFromPort(const std::string& host, std::uint16_t port, std::uin
         ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) != 0) {
         error = errno;
     } else if (!untilReset) {
-        char reply[256];
-        ssize_t got = 0;
-        while ((got = ::recv(fd, reply, sizeof reply, 0)) > 0) {
-        }
-        if (got < 0) error = errno;
+        error = readUntilClosed(fd);
     } else {
         char byte = 'x';
         if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) {

@@ -452,9 +452,7 @@ TEST_F(KernelWireTest, AConnectionIsReportedClosedWhenItEndsNotAtTheNextReading)
         } else {
             // The server answers and closes its side; reading to its end leaves only ours to close.
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            char answer[64];
-            while (::recv(fd, answer, sizeof answer, 0) > 0) {
-            }
+            testing::readUntilClosed(fd);
         }
         ::close(fd);
         ASSERT_TRUE(testing::eventually([&] { return provider_->openFlows().empty(); }));

@@ -384,9 +384,7 @@ TEST_F(VerdictCacheTest, AnsweredFlowsAreShownWithTheirRuleAndBytes) {
         for (int accepted = 0; accepted < 5; ++accepted) {
             const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) return;
-            char buffer[512];
-            while (::recv(client, buffer, sizeof buffer, 0) > 0) {
-            }
+            testing::readUntilClosed(client);
             ::close(client);
         }
     });
