@@ -47,7 +47,8 @@ SoundServerStreams::~SoundServerStreams() {
 
 std::vector<AudioInputStream> SoundServerStreams::microphones(double uptime) {
     if (!available()) return {};
-    if (takeEvents(uptime) || stale_) {
+    const bool changed = takeEvents(uptime);
+    if (changed || stale_ || (awaitingEvents() && !listings_->microphones.running)) {
         stale_ = false;
         refresh(&Listings::microphones, [pactl = pactl_, pwDump = pwDump_] { return listMicrophones(pactl, pwDump); });
     }
@@ -99,6 +100,12 @@ void SoundServerStreams::startEvents(double uptime) {
     }
     events_->waitForStarted(listTimeoutMs);
     stale_ = true;
+    heard_ = false;
+}
+
+// Whether the event stream runs but may not have reached the server yet.
+bool SoundServerStreams::awaitingEvents() const {
+    return !heard_ && events_ && events_->state() != QProcess::NotRunning;
 }
 
 // Whether the server told of a change since the last look. A stream of events that ended (no
@@ -110,13 +117,20 @@ bool SoundServerStreams::takeEvents(double uptime) {
         return true;
     }
     events_->waitForReadyRead(0);
+    bool said = false;
     bool changed = false;
     if (pactl_.empty()) {
-        changed = !events_->readAll().isEmpty();
+        said = changed = !events_->readAll().isEmpty();
     } else {
         while (events_->canReadLine()) {
+            said = true;
             if (isSourceOutputEvent(events_->readLine().toStdString())) changed = true;
         }
+    }
+    // Its first word shows it connected: what a listing finds from now on, it keeps up to date.
+    if (said && !heard_) {
+        heard_ = true;
+        changed = true;
     }
     return changed;
 }

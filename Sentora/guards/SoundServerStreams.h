@@ -15,7 +15,10 @@ class BackgroundWork;
 // The programs recording from the sound server. The server's own event stream (`pactl
 // subscribe`, or `pw-dump --monitor` where only PipeWire's tools are installed) says when a
 // recording stream comes or goes; only then are the streams listed again, so a look between
-// changes costs one read of a pipe. A listing runs a tool that may take up to seconds, so where
+// changes costs one read of a pipe. The stream's tool connects some time after it starts, and
+// a recorder that came meanwhile sends it no event: until the stream has said something (every
+// listing is a client of the server, so its own connect is heard), each look lists afresh. A
+// listing runs a tool that may take up to seconds, so where
 // background work is given it runs there: a look then shows the last finished listing, and
 // `whenChanged` is told when a newer one differs.
 class SoundServerStreams {
@@ -54,6 +57,7 @@ private:
 
     bool takeEvents(double uptime);
     void startEvents(double uptime);
+    bool awaitingEvents() const;
     void refresh(Listing Listings::*which, std::function<std::vector<AudioInputStream>()> list);
 
     BackgroundWork* background_;
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<QProcess> events_;
     double startedAt_ = -1;
     bool stale_ = true;
+    bool heard_ = false;  // whether the event stream has said anything since it started
     std::shared_ptr<Listings> listings_ = std::make_shared<Listings>();
 };
 

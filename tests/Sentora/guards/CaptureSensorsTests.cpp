@@ -14,6 +14,7 @@
 #include "scheduling/BackgroundWork.h"
 #include "scheduling/ManualGuiQueue.h"
 #include "support/HeldWork.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestPaths.h"
 #include "system/AudioInputStreams.h"
 #include "system/VideoDevices.h"
@@ -337,6 +338,16 @@ struct PrivateSoundServer {
     bool running = false;
 };
 
+// What the looks find, once one finds a recorder (or ten seconds of looks found none).
+std::vector<AudioInputStream> lookUntilRecording(LinuxCaptureSensors& sensors) {
+    auto recording = sensors.read().microphoneUsers;
+    for (int i = 0; i < 200 && recording.empty(); ++i) {
+        ::usleep(50'000);
+        recording = sensors.read().microphoneUsers;
+    }
+    return recording;
+}
+
 TEST(LinuxCaptureSensors, ARecorderOnTheSoundServerIsSeenAtTheNextLookAndGoneWhenItStops) {
     PrivateSoundServer sound;
     if (!sound.running) GTEST_SKIP() << "no PulseAudio server could run here (pulseaudio, pactl, parecord)";
@@ -349,11 +360,7 @@ TEST(LinuxCaptureSensors, ARecorderOnTheSoundServerIsSeenAtTheNextLookAndGoneWhe
     sound.record();
     ASSERT_TRUE(sound.listsRecorder());
     // The server tells of the new recorder a moment after it lists it.
-    auto recording = sensors.read().microphoneUsers;
-    for (int i = 0; i < 200 && recording.empty(); ++i) {
-        ::usleep(50'000);
-        recording = sensors.read().microphoneUsers;
-    }
+    const auto recording = lookUntilRecording(sensors);
     ASSERT_EQ(recording.size(), 1u);
     EXPECT_EQ(recording[0].pid, static_cast<std::int32_t>(sound.recorder.processId()));
 
@@ -361,6 +368,30 @@ TEST(LinuxCaptureSensors, ARecorderOnTheSoundServerIsSeenAtTheNextLookAndGoneWhe
     sound.recorder.waitForFinished(10'000);
     for (int i = 0; i < 200 && !sensors.read().microphoneUsers.empty(); ++i) ::usleep(50'000);
     EXPECT_TRUE(sensors.read().microphoneUsers.empty());
+}
+
+// The event stream's tool reaches the server a second late, after a recorder has started: no
+// event tells of that recorder, and the looks find it all the same.
+TEST(LinuxCaptureSensors, ARecorderThatStartsBeforeTheEventStreamConnectsIsSeen) {
+    PrivateSoundServer sound;
+    if (!sound.running) GTEST_SKIP() << "no PulseAudio server could run here (pulseaudio, pactl, parecord)";
+    const auto tools = sound.folder.path().toStdString() + "/tools";
+    std::filesystem::create_directory(tools);
+    std::ofstream(tools + "/pactl") << "#!/bin/sh\n[ \"$1\" = subscribe ] && sleep 1\nexec "
+                                    << QStandardPaths::findExecutable("pactl").toStdString() << " \"$@\"\n";
+    std::filesystem::permissions(tools + "/pactl", std::filesystem::perms::owner_all);
+    const auto path = tools + ":" + std::getenv("PATH");
+    const tolva::testing::ScopedEnvironment slowSubscriber{{"PATH", path.c_str()}};
+    LinuxCaptureSensors sensors({.videoDevices = {sound.folder.path().toStdString() + "/video"},
+                                 .ownPID = static_cast<std::int32_t>(::getpid()),
+                                 .uptime = [] { return 0.0; }});
+    EXPECT_TRUE(sensors.read().microphoneUsers.empty());
+
+    sound.record();
+    ASSERT_TRUE(sound.listsRecorder());
+    const auto recording = lookUntilRecording(sensors);
+    ASSERT_EQ(recording.size(), 1u);
+    EXPECT_EQ(recording[0].pid, static_cast<std::int32_t>(sound.recorder.processId()));
 }
 
 // Listing the recorders runs a tool that can take seconds: it runs in the background, a look shows
