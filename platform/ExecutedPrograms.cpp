@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -104,7 +105,7 @@ void ExecutedPrograms::run() {
 void ExecutedPrograms::capture(std::int32_t pid) {
     const int directory = ::open((procRoot_ / std::to_string(pid)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) return;
-    Executed executed{pid, 0, {}, nullptr, std::nullopt};
+    Executed executed{pid, 0, {}, nullptr, std::nullopt, std::nullopt};
     const auto stat = readKernelFileAt(directory, "stat");
     const auto line = stat ? parseProcessStatLine(*stat) : std::nullopt;
     std::string path(4096, '\0');
@@ -112,6 +113,9 @@ void ExecutedPrograms::capture(std::int32_t pid) {
     auto image = CodeImage::openAt(directory, "exe");
     struct stat owner {};
     if (::fstat(directory, &owner) == 0) executed.ownerUID = owner.st_uid;
+    struct stat mounts {};
+    if (::fstatat(directory, "ns/mnt", &mounts, 0) == 0)
+        executed.mountNamespace = static_cast<std::uint32_t>(mounts.st_ino);
     ::close(directory);
     if (!line || pathLength <= 0 || !image) return;
     path.resize(static_cast<std::size_t>(pathLength));
@@ -129,19 +133,30 @@ void ExecutedPrograms::capture(std::int32_t pid) {
     }
 }
 
-std::optional<Code> ExecutedPrograms::code(std::int32_t pid, std::int32_t version) const {
-    std::shared_ptr<const CodeImage> image;
-    Code code;
-    {
-        std::lock_guard lock(mutex_);
-        const auto found = byPid_.find(pid);
-        if (found == byPid_.end() || found->second->version != version) return std::nullopt;
-        code.path = found->second->path;
-        code.ownerUID = found->second->ownerUID;
-        image = found->second->image;
-    }
+// The code `executed` holds: what it names is copied under `lock`, the image after it is let go.
+Code ExecutedPrograms::codeOf(const Executed& executed, std::unique_lock<std::mutex> lock) {
+    Code code{.path = executed.path, .ownerUID = executed.ownerUID};
+    const auto image = executed.image;
+    lock.unlock();
     if (auto copy = image->copy()) code.image = std::move(*copy);
     return code;
+}
+
+std::optional<Code> ExecutedPrograms::code(std::int32_t pid, std::int32_t version) const {
+    std::unique_lock lock(mutex_);
+    const auto found = byPid_.find(pid);
+    if (found == byPid_.end() || found->second->version != version) return std::nullopt;
+    return codeOf(*found->second, std::move(lock));
+}
+
+std::optional<Code> ExecutedPrograms::codeOfFile(std::uint32_t mountNamespace,
+                                                 const std::function<bool(const FileIdentity&)>& isFile) const {
+    std::unique_lock lock(mutex_);
+    const auto found = std::ranges::find_if(order_, [&](const Executed& executed) {
+        return executed.mountNamespace == mountNamespace && isFile(executed.image->identity());
+    });
+    if (found == order_.end()) return std::nullopt;
+    return codeOf(*found, std::move(lock));
 }
 
 std::optional<std::int32_t> ExecutedPrograms::latestVersion(std::int32_t pid) const {

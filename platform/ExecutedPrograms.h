@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,11 @@ public:
     // The code process `pid` of `version` ran as its last exec here reported; nothing when none
     // was captured.
     std::optional<Code> code(std::int32_t pid, std::int32_t version) const;
+    // The code of the newest captured exec, by any process, of a file `isFile` accepts, in mount
+    // namespace `mountNamespace` (where a path names that file): for a process whose own exec
+    // went by uncaptured, as one that runs and exits within moments on a busy machine can.
+    std::optional<Code> codeOfFile(std::uint32_t mountNamespace,
+                                   const std::function<bool(const FileIdentity&)>& isFile) const;
     // The version of the process that last executed a program as `pid`.
     std::optional<std::int32_t> latestVersion(std::int32_t pid) const;
 
@@ -53,7 +59,10 @@ private:
         std::string path;
         std::shared_ptr<const CodeImage> image;
         std::optional<std::uint32_t> ownerUID;
+        std::optional<std::uint32_t> mountNamespace;
     };
+
+    static Code codeOf(const Executed& executed, std::unique_lock<std::mutex> lock);
 
     ExecutedPrograms(int events, StopSignal stop, std::size_t capacity, std::filesystem::path procRoot);
     void run();

@@ -113,9 +113,10 @@ ResolvedIdentity IdentityResolver::resolveRecorded(const Key& key, const AuditTo
 }
 
 // Only from the recorded file: what the process runs now (it may have executed another program
-// since), else what its last captured exec opened; short of descriptors, its path, read without
-// one, while the file it names is still that one (read in this order, an exec in between is
-// seen). Nothing when none of them is the file.
+// since), else what its last captured exec opened, else the last exec of that file captured in
+// its mount namespace; short of descriptors, its path, read without one, while the file it names
+// is still that one (read in this order, an exec in between is seen). Nothing when none of them
+// is the file.
 std::optional<IdentityResolver::Cached> IdentityResolver::madeFromRecorded(const Key& key,
                                                                            const RecordedProgram& program) {
     const auto code = platform_.processes->guestCode(key.pid, key.pidVersion);
@@ -133,6 +134,11 @@ std::optional<IdentityResolver::Cached> IdentityResolver::madeFromRecorded(const
     if (executed && executed->image && program.isFile(executed->image->identity())) {
         return Cached{identityFromCode(*executed), executed->image->identity()};
     }
+    // Its exec went by uncaptured (it ran and exited within moments on a busy machine), or it has
+    // executed another program since: another process's exec of the very file names it too.
+    const auto other = platform_.executed->codeOfFile(
+        program.mountNamespace, [&](const platform::FileIdentity& file) { return program.isFile(file); });
+    if (other && other->image) return Cached{identityFromCode(*other), other->image->identity()};
     return std::nullopt;
 }
 

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "DpkgDatabase.h"
+#include "ExecutedPrograms.h"
 #include "ImageDigests.h"
+#include "KernelFiles.h"
 #include "PackageProvenance.h"
 #include "ProcessCode.h"
 #include "Volumes.h"
@@ -41,15 +43,16 @@ struct SystemResolver {
     std::shared_ptr<platform::ImageDigests> digests = std::make_shared<platform::ImageDigests>();
     IdentityResolver resolver;
 
-    // This machine's packages, or those of `fake`.
-    explicit SystemResolver(const FakeDpkgDatabase* fake = nullptr)
+    // This machine's packages, or those of `fake`; the execs `executed` captured.
+    explicit SystemResolver(const FakeDpkgDatabase* fake = nullptr,
+                            std::shared_ptr<const platform::ExecutedPrograms> executed = nullptr)
         : resolver({processes,
                     std::make_shared<platform::PackageProvenance>(
                         std::make_shared<platform::DpkgDatabase>(fake ? fake->admin() : "/var/lib/dpkg"),
                         std::make_shared<platform::DistributionPackages>(
                             fake ? fake->distribution() : platform::DistributionPackages::Locations{}),
                         digests, platform::PackageProvenance::Locations{}),
-                    std::make_shared<platform::LinuxVolumes>()},
+                    std::make_shared<platform::LinuxVolumes>(), std::move(executed)},
                    std::make_shared<spdlog::logger>("identity-system-test",
                                                     std::make_shared<spdlog::sinks::null_sink_mt>())) {}
 
@@ -244,6 +247,42 @@ TEST(IdentityResolverOnThisSystem, AFlowIsJudgedByTheProgramRecordedAtItsStartNe
     auto changed = bash;
     changed.changedNanoseconds += 1;
     EXPECT_TRUE(resolveFlow(waitingToken, changed).unidentified);
+}
+
+// A process that ran and exited before its exec was captured: another process's captured exec of
+// the same file in the same mount namespace names its flow; nothing else does.
+TEST(IdentityResolverOnThisSystem, AnExitedProcessIsNamedByAnotherCapturedExecOfItsFile) {
+    SpawnedProcess uncaptured({"/usr/bin/sleep", "60"});
+    // Asleep, it has gone through its whole exec: the kernel told of it before anyone listened.
+    const auto stat = "/proc/" + std::to_string(uncaptured.pid()) + "/stat";
+    const auto asleep = [&] {
+        const auto line = platform::readKernelFile(stat);
+        const auto fields = line ? platform::parseProcessStatLine(*line) : std::nullopt;
+        return fields && fields->state == 'S';
+    };
+    for (int i = 0; i < 500 && !asleep(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto executed = platform::ExecutedPrograms::start();
+    if (!executed) GTEST_SKIP() << "process events unavailable: " << executed.error();
+    SystemResolver system(nullptr, *executed);
+    const auto token = system.tokenOf(uncaptured.pid());
+    const auto sleep = recordOf(uncaptured.pid());
+    uncaptured.stop();
+    SpawnedProcess other({"/usr/bin/sleep", "60"});
+    (*executed)->capture(other.pid());
+    other.stop();
+
+    const auto resolveFlow = [&](const RecordedProgram& program) {
+        return system.resolver.resolve(std::span<const std::uint8_t>(token), program);
+    };
+    auto elsewhere = sleep;
+    elsewhere.mountNamespace += 1;
+    EXPECT_TRUE(resolveFlow(elsewhere).unidentified) << "another mount namespace";
+    auto changed = sleep;
+    changed.changedNanoseconds += 1;
+    EXPECT_TRUE(resolveFlow(changed).unidentified) << "another state of the file";
+    const auto named = resolveFlow(sleep);
+    EXPECT_EQ(named.app.path, "/usr/bin/sleep");
+    EXPECT_FALSE(named.unidentified);
 }
 
 TEST(IdentityResolverOnThisSystem, AProcessThatExitedBeforeResolutionIsAnUnidentifiedProgram) {
