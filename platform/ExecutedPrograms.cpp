@@ -113,9 +113,11 @@ void ExecutedPrograms::capture(std::int32_t pid) {
     auto image = CodeImage::openAt(directory, "exe");
     struct stat owner {};
     if (::fstat(directory, &owner) == 0) executed.ownerUID = owner.st_uid;
+    // The namespace's number, as the kernel records it with a flow's program.
     struct stat mounts {};
-    if (::fstatat(directory, "ns/mnt", &mounts, 0) == 0)
+    if (::fstatat(directory, "ns/mnt", &mounts, 0) == 0) {
         executed.mountNamespace = static_cast<std::uint32_t>(mounts.st_ino);
+    }
     ::close(directory);
     if (!line || pathLength <= 0 || !image) return;
     path.resize(static_cast<std::size_t>(pathLength));

@@ -18,9 +18,9 @@ class BackgroundWork;
 // changes costs one read of a pipe. The stream's tool connects some time after it starts, and
 // a recorder that came meanwhile sends it no event: until the stream has said something (every
 // listing is a client of the server, so its own connect is heard), each look lists afresh. A
-// listing runs a tool that may take up to seconds, so where
-// background work is given it runs there: a look then shows the last finished listing, and
-// `whenChanged` is told when a newer one differs.
+// listing runs a tool that may take up to seconds, so where background work is given it runs
+// there: a look then shows the last finished listing, and `whenChanged` is told when a newer one
+// differs.
 class SoundServerStreams {
 public:
     // How long a listing may take, and how long a failed event stream waits before it is started again.
