@@ -131,8 +131,10 @@ private:
 };
 
 // Also with the socket match programs, as the daemon runs: they count the copies made, and a
-// connect that finds every one of them read does not look for more. As in the daemon, the
-// programs' execs are captured then: dig has often exited by the time its answer is read.
+// connect that finds every one of them read does not look for more. As in the daemon wherever
+// BPF is on, the programs' execs are captured in both: dig has often exited by the time its
+// answer is read, and without the capture it would be an unidentified program, whose answers
+// name nothing.
 TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow) {
     ASSERT_NO_FATAL_FAILURE(
         startDNSServer({"--cname=www.shop.test,edge.shop.test", "--cname=edge.shop.test,origin.shop.test",
@@ -148,17 +150,15 @@ TEST_F(KernelWireTest, NamesFromDNSAnswersOverUdpAndTcpNameTheConnectsThatFollow
     pair_->leaveClient();
     auto executed = platform::ExecutedPrograms::start();
     ASSERT_TRUE(pair_->enterClient());
+    if (!executed) GTEST_SKIP() << "process events unavailable: " << executed.error();
+    const std::shared_ptr<const platform::ExecutedPrograms> programs = *executed;
     for (const bool counted : {false, true}) {
         SCOPED_TRACE(counted ? "copies counted" : "copies not counted");
         if (counted && !undecided) GTEST_SKIP() << "BPF socket programs unavailable";
-        if (counted && !executed) GTEST_SKIP() << "process events unavailable: " << executed.error();
         KernelFlowSource::Configuration configuration;
-        std::shared_ptr<const platform::ExecutedPrograms> programs;
-        if (counted) {
-            programs = *executed;
-            configuration.owners = std::make_shared<SocketOwners>(nullptr, "/proc", undecided, programs);
-            configuration.undecidedSockets = undecided;
-        }
+        configuration.owners =
+            std::make_shared<SocketOwners>(nullptr, "/proc", counted ? undecided : nullptr, programs);
+        if (counted) configuration.undecidedSockets = undecided;
         ASSERT_NO_FATAL_FAILURE(startFilter(digAsAService, configuration, {}, programs));
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
